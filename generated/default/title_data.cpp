@@ -1,0 +1,55 @@
+#include "generated/default/title_data.h"
+
+#include <vector>
+
+#include "runtime/memory/guest_memory.h"
+#include "runtime/memory/guest_ptr.h"
+#include "runtime/memory/guest_text.h"
+
+namespace title {
+
+namespace {
+std::vector<const TitleDatum*>& Registry() {
+    static std::vector<const TitleDatum*> all;
+    return all;
+}
+}  // namespace
+
+void RegisterTitleData(std::span<const TitleDatum> table) {
+    for (const TitleDatum& d : table) Registry().push_back(&d);
+}
+
+std::span<const TitleDatum* const> AllTitleData() { return Registry(); }
+
+const TitleDatum* FindTitleDatum(std::string_view role) {
+    for (const TitleDatum* d : Registry()) {
+        if (d->role == role) return d;
+    }
+    return nullptr;
+}
+
+void WriteTitleData(tern::memory::Memory& memory) {
+    for (const TitleDatum* d : Registry()) {
+        if (d->address == 0) continue;
+        switch (d->kind) {
+            case DataKind::F32:
+                memory.Commit(d->address, 4);
+                StoreF32(d->address, d->f32);
+                break;
+            case DataKind::U32:
+                memory.Commit(d->address, 4);
+                Store32(d->address, d->u32);
+                break;
+            case DataKind::Text:
+                memory.Commit(d->address, uint32_t(d->text.size() + 1));
+                tern::memory::WriteGuestString(d->address, d->text, d->text.size() + 1);
+                break;
+            case DataKind::WideText:
+                memory.Commit(d->address, uint32_t(2 * (d->wide.size() + 1)));
+                tern::memory::WriteGuestWide(d->address, d->wide, d->wide.size() + 1);
+                break;
+        }
+    }
+}
+
+}  // namespace title

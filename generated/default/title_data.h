@@ -1,0 +1,67 @@
+#pragma once
+// The title image's constants (floats, words, fixed texts, formats, keywords,
+// paths), each named by its role. The real image carries them; a stand-in image
+// or a test writes these values at their addresses, and title code reads them
+// back from guest memory, never from here.
+//
+// Each subsystem lists its constants in one table of its own, registered with
+// TITLE_DATA_TABLE. `chosen` marks a value this code picked because the title's
+// own value is not known; `given` marks a value the title is known to use.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tern::memory {
+class Memory;
+}
+
+namespace title {
+
+enum class DataKind { F32, U32, Text, WideText };
+enum class DataOrigin { Given, Chosen };
+
+struct TitleDatum {
+    std::string_view role;
+    uint32_t address;
+    DataKind kind;
+    DataOrigin origin;
+    float f32 = 0;
+    uint32_t u32 = 0;
+    std::string_view text{};
+    std::u16string_view wide{};
+};
+
+constexpr TitleDatum DatumF32(std::string_view role, uint32_t address, float v, DataOrigin o) {
+    return {role, address, DataKind::F32, o, v};
+}
+constexpr TitleDatum DatumU32(std::string_view role, uint32_t address, uint32_t v, DataOrigin o) {
+    return {role, address, DataKind::U32, o, 0, v};
+}
+constexpr TitleDatum DatumText(std::string_view role, uint32_t address, std::string_view v, DataOrigin o) {
+    return {role, address, DataKind::Text, o, 0, 0, v};
+}
+constexpr TitleDatum DatumWide(std::string_view role, uint32_t address, std::u16string_view v, DataOrigin o) {
+    return {role, address, DataKind::WideText, o, 0, 0, {}, v};
+}
+
+void RegisterTitleData(std::span<const TitleDatum> table);
+
+// Every registered constant, in registration order.
+std::span<const TitleDatum* const> AllTitleData();
+const TitleDatum* FindTitleDatum(std::string_view role);
+
+// Writes every registered constant at its address (committing the pages). For
+// stand-in images and tests; a real image already holds the title's values.
+void WriteTitleData(tern::memory::Memory& memory);
+
+struct TitleDataRegistrar {
+    explicit TitleDataRegistrar(std::span<const TitleDatum> table) { RegisterTitleData(table); }
+};
+
+}  // namespace title
+
+#define TITLE_DATA_TABLE(table) \
+    static const ::title::TitleDataRegistrar KEL_TITLE_DATA_CONCAT(kel_title_data_, __COUNTER__){table}
+#define KEL_TITLE_DATA_CONCAT_INNER(a, b) a##b
+#define KEL_TITLE_DATA_CONCAT(a, b) KEL_TITLE_DATA_CONCAT_INNER(a, b)
