@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "generated/default/image_info.h"
+#include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/title_data.h"
 #include "runtime/cpu/function_table.h"
 #include "runtime/memory/guest_text.h"
@@ -29,11 +30,15 @@ GuestFixture::GuestFixture()
     PPCImageInfo info = title::MakeImageInfo();
     tern::runtime::InstallFunctionTable(info, *memory_);
     title::WriteTitleData(*memory_);
+    title::crt::InstallHeap(heap_.get());
     auto reports = reports_;
     previous_observer_ = title::SetReportObserver([reports](const title::Report& r) { reports->push_back(r); });
 }
 
-GuestFixture::~GuestFixture() { title::SetReportObserver(std::move(previous_observer_)); }
+GuestFixture::~GuestFixture() {
+    title::SetReportObserver(std::move(previous_observer_));
+    if (title::crt::InstalledHeap() == heap_.get()) title::crt::InstallHeap(nullptr);
+}
 
 uint32_t GuestFixture::GuestText(std::string_view text) {
     uint32_t a = heap_->Alloc(uint32_t(text.size() + 1));

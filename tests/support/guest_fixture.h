@@ -1,5 +1,6 @@
 #pragma once
-// A small guest world for title tests: guest memory, a guest heap, a guest
+// A small guest world for title tests: guest memory, a guest heap (also the
+// title's C run-time heap), a guest
 // thread (stack in r1, processor block in r13), the title's function table
 // installed, the title constants written at their addresses, and a recorder of
 // the title's assertion reports.
