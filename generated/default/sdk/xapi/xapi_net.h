@@ -14,6 +14,5 @@ uint32_t SocketStartup(uint32_t version, uint32_t data);
 // parameters: the title's network start-up parameters, not used here.
 uint32_t NetworkStartup(uint32_t parameters);
 uint32_t SocketCleanup();
-uint32_t NetworkCleanup();
 
 }  // namespace title::xapi
