@@ -96,6 +96,22 @@ TEST_F(GuestFiles, PathsThatLeaveTheirRootAreRefused) {
     }
 }
 
+TEST_F(GuestFiles, LinksAndFoldersCannotBeWrittenThrough) {
+    // A link that leads nowhere yet would create its target outside the root.
+    fs::create_symlink(top_ / "planted.txt", top_ / "user" / "dangling.txt");
+    EXPECT_EQ(Open("user:\\dangling.txt", "wb"), 0u);
+    EXPECT_EQ(title::crt::Open(GuestText("user:\\dangling.txt"), 0x0301, kPermissionWrite), -1);
+    EXPECT_FALSE(fs::exists(top_ / "planted.txt"));
+    // A link that stays inside is followed.
+    fs::create_symlink(top_ / "game" / "data" / "a.bin", top_ / "game" / "alias.bin");
+    uint32_t stream = Open("game:\\alias.bin", "rb");
+    EXPECT_NE(stream, 0u);
+    if (stream) Fclose(stream);
+    // Folders do not open as files.
+    EXPECT_EQ(Open("game:\\data", "rb"), 0u);
+    EXPECT_EQ(title::crt::Open(GuestText("game:"), kOpenBinary, 0), -1);
+}
+
 TEST_F(GuestFiles, WritesGoOnlyToUserDataDevices) {
     EXPECT_EQ(Open("game:\\data\\new.bin", "wb"), 0u);
     EXPECT_EQ(Open("game:\\data\\a.bin", "r+b"), 0u);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -79,6 +80,12 @@ bool ForEachHostSpan(uint32_t address, uint64_t length, Fn&& fn) {
     return true;
 }
 
+// Folders are not files on the console: opening one fails.
+bool IsDirectory(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
 }  // namespace
 
 uint32_t Fopen(uint32_t path, uint32_t mode) {
@@ -93,7 +100,7 @@ uint32_t Fopen(uint32_t path, uint32_t mode) {
 
     auto host =
         xapi::ResolveGuestPath(*guest_path, writes ? xapi::PathAccess::Write : xapi::PathAccess::Read);
-    if (!host) return 0;
+    if (!host || IsDirectory(*host)) return 0;
     std::string host_mode(1, kind);
     if (update) host_mode += '+';
     host_mode += 'b';
@@ -197,7 +204,7 @@ int32_t Open(uint32_t path, uint32_t flags, uint32_t permission) {
     bool writes = access != kOpenReadOnly || (flags & (kOpenCreate | kOpenTruncate | kOpenAppend)) != 0;
     auto host =
         xapi::ResolveGuestPath(*guest_path, writes ? xapi::PathAccess::Write : xapi::PathAccess::Read);
-    if (!host) return -1;
+    if (!host || IsDirectory(*host)) return -1;
 
     int host_flags = O_CLOEXEC | (access == kOpenWriteOnly   ? O_WRONLY
                                   : access == kOpenReadWrite ? O_RDWR
