@@ -141,10 +141,7 @@ TEST_F(GuestFiles, DescriptorsCreateWriteAndProbe) {
     // The existence probe: read-only binary open, then close.
     fd = title::crt::Open(GuestText("game:\\data\\a.bin"), kOpenBinary, 0);
     ASSERT_GE(fd, 0);
-    uint32_t buffer = Alloc(8);
-    EXPECT_EQ(Read(fd, buffer, 4), 4);
-    EXPECT_EQ(tern::memory::ReadGuestString(buffer), "0123");
-    EXPECT_EQ(Write(fd, buffer, 4), -1) << "a read-only descriptor takes no writes";
+    EXPECT_EQ(Write(fd, GuestText("xx"), 2), -1) << "a read-only descriptor takes no writes";
     EXPECT_EQ(Close(fd), 0);
     EXPECT_EQ(title::crt::Open(GuestText("game:\\data\\missing.bin"), kOpenBinary, 0), -1);
 }

@@ -96,8 +96,8 @@ uint32_t TransferItems(uint32_t buffer, uint32_t size, uint32_t count, uint32_t 
     return uint32_t(done / size);
 }
 
-// Moves up to `count` bytes between guest memory and a descriptor with `move`
-// (read or write); answers the bytes moved, -1 when the first attempt failed.
+// Moves up to `count` bytes between guest memory and a descriptor with `move`;
+// answers the bytes moved, -1 when the first attempt failed.
 template <class Move>
 int32_t TransferBytes(int32_t fd, uint32_t buffer, uint32_t count, Move move) {
     int host = FindDescriptor(fd);
@@ -249,11 +249,6 @@ int32_t Open(uint32_t path, uint32_t flags, uint32_t permission) {
 int32_t Write(int32_t fd, uint32_t buffer, uint32_t count) {
     return TransferBytes(fd, buffer, count,
                          [](int host, uint8_t* data, size_t length) { return ::write(host, data, length); });
-}
-
-int32_t Read(int32_t fd, uint32_t buffer, uint32_t count) {
-    return TransferBytes(fd, buffer, count,
-                         [](int host, uint8_t* data, size_t length) { return ::read(host, data, length); });
 }
 
 int32_t Close(int32_t fd) {
