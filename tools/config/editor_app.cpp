@@ -198,12 +198,13 @@ void DrawFrame(EditorModel& model, ViewState& view) {
     ImGui::End();
 }
 
-// Returns false when the event was a key for the running capture, which nothing else may see.
-bool RouteEvent(const SDL_Event& event, EditorModel& model, ViewState& view) {
+}  // namespace
+
+bool RouteEditorEvent(const SDL_Event& event, EditorModel& model, bool& close) {
     if (model.capturing()) {
         if (event.type == SDL_KEYDOWN) {
             if (event.key.repeat == 0) {
-                bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+                bool shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
                 model.HandleCapturedKey(VirtualKeyFromScancode(event.key.keysym.scancode), shift);
             }
             return false;
@@ -212,11 +213,9 @@ bool RouteEvent(const SDL_Event& event, EditorModel& model, ViewState& view) {
     }
     bool closing = event.type == SDL_QUIT ||
                    (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
-    if (closing && model.RequestClose()) view.close = true;
+    if (closing && model.RequestClose()) close = true;
     return true;
 }
-
-}  // namespace
 
 int RunEditor() {
     EditorModel model(SettingsFolder());
@@ -258,7 +257,7 @@ int RunEditor() {
         SDL_Event event;
         bool have = SDL_WaitEventTimeout(&event, 50) != 0;
         while (have) {
-            if (RouteEvent(event, model, view)) ImGui_ImplSDL2_ProcessEvent(&event);
+            if (RouteEditorEvent(event, model, view.close)) ImGui_ImplSDL2_ProcessEvent(&event);
             have = SDL_PollEvent(&event) != 0;
         }
         ImGui_ImplOpenGL3_NewFrame();
