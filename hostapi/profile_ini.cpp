@@ -14,8 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "hostapi/text_compare.h"
+
 namespace hostapi {
 namespace {
+
+using hostapi::EqualsIgnoreCase;
 
 std::atomic<ProfileWriteProbe> g_probe{nullptr};
 
@@ -30,16 +34,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
     return s;
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
 }
 
 enum class LineKind { kBlank, kComment, kSection, kEntry, kOther };
@@ -154,7 +148,7 @@ void ForEachInSection(const IniFile& file, std::string_view section, Fn fn) {
     for (size_t i = 0; i < file.lines.size(); ++i) {
         const Line& line = file.lines[i];
         if (line.kind == LineKind::kSection) {
-            inside = EqualsNoCase(line.name, section);
+            inside = EqualsIgnoreCase(line.name, section);
             continue;
         }
         if (inside && !fn(i)) return;
@@ -165,7 +159,7 @@ std::optional<std::string> FindValue(const IniFile& file, std::string_view secti
     std::optional<std::string> found;
     ForEachInSection(file, section, [&](size_t i) {
         const Line& line = file.lines[i];
-        if (line.kind == LineKind::kEntry && EqualsNoCase(line.name, key)) {
+        if (line.kind == LineKind::kEntry && EqualsIgnoreCase(line.name, key)) {
             found = std::string(line.value);
             return false;
         }
@@ -203,7 +197,7 @@ bool Edit(IniFile& file, std::string_view section, std::string_view key, std::st
     std::optional<size_t> hit;
     ForEachInSection(file, section, [&](size_t i) {
         const Line& line = file.lines[i];
-        if (line.kind == LineKind::kEntry && EqualsNoCase(line.name, k)) {
+        if (line.kind == LineKind::kEntry && EqualsIgnoreCase(line.name, k)) {
             hit = i;
             return false;
         }
@@ -226,7 +220,7 @@ bool Edit(IniFile& file, std::string_view section, std::string_view key, std::st
     // An existing section: add the key after its last non-blank line.
     std::optional<size_t> header;
     for (size_t i = 0; i < file.lines.size(); ++i) {
-        if (file.lines[i].kind == LineKind::kSection && EqualsNoCase(file.lines[i].name, section)) {
+        if (file.lines[i].kind == LineKind::kSection && EqualsIgnoreCase(file.lines[i].name, section)) {
             header = i;
             break;
         }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "hostapi/text_compare.h"
+
 namespace kel_settings {
 namespace {
 
@@ -21,16 +23,6 @@ constexpr const char* kAntiAliasValues[] = {"off", "fxaa", "fxaa_extreme", "msaa
 constexpr const char* kAntiAliasLabels[] = {"Off", "FXAA", "FXAA Extreme", "2x MSAA"};
 constexpr const char* kAnisoValues[] = {"0", "2", "3", "4", "5"};
 constexpr const char* kAnisoLabels[] = {"Off", "2x", "4x", "8x", "16x"};
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
-}
 
 // strtol as a 32-bit long reads it: saturated to the 32-bit range.
 int64_t Strtol32(const char* text, char** end) {
@@ -51,7 +43,8 @@ std::optional<int64_t> WholeInteger(std::string_view text) {
 }
 
 bool IsTrueText(std::string_view t) {
-    return EqualsNoCase(t, "true") || EqualsNoCase(t, "1") || EqualsNoCase(t, "on");
+    return hostapi::EqualsIgnoreCase(t, "true") || hostapi::EqualsIgnoreCase(t, "1") ||
+           hostapi::EqualsIgnoreCase(t, "on");
 }
 
 }  // namespace
@@ -96,7 +89,7 @@ const std::array<KeybindRow, kKeybindCount> kKeybindRows = {{
 int MatchVideoValue(const VideoSettingRow& row, std::string_view text) {
     if (text.empty()) return row.defaultIndex;
     for (int i = 0; i < row.count; ++i) {
-        if (EqualsNoCase(text, row.values[i])) return i;
+        if (hostapi::EqualsIgnoreCase(text, row.values[i])) return i;
     }
     std::optional<int64_t> wanted = WholeInteger(text);
     if (!wanted) return row.defaultIndex;

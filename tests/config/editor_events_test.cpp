@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
+#include "tests/support/temp_dir.h"
 #include "tools/config/editor_app.h"
 #include "tools/config/editor_model.h"
 
@@ -19,13 +19,8 @@ SDL_Event KeyDown(SDL_Scancode scancode, Uint16 mod = KMOD_NONE, Uint8 repeat = 
 
 class EditorEventsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/config_events_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        folder_ = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::string folder_;
+    test::TempDir temp_;
+    const std::string folder_ = temp_.path();
 };
 
 TEST_F(EditorEventsTest, KeysDuringACaptureGoToTheCaptureOnly) {

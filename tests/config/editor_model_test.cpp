@@ -9,6 +9,7 @@
 #include <string>
 
 #include "hostapi/profile_ini.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -25,22 +26,9 @@ constexpr int kRowDpadUp = 16;
 
 class EditorModelTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/config_model_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        base_ = tmpl;
-        folder_ = base_ + "/KELTalvane";
-        fs::create_directory(folder_);
-        path_ = folder_ + "/settings.ini";
-    }
-    void TearDown() override { fs::remove_all(base_); }
+    void SetUp() override { fs::create_directory(folder_); }
     void Put(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
-    std::string Contents() const {
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string Contents() const { return test::ReadFileText(path_); }
     std::string Value(const char* section, const char* key) const {
         char buf[256];
         uint32_t n =
@@ -56,9 +44,9 @@ class EditorModelTest : public ::testing::Test {
         return model;
     }
 
-    std::string base_;
-    std::string folder_;
-    std::string path_;
+    test::TempDir temp_;
+    const std::string folder_ = temp_.path() + "/KELTalvane";
+    const std::string path_ = folder_ + "/settings.ini";
 };
 
 TEST_F(EditorModelTest, SettingsFolderFollowsLocalAppData) {

@@ -11,10 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -106,15 +107,10 @@ class ConfigWindowTest : public ::testing::Test {
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "needs a display (run the tests under xvfb-run -a)";
-        char tmpl[] = "/tmp/config_window_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        base_ = tmpl;
+        base_ = temp_.path();
         folder_ = base_ + "/KELTalvane";
         fs::create_directory(folder_);
         std::ofstream(folder_ + "/settings.ini") << "; mine\n[display]\nvsync=true\n";
-    }
-    void TearDown() override {
-        if (!base_.empty()) fs::remove_all(base_);
     }
 
     // Starts the editor, waits until its window shows something, takes a screenshot and ends it with
@@ -152,6 +148,7 @@ class ConfigWindowTest : public ::testing::Test {
         return shot;
     }
 
+    test::TempDir temp_;
     std::string base_;
     std::string folder_;
 };
@@ -171,10 +168,7 @@ TEST_F(ConfigWindowTest, OpensShowsTheControlsTabFromTheMarkerAndEndsCleanly) {
     EXPECT_GT(DifferingPixels(video, controls), 5000u);
 
     // Ending without a save leaves the file as it was.
-    std::ifstream in(folder_ + "/settings.ini");
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "; mine\n[display]\nvsync=true\n");
+    EXPECT_EQ(test::ReadFileText(folder_ + "/settings.ini"), "; mine\n[display]\nvsync=true\n");
 }
 
 }  // namespace

@@ -11,30 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class ProfileIniTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/profile_ini_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        path_ = dir_ + "/settings.ini";
-    }
-    void TearDown() override {
-        hostapi::SetProfileWriteProbe(nullptr);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { hostapi::SetProfileWriteProbe(nullptr); }
 
     void Put(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
-    std::string Contents() const {
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string Contents() const { return test::ReadFileText(path_); }
     std::string Read(const char* section, const char* key, const char* fallback = "dflt",
                      uint32_t size = 256) {
         std::string buf(size, 'X');
@@ -49,8 +37,9 @@ class ProfileIniTest : public ::testing::Test {
         return names;
     }
 
-    std::string dir_;
-    std::string path_;
+    test::TempDir temp_;
+    const std::string dir_ = temp_.path();
+    const std::string path_ = dir_ + "/settings.ini";
 };
 
 constexpr const char* kSample =

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "hostapi/profile_ini.h"
+#include "hostapi/text_compare.h"
 
 namespace config {
 namespace {
@@ -223,15 +223,7 @@ void EditorModel::HandleCapturedKey(int code, bool shiftDown) {
     }
     // A key is bound to one input at most: take it away from the others.
     bool moved = false;
-    auto same = [&](const std::string& key) {
-        if (key.size() != name.size()) return false;
-        for (size_t i = 0; i < key.size(); ++i) {
-            if (std::tolower(static_cast<unsigned char>(key[i])) !=
-                std::tolower(static_cast<unsigned char>(name[i])))
-                return false;
-        }
-        return true;
-    };
+    auto same = [&](const std::string& key) { return hostapi::EqualsIgnoreCase(key, name); };
     for (int i = 0; i < kKeybindCount; ++i) {
         if (i == captureRow_) continue;
         if (same(primary_[i])) {
