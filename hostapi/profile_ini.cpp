@@ -1,5 +1,6 @@
 #include "hostapi/profile_ini.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -75,7 +76,10 @@ void Classify(Line& line) {
 struct IniFile {
     std::vector<Line> lines;
     bool crlf = false;  // the file's own line break, kept for the lines a write adds
+    bool bom = false;   // a UTF-8 byte-order mark before the first line, kept as it was
 };
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::optional<std::string> ReadWhole(const char* path) {
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -104,6 +108,10 @@ std::optional<std::string> ReadWhole(const char* path) {
 IniFile Parse(const std::string& data) {
     IniFile file;
     size_t pos = 0;
+    if (std::string_view(data).substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+        file.bom = true;
+        pos = kUtf8Bom.size();
+    }
     while (pos < data.size()) {
         size_t nl = data.find('\n', pos);
         Line line;
@@ -131,7 +139,7 @@ IniFile Load(const char* path) {
 }
 
 std::string Serialise(const IniFile& file) {
-    std::string out;
+    std::string out(file.bom ? kUtf8Bom : std::string_view{});
     const char* brk = file.crlf ? "\r\n" : "\n";
     for (const Line& line : file.lines) {
         out += line.text;
@@ -271,9 +279,31 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr size_t kTempRandom = 6;  // the XXXXXX of mkostemp
+
+// Temporary files of writes that were killed before their rename. Only called under the folder lock,
+// which every writer holds from before it creates its temporary file until after the rename, so none of
+// them belongs to a write still running.
+void RemoveStaleTemps(const std::string& path) {
+    std::string folder = FolderOf(path);
+    size_t slash = path.find_last_of('/');
+    std::string prefix =
+        (slash == std::string::npos ? path : path.substr(slash + 1)) + std::string(kTempMark);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string_view name(entry->d_name);
+        if (name.size() == prefix.size() + kTempRandom && name.substr(0, prefix.size()) == prefix) {
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
+}
+
 // Writes the contents to a temporary file beside the target and renames it over the target.
 bool ReplaceFile(const std::string& path, const std::string& contents, mode_t mode) {
-    std::string temp = path + ".tmp-XXXXXX";
+    std::string temp = path + std::string(kTempMark) + std::string(kTempRandom, 'X');
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     bool ok = Probe(ProfileWriteStep::kTempCreated) && ::fchmod(fd, mode) == 0;
@@ -377,6 +407,7 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
     std::string target(path);
     FolderLock lock(FolderOf(target));
     if (!lock.held()) return false;
+    RemoveStaleTemps(target);
 
     std::optional<std::string> old = ReadWhole(path);
     mode_t mode = 0644;

@@ -156,6 +156,8 @@ TEST_F(ProfileIniTest, WritesEditInPlaceAndKeepEverythingElse) {
          "[display]\r\na=1\r\nb=2\r\n"},
         {"edits only the first of duplicate keys", "[s]\nk=1\nk=2\n", "s", "k", "3", "[s]\nk=3\nk=2\n"},
         {"writes an empty value", "[s]\nk=1\n", "s", "k", "", "[s]\nk=\n"},
+        {"reads past a byte-order mark and keeps it", "\xEF\xBB\xBF[s]\nk=1\n", "S", "k", "2",
+         "\xEF\xBB\xBF[s]\nk=2\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,9 +252,10 @@ TEST_F(ProfileIniTest, WriteKilledAtAnyStepLeavesOldOrNewFile) {
         } else {
             EXPECT_EQ(now, old);
         }
-        // A later write still works, past any temporary the killed one left.
-        EXPECT_TRUE(hostapi::WritePrivateProfileStringA("display", "vsync", "false", path_.c_str()));
-        EXPECT_EQ(Contents(), updated);
+        // A later write still works and clears away any temporary the killed one left.
+        EXPECT_TRUE(hostapi::WritePrivateProfileStringA("display", "other", "1", path_.c_str()));
+        EXPECT_EQ(Read("display", "other"), "1");
+        EXPECT_EQ(FilesInDir(), std::vector<std::string>{"settings.ini"});
     }
 }
 
