@@ -7,11 +7,14 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "generated/default/core/file_load.h"
+#include "generated/default/core/zip_archive.h"
 #include "generated/default/sdk/crt/crt_file.h"
 #include "generated/default/sdk/xapi/xapi_paths.h"
 #include "tests/support/guest_fixture.h"
@@ -164,6 +167,57 @@ protected:
 private:
     std::filesystem::path root_;
     static inline int counter_ = 0;
+};
+
+// Loading and mounting through the title's own functions.
+class CoreFileFixture : public GameFolderFixture {
+protected:
+    struct Loaded {
+        int32_t result;
+        uint32_t size;
+        uint32_t data;
+        std::string bytes;  // `size` bytes of the block
+    };
+
+    Loaded Load(const std::string& path, bool terminator = false, GuestPtr<title::TitleHeap> heap = nullptr,
+                uint32_t heap_used = 0, bool report = true) {
+        uint32_t out = Alloc(8);
+        int32_t result = title::LoadFile(guest(), GuestPtr<char>(GuestText(path)), GuestPtr<be<uint32_t>>(out),
+                                         GuestPtr<be<uint32_t>>(out + 4), terminator, heap,
+                                         GuestPtr<uint8_t>(heap_used), report, 0);
+        Loaded loaded{result, Load32(out), Load32(out + 4), {}};
+        if (result == 1 && loaded.data) loaded.bytes.assign(reinterpret_cast<char*>(GuestToHost(loaded.data)), loaded.size);
+        return loaded;
+    }
+
+    // Mounts an archive as an archive resource does; returns the archive.
+    GuestPtr<title::ZipArchive> Mount(const std::string& path) {
+        uint32_t resource = Alloc(276);
+        title::MountZipArchive(guest(), resource, GuestPtr<char>(GuestText(path)), 0, 0);
+        return GuestPtr<title::ZipArchive>(Load32(resource + title::kArchiveResourceArchiveOffset));
+    }
+    GuestPtr<title::ZipArchive> MountFromMemory(const Bytes& image) {
+        uint32_t data = Alloc(uint32_t(image.size()));
+        std::memcpy(GuestToHost(data), image.data(), image.size());
+        uint32_t resource = Alloc(276);
+        title::MountZipArchive(guest(), resource, GuestPtr<char>(GuestText("memory.zip")), data,
+                               uint32_t(image.size()));
+        return GuestPtr<title::ZipArchive>(Load32(resource + title::kArchiveResourceArchiveOffset));
+    }
+    int32_t Find(GuestPtr<title::ZipArchive> archive, const std::string& name) {
+        return title::FindArchivedFile(guest(), archive, GuestPtr<char>(GuestText(name)));
+    }
+    std::string Member(GuestPtr<title::ZipArchive> archive, const std::string& name, bool* ok = nullptr) {
+        int32_t index = Find(archive, name);
+        if (ok) *ok = false;
+        if (index < 0) return "<missing>";
+        uint32_t out = Alloc(8);
+        bool loaded = title::LoadZipEntry(guest(), archive, index, GuestPtr<be<uint32_t>>(out),
+                                          GuestPtr<be<uint32_t>>(out + 4), 0, nullptr, nullptr);
+        if (ok) *ok = loaded;
+        if (!loaded) return "<failed>";
+        return std::string(reinterpret_cast<char*>(GuestToHost(Load32(out))), Load32(out + 4));
+    }
 };
 
 }  // namespace test
