@@ -1,3 +1,5 @@
+#include "generated/default/core/zip_archive.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,7 +7,6 @@
 
 #include "generated/default/core/core_data.h"
 #include "generated/default/core/path_alias.h"
-#include "generated/default/core/zip_archive.h"
 #include "runtime/memory/guest_text.h"
 #include "tests/core/zip_fixture.h"
 
@@ -30,7 +31,7 @@ std::string Noise(size_t n, uint32_t seed) {
 }
 
 class ZipReader : public test::CoreFileFixture {
-protected:
+  protected:
     void RunInRoot(const std::string& command) {
         std::string line = "cd '" + root().string() + "' && " + command;
         ASSERT_EQ(std::system(line.c_str()), 0) << line;
@@ -54,7 +55,8 @@ TEST_F(ZipReader, ArchivesOfTheZipToolLoadStoredAndDeflatedMembers) {
     WriteFile("src/Maps/Court.txt", court);
     WriteFile("src/Maps/Logo.bin", logo);
     WriteFile("src/empty.txt", "");
-    RunInRoot("cd src && zip -q -0 -r ../stored.zip Maps empty.txt && zip -q -9 -r ../deflated.zip Maps empty.txt");
+    RunInRoot(
+        "cd src && zip -q -0 -r ../stored.zip Maps empty.txt && zip -q -9 -r ../deflated.zip Maps empty.txt");
     for (const char* name : {"stored", "deflated"}) {
         SCOPED_TRACE(name);
         WriteBytes(std::string(name) + ".idx", test::MakeZipIndex(ReadBytes(std::string(name) + ".zip")));
@@ -63,7 +65,8 @@ TEST_F(ZipReader, ArchivesOfTheZipToolLoadStoredAndDeflatedMembers) {
         EXPECT_EQ(Names(archive), (std::vector<std::string>{"maps/court.txt", "maps/logo.bin"}))
             << "folders and the empty file have no data and get no entry";
         int32_t court_index = Find(archive, "maps/court.txt");
-        EXPECT_EQ(uint32_t(archive->entries[uint32_t(court_index)].method), name == std::string("stored") ? 0u : 8u);
+        EXPECT_EQ(uint32_t(archive->entries[uint32_t(court_index)].method),
+                  name == std::string("stored") ? 0u : 8u);
         EXPECT_EQ(Member(archive, "maps/court.txt"), court);
         EXPECT_EQ(Member(archive, "maps/logo.bin"), logo);
         EXPECT_EQ(ReportCount(), 0u);
@@ -230,16 +233,19 @@ TEST_F(ZipReader, NamesDifferingOnlyInCaseCompareEqual) {
     EXPECT_EQ(CompareNamesNoCase(guest(), GuestPtr<char>(GuestText("Menu/A.xml")),
                                  GuestPtr<char>(GuestText("menu/a.XML"))),
               0);
-    EXPECT_LT(CompareNamesNoCase(guest(), GuestPtr<char>(GuestText("ab")), GuestPtr<char>(GuestText("abc"))), 0);
+    EXPECT_LT(CompareNamesNoCase(guest(), GuestPtr<char>(GuestText("ab")), GuestPtr<char>(GuestText("abc"))),
+              0);
     EXPECT_GT(CompareNamesNoCase(guest(), GuestPtr<char>(GuestText("b")), GuestPtr<char>(GuestText("A"))), 0);
-    WriteArchive("case.zip", test::MakeZip({{"Team/Logo.PNG", "upper", false}, {"team/logo.png", "lower", false}}));
+    WriteArchive("case.zip",
+                 test::MakeZip({{"Team/Logo.PNG", "upper", false}, {"team/logo.png", "lower", false}}));
     auto archive = Mount("case.zip");
     EXPECT_EQ(Names(archive), (std::vector<std::string>{"team/logo.png", "team/logo.png"}));
     EXPECT_GE(Find(archive, "team/logo.png"), 0);
 }
 
 TEST_F(ZipReader, MemberWithADataDescriptorEndsTheDirectory) {
-    Bytes zip = test::MakeZip({{"first.txt", "one", false}, {"streamed.txt", Repetitive(500), true, "", 0x0008},
+    Bytes zip = test::MakeZip({{"first.txt", "one", false},
+                               {"streamed.txt", Repetitive(500), true, "", 0x0008},
                                {"after.txt", "three", false}});
     Bytes index = test::MakeZipIndex(zip);
     // As a streaming writer leaves it: no sizes in the local header.
