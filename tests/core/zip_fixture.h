@@ -3,7 +3,6 @@
 // companion index files the title reads beside them, and a temporary game
 // folder that the title's file functions resolve.
 
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include "generated/default/sdk/crt/crt_file.h"
 #include "generated/default/sdk/xapi/xapi_paths.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace test {
 
@@ -129,17 +129,10 @@ inline Bytes MakeZipIndex(const Bytes& zip) {
 // A guest fixture with an empty game folder of its own.
 class GameFolderFixture : public GuestFixture {
   protected:
-    GameFolderFixture() {
-        root_ = std::filesystem::temp_directory_path() /
-                ("kel_core_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-        std::filesystem::create_directories(root_);
-        title::xapi::SetDataRoot("game", root_);
-    }
+    GameFolderFixture() : root_(temp_.path()) { title::xapi::SetDataRoot("game", root_); }
     ~GameFolderFixture() override {
         title::crt::CloseAllFiles();
         title::xapi::ClearDataRoots();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
 
     const std::filesystem::path& root() const { return root_; }
@@ -165,8 +158,8 @@ class GameFolderFixture : public GuestFixture {
     }
 
   private:
+    TempDir temp_;
     std::filesystem::path root_;
-    static inline int counter_ = 0;
 };
 
 // Loading and mounting through the title's own functions.
