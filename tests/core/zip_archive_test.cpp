@@ -4,9 +4,13 @@
 
 #include <cstdlib>
 #include <random>
+#include <thread>
 
+#include "generated/default/core/alloc.h"
 #include "generated/default/core/core_data.h"
+#include "generated/default/core/file_load.h"
 #include "generated/default/core/path_alias.h"
+#include "runtime/kernel/guest_thread_state.h"
 #include "runtime/memory/guest_text.h"
 #include "tests/core/zip_fixture.h"
 
@@ -202,6 +206,50 @@ TEST_F(ZipReader, FifthArchivePushesOutTheOldestStream) {
     }
     for (uint32_t i = 0; i < kArchiveSlotCount; ++i) EXPECT_EQ(Load32(core_data::kArchiveSlots + 4 * i), 0u);
     for (uint32_t i = 0; i < kOpenArchiveSlots; ++i) EXPECT_EQ(uint32_t(list[i]), 0u);
+    EXPECT_EQ(ReportCount(), 0u);
+}
+
+TEST_F(ZipReader, ThreadsLoadingMembersShareTheStreamsSafely) {
+    // Six archives and four streams: the threads keep pushing each other's
+    // streams out while they seek and read.
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int a = 0; a < 6; ++a) {
+        std::vector<ZipMember> members;
+        for (int m = 0; m < 5; ++m) {
+            std::string name = "arc" + std::to_string(a) + "/m" + std::to_string(m) + ".txt";
+            std::string data = Repetitive(size_t(500 + 300 * m + a)) + name;
+            members.push_back({name, data, m % 2 == 1});
+            files.emplace_back(name, data);
+        }
+        WriteArchive("arc" + std::to_string(a) + ".zip", test::MakeZip(members));
+        Mount("arc" + std::to_string(a) + ".zip");
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            tern::kernel::GuestThreadState state(memory());
+            state.MakeCurrent();
+            Guest g{state.context(), base()};
+            std::mt19937 rng{uint32_t(t)};
+            title::StackBuffer out(g, 8);
+            for (int i = 0; i < 150; ++i) {
+                const auto& [name, data] = files[rng() % files.size()];
+                title::StackBuffer path(g, 64);
+                tern::memory::WriteGuestString(path.address(), name, 64);
+                int32_t r = LoadFile(g, path.As<char>(), out.As<be<uint32_t>>(), out.As<be<uint32_t>>() + 1,
+                                     0, nullptr, nullptr, 0, 0);
+                uint32_t block = Load32(out.address() + 4);
+                if (r != kLoadOk ||
+                    std::string(reinterpret_cast<char*>(GuestToHost(block)), Load32(out.address())) != data) {
+                    ++wrong;
+                }
+                title::FreeTracked(g, block);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(ReportCount(), 0u);
 }
 
