@@ -177,3 +177,22 @@ TEST(Logging, FolderThatIsAFileGetsAnErrorLine) {
 }
 
 }  // namespace
+
+namespace {
+
+void StartEarlyLogging() {
+    tern::cvar::SetFlagByName("log_level", "debug");
+    TERN_LOG_WARN("core", "before early start");
+    tern::InitLoggingEarly();
+    TERN_LOG_DEBUG("krnl", "after early start");
+    tern::FlushLogging();
+    _exit(0);
+}
+
+TEST(Logging, EarlyStartWritesStderrFromTheFirstLineAtTheFlagsLevel) {
+    EXPECT_EXIT(StartEarlyLogging(), testing::ExitedWithCode(0),
+                "\\[warning\\] \\[core\\] \\[t[0-9]+\\] before early start.*\\[debug\\] \\[krnl\\].*after "
+                "early start");
+}
+
+}  // namespace
