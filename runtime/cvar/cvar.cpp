@@ -127,12 +127,19 @@ std::optional<int32_t> ParseInt32(std::string_view text) {
     return int32_t(value);
 }
 
-FlagEntry MakeBoolFlag(std::string name, std::atomic<bool>* storage, std::string category, std::string help) {
+namespace {
+FlagEntry BaseEntry(std::string name, FlagType type, std::string category, std::string help) {
     FlagEntry e;
     e.name = std::move(name);
-    e.type = FlagType::kBool;
+    e.type = type;
     e.category = std::move(category);
     e.help = std::move(help);
+    return e;
+}
+}  // namespace
+
+FlagEntry MakeBoolFlag(std::string name, std::atomic<bool>* storage, std::string category, std::string help) {
+    FlagEntry e = BaseEntry(std::move(name), FlagType::kBool, std::move(category), std::move(help));
     e.parse = [storage](std::string_view v) {
         storage->store(ParseBool(v));
         return true;
@@ -144,11 +151,7 @@ FlagEntry MakeBoolFlag(std::string name, std::atomic<bool>* storage, std::string
 
 FlagEntry MakeInt32Flag(std::string name, std::atomic<int32_t>* storage, std::string category,
                         std::string help) {
-    FlagEntry e;
-    e.name = std::move(name);
-    e.type = FlagType::kInt32;
-    e.category = std::move(category);
-    e.help = std::move(help);
+    FlagEntry e = BaseEntry(std::move(name), FlagType::kInt32, std::move(category), std::move(help));
     e.parse = [storage](std::string_view v) {
         auto parsed = ParseInt32(v);
         if (!parsed) return false;
@@ -161,11 +164,7 @@ FlagEntry MakeInt32Flag(std::string name, std::atomic<int32_t>* storage, std::st
 }
 
 FlagEntry MakeStringFlag(std::string name, std::string* storage, std::string category, std::string help) {
-    FlagEntry e;
-    e.name = std::move(name);
-    e.type = FlagType::kString;
-    e.category = std::move(category);
-    e.help = std::move(help);
+    FlagEntry e = BaseEntry(std::move(name), FlagType::kString, std::move(category), std::move(help));
     e.parse = [storage](std::string_view v) {
         storage->assign(v);
         return true;

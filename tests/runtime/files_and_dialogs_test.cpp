@@ -7,21 +7,11 @@
 #include "runtime/filesystem/filesystem.h"
 #include "runtime/ui/message_box.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? setenv(name_.c_str(), old_->c_str(), 1) : unsetenv(name_.c_str()); }
-
-  private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 TEST(Folders, ExecutableFolderIsTheProgramsFolder) {
     EXPECT_EQ(tern::filesystem::GetExecutableFolder(),
