@@ -6,6 +6,8 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <mutex>
@@ -20,11 +22,14 @@ namespace tern {
 namespace {
 
 constexpr size_t kEarlyLines = 512;
+// Categories are few; a fixed table lets GetLoggerRaw read without a lock.
+constexpr size_t kMaxCategories = 256;
 
 struct Registry {
     std::mutex mutex;
     std::shared_ptr<spdlog::sinks::dist_sink_mt> sinks = std::make_shared<spdlog::sinks::dist_sink_mt>();
     std::vector<std::shared_ptr<spdlog::logger>> loggers;
+    std::array<std::atomic<spdlog::logger*>, kMaxCategories> by_id{};
     // Lines logged before the log file opens; dropped once they are in it.
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> early =
         std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(kEarlyLines);
@@ -120,18 +125,18 @@ LogCategoryId RegisterLogCategory(std::string_view name) {
     for (size_t i = 0; i < r.loggers.size(); ++i) {
         if (r.loggers[i]->name() == name) return LogCategoryId(i);
     }
+    if (r.loggers.size() >= kMaxCategories) return LogCategoryId(-1);
     auto logger = std::make_shared<spdlog::logger>(std::string(name), r.sinks);
     logger->set_level(r.LevelOf(name));
     logger->flush_on(spdlog::level::warn);
+    r.by_id[r.loggers.size()].store(logger.get(), std::memory_order_release);
     r.loggers.push_back(std::move(logger));
     return LogCategoryId(r.loggers.size() - 1);
 }
 
 spdlog::logger* GetLoggerRaw(LogCategoryId id) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    if (id < 0 || size_t(id) >= r.loggers.size()) return nullptr;
-    return r.loggers[size_t(id)].get();
+    if (id < 0 || size_t(id) >= kMaxCategories) return nullptr;
+    return registry().by_id[size_t(id)].load(std::memory_order_acquire);
 }
 
 spdlog::logger* GetLogger(std::string_view name) { return GetLoggerRaw(RegisterLogCategory(name)); }
@@ -139,11 +144,7 @@ spdlog::logger* GetLogger(std::string_view name) { return GetLoggerRaw(RegisterL
 void AddSink(std::shared_ptr<spdlog::sinks::sink> sink) { registry().sinks->add_sink(std::move(sink)); }
 void RemoveSink(const std::shared_ptr<spdlog::sinks::sink>& sink) { registry().sinks->remove_sink(sink); }
 
-void FlushLogging() {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    for (auto& l : r.loggers) l->flush();
-}
+void FlushLogging() { registry().sinks->flush(); }
 
 std::optional<spdlog::level::level_enum> ParseLogLevel(std::string_view text) {
     static const std::pair<std::string_view, spdlog::level::level_enum> kNames[] = {

@@ -39,7 +39,8 @@ struct LogConfig {
     uint64_t flush_interval_seconds = 0;
 };
 
-// Registers the category on first use; the same name always gives the same id.
+// Registers the category on first use; the same name always gives the same id
+// (-1 once 256 categories exist).
 LogCategoryId RegisterLogCategory(std::string_view name);
 // The category's logger, or null for an id that was never registered.
 spdlog::logger* GetLoggerRaw(LogCategoryId id);
