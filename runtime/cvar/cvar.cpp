@@ -261,7 +261,7 @@ bool SetFlagFromSource(std::string_view name, std::string_view value, FlagOrigin
 std::vector<std::string> Init(int count, const char* const* texts) {
     std::vector<std::string> positional;
     for (int i = 0; i < count; ++i) {
-        std::string_view arg = texts[i] ? texts[i] : "";
+        std::string_view arg = texts && texts[i] ? texts[i] : "";
         size_t eq = arg.find('=');
         if (arg.size() > 2 && arg.starts_with("--") && eq != std::string_view::npos && eq > 2) {
             SetFlagFromSource(arg.substr(2, eq - 2), arg.substr(eq + 1), kOriginCommandLine);
