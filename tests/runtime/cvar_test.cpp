@@ -156,6 +156,44 @@ TEST(FlagRegistry, SourcesNeverReplaceAStrongerSource) {
     }
 }
 
+// The host's settings code assigns flags by one rule that reads only the
+// registry: a command-line value is never replaced, and with respect_user any
+// value a user source set stays. This is that rule over the registry's answers.
+bool HostAssign(const std::string& name, const std::string& value, bool respect_user) {
+    auto info = GetFlagInfo(name);
+    if (!info) return false;
+    if (info->origin == kOriginCommandLine || (respect_user && info->origin != kOriginDefault)) return false;
+    return SetFlagByName(name, value);
+}
+
+TEST(FlagRegistry, OriginsAnswerTheHostsAssignmentRule) {
+    const char* argv[] = {"t", "--test_rule_cli=true"};
+    Init(2, argv);
+    setenv("TERN_TEST_RULE_ENV", "true", 1);
+    ApplyEnvironment();
+    unsetenv("TERN_TEST_RULE_ENV");
+    auto cli = BoolFlag("test_rule_cli");
+    auto env = BoolFlag("test_rule_env");
+    auto untouched = BoolFlag("test_rule_untouched");
+
+    // Forced defaults (respect_user) reach only the flag no source has set.
+    EXPECT_FALSE(HostAssign("test_rule_cli", "false", true));
+    EXPECT_FALSE(HostAssign("test_rule_env", "false", true));
+    EXPECT_TRUE(HostAssign("test_rule_untouched", "true", true));
+    // The settings file replaces everything but the command line...
+    EXPECT_FALSE(HostAssign("test_rule_cli", "false", false));
+    EXPECT_TRUE(HostAssign("test_rule_env", "false", false));
+    EXPECT_TRUE(HostAssign("test_rule_untouched", "false", false));
+    // ...and what it set now counts as set by the user.
+    EXPECT_FALSE(HostAssign("test_rule_untouched", "true", true));
+
+    EXPECT_TRUE(cli->storage.load());
+    EXPECT_FALSE(env->storage.load());
+    EXPECT_FALSE(untouched->storage.load());
+    EXPECT_EQ(OriginOf("test_rule_cli"), kOriginCommandLine);
+    EXPECT_EQ(OriginOf("test_rule_untouched"), kOriginCode);
+}
+
 TEST(FlagRegistry, KeptValuesWaitForRegistrationStrongestFirst) {
     // Command line first, then a weaker source for the same flag: the command line stays.
     EXPECT_FALSE(SetFlagFromSource("test_kept_a", "cli", kOriginCommandLine));
