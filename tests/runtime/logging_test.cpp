@@ -65,8 +65,7 @@ TEST(Logging, FileLinesFollowTheHostPatternAndKeepEarlierLines) {
     const char* parent_folder = std::getenv("KEL_TEST_FIRST_LOG_DIR");
     std::optional<test::TempDir> dir;
     if (!parent_folder) dir.emplace();
-    std::filesystem::path folder =
-        parent_folder ? std::filesystem::path(parent_folder) : dir->path() / "logs";
+    std::filesystem::path folder = parent_folder ? std::filesystem::path(parent_folder) : *dir / "logs";
     setenv("KEL_TEST_FIRST_LOG_DIR", folder.c_str(), 0);
     EXPECT_EXIT(WriteFirstLogFile(folder), testing::ExitedWithCode(0), "");
     unsetenv("KEL_TEST_FIRST_LOG_DIR");
