@@ -1,9 +1,10 @@
+#include "generated/default/core/number_parse.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "generated/default/core/number_parse.h"
 #include "generated/default/title_function.h"
 #include "tests/core/math_test_util.h"
 
@@ -13,7 +14,7 @@ using namespace title;
 using V4 = std::array<float, 4>;
 
 class NumberParse : public test::MathFixture {
-protected:
+  protected:
     V4 Run(void (*parse)(Guest&, FloatPtr, TextPtr), const std::string& text, int n) {
         auto out = Vec({9, 9, 9, 9});
         parse(guest(), out, TextPtr(GuestText(text)));
@@ -39,7 +40,7 @@ TEST_F(NumberParse, Vector4) {
         {"1 2 3 4 5", {1, 2, 3, 4}, 1},
         {"1x 2", {1, 0, 0, 0}, 4},  // the letter stops the scan: every later step reports
         {"1 2x", {1, 2, 0, 0}, 3},
-        {"1-2", {1, 0, 0, 1}, 0},   // "1-2" is one run of number characters
+        {"1-2", {1, 0, 0, 1}, 0},  // "1-2" is one run of number characters
         {"abc", {0, 0, 0, 0}, 4},
     };
     for (const Case& c : cases) {
@@ -68,12 +69,8 @@ TEST_F(NumberParse, Vector4Alt) {
 
 TEST_F(NumberParse, Vector2) {
     const Case cases[] = {
-        {"", {0, 0, 9, 9}, 1},
-        {"7", {7, 0, 9, 9}, 0},
-        {" 7 ", {7, 0, 9, 9}, 0},
-        {"1 2", {1, 2, 9, 9}, 0},
-        {"1 2 3", {1, 2, 9, 9}, 1},
-        {"1x2", {1, 0, 9, 9}, 2},
+        {"", {0, 0, 9, 9}, 1},    {"7", {7, 0, 9, 9}, 0},     {" 7 ", {7, 0, 9, 9}, 0},
+        {"1 2", {1, 2, 9, 9}, 0}, {"1 2 3", {1, 2, 9, 9}, 1}, {"1x2", {1, 0, 9, 9}, 2},
     };
     for (const Case& c : cases) {
         ClearReports();
@@ -93,9 +90,9 @@ TEST_F(NumberParse, Bool) {
         const char* text;
         int32_t expected;
     } cases[] = {
-        {"true", 1},   {"TRUE", 1},  {"TrUe", 1},     {"truest", 1}, {"tru", 0},  {"false", 0},
-        {"", 0},       {"1", 1},     {"-3", 1},       {"0", 0},      {"000", 0}, {"12abc", 1},
-        {"0abc", 0},   {"yes", 0},   {"4294967296", 1},
+        {"true", 1},  {"TRUE", 1},  {"TrUe", 1}, {"truest", 1}, {"tru", 0},
+        {"false", 0}, {"", 0},      {"1", 1},    {"-3", 1},     {"0", 0},
+        {"000", 0},   {"12abc", 1}, {"0abc", 0}, {"yes", 0},    {"4294967296", 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseBool(guest(), TextPtr(GuestText(c.text))), c.expected) << '"' << c.text << '"';

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "generated/default/core/report_observer.h"
+#include "generated/default/sdk/crt/crt_heap.h"
 
 namespace title {
 
@@ -28,5 +29,8 @@ void CoreAssertMsgValue(Guest&, uint32_t value, uint32_t format, uint32_t text) 
 void CoreDebugPrintfPrefixed(Guest&, uint32_t format, uint32_t text) {
     NotifyReport(ReportKind::DebugPrintf, Format(format, text));
 }
+
+uint32_t CoreAllocTracked(Guest&, uint32_t size) { return size ? crt::Malloc(size) : 0; }
+void CoreFreeTracked(Guest&, uint32_t block) { crt::Free(block); }
 
 }  // namespace title

@@ -15,4 +15,8 @@ void CoreAssertMsgValue(Guest& g, uint32_t value, uint32_t format, uint32_t text
 // A diagnostic print with the title's prefix; always reported.
 void CoreDebugPrintfPrefixed(Guest& g, uint32_t format, uint32_t text = 0);
 
+// The title's tracked allocation.
+uint32_t CoreAllocTracked(Guest& g, uint32_t size);
+void CoreFreeTracked(Guest& g, uint32_t block);
+
 }  // namespace title
