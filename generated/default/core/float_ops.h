@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include "generated/default/sdk/crt/crt_math.h"
+
 namespace title {
 
 // a·b + c with one rounding.
@@ -34,7 +36,7 @@ float SumOfProducts(float a0, float b0, Rest... rest) {
 
 // The guest C run time's double-precision sine and cosine of a float, rounded
 // back to single precision.
-inline float CrtSin(float x) { return float(std::sin(double(x))); }
-inline float CrtCos(float x) { return float(std::cos(double(x))); }
+inline float CrtSin(float x) { return float(crt::Sin(double(x))); }
+inline float CrtCos(float x) { return float(crt::Cos(double(x))); }
 
 }  // namespace title

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "generated/default/core/core_report.h"
+#include "generated/default/core/assert.h"
 #include "generated/default/core/float_ops.h"
 #include "generated/default/core/math_data.h"
 #include "generated/default/core/math_matrix.h"
@@ -40,7 +40,7 @@ void MatrixInit(Guest& g, MatrixPtr m, int32_t mode) {
             WriteIdentity(m);
             return;
         default:
-            CoreAssertMsg(g, false, data::kBadMatrixModeMessage);
+            AssertMsg(g, false, data::kBadMatrixModeMessage);
             return;
     }
 }
@@ -48,7 +48,7 @@ TITLE_FUNCTION(0x820ee820, MatrixInit);
 
 void MatrixSetTransform(Guest& g, MatrixPtr m, int32_t mode, float x, float y, float z) {
     if (mode < MatrixModeScale || mode > MatrixModeRotateXYZ) {
-        CoreAssertMsg(g, false, data::kBadMatrixModeMessage);
+        AssertMsg(g, false, data::kBadMatrixModeMessage);
         return;
     }
     const float zero = LoadF32(data::kFloatOrigin);
@@ -154,7 +154,7 @@ MatrixPtr MatrixInverse(Guest& g, MatrixPtr out, MatrixPtr in) {
     const float c2 = MulSubProduct(m[9], m[4], m[5], m[8]);
     const float det = SumOfProducts(m[1], c1, m[2], c2, m[0], c0);
     if (det == LoadF32(data::kFloatOrigin)) {
-        CoreAssertMsgValue(g, 0, data::kSingularMatrixMessage);
+        AssertMsgValue(g, 0, data::kSingularMatrixMessage);
         return out;
     }
     const float r = LoadF32(data::kFloatUnit) / det;

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "generated/default/core/core_report.h"
+#include "generated/default/core/assert.h"
 #include "generated/default/core/float_ops.h"
 #include "generated/default/core/math_data.h"
 #include "generated/default/core/math_matrix.h"
@@ -35,7 +35,7 @@ MatrixPtr MatrixSolve(Guest& g, MatrixPtr out, MatrixPtr rhs, MatrixPtr coeff) {
             c[k][j] *= inv;
             r[k][j] *= inv;
         }
-        CoreAssertMsg(g, inv == inv, kPivotNotNumberMessage);
+        AssertMsg(g, inv == inv, kPivotNotNumberMessage);
         for (int j = 0; j < 4; ++j) {
             if (j == k) continue;
             const double f = c[j][k];

@@ -21,9 +21,4 @@ void ParseVector2(Guest& g, FloatPtr out, TextPtr text);
 // a nonzero leading integer, else 0.
 int32_t ParseBool(Guest& g, TextPtr text);
 
-// The guest C run time's conversions, over host views of guest text.
-double CrtAtof(const char* text);
-int32_t CrtAtol(const char* text);
-int CrtStrnicmp(const char* a, const char* b, size_t n);
-
 }  // namespace title

@@ -1,8 +1,6 @@
 // Angles from directions, quaternion matrices, bone transforms and spherical
 // interpolation between rotations.
 
-#include <cmath>
-
 #include "generated/default/core/float_ops.h"
 #include "generated/default/core/math_data.h"
 #include "generated/default/core/math_matrix.h"
@@ -14,7 +12,7 @@ float AngleFromComponents(Guest&, float y, float x) {
     using namespace data;
     if (double(x) > LoadF64(kAngleBandUpper) || double(x) < LoadF64(kAngleBandLower)) {
         const float q = float(double(y) / double(x));
-        float r = float(std::atan(double(q)));
+        float r = float(crt::Atan(double(q)));
         // Negative x lands half a turn beyond the arctangent's range.
         if (x < LoadF32(kFloatOrigin)) r = r + LoadF32(kAngleHalfTurn);
         return r;
@@ -25,7 +23,7 @@ float AngleFromComponents(Guest&, float y, float x) {
 FloatPtr DirectionToAngles(Guest& g, FloatPtr out, FloatPtr d) {
     out[3] = GuestPtr<be<float>>(data::kFloatUnit)[0];
     out[2] = AngleFromComponents(g, d[1], d[0]);
-    const float h = std::sqrt(SumOfProducts(d[0], d[0], d[1], d[1]));
+    const float h = crt::Sqrtf(SumOfProducts(d[0], d[0], d[1], d[1]));
     out[1] = AngleFromComponents(g, d[2], h);
     out[0] = GuestPtr<be<float>>(data::kFloatOrigin)[0];
     return out;
@@ -90,10 +88,10 @@ FloatPtr BuildAngleRotation(Guest&, FloatPtr out, FloatPtr ap, FloatPtr bp, floa
         w0 = one - t;
         w1 = t;
     } else {
-        const float theta = float(std::acos(double(c)));
-        const float r = one / float(std::sin(double(theta)));
-        w0 = float(std::sin(double((one - t) * theta))) * r;
-        w1 = float(std::sin(double(t * theta))) * r;
+        const float theta = float(crt::Acos(double(c)));
+        const float r = one / float(crt::Sin(double(theta)));
+        w0 = float(crt::Sin(double((one - t) * theta))) * r;
+        w1 = float(crt::Sin(double(t * theta))) * r;
     }
     w1 = w1 * sign;
     for (int i = 0; i < 4; ++i) out[i] = SumOfProducts(a[i], w0, b[i], w1);

@@ -8,7 +8,8 @@
 
 #include <cstring>
 
-#include "generated/default/core/core_report.h"
+#include "generated/default/core/alloc.h"
+#include "generated/default/core/assert.h"
 #include "generated/default/core/math_data.h"
 #include "generated/default/title_data.h"
 
@@ -135,13 +136,13 @@ int32_t XmlReadAttribute(Guest& g, XmlReaderPtr reader) {
 
     SkipWhitespace(reader);
     if (At(reader) != '=') {
-        CoreDebugPrintfPrefixed(g, data::kXmlMissingEqualsFormat, name.address());
+        DebugPrintfPrefixed(g, data::kXmlMissingEqualsFormat, name.address());
         return XmlErrorNoEquals;
     }
     Advance(reader, 1);
     SkipWhitespace(reader);
     if (At(reader) != '"') {
-        CoreDebugPrintfPrefixed(g, data::kXmlMissingQuoteFormat, name.address());
+        DebugPrintfPrefixed(g, data::kXmlMissingQuoteFormat, name.address());
         return XmlErrorNoQuote;
     }
     Advance(reader, 1);
@@ -248,11 +249,11 @@ int32_t XmlSkipInstruction(Guest& g, XmlReaderPtr reader) {
                 Advance(reader, 1);
                 well_formed = true;
                 const char* expected = Host(data::kXmlEncodingValue);
-                CoreAssertMsg(g, std::strncmp(Host(Pos(reader)), expected, std::strlen(expected)) == 0,
-                              data::kXmlEncodingFormat);
+                AssertMsg(g, std::strncmp(Host(Pos(reader)), expected, std::strlen(expected)) == 0,
+                          data::kXmlEncodingFormat);
             }
         }
-        CoreAssertMsg(g, well_formed, data::kXmlEncodingSyntaxFormat);
+        AssertMsg(g, well_formed, data::kXmlEncodingSyntaxFormat);
     }
     here = Host(Pos(reader));
     end = std::strstr(here, closer);
@@ -293,7 +294,7 @@ int32_t XmlReplayTokens(Guest& g, XmlReaderPtr reader, GuestPtr<uint8_t> data) {
     const uint32_t count = Load32(pos);
     pos += 4;
     if (count > 0x3FFFFFFF) return XmlNodeRead;
-    const uint32_t table = count ? CoreAllocTracked(g, count * 4) : 0;
+    const uint32_t table = count ? AllocTracked(g, count * 4) : 0;
     if (count && !table) return XmlNodeRead;
     uint32_t made = 0;
     bool intact = true;
@@ -303,7 +304,7 @@ int32_t XmlReplayTokens(Guest& g, XmlReaderPtr reader, GuestPtr<uint8_t> data) {
             intact = false;  // a damaged stream: no events from it
             break;
         }
-        const uint32_t s = CoreAllocTracked(g, uint32_t(length) + 1);
+        const uint32_t s = AllocTracked(g, uint32_t(length) + 1);
         if (!s) {
             intact = false;
             break;
@@ -347,15 +348,15 @@ int32_t XmlReplayTokens(Guest& g, XmlReaderPtr reader, GuestPtr<uint8_t> data) {
         }
     }
     reader->position = pos;
-    for (uint32_t i = 0; i < made; ++i) CoreFreeTracked(g, Load32(table + 4 * i));
-    CoreFreeTracked(g, table);
+    for (uint32_t i = 0; i < made; ++i) FreeTracked(g, Load32(table + 4 * i));
+    FreeTracked(g, table);
     return XmlNodeRead;
 }
 
 // The ignoring handler.
 
 void XmlHandlerDelete(Guest& g, GuestPtr<XmlHandler> handler, uint32_t flags) {
-    if (flags & 1) CoreFreeTracked(g, handler.address());
+    if (flags & 1) FreeTracked(g, handler.address());
 }
 TITLE_FUNCTION_SYNTHETIC(XmlHandlerDelete);
 
@@ -378,7 +379,7 @@ void ConstructXmlIgnoreHandler(Guest&, GuestPtr<XmlHandler> handler) {
 }
 
 GuestPtr<XmlHandler> NewXmlIgnoreHandler(Guest& g) {
-    GuestPtr<XmlHandler> h(CoreAllocTracked(g, sizeof(XmlHandler)));
+    GuestPtr<XmlHandler> h(AllocTracked(g, sizeof(XmlHandler)));
     if (h) ConstructXmlIgnoreHandler(g, h);
     return h;
 }
