@@ -53,8 +53,8 @@ constexpr TitleDatum kCoreData[] = {
     DatumText("core: archive stream already closed message", kArchiveNotOpenMessage,
               "Archive stream already closed", C),
     DatumText("core: archive not in open list message", kArchiveNotListedMessage, "Archive is not open", C),
-    DatumText("core: game root prefix", kGameRootPrefix, "d:\\", C),
-    DatumText("core: game root format", kGameRootFormat, "d:\\%s", C),
+    DatumText("core: game root prefix", kGameRootPrefix, ".\\", C),
+    DatumText("core: game root format", kGameRootFormat, ".\\%s", C),
     DatumText("core: data descriptor member message", kDescriptorMessage,
               "Archive member with a data descriptor; members after it are skipped", C),
 };

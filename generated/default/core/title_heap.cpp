@@ -16,7 +16,6 @@ constexpr uint32_t kLargestRequest = 0x7FFFFF00;
 
 Block BlockOf(uint32_t pointer) { return Block(pointer - kHeader); }
 uint32_t UserOf(Block b) { return b.address() + kHeader; }
-uint32_t EndOf(Block b) { return b.address() + kHeader + uint32_t(int32_t(b->size)); }
 
 Block MakeFreeBlock(GuestPtr<TitleHeap> heap, uint32_t address, int32_t size) {
     Block b(address);

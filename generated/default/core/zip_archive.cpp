@@ -3,11 +3,9 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <vector>
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
@@ -16,6 +14,7 @@
 #include "generated/default/core/game_file.h"
 #include "generated/default/core/path_alias.h"
 #include "generated/default/sdk/crt/crt_file.h"
+#include "generated/default/sdk/crt/crt_sort.h"
 #include "runtime/memory/guest_text.h"
 
 namespace title {
@@ -123,17 +122,19 @@ int32_t CompareNames(const char* a, const char* b) {
     }
 }
 
-void SortEntries(GuestPtr<ZipArchive> archive) {
-    uint32_t count = archive->member_count;
-    if (count < 2 || !archive->entries) return;
-    std::vector<std::array<uint8_t, sizeof(ZipEntry)>> records(count);
-    std::memcpy(records.data(), archive->entries.get(), count * sizeof(ZipEntry));
-    std::sort(records.begin(), records.end(), [](const auto& x, const auto& y) {
-        const auto* a = reinterpret_cast<const ZipEntry*>(x.data());
-        const auto* b = reinterpret_cast<const ZipEntry*>(y.data());
-        return CompareNames(a->name.get(), b->name.get()) < 0;
-    });
-    std::memcpy(archive->entries.get(), records.data(), count * sizeof(ZipEntry));
+}  // namespace
+
+// The order of the directory: qsort's comparator over two entries.
+int32_t CompareZipEntries(Guest&, GuestPtr<ZipEntry> a, GuestPtr<ZipEntry> b) {
+    return CompareNames(a->name.get(), b->name.get());
+}
+TITLE_FUNCTION_SYNTHETIC(CompareZipEntries);
+
+namespace {
+
+void SortEntries(Guest& g, GuestPtr<ZipArchive> archive) {
+    crt::Qsort(g, archive->entries.address(), archive->member_count, sizeof(ZipEntry),
+               GuestAddressOf<&CompareZipEntries>());
 }
 
 void FreeBlock(Guest& g, GuestPtr<TitleHeap> heap, uint32_t block) {
@@ -256,7 +257,7 @@ void ReadZipDirectory(Guest& g, GuestPtr<ZipArchive> archive, GuestPtr<char> arc
         Store32(array, filled);  // unmounting frees the names of this many entries
     }
     FreeTracked(g, data);
-    SortEntries(archive);
+    SortEntries(g, archive);
 }
 
 void MountZipFromMemory(Guest& g, GuestPtr<ZipArchive> archive, uint32_t data, uint32_t size) {
@@ -302,7 +303,7 @@ void MountZipFromMemory(Guest& g, GuestPtr<ZipArchive> archive, uint32_t data, u
     });
     archive->member_count = filled;
     Store32(array, filled);
-    SortEntries(archive);
+    SortEntries(g, archive);
 }
 
 uint32_t MountZipArchive(Guest& g, uint32_t resource, GuestPtr<char> path, uint32_t data, uint32_t size) {
