@@ -13,6 +13,12 @@ namespace {
 using namespace title;
 using V4 = std::array<float, 4>;
 
+struct Case {
+    const char* text;
+    V4 expected;
+    size_t reports;
+};
+
 class NumberParse : public test::MathFixture {
   protected:
     V4 Run(void (*parse)(Guest&, FloatPtr, TextPtr), const std::string& text, int n) {
@@ -22,13 +28,19 @@ class NumberParse : public test::MathFixture {
         for (int i = n; i < 4; ++i) EXPECT_EQ(v[i], 9.0f) << "wrote past component " << n;
         return v;
     }
+
+    template <size_t N>
+    void Check(void (*parse)(Guest&, FloatPtr, TextPtr), const Case (&cases)[N], int n);
 };
 
-struct Case {
-    const char* text;
-    V4 expected;
-    size_t reports;
-};
+template <size_t N>
+void NumberParse::Check(void (*parse)(Guest&, FloatPtr, TextPtr), const Case (&cases)[N], int n) {
+    for (const Case& c : cases) {
+        ClearReports();
+        EXPECT_EQ(Run(parse, c.text, n), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(ReportCount(), c.reports) << '"' << c.text << '"';
+    }
+}
 
 TEST_F(NumberParse, Vector4) {
     const Case cases[] = {
@@ -43,11 +55,7 @@ TEST_F(NumberParse, Vector4) {
         {"1-2", {1, 0, 0, 1}, 0},  // "1-2" is one run of number characters
         {"abc", {0, 0, 0, 0}, 4},
     };
-    for (const Case& c : cases) {
-        ClearReports();
-        EXPECT_EQ(Run(ParseVector4, c.text, 4), c.expected) << '"' << c.text << '"';
-        EXPECT_EQ(ReportCount(), c.reports) << '"' << c.text << '"';
-    }
+    Check(ParseVector4, cases, 4);
 }
 
 TEST_F(NumberParse, Vector4Alt) {
@@ -60,11 +68,7 @@ TEST_F(NumberParse, Vector4Alt) {
         {"1 2 3 4 5", {1, 2, 3, 4}, 1},
         {"0.5,0.5,0.5,-0.5", {0.5f, 0.5f, 0.5f, -0.5f}, 0},
     };
-    for (const Case& c : cases) {
-        ClearReports();
-        EXPECT_EQ(Run(ParseVector4Alt, c.text, 4), c.expected) << '"' << c.text << '"';
-        EXPECT_EQ(ReportCount(), c.reports) << '"' << c.text << '"';
-    }
+    Check(ParseVector4Alt, cases, 4);
 }
 
 TEST_F(NumberParse, Vector2) {
@@ -72,11 +76,7 @@ TEST_F(NumberParse, Vector2) {
         {"", {0, 0, 9, 9}, 1},    {"7", {7, 0, 9, 9}, 0},     {" 7 ", {7, 0, 9, 9}, 0},
         {"1 2", {1, 2, 9, 9}, 0}, {"1 2 3", {1, 2, 9, 9}, 1}, {"1x2", {1, 0, 9, 9}, 2},
     };
-    for (const Case& c : cases) {
-        ClearReports();
-        EXPECT_EQ(Run(ParseVector2, c.text, 2), c.expected) << '"' << c.text << '"';
-        EXPECT_EQ(ReportCount(), c.reports) << '"' << c.text << '"';
-    }
+    Check(ParseVector2, cases, 2);
 }
 
 TEST_F(NumberParse, ReportsCarryTheWholeInputText) {

@@ -30,6 +30,18 @@ void CosSinUnlessZero(float angle, float zero, float one, float& c, float& s) {
     }
 }
 
+// A rotation by `angle` that turns axis a towards axis b; the third axis and
+// element 15 keep 1.
+void PlaneRotation(std::array<float, 16>& e, int a, int b, float angle, float one) {
+    const float c = CrtCos(angle), s = CrtSin(angle);
+    const int fixed = 3 - a - b;
+    e[5 * fixed] = e[15] = one;
+    e[5 * a] = c;
+    e[4 * a + b] = s;
+    e[4 * b + a] = -s;
+    e[5 * b] = c;
+}
+
 }  // namespace
 
 void MatrixInit(Guest& g, MatrixPtr m, int32_t mode) {
@@ -68,33 +80,15 @@ void MatrixSetTransform(Guest& g, MatrixPtr m, int32_t mode, float x, float y, f
             e[13] = y;
             e[14] = z;
             break;
-        case MatrixModeRotateX: {
-            float c = CrtCos(x), s = CrtSin(x);
-            e[0] = e[15] = one;
-            e[5] = c;
-            e[6] = s;
-            e[9] = -s;
-            e[10] = c;
+        case MatrixModeRotateX:
+            PlaneRotation(e, 1, 2, x, one);  // y turns towards +z
             break;
-        }
-        case MatrixModeRotateY: {
-            float c = CrtCos(x), s = CrtSin(x);
-            e[5] = e[15] = one;
-            e[0] = c;
-            e[2] = s;
-            e[8] = -s;
-            e[10] = c;
+        case MatrixModeRotateY:
+            PlaneRotation(e, 0, 2, x, one);  // x turns towards +z
             break;
-        }
-        case MatrixModeRotateZ: {
-            float c = CrtCos(x), s = CrtSin(x);
-            e[10] = e[15] = one;
-            e[0] = c;
-            e[1] = s;
-            e[4] = -s;
-            e[5] = c;
+        case MatrixModeRotateZ:
+            PlaneRotation(e, 0, 1, x, one);  // x turns towards +y
             break;
-        }
         case MatrixModeRotateXYZ: {
             float cx, sx, cy, sy, cz, sz;
             CosSinUnlessZero(x, zero, one, cx, sx);

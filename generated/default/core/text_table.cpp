@@ -108,20 +108,15 @@ const TitleDatum kTextTableHandlerData[] = {
 };
 TITLE_DATA_TABLE(kTextTableHandlerData);
 
-GuestPtr<XmlHandler> NewHandler(Guest& g, uint32_t vtable) {
-    GuestPtr<XmlHandler> h(AllocTracked(g, sizeof(XmlHandler)));
-    if (h) h->vtable = vtable;
-    return h;
-}
 }  // namespace
 
 void ParseTextTable(Guest& g, GuestPtr<char> text) {
     Store32(kTextTableCurrent, 0);
     StackBuffer frame(g, sizeof(XmlReader));
     auto reader = frame.As<XmlReader>();
-    reader->start = NewHandler(g, kElementVtable);
-    reader->attribute = NewHandler(g, kAttributeVtable);
-    reader->text = NewHandler(g, kTextVtable);
+    reader->start = NewXmlHandler(g, kElementVtable);
+    reader->attribute = NewXmlHandler(g, kAttributeVtable);
+    reader->text = NewXmlHandler(g, kTextVtable);
     reader->end = NewXmlIgnoreHandler(g);
     reader->position = 0u;
     XmlReadNext(g, reader, text);

@@ -378,10 +378,12 @@ void ConstructXmlIgnoreHandler(Guest&, GuestPtr<XmlHandler> handler) {
     handler->vtable = kXmlIgnoreHandlerVtable;
 }
 
-GuestPtr<XmlHandler> NewXmlIgnoreHandler(Guest& g) {
+GuestPtr<XmlHandler> NewXmlHandler(Guest& g, uint32_t vtable) {
     GuestPtr<XmlHandler> h(AllocTracked(g, sizeof(XmlHandler)));
-    if (h) ConstructXmlIgnoreHandler(g, h);
+    if (h) h->vtable = vtable;
     return h;
 }
+
+GuestPtr<XmlHandler> NewXmlIgnoreHandler(Guest& g) { return NewXmlHandler(g, kXmlIgnoreHandlerVtable); }
 
 }  // namespace title

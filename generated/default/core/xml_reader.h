@@ -78,7 +78,9 @@ void XmlReplaceAll(Guest& g, GuestPtr<char> text, uint32_t size, GuestPtr<char> 
 
 // The shared handler that ignores its events.
 void ConstructXmlIgnoreHandler(Guest& g, GuestPtr<XmlHandler> handler);
-// A new ignoring handler from AllocTracked, or null.
+// A new handler object with the given virtual table, from AllocTracked, or null.
+GuestPtr<XmlHandler> NewXmlHandler(Guest& g, uint32_t vtable);
+// A new ignoring handler, or null.
 GuestPtr<XmlHandler> NewXmlIgnoreHandler(Guest& g);
 // Deleting destructor shared by handlers that own nothing besides themselves.
 void XmlHandlerDelete(Guest& g, GuestPtr<XmlHandler> handler, uint32_t flags);
