@@ -191,6 +191,11 @@ TEST_F(Matrix, InverseOfAnAffineTransformUndoesIt) {
     MatrixMultiply(guest(), check, Mat(affine), out);
     EXPECT_TRUE(Near(Get(check), Identity(), 2e-6f));
 
+    // The input is read whole before the identity goes into out, so they may coincide.
+    auto same = Mat(affine);
+    MatrixInverse(guest(), same, same);
+    EXPECT_TRUE(BitEqual(Get(same), Get(out)));
+
     // Column 3 of the input is never read.
     M skewed = affine;
     skewed[3] = 5;

@@ -8,6 +8,7 @@
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/sdk/xapi/xapi_paths.h"
+#include "generated/default/title_function.h"
 #include "runtime/memory/guest_text.h"
 #include "tests/support/guest_fixture.h"
 
@@ -66,6 +67,9 @@ TEST_F(TextTable, LooksUpKeysOfAFile) {
     EXPECT_EQ(Find("keywords"), "<null>");  // the root makes no entry
     EXPECT_EQ(Find(""), "<null>");
     EXPECT_EQ(ReportCount(), 0u);
+
+    const uint32_t value = CallGuest<uint32_t>(guest(), 0x8211bc48, GuestPtr<char>(GuestText("a")));
+    EXPECT_EQ(tern::memory::ReadGuestString(value), "first value");
 }
 
 TEST_F(TextTable, DuplicateKeysAndASecondFileReplaceValues) {

@@ -140,6 +140,12 @@ TEST_F(XmlReaderTest, ResultCodesOfMalformedInput) {
     EXPECT_EQ(XmlReadNext(guest(), reader_, GuestPtr<char>()), XmlNothingToRead);
 }
 
+TEST_F(XmlReaderTest, RegisteredEntryReadsThroughGuestRegisters) {
+    EXPECT_EQ(CallGuest<int32_t>(guest(), 0x820f0c88, reader_, GuestPtr<char>(GuestText("<a b=\"c\"/>"))),
+              XmlNodeRead);
+    EXPECT_EQ(g_events, (Events{"<a", "@b=c", ">"}));
+}
+
 TEST_F(XmlReaderTest, EventsBeforeAnErrorStayDelivered) {
     EXPECT_EQ(Read("<a x=\"1\"><b>one</b>two"), XmlErrorNotTag);
     EXPECT_EQ(g_events, (Events{"<a", "@x=1", "<b", "'one'", ">", "'two'"}));

@@ -92,7 +92,7 @@ int32_t XmlReadNext(Guest& g, XmlReaderPtr reader, GuestPtr<char> text) {
 TITLE_FUNCTION(0x820f0c88, XmlReadNext);
 
 int32_t XmlSkipProlog(Guest& g, XmlReaderPtr reader) {
-    if (std::memcmp(Host(Pos(reader)), "\xEF\xBB\xBF", 3) == 0) Advance(reader, 3);
+    if (std::strncmp(Host(Pos(reader)), "\xEF\xBB\xBF", 3) == 0) Advance(reader, 3);
     for (;;) {
         SkipWhitespace(reader);
         int32_t r;
