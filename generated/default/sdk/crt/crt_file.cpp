@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -79,6 +80,49 @@ bool ForEachHostSpan(uint32_t address, uint64_t length, Fn&& fn) {
     return true;
 }
 
+// Moves `count` items of `size` bytes between guest memory and a stream with
+// `move` (fread or fwrite); answers the whole items moved.
+template <class Move>
+uint32_t TransferItems(uint32_t buffer, uint32_t size, uint32_t count, uint32_t stream_address, Move move) {
+    auto stream = FindStream(stream_address);
+    if (!stream || size == 0 || count == 0 || !buffer) return 0;
+    uint64_t done = 0;
+    std::lock_guard lock(stream->mutex);
+    ForEachHostSpan(buffer, uint64_t(size) * count, [&](uint8_t* host, size_t length) {
+        size_t moved = move(host, length, stream->file);
+        done += moved;
+        return moved == length;
+    });
+    return uint32_t(done / size);
+}
+
+// Moves up to `count` bytes between guest memory and a descriptor with `move`;
+// answers the bytes moved, -1 when the first attempt failed.
+template <class Move>
+int32_t TransferBytes(int32_t fd, uint32_t buffer, uint32_t count, Move move) {
+    int host = FindDescriptor(fd);
+    if (host < 0 || (count && !buffer)) return -1;
+    uint64_t done = 0;
+    bool failed = false;
+    ForEachHostSpan(buffer, count, [&](uint8_t* data, size_t length) {
+        while (length > 0) {
+            ssize_t moved = move(host, data, length);
+            if (moved < 0 && errno == EINTR) continue;
+            if (moved < 0) failed = done == 0;
+            if (moved <= 0) return false;
+            done += size_t(moved), data += moved, length -= size_t(moved);
+        }
+        return true;
+    });
+    return failed ? -1 : int32_t(done);
+}
+
+// Folders are not files on the console: opening one fails.
+bool IsDirectory(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
 }  // namespace
 
 uint32_t Fopen(uint32_t path, uint32_t mode) {
@@ -93,7 +137,7 @@ uint32_t Fopen(uint32_t path, uint32_t mode) {
 
     auto host =
         xapi::ResolveGuestPath(*guest_path, writes ? xapi::PathAccess::Write : xapi::PathAccess::Read);
-    if (!host) return 0;
+    if (!host || IsDirectory(*host)) return 0;
     std::string host_mode(1, kind);
     if (update) host_mode += '+';
     host_mode += 'b';
@@ -133,31 +177,15 @@ int32_t Ftell(uint32_t stream_address) {
 }
 
 uint32_t Fread(uint32_t buffer, uint32_t size, uint32_t count, uint32_t stream_address) {
-    auto stream = FindStream(stream_address);
-    if (!stream || size == 0 || count == 0 || !buffer) return 0;
-    uint64_t wanted = uint64_t(size) * count;
-    uint64_t done = 0;
-    std::lock_guard lock(stream->mutex);
-    ForEachHostSpan(buffer, wanted, [&](uint8_t* host, size_t length) {
-        size_t got = std::fread(host, 1, length, stream->file);
-        done += got;
-        return got == length;
-    });
-    return uint32_t(done / size);
+    return TransferItems(
+        buffer, size, count, stream_address,
+        [](uint8_t* host, size_t length, std::FILE* file) { return std::fread(host, 1, length, file); });
 }
 
 uint32_t Fwrite(uint32_t buffer, uint32_t size, uint32_t count, uint32_t stream_address) {
-    auto stream = FindStream(stream_address);
-    if (!stream || size == 0 || count == 0 || !buffer) return 0;
-    uint64_t wanted = uint64_t(size) * count;
-    uint64_t done = 0;
-    std::lock_guard lock(stream->mutex);
-    ForEachHostSpan(buffer, wanted, [&](uint8_t* host, size_t length) {
-        size_t put = std::fwrite(host, 1, length, stream->file);
-        done += put;
-        return put == length;
-    });
-    return uint32_t(done / size);
+    return TransferItems(
+        buffer, size, count, stream_address,
+        [](uint8_t* host, size_t length, std::FILE* file) { return std::fwrite(host, 1, length, file); });
 }
 
 int32_t Fclose(uint32_t stream_address) {
@@ -197,7 +225,7 @@ int32_t Open(uint32_t path, uint32_t flags, uint32_t permission) {
     bool writes = access != kOpenReadOnly || (flags & (kOpenCreate | kOpenTruncate | kOpenAppend)) != 0;
     auto host =
         xapi::ResolveGuestPath(*guest_path, writes ? xapi::PathAccess::Write : xapi::PathAccess::Read);
-    if (!host) return -1;
+    if (!host || IsDirectory(*host)) return -1;
 
     int host_flags = O_CLOEXEC | (access == kOpenWriteOnly   ? O_WRONLY
                                   : access == kOpenReadWrite ? O_RDWR
@@ -219,41 +247,8 @@ int32_t Open(uint32_t path, uint32_t flags, uint32_t permission) {
 }
 
 int32_t Write(int32_t fd, uint32_t buffer, uint32_t count) {
-    int host = FindDescriptor(fd);
-    if (host < 0 || (count && !buffer)) return -1;
-    uint64_t done = 0;
-    bool failed = false;
-    ForEachHostSpan(buffer, count, [&](uint8_t* data, size_t length) {
-        while (length > 0) {
-            ssize_t put = ::write(host, data, length);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) {
-                failed = done == 0;
-                return false;
-            }
-            done += size_t(put), data += put, length -= size_t(put);
-        }
-        return true;
-    });
-    return failed ? -1 : int32_t(done);
-}
-
-int32_t Read(int32_t fd, uint32_t buffer, uint32_t count) {
-    int host = FindDescriptor(fd);
-    if (host < 0 || (count && !buffer)) return -1;
-    uint64_t done = 0;
-    bool failed = false;
-    ForEachHostSpan(buffer, count, [&](uint8_t* data, size_t length) {
-        while (length > 0) {
-            ssize_t got = ::read(host, data, length);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) failed = done == 0;
-            if (got <= 0) return false;
-            done += size_t(got), data += got, length -= size_t(got);
-        }
-        return true;
-    });
-    return failed ? -1 : int32_t(done);
+    return TransferBytes(fd, buffer, count,
+                         [](int host, uint8_t* data, size_t length) { return ::write(host, data, length); });
 }
 
 int32_t Close(int32_t fd) {

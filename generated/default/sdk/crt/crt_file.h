@@ -51,7 +51,6 @@ int32_t Setvbuf(uint32_t stream, uint32_t buffer, int32_t mode, uint32_t size);
 // Low-level descriptors: -1 on failure.
 int32_t Open(uint32_t path, uint32_t flags, uint32_t permission);
 int32_t Write(int32_t fd, uint32_t buffer, uint32_t count);
-int32_t Read(int32_t fd, uint32_t buffer, uint32_t count);
 int32_t Close(int32_t fd);
 
 // Closes every stream and descriptor still open (title shutdown, tests).

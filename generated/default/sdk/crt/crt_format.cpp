@@ -313,6 +313,25 @@ std::u16string WideFormatText(uint32_t format) {
     return tern::memory::ReadGuestWide(format, kMaxFormatLength);
 }
 
+template <class C>
+std::basic_string<C> FormatText(uint32_t format) {
+    if constexpr (std::is_same_v<C, char>) {
+        return NarrowFormatText(format);
+    } else {
+        return WideFormatText(format);
+    }
+}
+
+template <class C>
+int32_t FormatInto(uint32_t dest, uint32_t capacity, uint32_t format, uint32_t va) {
+    if (!format) {
+        WriteBounded<C>(dest, capacity, {});
+        return -1;
+    }
+    std::basic_string<C> f = FormatText<C>(format);
+    return WriteBounded(dest, capacity, Format<C>(f, ReadVaList(va), capacity));
+}
+
 // Bytes that can be written at `dest` when the caller gave no size.
 uint32_t WritableExtent(uint32_t dest) {
     if (auto* heap = InstalledHeap()) {
@@ -339,21 +358,11 @@ std::u16string FormatWide(uint32_t format, VaList args) {
 }
 
 int32_t Vsnprintf(uint32_t dest, uint32_t capacity, uint32_t format, uint32_t va) {
-    if (!format) {
-        WriteBounded<char>(dest, capacity, {});
-        return -1;
-    }
-    std::string f = NarrowFormatText(format);
-    return WriteBounded(dest, capacity, Format<char>(f, ReadVaList(va), capacity));
+    return FormatInto<char>(dest, capacity, format, va);
 }
 
 int32_t Vsnwprintf(uint32_t dest, uint32_t capacity, uint32_t format, uint32_t va) {
-    if (!format) {
-        WriteBounded<char16_t>(dest, capacity, {});
-        return -1;
-    }
-    std::u16string f = WideFormatText(format);
-    return WriteBounded(dest, capacity, Format<char16_t>(f, ReadVaList(va), capacity));
+    return FormatInto<char16_t>(dest, capacity, format, va);
 }
 
 int32_t Vsprintf(uint32_t dest, uint32_t format, uint32_t va) {

@@ -118,9 +118,15 @@ std::optional<fs::path> ResolveGuestPath(std::string_view guest_path, PathAccess
             }
         }
         current /= component;
+        // A symbolic link on the way must lead somewhere inside the root; one
+        // that leads nowhere is refused, since creating through it would
+        // create its target wherever that is.
+        if (exists && fs::is_symlink(fs::symlink_status(current, ec))) {
+            fs::path target = fs::canonical(current, ec);
+            if (ec || !IsInside(target, canonical_root)) return std::nullopt;
+        }
     }
 
-    // A symbolic link on the way may point anywhere: the target must stay inside.
     fs::path resolved = fs::weakly_canonical(current, ec);
     if (ec || !IsInside(resolved, canonical_root)) return std::nullopt;
     return current;
