@@ -68,6 +68,12 @@ inline constexpr uint32_t kXmlMissingEqualsFormat = 0x8205c2d0;
 inline constexpr uint32_t kXmlMissingQuoteFormat = 0x8205c300;
 inline constexpr uint32_t kXmlEncodingFormat = 0x8205c330;
 inline constexpr uint32_t kXmlEncodingSyntaxFormat = 0x8205c360;
+// Virtual tables (deleting destructor, Handle) of the handler classes; their
+// entries are listed beside the functions they name.
+inline constexpr uint32_t kXmlIgnoreHandlerVtable = 0x8205c480;
+inline constexpr uint32_t kTextTableElementVtable = 0x8205c488;
+inline constexpr uint32_t kTextTableAttributeVtable = 0x8205c490;
+inline constexpr uint32_t kTextTableTextVtable = 0x8205c498;
 
 // Keyed text table.
 inline constexpr uint32_t kTextTableRootKeyword = 0x8205c3a0;

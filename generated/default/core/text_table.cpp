@@ -89,22 +89,19 @@ void OnTextTableText(Guest& g, GuestPtr<XmlHandler>, GuestPtr<char> text) {
 TITLE_FUNCTION_SYNTHETIC(OnTextTableText);
 
 namespace {
-constexpr uint32_t kElementVtable = 0x8205c488;
-constexpr uint32_t kAttributeVtable = 0x8205c490;
-constexpr uint32_t kTextVtable = 0x8205c498;
 const TitleDatum kTextTableHandlerData[] = {
-    DatumU32("text table element handler vtable: delete", kElementVtable, GuestAddressOf<&XmlHandlerDelete>(),
-             DataOrigin::Chosen),
-    DatumU32("text table element handler vtable: handle", kElementVtable + 4,
-             GuestAddressOf<&OnTextTableElement>(), DataOrigin::Chosen),
-    DatumU32("text table attribute handler vtable: delete", kAttributeVtable,
+    DatumU32("text table element handler vtable: delete", data::kTextTableElementVtable,
              GuestAddressOf<&XmlHandlerDelete>(), DataOrigin::Chosen),
-    DatumU32("text table attribute handler vtable: handle", kAttributeVtable + 4,
+    DatumU32("text table element handler vtable: handle", data::kTextTableElementVtable + 4,
+             GuestAddressOf<&OnTextTableElement>(), DataOrigin::Chosen),
+    DatumU32("text table attribute handler vtable: delete", data::kTextTableAttributeVtable,
+             GuestAddressOf<&XmlHandlerDelete>(), DataOrigin::Chosen),
+    DatumU32("text table attribute handler vtable: handle", data::kTextTableAttributeVtable + 4,
              GuestAddressOf<&OnTextTableAttribute>(), DataOrigin::Chosen),
-    DatumU32("text table text handler vtable: delete", kTextVtable, GuestAddressOf<&XmlHandlerDelete>(),
-             DataOrigin::Chosen),
-    DatumU32("text table text handler vtable: handle", kTextVtable + 4, GuestAddressOf<&OnTextTableText>(),
-             DataOrigin::Chosen),
+    DatumU32("text table text handler vtable: delete", data::kTextTableTextVtable,
+             GuestAddressOf<&XmlHandlerDelete>(), DataOrigin::Chosen),
+    DatumU32("text table text handler vtable: handle", data::kTextTableTextVtable + 4,
+             GuestAddressOf<&OnTextTableText>(), DataOrigin::Chosen),
 };
 TITLE_DATA_TABLE(kTextTableHandlerData);
 
@@ -114,9 +111,9 @@ void ParseTextTable(Guest& g, GuestPtr<char> text) {
     Store32(kTextTableCurrent, 0);
     StackBuffer frame(g, sizeof(XmlReader));
     auto reader = frame.As<XmlReader>();
-    reader->start = NewXmlHandler(g, kElementVtable);
-    reader->attribute = NewXmlHandler(g, kAttributeVtable);
-    reader->text = NewXmlHandler(g, kTextVtable);
+    reader->start = NewXmlHandler(g, data::kTextTableElementVtable);
+    reader->attribute = NewXmlHandler(g, data::kTextTableAttributeVtable);
+    reader->text = NewXmlHandler(g, data::kTextTableTextVtable);
     reader->end = NewXmlIgnoreHandler(g);
     reader->position = 0u;
     XmlReadNext(g, reader, text);

@@ -364,18 +364,17 @@ void XmlIgnoreHandle(Guest&, GuestPtr<XmlHandler>) {}
 TITLE_FUNCTION_SYNTHETIC(XmlIgnoreHandle);
 
 namespace {
-constexpr uint32_t kXmlIgnoreHandlerVtable = 0x8205c480;
 const TitleDatum kXmlHandlerData[] = {
-    DatumU32("XmlIgnoreHandler vtable: delete", kXmlIgnoreHandlerVtable, GuestAddressOf<&XmlHandlerDelete>(),
-             DataOrigin::Chosen),
-    DatumU32("XmlIgnoreHandler vtable: handle", kXmlIgnoreHandlerVtable + 4,
+    DatumU32("XmlIgnoreHandler vtable: delete", data::kXmlIgnoreHandlerVtable,
+             GuestAddressOf<&XmlHandlerDelete>(), DataOrigin::Chosen),
+    DatumU32("XmlIgnoreHandler vtable: handle", data::kXmlIgnoreHandlerVtable + 4,
              GuestAddressOf<&XmlIgnoreHandle>(), DataOrigin::Chosen),
 };
 TITLE_DATA_TABLE(kXmlHandlerData);
 }  // namespace
 
 void ConstructXmlIgnoreHandler(Guest&, GuestPtr<XmlHandler> handler) {
-    handler->vtable = kXmlIgnoreHandlerVtable;
+    handler->vtable = data::kXmlIgnoreHandlerVtable;
 }
 
 GuestPtr<XmlHandler> NewXmlHandler(Guest& g, uint32_t vtable) {
@@ -384,6 +383,6 @@ GuestPtr<XmlHandler> NewXmlHandler(Guest& g, uint32_t vtable) {
     return h;
 }
 
-GuestPtr<XmlHandler> NewXmlIgnoreHandler(Guest& g) { return NewXmlHandler(g, kXmlIgnoreHandlerVtable); }
+GuestPtr<XmlHandler> NewXmlIgnoreHandler(Guest& g) { return NewXmlHandler(g, data::kXmlIgnoreHandlerVtable); }
 
 }  // namespace title
