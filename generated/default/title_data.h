@@ -5,7 +5,8 @@
 // back from guest memory, never from here.
 //
 // Each subsystem lists its constants in one table of its own, registered with
-// TITLE_DATA_TABLE. `chosen` marks a value this code picked because the title's
+// TITLE_DATA_TABLE. A constant or global the image gives no address for lives in
+// the title-data region of guest_layout.h, never inside the image. `chosen` marks a value this code picked because the title's
 // own value is not known; `given` marks a value the title is known to use.
 
 #include <cstdint>
@@ -55,9 +56,16 @@ void RegisterTitleData(std::span<const TitleDatum> table);
 std::span<const TitleDatum* const> AllTitleData();
 const TitleDatum* FindTitleDatum(std::string_view role);
 
-// Writes every registered constant at its address (committing the pages). For
-// stand-in images and tests; a real image already holds the title's values.
-void WriteTitleData(tern::memory::Memory& memory);
+enum class TitleDataScope {
+    // Only what lies in our own title-data region: a real image holds the rest.
+    OwnRegion,
+    // Everything, the image's own constants included: stand-in images and tests.
+    All,
+};
+
+// Commits our title-data region (zeroed globals) and writes the registered
+// constants of the scope at their addresses.
+void WriteTitleData(tern::memory::Memory& memory, TitleDataScope scope = TitleDataScope::All);
 
 struct TitleDataRegistrar {
     explicit TitleDataRegistrar(std::span<const TitleDatum> table) { RegisterTitleData(table); }

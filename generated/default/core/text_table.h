@@ -21,10 +21,10 @@ struct TextTableEntry {
 };
 static_assert(sizeof(TextTableEntry) == 80);
 
-// The table's globals in the title image.
-inline constexpr uint32_t kTextTableEntries = 0x8241a000;  // 256 entry pointers
-inline constexpr uint32_t kTextTableCount = 0x8241a400;
-inline constexpr uint32_t kTextTableCurrent = 0x8241a404;
+// The table's globals, in the guest region for title data the image gives no address for.
+inline constexpr uint32_t kTextTableEntries = 0x8441a000;  // 256 entry pointers
+inline constexpr uint32_t kTextTableCount = 0x8441a400;
+inline constexpr uint32_t kTextTableCurrent = 0x8441a404;
 
 void LoadTextTable(Guest& g, GuestPtr<char> path, uint32_t report);
 void ParseTextTable(Guest& g, GuestPtr<char> text);
