@@ -191,29 +191,35 @@ TEST_F(InputSystemTest, WindowEventsReachTheDriversThroughTheUILoop) {
     input_.AttachWindow(window.get());
     EXPECT_EQ(input_.window(), window.get());
 
+    // Other programs' windows on the same display may take the focus, which
+    // releases held keys; the keystroke of the press is queued either way.
     SDL_Event down = Key(SDL_SCANCODE_X, true);
     down.key.windowID = window->native_id();
     SDL_PushEvent(&down);
-    X_INPUT_STATE state{};
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    do {
-        context.PumpOnce(5);
-        input_.GetState(0, &state);
-    } while (uint16_t(state.gamepad.buttons) != kButtonStart && std::chrono::steady_clock::now() < end);
-    EXPECT_EQ(uint16_t(state.gamepad.buttons), kButtonStart);
     X_INPUT_KEYSTROKE stroke{};
-    ASSERT_EQ(input_.GetKeystroke(0, 0, &stroke), kInputSuccess);
+    uint32_t result = kInputEmpty;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (result != kInputSuccess && std::chrono::steady_clock::now() < end) {
+        context.PumpOnce(5);
+        result = input_.GetKeystroke(0, 0, &stroke);
+    }
+    ASSERT_EQ(result, kInputSuccess);
     EXPECT_EQ(uint16_t(stroke.virtual_key), kVkPadStart);
     EXPECT_EQ(uint16_t(stroke.flags), kKeystrokeKeyDown);
     EXPECT_EQ(stroke.user_index, 0);
 
+    for (int i = 0; i < 5; ++i) context.PumpOnce(5);
+    while (input_.GetKeystroke(0, 0, &stroke) == kInputSuccess) {
+    }
     input_.DetachWindow();
     SDL_Event up = Key(SDL_SCANCODE_X, false);
     up.key.windowID = window->native_id();
     SDL_PushEvent(&up);
+    SDL_Event again = Key(SDL_SCANCODE_SPACE, true);
+    again.key.windowID = window->native_id();
+    SDL_PushEvent(&again);
     for (int i = 0; i < 5; ++i) context.PumpOnce(5);
-    input_.GetState(0, &state);
-    EXPECT_EQ(uint16_t(state.gamepad.buttons), kButtonStart) << "a detached system hears nothing";
+    EXPECT_EQ(input_.GetKeystroke(0, 0, &stroke), kInputEmpty) << "a detached system hears nothing";
 }
 
 }  // namespace

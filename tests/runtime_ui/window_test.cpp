@@ -17,6 +17,7 @@
 
 #include "runtime/system/gpu_plugin.h"
 #include "runtime/ui/binds.h"
+#include "runtime/ui/framework_dialogs.h"
 #include "runtime/ui/imgui_drawer.h"
 #include "runtime/ui/immediate_drawer.h"
 #include "runtime/ui/presenter.h"
@@ -161,10 +162,14 @@ TEST_F(WindowTest, OpensPaintsThroughThePluginTakesABoundKeyAndCloses) {
         tern::ui::UnregisterBind("bind_window_test");
         EXPECT_GT(presenter->painted_frame_count(), 2u);
 
+        // Other test programs may open windows on the same display at its centre:
+        // come to the front and look near the corners.
+        SDL_RaiseWindow(window->native_handle());
+        PumpFor(context_, std::chrono::milliseconds(100));
         int x = 0, y = 0;
         SDL_GetWindowPosition(window->native_handle(), &x, &y);
         Pixel clear{}, overlay{};
-        ASSERT_TRUE(ScreenPixel(x + 200, y + 160, clear)) << "ImageMagick import failed";
+        ASSERT_TRUE(ScreenPixel(x + 300, y + 225, clear)) << "ImageMagick import failed";
         ASSERT_TRUE(ScreenPixel(x + 10, y + 10, overlay));
         EXPECT_NEAR(clear.r, 204, 3);
         EXPECT_NEAR(clear.g, 51, 3);
@@ -278,6 +283,51 @@ TEST(ResolveConfiguredLogicalSize, FromFlagsOrResolutionText) {
         EXPECT_EQ(Window::ResolveConfiguredLogicalSize(c.width, c.height, c.resolution), c.expected)
             << c.width << " " << c.height << " '" << c.resolution << "'";
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, FrameworkDialogsDrawWhileShownAndLeaveTheDrawerWhenDestroyed) {
+    auto graphics = tern::system::LoadGpuPluginFromPath(kPluginPath, "any");
+    ASSERT_TRUE(graphics);
+    ASSERT_EQ(graphics->Setup(&context_), tern::kStatusSuccess);
+    auto window = Window::Create(context_, "dialogs");
+    ASSERT_TRUE(window);
+    window->SetDesiredLogicalSize(320, 240);
+    ASSERT_TRUE(window->Open());
+    window->SetPresenter(graphics->presenter());
+    auto immediate = graphics->immediate_drawer_factory()();
+    tern::ui::ImGuiDrawer imgui(window.get(), 64);
+    imgui.SetPresenter(graphics->presenter());
+    imgui.SetImmediateDrawer(immediate.get());
+
+    auto debug = std::make_unique<tern::ui::DebugOverlayDialog>(&imgui, [] {
+        return tern::ui::FrameStats{60, 16.6, 1};
+    });
+    auto console = std::make_unique<tern::ui::ConsoleDialog>(&imgui, nullptr);
+    auto settings = std::make_unique<tern::ui::SettingsDialog>(&imgui, "keltalvane.toml");
+    auto achievements =
+        std::make_unique<tern::ui::AchievementsOverlayDialog>(&imgui, immediate.get(), nullptr, nullptr);
+    auto toast = std::make_unique<tern::ui::AchievementToastDialog>(&imgui, immediate.get(), nullptr);
+    EXPECT_EQ(imgui.dialog_count(), 5u);
+    uint64_t frames = imgui.frame_count();
+    ASSERT_TRUE(PumpUntil(context_, [&] { return imgui.frame_count() > frames + 2; }));
+
+    debug.reset();
+    console.reset();
+    EXPECT_EQ(imgui.dialog_count(), 3u);
+    EXPECT_FALSE(imgui.HasDialog(debug.get()));
+    EXPECT_TRUE(imgui.HasDialog(settings.get()));
+    settings.reset();
+    achievements.reset();
+    toast.reset();
+    EXPECT_EQ(imgui.dialog_count(), 0u);
+    frames = imgui.frame_count();
+    ASSERT_TRUE(PumpUntil(context_, [&] { return imgui.frame_count() > frames + 1; }));
+    imgui.SetPresenter(nullptr);
+    window->SetPresenter(nullptr);
 }
 
 }  // namespace
