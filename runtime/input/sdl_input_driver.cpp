@@ -93,7 +93,7 @@ void SDLInputDriver::HandleEvent(const SDL_Event& event) {
             keys_down_[ui::kVkShift] = either(ui::kVkLShift, ui::kVkRShift);
             keys_down_[ui::kVkControl] = either(ui::kVkLControl, ui::kVkRControl);
             keys_down_[ui::kVkMenu] = either(ui::kVkLMenu, ui::kVkRMenu);
-            keyboard_pad_ = mapping_.Evaluate([this](uint32_t key) { return key < 256 && keys_down_[key]; });
+            EvaluateKeyboard();
             UpdateUser(0);
             return;
         }
@@ -257,6 +257,11 @@ bool SDLInputDriver::IsConnected(uint32_t user_index) const {
     return controllers_[user_index].handle || (user_index == 0 && keyboard_as_pad_);
 }
 
+void SDLInputDriver::EvaluateKeyboard() {
+    keyboard_pad_ =
+        mapping_.Evaluate([this](uint32_t key) { return key < keys_down_.size() && keys_down_[key]; });
+}
+
 void SDLInputDriver::UpdateUser(uint32_t user_index) {
     PadState merged = controllers_[user_index].pad;
     if (user_index == 0 && keyboard_as_pad_) {
@@ -332,7 +337,7 @@ void SDLInputDriver::SetKeyboardKeys(PadInput input, std::string_view key_list) 
     if (!mapping_.SetKeys(input, key_list)) {
         TERN_CORE_LOG(warn, "Input: unknown key name in '{}'", key_list);
     }
-    keyboard_pad_ = mapping_.Evaluate([this](uint32_t key) { return key < 256 && keys_down_[key]; });
+    EvaluateKeyboard();
     UpdateUser(0);
 }
 

@@ -49,6 +49,8 @@ class SDLInputDriver final : public system::IInputSystem {
     void CloseController(SDL_JoystickID instance_id);
     Controller* FindController(SDL_JoystickID instance_id);
     bool IsConnected(uint32_t user_index) const;
+    // The pad the held keys press, through the current mapping.
+    void EvaluateKeyboard();
     // Merges the keyboard and the controller of a user and queues the keystrokes of what changed.
     void UpdateUser(uint32_t user_index);
 

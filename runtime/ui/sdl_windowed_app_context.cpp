@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "runtime/ui/ui_log.h"
 #include "runtime/ui/virtual_key.h"
@@ -61,6 +63,9 @@ void SDLWindowedAppContext::PumpOnce(uint32_t wait_ms) {
             HandleEvent(event);
             while (SDL_PollEvent(&event)) HandleEvent(event);
         }
+    } else {
+        // Without SDL nothing can wake the loop early; poll the queue instead of spinning.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max<uint32_t>(wait_ms, 1)));
     }
     ExecutePendingFunctionsFromUIThread();
     uint64_t now = SDL_GetTicks64();

@@ -72,7 +72,7 @@ LogicalSize Window::ResolveConfiguredLogicalSize(int32_t window_width, int32_t w
 bool Window::Open() {
     if (IsOpen()) return true;
     if (open_state_ == OpenState::kClosed) return false;
-    int display = monitor_ >= 0 && monitor_ < SDL_GetNumVideoDisplays() ? monitor_ : 0;
+    int display = TargetDisplay();
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     sdl_window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
@@ -163,7 +163,7 @@ void Window::RefreshFullscreen() { ApplyFullscreen(); }
 void Window::ApplyFullscreen() {
     if (!sdl_window_) return;
     if (fullscreen_) {
-        int display = monitor_ >= 0 && monitor_ < SDL_GetNumVideoDisplays() ? monitor_ : 0;
+        int display = TargetDisplay();
         if (SDL_GetWindowDisplayIndex(sdl_window_) != display) {
             SDL_SetWindowFullscreen(sdl_window_, 0);
             SDL_SetWindowPosition(sdl_window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
@@ -176,11 +176,15 @@ void Window::ApplyFullscreen() {
     }
 }
 
+int Window::TargetDisplay() const {
+    return monitor_ >= 0 && monitor_ < SDL_GetNumVideoDisplays() ? monitor_ : 0;
+}
+
 void Window::SetMonitor(int32_t monitor) {
     if (monitor_ == monitor) return;
     monitor_ = monitor;
     if (sdl_window_) {
-        int display = monitor_ >= 0 && monitor_ < SDL_GetNumVideoDisplays() ? monitor_ : 0;
+        int display = TargetDisplay();
         if (fullscreen_) {
             ApplyFullscreen();
         } else {
@@ -246,13 +250,17 @@ void Window::HandleNativeEvent(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     DispatchListeners(&WindowListener::OnResize);
                     break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    if (open_state_ == OpenState::kOpen) open_state_ = OpenState::kOpenMinimized;
+                case SDL_WINDOWEVENT_MINIMIZED: {
+                    OpenState open = OpenState::kOpen;
+                    open_state_.compare_exchange_strong(open, OpenState::kOpenMinimized);
                     break;
+                }
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                    if (open_state_ == OpenState::kOpenMinimized) open_state_ = OpenState::kOpen;
+                case SDL_WINDOWEVENT_MAXIMIZED: {
+                    OpenState minimized = OpenState::kOpenMinimized;
+                    open_state_.compare_exchange_strong(minimized, OpenState::kOpen);
                     break;
+                }
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                     DispatchListeners(&WindowListener::OnMonitorChanged);
                     DispatchListeners(&WindowListener::OnDpiChanged);

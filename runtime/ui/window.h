@@ -4,6 +4,7 @@
 // and input listeners its keys and mouse, in descending order value; the
 // presenter paints its contents.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,14 +91,19 @@ class Window {
     Presenter* presenter() const { return presenter_; }
     void SetPresenter(Presenter* presenter);
 
-    OpenState open_state() const { return open_state_; }
+    // State and focus may be read from any thread (the input-active callbacks do).
+    OpenState open_state() const { return open_state_.load(); }
     // Open states are 1 to 4.
-    bool IsOpen() const { return int(open_state_) >= 1 && int(open_state_) <= 4; }
+    bool IsOpen() const {
+        int state = int(open_state_.load());
+        return state >= 1 && state <= 4;
+    }
     // Open and neither closing nor being set up.
     bool HasActiveState() const {
-        return open_state_ == OpenState::kOpen || open_state_ == OpenState::kOpenMinimized;
+        OpenState state = open_state_.load();
+        return state == OpenState::kOpen || state == OpenState::kOpenMinimized;
     }
-    bool HasFocus() const { return has_focus_; }
+    bool HasFocus() const { return has_focus_.load(); }
     // Client area in physical pixels; 0 x 0 while not open.
     uint32_t GetActualPhysicalWidth() const;
     uint32_t GetActualPhysicalHeight() const;
@@ -115,6 +121,8 @@ class Window {
   private:
     Window(SDLWindowedAppContext& context, std::string title);
     void ApplyFullscreen();
+    // The display of the monitor setting; the primary one when it is out of range.
+    int TargetDisplay() const;
     void DispatchKey(const SDL_Event& event, bool down);
     template <class Event, class Method>
     void DispatchInput(Event& event, Method method);
@@ -125,8 +133,8 @@ class Window {
     std::string title_;
     SDL_Window* sdl_window_ = nullptr;
     uint32_t native_id_ = 0;
-    OpenState open_state_ = OpenState::kNotOpened;
-    bool has_focus_ = false;
+    std::atomic<OpenState> open_state_{OpenState::kNotOpened};
+    std::atomic<bool> has_focus_{false};
     bool fullscreen_ = false;
     int32_t monitor_ = 0;
     LogicalSize desired_logical_size_ = kDefaultLogicalSize;
