@@ -331,3 +331,39 @@ TEST_F(WindowTest, FrameworkDialogsDrawWhileShownAndLeaveTheDrawerWhenDestroyed)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, FullscreenAndMonitorChangesReachTheNativeWindowAndTheListeners) {
+    struct Listener : tern::ui::WindowListener {
+        void OnFullscreenChanged(tern::ui::UIEvent&) override { ++fullscreen_changes; }
+        void OnMonitorChanged(tern::ui::UIEvent&) override { ++monitor_changes; }
+        int fullscreen_changes = 0;
+        int monitor_changes = 0;
+    } listener;
+    auto window = Window::Create(context_, "fullscreen");
+    ASSERT_TRUE(window);
+    window->AddListener(&listener);
+    // Set before opening: the window opens full screen on the primary display.
+    window->SetFullscreen(true);
+    window->SetMonitor(-1);
+    window->SetDesiredLogicalSize(200, 150);
+    ASSERT_TRUE(window->Open());
+    EXPECT_TRUE(window->IsFullscreen());
+    EXPECT_EQ(window->monitor(), -1);
+    EXPECT_TRUE(SDL_GetWindowFlags(window->native_handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    EXPECT_EQ(SDL_GetWindowDisplayIndex(window->native_handle()), 0);
+
+    window->SetFullscreen(false);
+    EXPECT_FALSE(SDL_GetWindowFlags(window->native_handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window->SetFullscreen(false);  // no change, no event
+    window->SetMonitor(5);
+    window->RefreshFullscreen();
+    EXPECT_EQ(SDL_GetWindowDisplayIndex(window->native_handle()), 0)
+        << "a missing display means the primary one";
+    EXPECT_EQ(listener.fullscreen_changes, 2);
+    EXPECT_EQ(listener.monitor_changes, 2);
+    window->RemoveListener(&listener);
+}
+
+}  // namespace
