@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 
 namespace tern::ui {
 
@@ -15,6 +16,7 @@ struct NamedKey {
     const char* name;
 };
 
+// The names the host writes into its key lists, and "Escape" of the binds.
 constexpr NamedKey kNamedKeys[] = {
     {kVkBack, "Backspace"},
     {kVkTab, "Tab"},
@@ -22,8 +24,6 @@ constexpr NamedKey kNamedKeys[] = {
     {kVkShift, "Shift"},
     {kVkControl, "Ctrl"},
     {kVkMenu, "Alt"},
-    {kVkPause, "Pause"},
-    {kVkCapital, "CapsLock"},
     {kVkEscape, "Escape"},
     {kVkSpace, "Space"},
     {kVkPrior, "PageUp"},
@@ -36,17 +36,11 @@ constexpr NamedKey kNamedKeys[] = {
     {kVkDown, "Down"},
     {kVkInsert, "Insert"},
     {kVkDelete, "Delete"},
-    {kVkMultiply, "Multiply"},
-    {kVkAdd, "Add"},
-    {kVkSubtract, "Subtract"},
-    {kVkDecimal, "Decimal"},
-    {kVkDivide, "Divide"},
-    {kVkLShift, "LShift"},
-    {kVkRShift, "RShift"},
-    {kVkLControl, "LCtrl"},
-    {kVkRControl, "RCtrl"},
-    {kVkLMenu, "LAlt"},
-    {kVkRMenu, "RAlt"},
+    {kVkMultiply, "NumpadMultiply"},
+    {kVkAdd, "NumpadPlus"},
+    {kVkSubtract, "NumpadMinus"},
+    {kVkDecimal, "NumpadDecimal"},
+    {kVkDivide, "NumpadDivide"},
     {kVkOemSemicolon, "Semicolon"},
     {kVkOemPlus, "Equals"},
     {kVkOemComma, "Comma"},
@@ -54,9 +48,9 @@ constexpr NamedKey kNamedKeys[] = {
     {kVkOemPeriod, "Period"},
     {kVkOemSlash, "Slash"},
     {kVkOemBacktick, "Backtick"},
-    {kVkOemLBracket, "LBracket"},
+    {kVkOemLBracket, "LeftBracket"},
     {kVkOemBackslash, "Backslash"},
-    {kVkOemRBracket, "RBracket"},
+    {kVkOemRBracket, "RightBracket"},
     {kVkOemQuote, "Quote"},
 };
 
@@ -76,31 +70,43 @@ std::array<std::atomic<bool>, 256> g_key_down{};
 }  // namespace
 
 std::string VirtualKeyName(uint32_t vk) {
+    if (vk == kVkNone) return {};
     if ((vk >= kVkA && vk <= kVkA + 25) || (vk >= kVk0 && vk <= kVk0 + 9)) return std::string(1, char(vk));
     if (vk >= kVkNumpad0 && vk <= kVkNumpad0 + 9) return "Numpad" + std::to_string(vk - kVkNumpad0);
-    if (vk >= kVkF1 && vk <= kVkF24) return "F" + std::to_string(vk - kVkF1 + 1);
+    if (vk >= kVkF1 && vk <= kVkF1 + 11) return "F" + std::to_string(vk - kVkF1 + 1);
+    // Either side of a modifier has the modifier's name.
+    if (vk == kVkLShift || vk == kVkRShift) return "Shift";
+    if (vk == kVkLControl || vk == kVkRControl) return "Ctrl";
+    if (vk == kVkLMenu || vk == kVkRMenu) return "Alt";
     for (const auto& key : kNamedKeys) {
         if (key.vk == vk) return key.name;
     }
-    return {};
+    return "Key" + std::to_string(vk);
 }
 
 uint32_t VirtualKeyFromName(std::string_view name) {
     if (name.size() == 1) {
         char c = char(std::toupper(static_cast<unsigned char>(name[0])));
         if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return uint32_t(c);
+        return kVkNone;
     }
     for (uint32_t vk = kVkNumpad0; vk <= kVkNumpad0 + 9; ++vk) {
         if (EqualsIgnoreCase(name, VirtualKeyName(vk))) return vk;
     }
-    for (uint32_t vk = kVkF1; vk <= kVkF24; ++vk) {
+    for (uint32_t vk = kVkF1; vk <= kVkF1 + 11; ++vk) {
         if (EqualsIgnoreCase(name, VirtualKeyName(vk))) return vk;
     }
     for (const auto& key : kNamedKeys) {
         if (EqualsIgnoreCase(name, key.name)) return key.vk;
     }
-    if (EqualsIgnoreCase(name, "Enter")) return kVkReturn;
-    if (EqualsIgnoreCase(name, "Esc")) return kVkEscape;
+    // "Key%d" names every other code.
+    if (name.size() > 3 && EqualsIgnoreCase(name.substr(0, 3), "key")) {
+        uint32_t code = 0;
+        auto digits = name.substr(3);
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+        if (error == std::errc() && end == digits.data() + digits.size() && code > 0 && code < 256)
+            return code;
+    }
     return kVkNone;
 }
 

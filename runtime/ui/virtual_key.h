@@ -62,7 +62,9 @@ enum VirtualKey : uint32_t {
     kVkOemQuote = 222,
 };
 
-// "F3", "Backtick", "Escape", "A", "2", "Numpad8", ...; empty for a code without a name.
+// "F3", "Backtick", "Escape", "A", "2", "Numpad8", "LeftBracket", ... as the
+// host names keys in its key lists, "Key%d" for a code without a name of its
+// own; empty for code 0.
 std::string VirtualKeyName(uint32_t vk);
 // The code of a key name, ignoring case; kVkNone for an unknown name.
 uint32_t VirtualKeyFromName(std::string_view name);

@@ -17,17 +17,24 @@ TEST(VirtualKeyNames, FrameworkAndKeyboardMappingNames) {
         const char* name;
         uint32_t vk;
     };
-    const Case cases[] = {{"F1", 112},       {"F3", 114},      {"F4", 115},    {"F7", 118},
-                          {"Backtick", 192}, {"Escape", 27},   {"Space", 32},  {"Semicolon", 186},
-                          {"Quote", 222},    {"Backspace", 8}, {"Return", 13}, {"Tab", 9},
-                          {"Up", 38},        {"Numpad8", 104}, {"A", 65},      {"2", 50},
-                          {"Shift", 16},     {"F24", 135}};
+    const Case cases[] = {{"F1", 112},          {"F3", 114},      {"F4", 115},     {"F7", 118},
+                          {"Backtick", 192},    {"Escape", 27},   {"Space", 32},   {"Semicolon", 186},
+                          {"Quote", 222},       {"Backspace", 8}, {"Return", 13},  {"Tab", 9},
+                          {"Up", 38},           {"Numpad8", 104}, {"A", 65},       {"2", 50},
+                          {"Shift", 16},        {"F12", 123},     {"Key124", 124}, {"NumpadPlus", 107},
+                          {"LeftBracket", 219}, {"Key19", 19}};
     for (const auto& c : cases) {
         EXPECT_EQ(tern::ui::VirtualKeyFromName(c.name), c.vk) << c.name;
         EXPECT_EQ(tern::ui::VirtualKeyName(c.vk), c.name) << c.vk;
     }
     EXPECT_EQ(tern::ui::VirtualKeyFromName("backtick"), 192u);
-    EXPECT_EQ(tern::ui::VirtualKeyFromName("F25"), 0u);
+    EXPECT_EQ(tern::ui::VirtualKeyName(161), "Shift");
+    EXPECT_EQ(tern::ui::VirtualKeyName(0), "");
+    EXPECT_EQ(tern::ui::VirtualKeyFromName("F13"), 0u) << "F13 and above are Key124...";
+    EXPECT_EQ(tern::ui::VirtualKeyFromName("Key256"), 0u);
+    EXPECT_EQ(tern::ui::VirtualKeyFromName("Key0"), 0u);
+    EXPECT_EQ(tern::ui::VirtualKeyFromName("Key12x"), 0u);
+    EXPECT_EQ(tern::ui::VirtualKeyFromName("!"), 0u);
     EXPECT_EQ(tern::ui::VirtualKeyFromName(""), 0u);
     EXPECT_EQ(tern::ui::VirtualKeyFromName("Numpad10"), 0u);
 }

@@ -131,6 +131,16 @@ TEST(KeyboardPad, RebindingAnInputAndUnknownNames) {
     EXPECT_EQ(uint16_t(StateOf(driver).gamepad.buttons), 0) << "unbinding a held key releases it";
 }
 
+TEST(KeyboardPad, EveryNameTheHostWritesIsKnown) {
+    KeyboardMapping mapping;
+    EXPECT_TRUE(
+        mapping.SetKeys(PadInput::kX, "LeftBracket,RightBracket,NumpadPlus,NumpadDivide,Key124,Shift,Ctrl"));
+    EXPECT_TRUE(mapping.SetKeys(PadInput::kY, " Shift+Left , alt "));
+    EXPECT_FALSE(mapping.SetKeys(PadInput::kY, "F13"));
+    auto pad = mapping.Evaluate([](uint32_t vk) { return vk == 124; });
+    EXPECT_EQ(pad.buttons, kButtonX);
+}
+
 TEST(KeyboardPad, WithoutTheKeyboardNoUserIsConnected) {
     SDLInputDriver driver(false);
     X_INPUT_STATE state{};
