@@ -332,13 +332,17 @@ void SDLInputDriver::ClearKeystrokes() {
     keystrokes_.clear();
 }
 
-void SDLInputDriver::SetKeyboardKeys(PadInput input, std::string_view key_list) {
+bool SDLInputDriver::SetKeyboardKeys(PadInput input, std::string_view key_list) {
     std::lock_guard lock(mutex_);
-    if (!mapping_.SetKeys(input, key_list)) {
+    KeyboardMapping candidate = mapping_;
+    if (!candidate.SetKeys(input, key_list)) {
         TERN_CORE_LOG(warn, "Input: unknown key name in '{}'", key_list);
+        return false;
     }
+    mapping_ = std::move(candidate);
     EvaluateKeyboard();
     UpdateUser(0);
+    return true;
 }
 
 std::unique_ptr<system::IInputSystem> CreateDefaultInputSystem(bool keyboard_as_pad) {

@@ -31,7 +31,8 @@ class SDLInputDriver final : public system::IInputSystem {
     uint32_t GetKeystroke(uint32_t user_index, uint32_t flags, X_INPUT_KEYSTROKE* out_keystroke) override;
     void ClearKeystrokes() override;
 
-    void SetKeyboardKeys(PadInput input, std::string_view key_list);
+    // False, with the old keys kept, when the list holds an unknown key name.
+    bool SetKeyboardKeys(PadInput input, std::string_view key_list);
 
   private:
     struct Controller {

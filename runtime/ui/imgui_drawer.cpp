@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 
@@ -65,8 +66,9 @@ ImGuiDrawer::~ImGuiDrawer() {
 }
 
 ImGuiIO& ImGuiDrawer::GetIO() {
-    ContextScope scope(context_);
-    return ImGui::GetIO();
+    // Read straight from the drawer's context: other threads ask for it, and
+    // switching ImGui's global current context under the UI thread would break its frame.
+    return context_->IO;
 }
 
 void ImGuiDrawer::SetPresenter(Presenter* presenter) {

@@ -38,6 +38,7 @@ class ImGuiDrawer final : public UIDrawer {
 
     Window* window() const { return window_; }
     ImGuiContext* context() const { return context_; }
+    // The drawer's input state (WantCaptureMouse and the like); readable from any thread.
     ImGuiIO& GetIO();
 
     Presenter* presenter() const { return presenter_; }

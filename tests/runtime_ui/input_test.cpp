@@ -122,12 +122,14 @@ TEST(KeyboardPad, LosingFocusReleasesHeldKeys) {
 
 TEST(KeyboardPad, RebindingAnInputAndUnknownNames) {
     SDLInputDriver driver(true);
-    driver.SetKeyboardKeys(PadInput::kA, "G, NoSuchKey");
+    EXPECT_FALSE(driver.SetKeyboardKeys(PadInput::kA, "G, NoSuchKey"));
     Send(driver, {Key(SDL_SCANCODE_SPACE, true)});
+    EXPECT_EQ(uint16_t(StateOf(driver).gamepad.buttons), kButtonA) << "a refused list keeps the old keys";
+    EXPECT_TRUE(driver.SetKeyboardKeys(PadInput::kA, "G"));
     EXPECT_EQ(uint16_t(StateOf(driver).gamepad.buttons), 0);
     Send(driver, {Key(SDL_SCANCODE_G, true)});
     EXPECT_EQ(uint16_t(StateOf(driver).gamepad.buttons), kButtonA);
-    driver.SetKeyboardKeys(PadInput::kA, "");
+    EXPECT_TRUE(driver.SetKeyboardKeys(PadInput::kA, ""));
     EXPECT_EQ(uint16_t(StateOf(driver).gamepad.buttons), 0) << "unbinding a held key releases it";
 }
 

@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/system/gpu_plugin.h"
@@ -312,8 +314,20 @@ TEST_F(WindowTest, FrameworkDialogsDrawWhileShownAndLeaveTheDrawerWhenDestroyed)
         std::make_unique<tern::ui::AchievementsOverlayDialog>(&imgui, immediate.get(), nullptr, nullptr);
     auto toast = std::make_unique<tern::ui::AchievementToastDialog>(&imgui, immediate.get(), nullptr);
     EXPECT_EQ(imgui.dialog_count(), 5u);
+    // Input-active callbacks read the drawer's input state on guest threads while the UI thread draws.
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        while (!stop) {
+            (void)imgui.GetIO().WantCaptureMouse;
+            ++reads;
+        }
+    });
     uint64_t frames = imgui.frame_count();
-    ASSERT_TRUE(PumpUntil(context_, [&] { return imgui.frame_count() > frames + 2; }));
+    bool drew = PumpUntil(context_, [&] { return imgui.frame_count() > frames + 10 && reads > 1000; });
+    stop = true;
+    reader.join();
+    ASSERT_TRUE(drew);
 
     debug.reset();
     console.reset();
