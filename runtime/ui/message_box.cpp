@@ -3,7 +3,15 @@
 #include "hostapi/message_box.h"
 #include "runtime/logging/logging.h"
 
+#include <atomic>
+
 namespace tern {
+
+namespace {
+std::atomic<bool> g_headless{false};
+}
+
+void SetMessageBoxesHeadless(bool headless) { g_headless.store(headless); }
 
 void ShowSimpleMessageBox(MessageBoxKind kind, std::string_view text) {
     uint32_t icon = hostapi::kMbIconInformation;
@@ -16,7 +24,7 @@ void ShowSimpleMessageBox(MessageBoxKind kind, std::string_view text) {
     }
     TERN_LOG("core", level, "Message box: {}", text);
     FlushLogging();
-    hostapi::MessageBoxUtf8(text, caption, icon | hostapi::kMbSetForeground);
+    if (!g_headless.load()) hostapi::MessageBoxUtf8(text, caption, icon | hostapi::kMbSetForeground);
 }
 
 }  // namespace tern

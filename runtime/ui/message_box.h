@@ -14,5 +14,8 @@ enum class MessageBoxKind : int {
 };
 
 void ShowSimpleMessageBox(MessageBoxKind kind, std::string_view text);
+// Headless runs (the headless flag, tests) log the message instead of waiting
+// on a modal box nobody can dismiss.
+void SetMessageBoxesHeadless(bool headless);
 
 }  // namespace tern
