@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/importer/expected_build.h"
+
+namespace importer_test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& contents);  // creates folders
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);  // without following a final link
+std::vector<std::string> Lines(const std::string& text);
+// Every file below a folder as "relative path" -> contents, sorted by path.
+std::vector<std::pair<std::string, std::string>> TreeContents(const std::string& folder);
+// Names in a folder that contain `part`.
+std::vector<std::string> NamesContaining(const std::string& folder, const std::string& part);
+
+// A small stand-in for the supported build: the same seven names with small sizes, and
+// the digests of the executable and package this fixture writes.
+struct FixtureBuild {
+    importer::ExpectedBuild build;
+    std::string executable;  // contents of the accepted default.xex
+};
+FixtureBuild MakeFixtureBuild();
+
+// Writes the expected files of the build into `folder` plus filler files in nested
+// folders up to `total_files`.
+void MakeGameFolder(const std::string& folder, const FixtureBuild& fixture, int total_files);
+
+// Output lines of the importer code, collected while the capture lives.
+class OutputCapture {
+public:
+    OutputCapture();
+    ~OutputCapture();
+    std::string Text();
+    std::vector<std::string> Lines() { return importer_test::Lines(Text()); }
+
+private:
+    char* buffer_ = nullptr;
+    size_t size_ = 0;
+    std::FILE* stream_ = nullptr;
+};
+
+struct ProgramRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+// Runs a tool (looked up on PATH) in `folder` with the arguments, no shell between;
+// returns its exit code.
+int RunTool(const std::string& folder, const std::vector<std::string>& argv);
+
+// Runs the built kel_import program with the arguments and waits for it.
+ProgramRun RunKelImport(const std::vector<std::string>& args);
+
+}  // namespace importer_test
