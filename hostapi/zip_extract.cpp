@@ -41,7 +41,7 @@ std::string WithSlashes(std::string path) {
 // relative and libarchive's own checks apply to them alone; the caller's current
 // folder is restored afterwards.
 class CurrentFolderScope {
-public:
+  public:
     explicit CurrentFolderScope(const std::string& folder) {
         saved_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         entered_ = saved_ >= 0 && chdir(folder.c_str()) == 0;
@@ -56,7 +56,7 @@ public:
     }
     bool entered() const { return entered_; }
 
-private:
+  private:
     int saved_ = -1;
     bool entered_ = false;
 };

@@ -87,7 +87,8 @@ std::vector<std::string> NamesContaining(const std::string& folder, const std::s
 FixtureBuild MakeFixtureBuild() {
     FixtureBuild fixture;
     fixture.executable = "XEX2";
-    for (int i = 0; fixture.executable.size() < 4096; ++i) fixture.executable.push_back(static_cast<char>(i * 7));
+    for (int i = 0; fixture.executable.size() < 4096; ++i)
+        fixture.executable.push_back(static_cast<char>(i * 7));
     fixture.build.files = {
         {"default.xex", fixture.executable.size()},
         {"data.zip", 1000},

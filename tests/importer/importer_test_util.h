@@ -9,9 +9,12 @@
 
 namespace importer_test {
 
+// The title's content package file name, as the launcher and the user see it.
+inline constexpr const char* kPackageName = "0A1B2C3D4E5F60718293A4B5C6D7E8F90123456789";
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -19,7 +22,7 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -46,13 +49,13 @@ void MakeGameFolder(const std::string& folder, const FixtureBuild& fixture, int 
 
 // Output lines of the importer code, collected while the capture lives.
 class OutputCapture {
-public:
+  public:
     OutputCapture();
     ~OutputCapture();
     std::string Text();
     std::vector<std::string> Lines() { return importer_test::Lines(Text()); }
 
-private:
+  private:
     char* buffer_ = nullptr;
     size_t size_ = 0;
     std::FILE* stream_ = nullptr;

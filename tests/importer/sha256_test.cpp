@@ -52,7 +52,8 @@ TEST(Sha256File, KnownDigests) {
 TEST(Sha256File, FileAcrossSeveralPiecesMatchesSha256sum) {
     TempDir dir;
     std::string contents;
-    for (size_t i = 0; i < (5u << 20) / 2 + 12345; ++i) contents.push_back(static_cast<char>(i * 31 + (i >> 11)));
+    for (size_t i = 0; i < (5u << 20) / 2 + 12345; ++i)
+        contents.push_back(static_cast<char>(i * 31 + (i >> 11)));
     WriteFile(dir / "big", contents);
     hostapi::Sha256Digest d;
     ASSERT_TRUE(hostapi::Sha256File(dir / "big", d));

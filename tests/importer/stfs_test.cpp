@@ -229,8 +229,8 @@ TEST(ExtractStfsPackage, BadPackagesGiveTheirMessageAndCode) {
     other_title.title_id = 0x4D5A31C8;
 
     const std::vector<FailureCase> cases = {
-        {"fragmented file", package({File("ok.txt", "ok"), Fragmented(File("frag.bin", "x"))}),
-         5, "ERROR STFS file is fragmented (not supported): frag.bin\n"},
+        {"fragmented file", package({File("ok.txt", "ok"), Fragmented(File("frag.bin", "x"))}), 5,
+         "ERROR STFS file is fragmented (not supported): frag.bin\n"},
         {"blocks past the end", past_end, 5, "ERROR STFS read past end of package for cut.bin\n"},
         {"4 GiB size", package({RecordedSize(File("huge.bin", "x"), 0xFFFFFFFF)}), 5,
          "ERROR STFS read past end of package for huge.bin\n"},
@@ -257,8 +257,7 @@ TEST(ExtractStfsPackage, UnsafeNamesAreRefused) {
             SCOPED_TRACE(std::string(name) + (folder ? " folder" : " file"));
             TempDir dir;
             Package p;
-            p.entries = {folder ? Folder(name) : File(name, "bad"),
-                         File("x.txt", "bad", 0)};
+            p.entries = {folder ? Folder(name) : File(name, "bad"), File("x.txt", "bad", 0)};
             stfs_test::Write(dir / "pkg", p);
             OutputCapture out;
             EXPECT_EQ(importer::ExtractStfsPackage(dir / "pkg", dir / "stage/out", nullptr), 6);

@@ -34,8 +34,8 @@ uint64_t DataBlockPosition(uint32_t block, bool short_layout) {
     const uint64_t base = short_layout ? 0xC000 : 0xD000;
     const uint64_t step = short_layout ? 0x1000 : 0x2000;
     uint64_t hashes = 0;
-    if (block >= 170) hashes += block / 170 + 1;       // level 0: one per 170 data blocks
-    if (block > 28899) hashes += block / 28900 + 1;    // level 1: one per 170 * 170
+    if (block >= 170) hashes += block / 170 + 1;     // level 0: one per 170 data blocks
+    if (block > 28899) hashes += block / 28900 + 1;  // level 1: one per 170 * 170
     return base + kBlock * block + hashes * step;
 }
 

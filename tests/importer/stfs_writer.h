@@ -18,10 +18,10 @@ struct Entry {
     bool folder = false;
     bool consecutive = true;
     uint16_t parent = kRoot;
-    std::string data;  // file contents
-    std::optional<uint32_t> start_block;  // default: the next free data block
+    std::string data;                       // file contents
+    std::optional<uint32_t> start_block;    // default: the next free data block
     std::optional<uint32_t> recorded_size;  // default: data.size()
-    std::optional<uint8_t> name_length;  // default: name.size()
+    std::optional<uint8_t> name_length;     // default: name.size()
 };
 
 inline Entry File(std::string name, std::string data, uint16_t parent = kRoot) {

@@ -11,12 +11,12 @@
 
 namespace {
 
+using hostapi::ZipExtractResult;
 using importer_test::Exists;
 using importer_test::ReadFile;
 using importer_test::TempDir;
 using importer_test::TreeContents;
 using importer_test::WriteFile;
-using hostapi::ZipExtractResult;
 using Kind = zip_test::Member::Kind;
 
 TEST(ExtractZip, ArchiveFromTheZipToolExtractsIdentically) {
@@ -56,7 +56,8 @@ TEST(ExtractZip, MembersReachingOutsideAreRefused) {
         {"link to an absolute path", {{"l", "/", Kind::kLink}, {"l/escaped.txt", "bad"}}},
         {"link climbing out", {{"l", "..", Kind::kLink}, {"l/escaped.txt", "bad"}}},
         {"link to itself then up", {{"v", ".", Kind::kLink}, {"w", "v/..", Kind::kLink}}},
-        {"write through an inside link", {{"sub/", "", Kind::kFolder}, {"l", "sub", Kind::kLink}, {"l/x", "x"}}},
+        {"write through an inside link",
+         {{"sub/", "", Kind::kFolder}, {"l", "sub", Kind::kLink}, {"l/x", "x"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -83,7 +84,8 @@ TEST(ExtractZip, LinkDownwardInsideTheFolderIsKept) {
 
 TEST(ExtractZip, DamagedArchivesAreUnreadable) {
     TempDir dir;
-    zip_test::Write(dir / "good.zip", {{"a.txt", std::string(50000, 'a')}, {"b.txt", std::string(50000, 'b')}});
+    zip_test::Write(dir / "good.zip",
+                    {{"a.txt", std::string(50000, 'a')}, {"b.txt", std::string(50000, 'b')}});
     const std::string good = ReadFile(dir / "good.zip");
     WriteFile(dir / "truncated.zip", good.substr(0, good.size() / 2));
     WriteFile(dir / "not-a.zip", "this is not an archive at all");

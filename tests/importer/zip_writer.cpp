@@ -34,7 +34,8 @@ void Write(const std::string& path, const std::vector<Member>& members) {
                 break;
         }
         archive_write_header(a, e);
-        if (m.kind == Member::Kind::kFile && !m.data.empty()) archive_write_data(a, m.data.data(), m.data.size());
+        if (m.kind == Member::Kind::kFile && !m.data.empty())
+            archive_write_data(a, m.data.data(), m.data.size());
         archive_entry_free(e);
     }
     archive_write_close(a);

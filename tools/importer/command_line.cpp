@@ -5,7 +5,8 @@
 
 namespace importer {
 
-int RunCommandLine(const std::vector<std::string>& args, const ExpectedBuild& build, const PatchScript& script) {
+int RunCommandLine(const std::vector<std::string>& args, const ExpectedBuild& build,
+                   const PatchScript& script) {
     if (args.size() == 3 && args[0] == "--launcher-prepare") {
         return PrepareGameFolder(args[1], args[2], true, build, script);
     }

@@ -72,13 +72,13 @@ std::optional<FolderId> IdOf(const std::string& path) {
 }
 
 class GameSourceImport {
-public:
+  public:
     GameSourceImport(std::string destination, const ExpectedBuild& build)
         : destination_(std::move(destination)), build_(build) {}
 
     int Run(const std::string& source);
 
-private:
+  private:
     int ExtractZip(const std::string& archive);
     int SearchFolder(const std::string& folder);
     int ExtractPackage(const std::string& package);
@@ -94,8 +94,8 @@ private:
     const ExpectedBuild& build_;
     uint32_t files_copied_ = 0;
     uint64_t bytes_copied_ = 0;
-    std::string zip_stage_;   // set while a ZIP staging folder exists
-    std::string stfs_stage_;  // set while an STFS staging folder exists
+    std::string zip_stage_;             // set while a ZIP staging folder exists
+    std::string stfs_stage_;            // set while an STFS staging folder exists
     std::vector<FolderId> copy_chain_;  // folders being copied, outermost first
 };
 
@@ -118,7 +118,8 @@ int GameSourceImport::Run(const std::string& source) {
             break;
     }
     PrintLine(
-        "ERROR Supply a .zip archive, an extracted game folder (default.xex), or the Xbox LIVE content file %s "
+        "ERROR Supply a .zip archive, an extracted game folder (default.xex), or the Xbox LIVE content file "
+        "%s "
         "(title 4D5A31C7).\n",
         kContentFileName);
     return kExitSourceNotUsable;
@@ -143,7 +144,8 @@ int GameSourceImport::ExtractZip(const std::string& archive) {
 }
 
 int GameSourceImport::SearchFolder(const std::string& folder) {
-    if (auto game_folder = FindGameFolder(folder, kGameFolderSearchDepth)) return ValidateAndCopy(*game_folder, "");
+    if (auto game_folder = FindGameFolder(folder, kGameFolderSearchDepth))
+        return ValidateAndCopy(*game_folder, "");
     if (auto package = FindLiveContentFile(folder, kContentFileSearchDepth)) {
         int result = VerifyLivePackage(*package, build_);
         if (result != kExitOk) {
@@ -267,7 +269,8 @@ int GameSourceImport::CopyGameFiles(const std::string& root, const std::string& 
         bytes_copied_ += bytes;
         ++files_copied_;
         if (files_copied_ % kCopyProgressEvery == 0) {
-            PrintProgress(0.70 + 0.25 * static_cast<double>(files_copied_) / kExpectedFileCount, kStageCopying);
+            PrintProgress(0.70 + 0.25 * static_cast<double>(files_copied_) / kExpectedFileCount,
+                          kStageCopying);
         }
     }
     copy_chain_.pop_back();

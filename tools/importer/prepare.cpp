@@ -31,7 +31,8 @@ int RunPatchScript(const std::string& stage, const PatchScript& script) {
     const std::string script_path = executable.substr(0, slash) + kScriptFolder;
 
     const std::vector<std::string> command = {
-        script.interpreter, "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-File",
+        script.interpreter, "-NoProfile", "-NonInteractive",
+        "-ExecutionPolicy", "Bypass",     "-File",
         script_path,        "-GameRoot",  stage,
     };
     // The command as one line, with the two paths quoted, must fit the fixed size the
@@ -45,7 +46,8 @@ int RunPatchScript(const std::string& stage, const PatchScript& script) {
     std::optional<int> exit_code = hostapi::RunProgram(command);
     if (!exit_code) return kExitPatchFailed;
     if (*exit_code == 0) return kExitOk;
-    PrintLine("ERROR Title-menu patch failed (PowerShell exit code %lu).\n", static_cast<unsigned long>(*exit_code));
+    PrintLine("ERROR Title-menu patch failed (PowerShell exit code %lu).\n",
+              static_cast<unsigned long>(*exit_code));
     return kExitPatchFailed;
 }
 

@@ -86,7 +86,9 @@ uint16_t LoadBE16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) |
 uint32_t LoadBE32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
-uint32_t LoadLE24(const uint8_t* p) { return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16); }
+uint32_t LoadLE24(const uint8_t* p) {
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
+}
 
 struct Entry {
     uint32_t name_length;
@@ -110,7 +112,9 @@ Entry ReadEntry(const uint8_t* e) {
     return entry;
 }
 
-std::string JoinPath(const std::string& folder, const std::string& relative) { return folder + "/" + relative; }
+std::string JoinPath(const std::string& folder, const std::string& relative) {
+    return folder + "/" + relative;
+}
 
 }  // namespace
 
@@ -122,7 +126,8 @@ bool CheckStfsHeader(const std::string& package_path) {
     if (static_cast<uint64_t>(st.st_size) < kStfsMinPackageSize) return false;
     char magic[4];
     uint8_t title[4];
-    if (!ReadAt(file.fd, 0, magic, sizeof magic) || !ReadAt(file.fd, 0x360, title, sizeof title)) return false;
+    if (!ReadAt(file.fd, 0, magic, sizeof magic) || !ReadAt(file.fd, 0x360, title, sizeof title))
+        return false;
     if (std::memcmp(magic, "LIVE", 4) != 0 && std::memcmp(magic, "PIRS", 4) != 0 &&
         std::memcmp(magic, "CON ", 4) != 0) {
         return false;
