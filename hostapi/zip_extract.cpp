@@ -81,7 +81,9 @@ ZipExtractResult ExtractZip(const std::string& archive_path, const std::string& 
     std::unique_ptr<archive, ReaderDeleter> reader(archive_read_new());
     std::unique_ptr<archive, WriterDeleter> writer(archive_write_disk_new());
     if (!reader || !writer) return ZipExtractResult::kWriteFailed;
-    archive_read_support_format_zip(reader.get());
+    // Only the reader that works from the central directory: one that streams local
+    // headers would take an archive cut short after its last member for a whole one.
+    archive_read_support_format_zip_seekable(reader.get());
     archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                                      ARCHIVE_EXTRACT_SECURE_SYMLINKS |
                                                      ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);

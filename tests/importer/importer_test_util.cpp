@@ -122,6 +122,50 @@ void MakeGameFolder(const std::string& folder, const FixtureBuild& fixture, int 
     }
 }
 
+namespace {
+
+void AddFolder(stfs_test::Package& package, const fs::path& folder, uint16_t parent) {
+    std::vector<fs::directory_entry> entries{fs::directory_iterator(folder), fs::directory_iterator()};
+    std::sort(entries.begin(), entries.end());
+    for (const auto& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory()) {
+            package.entries.push_back(stfs_test::Folder(name, parent));
+            AddFolder(package, entry.path(), static_cast<uint16_t>(package.entries.size() - 1));
+        } else {
+            package.entries.push_back(stfs_test::File(name, ReadFile(entry.path().string()), parent));
+        }
+    }
+}
+
+}  // namespace
+
+stfs_test::Package PackageOfFolder(const std::string& folder, const std::string& root_folder) {
+    stfs_test::Package package;
+    uint16_t parent = stfs_test::kRoot;
+    if (!root_folder.empty()) {
+        package.entries.push_back(stfs_test::Folder(root_folder));
+        parent = 0;
+    }
+    AddFolder(package, folder, parent);
+    return package;
+}
+
+void WriteAcceptedPackage(const std::string& path, const stfs_test::Package& package, FixtureBuild& fixture) {
+    stfs_test::Write(path, package);
+    hostapi::Sha256Digest digest;
+    if (!hostapi::Sha256File(path, digest)) throw std::runtime_error("digest failed");
+    fixture.build.package_digests.push_back(digest);
+}
+
+std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        if (line.rfind(prefix, 0) == 0) out.push_back(line);
+    }
+    return out;
+}
+
 OutputCapture::OutputCapture() {
     stream_ = open_memstream(&buffer_, &size_);
     importer::SetOutput(stream_);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/importer/stfs_writer.h"
 #include "tools/importer/expected_build.h"
 
 namespace importer_test {
@@ -46,6 +47,16 @@ FixtureBuild MakeFixtureBuild();
 // Writes the expected files of the build into `folder` plus filler files in nested
 // folders up to `total_files`.
 void MakeGameFolder(const std::string& folder, const FixtureBuild& fixture, int total_files);
+
+// A content package holding every file and folder below `folder`, under `root_folder`
+// inside the package (none: at the package root).
+stfs_test::Package PackageOfFolder(const std::string& folder, const std::string& root_folder = "");
+
+// Writes the package and adds its digest to the build's accepted package digests.
+void WriteAcceptedPackage(const std::string& path, const stfs_test::Package& package, FixtureBuild& fixture);
+
+// The lines that start with `prefix`.
+std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::string& prefix);
 
 // Output lines of the importer code, collected while the capture lives.
 class OutputCapture {

@@ -1,6 +1,7 @@
 #include "tests/importer/stfs_writer.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -92,6 +93,7 @@ std::string Build(const Package& package) {
 }
 
 void Write(const std::string& path, const Package& package) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     const std::string image = Build(package);
     out.write(image.data(), static_cast<std::streamsize>(image.size()));

@@ -148,7 +148,7 @@ struct PackageFixture {
 
 TEST(VerifyLivePackage, AcceptsTheNamedPackageWithASupportedDigest) {
     for (const std::string& name : {std::string(importer_test::kPackageName),
-                                   std::string("0a1b2c3d4e5f60718293a4b5c6d7e8f90123456789")}) {
+                                    std::string("0a1b2c3d4e5f60718293a4b5c6d7e8f90123456789")}) {
         SCOPED_TRACE(name);
         PackageFixture fixture(name);
         OutputCapture out;
