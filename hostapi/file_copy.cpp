@@ -9,28 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "hostapi/file_descriptor.h"
+
 namespace hostapi {
 namespace {
 
 constexpr size_t kPieceSize = 1 << 20;
-
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-};
-
-bool WriteAll(int fd, const char* data, size_t length) {
-    while (length > 0) {
-        ssize_t put = write(fd, data, length);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        data += put;
-        length -= static_cast<size_t>(put);
-    }
-    return true;
-}
 
 bool CopyContents(int in, int out, uint64_t* bytes) {
     std::vector<char> piece(kPieceSize);
@@ -50,22 +34,19 @@ bool CopyContents(int in, int out, uint64_t* bytes) {
 }  // namespace
 
 bool CopyFileReplacing(const std::string& from, const std::string& to, uint64_t* bytes) {
-    Fd in{open(from.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (in.fd < 0) return false;
+    FileDescriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.valid()) return false;
     struct stat st;
-    if (fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
 
     const std::string temp = to + ".kel-partial-" + std::to_string(getpid());
     unlink(temp.c_str());
     bool ok;
     {
-        Fd out{open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
-        if (out.fd < 0) return false;
-        ok = CopyContents(in.fd, out.fd, bytes);
-        if (ok) {
-            ok = close(out.fd) == 0;
-            out.fd = -1;
-        }
+        FileDescriptor out(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (!out.valid()) return false;
+        ok = CopyContents(in.get(), out.get(), bytes);
+        ok = out.Close() && ok;
     }
     if (ok) ok = rename(temp.c_str(), to.c_str()) == 0;
     if (!ok) unlink(temp.c_str());

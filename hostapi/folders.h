@@ -43,6 +43,9 @@ std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path);
 // ".." folded lexically (links are not resolved). Trailing separators are kept.
 std::string FullPath(const std::string& path);
 
+// The last component of a path (all of it when it holds no "/").
+std::string FileNameOf(const std::string& path);
+
 // The running program's own file, or empty when it cannot be told.
 std::string ExecutablePath();
 

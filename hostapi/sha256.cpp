@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "hostapi/file_descriptor.h"
+
 namespace hostapi {
 namespace {
 
@@ -17,22 +19,15 @@ struct MdCtxDeleter {
     void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
 };
 
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd >= 0) close(fd);
-    }
-};
-
 }  // namespace
 
 bool Sha256File(const std::string& path, Sha256Digest& out) {
-    FdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return false;
+    hostapi::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) return false;
     std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return false;
     for (;;) {
-        ssize_t got = read(file.fd, g_piece, kPieceSize);
+        ssize_t got = read(file.get(), g_piece, kPieceSize);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         if (EVP_DigestUpdate(ctx.get(), g_piece, static_cast<size_t>(got)) != 1) return false;

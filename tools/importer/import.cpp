@@ -36,11 +36,6 @@ size_t QuotedLength(const std::string& path) {
     return length;
 }
 
-std::string FileNameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool EndsWithZip(const std::string& path) {
     return path.size() >= 5 && hostapi::EqualsNoCase(path.substr(path.size() - 4), ".zip");
 }
@@ -111,7 +106,8 @@ int GameSourceImport::Run(const std::string& source) {
         case hostapi::PathKind::kFolder:
             return SearchFolder(source);
         case hostapi::PathKind::kFile:
-            if (hostapi::EqualsNoCase(FileNameOf(source), kContentFileName)) return ExtractPackage(source);
+            if (hostapi::EqualsNoCase(hostapi::FileNameOf(source), kContentFileName))
+                return ExtractPackage(source);
             if (EndsWithZip(source)) return ExtractZip(source);
             break;
         case hostapi::PathKind::kOther:

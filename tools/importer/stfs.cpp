@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "hostapi/file_descriptor.h"
 #include "hostapi/folders.h"
 
 namespace importer {
@@ -27,13 +28,6 @@ constexpr uint32_t kMinTableBlocks = 16;
 constexpr uint32_t kRememberedFolders = 4096;
 constexpr uint32_t kMaxNameLength = 40;
 constexpr uint16_t kRootParent = 0xFFFF;
-
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-};
 
 bool ReadAt(int fd, uint64_t offset, void* out, size_t length) {
     ssize_t got = pread(fd, out, length, static_cast<off_t>(offset));
@@ -119,14 +113,14 @@ std::string JoinPath(const std::string& folder, const std::string& relative) {
 }  // namespace
 
 bool CheckStfsHeader(const std::string& package_path) {
-    Fd file{open(package_path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return false;
+    hostapi::FileDescriptor file(open(package_path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) return false;
     struct stat st;
-    if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     if (static_cast<uint64_t>(st.st_size) < kStfsMinPackageSize) return false;
     char magic[4];
     uint8_t title[4];
-    if (!ReadAt(file.fd, 0, magic, sizeof magic) || !ReadAt(file.fd, 0x360, title, sizeof title))
+    if (!ReadAt(file.get(), 0, magic, sizeof magic) || !ReadAt(file.get(), 0x360, title, sizeof title))
         return false;
     if (std::memcmp(magic, "LIVE", 4) != 0 && std::memcmp(magic, "PIRS", 4) != 0 &&
         std::memcmp(magic, "CON ", 4) != 0) {
@@ -165,10 +159,10 @@ int ExtractStfsPackage(const std::string& package_path, const std::string& desti
         PrintLine("ERROR That STFS package is not Kel Talvane (title 4D5A31C7).\n");
         return kExitSourceNotUsable;
     }
-    Fd file{open(package_path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return kExitFileSystem;
+    hostapi::FileDescriptor file(open(package_path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) return kExitFileSystem;
     struct stat st;
-    if (fstat(file.fd, &st) != 0) return kExitFileSystem;
+    if (fstat(file.get(), &st) != 0) return kExitFileSystem;
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     if (size < kStfsMinPackageSize || size > kStfsMaxPackageSize) return kExitSourceNotUsable;
 
@@ -177,7 +171,7 @@ int ExtractStfsPackage(const std::string& package_path, const std::string& desti
     uint64_t done = 0;
     while (done < size) {
         size_t want = static_cast<size_t>(std::min<uint64_t>(kPieceSize, size - done));
-        ssize_t got = read(file.fd, image.get() + done, want);
+        ssize_t got = read(file.get(), image.get() + done, want);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return kExitFileSystem;
         done += static_cast<uint64_t>(got);
@@ -277,17 +271,8 @@ bool WriteExtractedFile(const std::string& path, const uint8_t* data, size_t len
     if (slash != std::string::npos && slash > 0 && !hostapi::CreateFolderTree(path.substr(0, slash))) {
         return false;
     }
-    Fd file{open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-    if (file.fd < 0) return false;
-    size_t done = 0;
-    while (done < length) {
-        size_t want = std::min(kPieceSize, length - done);
-        ssize_t put = write(file.fd, data + done, want);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<size_t>(put);
-    }
-    return close(std::exchange(file.fd, -1)) == 0;
+    hostapi::FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    return file.valid() && hostapi::WriteAll(file.get(), data, length) && file.Close();
 }
 
 }  // namespace importer

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "hostapi/file_descriptor.h"
 #include "hostapi/folders.h"
 #include "tools/importer/progress.h"
 #include "tools/importer/stfs.h"
@@ -15,20 +16,13 @@
 namespace importer {
 namespace {
 
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-};
-
 // Size of the regular file at `relative` below the folder, found without regard to case.
 std::optional<uint64_t> GameFileSize(const std::string& folder, const std::string& relative) {
     std::optional<std::string> path = hostapi::FindPathNoCase(folder, relative);
     if (!path) return std::nullopt;
-    Fd file{open(path->c_str(), O_RDONLY | O_CLOEXEC)};
+    hostapi::FileDescriptor file(open(path->c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st;
-    if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (!file.valid() || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return static_cast<uint64_t>(st.st_size);
 }
 
@@ -37,25 +31,20 @@ bool IsSupportedExecutable(const std::string& folder, const ExpectedBuild& build
     const ExpectedGameFile& executable = build.files.front();
     std::optional<std::string> path = hostapi::FindPathNoCase(folder, executable.name);
     if (!path) return false;
-    Fd file{open(path->c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return false;
+    hostapi::FileDescriptor file(open(path->c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) return false;
     char magic[4];
-    if (pread(file.fd, magic, sizeof magic, 0) != static_cast<ssize_t>(sizeof magic) ||
+    if (pread(file.get(), magic, sizeof magic, 0) != static_cast<ssize_t>(sizeof magic) ||
         std::memcmp(magic, "XEX2", 4) != 0) {
         return false;
     }
     struct stat st;
-    if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+    if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<uint64_t>(st.st_size) != executable.size) {
         return false;
     }
     hostapi::Sha256Digest digest;
     return hostapi::Sha256File(*path, digest) && digest == *build.executable_digest;
-}
-
-std::string FileNameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -76,7 +65,7 @@ int ValidateGameFiles(const std::string& folder, const ExpectedBuild& build) {
 }
 
 int VerifyLivePackage(const std::string& package_path, const ExpectedBuild& build) {
-    if (!hostapi::EqualsNoCase(FileNameOf(package_path), kContentFileName)) {
+    if (!hostapi::EqualsNoCase(hostapi::FileNameOf(package_path), kContentFileName)) {
         PrintLine("ERROR Expected LIVE content file named %s.\n", kContentFileName);
         return kExitWrongBuild;
     }
