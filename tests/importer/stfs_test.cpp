@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -292,6 +293,43 @@ TEST(WriteExtractedFile, CreatesFoldersAndReplaces) {
     ASSERT_TRUE(importer::WriteExtractedFile(dir / "empty", data, 0));
     EXPECT_TRUE(Exists(dir / "empty"));
     EXPECT_EQ(ReadFile(dir / "empty"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Garbled file tables (random flags, names, parents, start blocks and sizes) end with
+// one of the reader's codes and write nothing outside the destination.
+TEST(ExtractStfsPackage, GarbledTablesNeverEscapeOrCrash) {
+    TempDir dir;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 150; ++round) {
+        std::string image = stfs_test::Build(Package{});
+        image.resize(0xD000 + 40 * 4096, '\0');
+        const size_t entries = 1 + next() % 200;
+        for (size_t i = 0; i < entries * 64; ++i) {
+            image[0xD000 + i] = static_cast<char>(next() % 4 == 0 ? next() : "abc./\\"[next() % 6]);
+        }
+        // A table length the package holds, so the entries themselves are read.
+        image[0xD02F] = static_cast<char>(16 + next() % 8);
+        image[0xD030] = image[0xD031] = 0;
+        WriteFile(dir / "pkg", image);
+        const std::string out_dir = dir / ("out/" + std::to_string(round));
+        OutputCapture out;
+        const int code = importer::ExtractStfsPackage(dir / "pkg", out_dir, nullptr);
+        EXPECT_TRUE(code == 0 || code == 3 || code == 5 || code == 6)
+            << "round " << round << " code " << code;
+    }
+    // Everything written stays inside the destinations.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "pkg" || name == "out") << name;
+    }
 }
 
 }  // namespace
