@@ -62,7 +62,8 @@ TEST(KelImportProgram, SourcesItCannotUse) {
     WriteFile(dir / "empty/readme.txt", "nothing");
     importer_test::FixtureBuild fixture = MakeFixtureBuild();
     MakeGameFolder(dir / "game_files", fixture, 260);
-    stfs_test::Write(dir / ("pkg/" + std::string(kPackageName)), importer_test::PackageOfFolder(dir / "game_files"));
+    stfs_test::Write(dir / ("pkg/" + std::string(kPackageName)),
+                     importer_test::PackageOfFolder(dir / "game_files"));
 
     const std::string name = kPackageName;
     struct Case {
