@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "hostapi/text_compare.h"
+
 namespace hostapi {
 namespace {
 
@@ -18,8 +20,6 @@ PathKind KindOf(const struct stat& st) {
     if (S_ISREG(st.st_mode)) return PathKind::kFile;
     return PathKind::kOther;
 }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -114,14 +114,6 @@ std::string ExecutablePath() {
     return ec ? std::string() : exe.string();
 }
 
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
-
 std::optional<std::string> FindPathNoCase(const std::string& folder, const std::string& relative) {
     std::string current = folder;
     size_t start = 0;
@@ -140,7 +132,7 @@ std::optional<std::string> FindPathNoCase(const std::string& folder, const std::
         if (!entries) return std::nullopt;
         bool found = false;
         for (const FolderEntry& entry : *entries) {
-            if (EqualsNoCase(entry.name, part)) {
+            if (EqualsIgnoreCase(entry.name, part)) {
                 current += "/" + entry.name;
                 found = true;
                 break;

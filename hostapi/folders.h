@@ -49,9 +49,6 @@ std::string FileNameOf(const std::string& path);
 // The running program's own file, or empty when it cannot be told.
 std::string ExecutablePath();
 
-// Name comparison as on a file system that ignores case (ASCII letters).
-bool EqualsNoCase(const std::string& a, const std::string& b);
-
 // Finds `relative` (components separated by "/") under `folder`, taking at each level
 // the entry of that exact name or else the first one equal without regard to case.
 std::optional<std::string> FindPathNoCase(const std::string& folder, const std::string& relative);

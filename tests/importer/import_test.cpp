@@ -240,7 +240,7 @@ TEST_F(ImportTest, PackageInAContentTree) {
 TEST_F(ImportTest, PackageDeeperThanTheListingReachesIsNotFound) {
     MakeGameFolder(dir / "game_files", fixture, 300);
     // Listing goes eight folders down, and the probes look two more below the last.
-    importer_test::WriteAcceptedPackage(dir / "tree/1/2/3/4/5/6/7/8/9/" + kPackageName,
+    importer_test::WriteAcceptedPackage(dir / ("tree/1/2/3/4/5/6/7/8/9/" + std::string(kPackageName)),
                                         importer_test::PackageOfFolder(dir / "game_files"), fixture);
     EXPECT_EQ(Import(dir / "tree", dir / "game"), 3);
     EXPECT_EQ(out.Text(), kNoUsableContent);
@@ -272,13 +272,13 @@ TEST_F(ImportTest, PackageFailures) {
     MakeGameFolder(dir / "game_files", fixture, 300);
     // A package whose game files lie deeper than the search after extraction looks.
     MakeGameFolder(dir / "nested/a/b/c", fixture, 300);
-    importer_test::WriteAcceptedPackage(dir / "nogame/" + std::string(kPackageName),
+    importer_test::WriteAcceptedPackage(dir / ("nogame/" + std::string(kPackageName)),
                                         importer_test::PackageOfFolder(dir / "nested"), fixture);
     // The same package name with an unsupported digest.
     {
         stfs_test::Package p = importer_test::PackageOfFolder(dir / "game_files");
         p.entries.push_back(stfs_test::File("more", "more"));
-        stfs_test::Write(dir / "unsupported/" + std::string(kPackageName), p);
+        stfs_test::Write(dir / ("unsupported/" + std::string(kPackageName)), p);
     }
     {
         OutputCapture capture;

@@ -22,17 +22,6 @@ namespace fs = std::filesystem;
 
 namespace importer_test {
 
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kel_import_test.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
 void WriteFile(const std::string& path, const std::string& contents) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -40,12 +29,7 @@ void WriteFile(const std::string& path, const std::string& contents) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string ReadFile(const std::string& path) { return test::ReadFileText(path); }
 
 bool Exists(const std::string& path) {
     struct stat st;

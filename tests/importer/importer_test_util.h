@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/importer/stfs_writer.h"
+#include "tests/support/temp_dir.h"
 #include "tools/importer/expected_build.h"
 
 namespace importer_test {
@@ -13,19 +14,7 @@ namespace importer_test {
 // The title's content package file name, as the launcher and the user see it.
 inline constexpr const char* kPackageName = "0A1B2C3D4E5F60718293A4B5C6D7E8F90123456789";
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using TempDir = test::TempDir;
 
 void WriteFile(const std::string& path, const std::string& contents);  // creates folders
 std::string ReadFile(const std::string& path);

@@ -11,6 +11,7 @@
 
 #include "hostapi/folders.h"
 #include "tests/importer/importer_test_util.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -30,27 +31,6 @@ using importer_test::WriteFile;
 const std::vector<std::string> kCopyFractions = {
     "0.7126", "0.7251", "0.7377", "0.7502", "0.7628", "0.7753", "0.7879", "0.8004", "0.8130", "0.8255",
     "0.8381", "0.8506", "0.8632", "0.8757", "0.8883", "0.9008", "0.9134", "0.9259", "0.9385"};
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had_) {
-            setenv(name_, old_.c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
 
 class PrepareTest : public ::testing::Test {
   protected:
@@ -165,7 +145,7 @@ TEST_F(PrepareTest, FailedPatchKeepsTheOldGameFolder) {
 TEST_F(PrepareTest, InterpreterIsLookedUpOnPath) {
     script = importer::PatchScript{};  // plain "pwsh"
     {
-        ScopedEnv path("PATH", dir / "bin");
+        test::ScopedEnv path("PATH", (dir / "bin").c_str());
         ASSERT_EQ(Prepare(dir / "src", dir / "old_game", true), 0);
         EXPECT_EQ(ReadFile(dir / "old_game/patched.txt"), "patched\n");
     }
@@ -174,7 +154,7 @@ TEST_F(PrepareTest, InterpreterIsLookedUpOnPath) {
     const auto old_contents = TreeContents(dir / "old_game");
     OutputCapture capture;
     {
-        ScopedEnv path("PATH", dir / "empty_bin");
+        test::ScopedEnv path("PATH", (dir / "empty_bin").c_str());
         EXPECT_EQ(Prepare(dir / "src", dir / "old_game", true), 7);
     }
     const std::vector<std::string> lines = capture.Lines();

@@ -8,6 +8,7 @@
 
 #include "hostapi/file_copy.h"
 #include "hostapi/folders.h"
+#include "hostapi/text_compare.h"
 #include "hostapi/zip_extract.h"
 #include "tools/importer/progress.h"
 #include "tools/importer/stfs.h"
@@ -37,7 +38,7 @@ size_t QuotedLength(const std::string& path) {
 }
 
 bool EndsWithZip(const std::string& path) {
-    return path.size() >= 5 && hostapi::EqualsNoCase(path.substr(path.size() - 4), ".zip");
+    return path.size() >= 5 && hostapi::EqualsIgnoreCase(path.substr(path.size() - 4), ".zip");
 }
 
 std::string StripTrailingSeparators(std::string path) {
@@ -49,7 +50,7 @@ bool HoldsExecutable(const std::string& folder) {
     auto entries = hostapi::ListFolder(folder);
     if (!entries) return false;
     for (const hostapi::FolderEntry& entry : *entries) {
-        if (hostapi::EqualsNoCase(entry.name, kExecutableName)) return true;
+        if (hostapi::EqualsIgnoreCase(entry.name, kExecutableName)) return true;
     }
     return false;
 }
@@ -106,7 +107,7 @@ int GameSourceImport::Run(const std::string& source) {
         case hostapi::PathKind::kFolder:
             return SearchFolder(source);
         case hostapi::PathKind::kFile:
-            if (hostapi::EqualsNoCase(hostapi::FileNameOf(source), kContentFileName))
+            if (hostapi::EqualsIgnoreCase(hostapi::FileNameOf(source), kContentFileName))
                 return ExtractPackage(source);
             if (EndsWithZip(source)) return ExtractZip(source);
             break;
@@ -314,7 +315,7 @@ std::optional<std::string> FindLiveContentFile(const std::string& folder, int de
     for (const hostapi::FolderEntry& entry : *entries) {
         if (entry.kind == hostapi::PathKind::kFolder) {
             if (auto found = FindLiveContentFile(folder + "/" + entry.name, depth - 1)) return found;
-        } else if (hostapi::EqualsNoCase(entry.name, name)) {
+        } else if (hostapi::EqualsIgnoreCase(entry.name, name)) {
             return folder + "/" + entry.name;
         }
     }

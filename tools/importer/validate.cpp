@@ -10,6 +10,7 @@
 
 #include "hostapi/file_descriptor.h"
 #include "hostapi/folders.h"
+#include "hostapi/text_compare.h"
 #include "tools/importer/progress.h"
 #include "tools/importer/stfs.h"
 
@@ -65,7 +66,7 @@ int ValidateGameFiles(const std::string& folder, const ExpectedBuild& build) {
 }
 
 int VerifyLivePackage(const std::string& package_path, const ExpectedBuild& build) {
-    if (!hostapi::EqualsNoCase(hostapi::FileNameOf(package_path), kContentFileName)) {
+    if (!hostapi::EqualsIgnoreCase(hostapi::FileNameOf(package_path), kContentFileName)) {
         PrintLine("ERROR Expected LIVE content file named %s.\n", kContentFileName);
         return kExitWrongBuild;
     }
