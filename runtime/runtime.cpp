@@ -21,8 +21,9 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 }  // namespace
 
-Runtime::Runtime(std::filesystem::path game_root, std::filesystem::path user_root, std::filesystem::path update_root,
-                 std::filesystem::path cache_root, std::filesystem::path metadata_root)
+Runtime::Runtime(std::filesystem::path game_root, std::filesystem::path user_root,
+                 std::filesystem::path update_root, std::filesystem::path cache_root,
+                 std::filesystem::path metadata_root)
     : game_root_(std::move(game_root)),
       user_root_(std::move(user_root)),
       update_root_(std::move(update_root)),
@@ -53,7 +54,8 @@ Status Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig config) {
         KERNEL_LOG(err, "runtime: set up twice");
         return kStatusUnsuccessful;
     }
-    uint64_t lookup_end = uint64_t(image_info.image_base) + image_info.image_size + LookupTableSize(image_info);
+    uint64_t lookup_end =
+        uint64_t(image_info.image_base) + image_info.image_size + LookupTableSize(image_info);
     if (!image_info.func_mappings || image_info.image_size == 0 || lookup_end > memory::kHighShiftStart) {
         KERNEL_LOG(err, "runtime: the image record describes no usable image");
         return kStatusUnsuccessful;

@@ -21,9 +21,10 @@ class InputSystem;
 }
 
 class Runtime {
-public:
-    Runtime(std::filesystem::path game_root, std::filesystem::path user_root, std::filesystem::path update_root,
-            std::filesystem::path cache_root, std::filesystem::path metadata_root);
+  public:
+    Runtime(std::filesystem::path game_root, std::filesystem::path user_root,
+            std::filesystem::path update_root, std::filesystem::path cache_root,
+            std::filesystem::path metadata_root);
     // Terminates the title; guest memory is kept (leaked) if a guest thread will not end.
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -74,7 +75,7 @@ public:
     // The image LoadXexImage mapped, if any.
     const std::optional<xex::LoadedImage>& loaded_image() const { return loaded_image_; }
 
-private:
+  private:
     std::filesystem::path game_root_;
     std::filesystem::path user_root_;
     std::filesystem::path update_root_;

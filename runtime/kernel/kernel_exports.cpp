@@ -50,7 +50,8 @@ void CallImport(ImportThunk& thunk, PPCContext& ctx, uint8_t* base) {
         return;
     }
     if (!thunk.reported_missing.exchange(true)) {
-        KERNEL_LOG(err, "import {} has no runtime export; it answers {:08X}", thunk.name, kStatusMissingExport);
+        KERNEL_LOG(err, "import {} has no runtime export; it answers {:08X}", thunk.name,
+                   kStatusMissingExport);
     }
     ctx.r3.u64 = kStatusMissingExport;
 }

@@ -49,7 +49,7 @@ struct ExportRegistrar {
 #define KERNEL_EXPORT_CONCAT(a, b) KERNEL_EXPORT_CONCAT_INNER(a, b)
 
 // Registers a translated-signature host function as the export `console_name`.
-#define KERNEL_EXPORT(console_name, fn)                                                           \
+#define KERNEL_EXPORT(console_name, fn)                                                              \
     static const ::tern::kernel::ExportRegistrar KERNEL_EXPORT_CONCAT(kernel_export_, __COUNTER__) { \
-        "__imp__" #console_name, fn                                                               \
+        "__imp__" #console_name, fn                                                                  \
     }

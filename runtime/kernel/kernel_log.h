@@ -12,8 +12,8 @@ inline LogCategoryId KernelLogCategory() {
 }
 }  // namespace tern::kernel
 
-#define KERNEL_LOG(lvl, ...)                                                              \
-    do {                                                                                    \
+#define KERNEL_LOG(lvl, ...)                                                                 \
+    do {                                                                                     \
         if (auto* kernel_logger = ::tern::GetLoggerRaw(::tern::kernel::KernelLogCategory())) \
-            SPDLOG_LOGGER_CALL(kernel_logger, spdlog::level::lvl, __VA_ARGS__);           \
+            SPDLOG_LOGGER_CALL(kernel_logger, spdlog::level::lvl, __VA_ARGS__);              \
     } while (0)

@@ -31,7 +31,7 @@ struct AchievementEvent {
 };
 
 class AchievementManager {
-public:
+  public:
     using Callback = std::function<void(const AchievementEvent&)>;
     // Ids start at 1; 0 is never given.
     uint64_t RegisterNotificationCallback(Callback callback);
@@ -40,14 +40,14 @@ public:
     // Hands the event to every registered callback, on the calling thread.
     void Notify(const AchievementEvent& event);
 
-private:
+  private:
     std::mutex mutex_;
     uint64_t next_id_ = 1;
     std::map<uint64_t, std::shared_ptr<Callback>> callbacks_;
 };
 
 class KernelState {
-public:
+  public:
     explicit KernelState(memory::Memory* memory);
     // Terminates the title and waits a little for its threads to end.
     ~KernelState();
@@ -90,7 +90,7 @@ public:
     }
     Status CloseHandle(uint32_t handle);
 
-private:
+  private:
     memory::Memory* memory_;
     std::atomic<uint32_t> title_id_{0};
     std::atomic<bool> terminating_{false};

@@ -124,9 +124,7 @@ Status XObject::WaitMultiple(std::span<XObject* const> objects, bool wait_all, u
     return WaitObjects(objects, wait_all, timeout);
 }
 
-Status XObject::Delay(const int64_t* timeout) {
-    return WaitObjects({}, false, timeout);
-}
+Status XObject::Delay(const int64_t* timeout) { return WaitObjects({}, false, timeout); }
 
 int32_t XEvent::Set() {
     return ChangeState([&] { return int32_t(std::exchange(signaled_, true)); });

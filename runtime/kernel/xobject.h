@@ -24,7 +24,7 @@ constexpr Status kStatusThreadIsTerminating = 0xC000004B;
 constexpr Status kStatusObjectTypeMismatch = 0xC0000024;
 
 class XObject {
-public:
+  public:
     enum class Type { Thread, Event, Semaphore, Mutant };
 
     XObject(const XObject&) = delete;
@@ -52,7 +52,7 @@ public:
     // Delays the calling thread like a wait that nothing signals.
     static Status Delay(const int64_t* timeout);
 
-protected:
+  protected:
     explicit XObject(Type type) : type_(type) {}
     virtual ~XObject() = default;
 
@@ -71,7 +71,7 @@ protected:
         return std::forward<F>(change)();
     }
 
-private:
+  private:
     static Status WaitObjects(std::span<XObject* const> objects, bool wait_all, const int64_t* timeout);
     static void LockDispatcher();
     static void UnlockDispatcherAndWake();
@@ -95,7 +95,7 @@ void SetCurrentThreadId(uint32_t id);
 // A counted reference to a kernel object; empty or holding one reference.
 template <class T>
 class object_ref {
-public:
+  public:
     object_ref() = default;
     // Takes over a reference the caller already holds.
     explicit object_ref(T* adopted) : object_(adopted) {}
@@ -129,7 +129,7 @@ public:
     // Gives the held reference to the caller.
     T* release() { return std::exchange(object_, nullptr); }
 
-private:
+  private:
     T* object_ = nullptr;
 };
 
@@ -141,7 +141,7 @@ object_ref<T> make_object(A&&... args) {
 // An event: a notification event stays signalled until reset, a
 // synchronisation event lets one waiter through and resets itself.
 class XEvent : public XObject {
-public:
+  public:
     XEvent(bool manual_reset, bool initial_state)
         : XObject(Type::Event), manual_reset_(manual_reset), signaled_(initial_state) {}
     // Each returns the previous state (1 signalled, 0 not).
@@ -149,49 +149,49 @@ public:
     int32_t Reset();
     bool manual_reset() const { return manual_reset_; }
 
-protected:
+  protected:
     bool IsSignaled(uint32_t) const override { return signaled_; }
     void Satisfy(uint32_t) override {
         if (!manual_reset_) signaled_ = false;
     }
 
-private:
+  private:
     bool manual_reset_;
     bool signaled_;
 };
 
 class XSemaphore : public XObject {
-public:
+  public:
     XSemaphore(int32_t initial_count, int32_t maximum_count)
         : XObject(Type::Semaphore), count_(initial_count), maximum_(maximum_count) {}
     // Adds `count`; fails (changing nothing) past the maximum or for count < 1.
     Status ReleaseCount(int32_t count, int32_t* previous_count = nullptr);
 
-protected:
+  protected:
     bool IsSignaled(uint32_t) const override { return count_ > 0; }
     void Satisfy(uint32_t) override { --count_; }
 
-private:
+  private:
     int32_t count_;
     int32_t maximum_;
 };
 
 // A mutant (recursive mutex): its owner may take it again, each take needs one release.
 class XMutant : public XObject {
-public:
+  public:
     explicit XMutant(bool initial_owner);
     // Gives back one take of the calling thread; previous count in `previous`.
     Status ReleaseMutant(int32_t* previous = nullptr);
     uint32_t owner() const;
 
-protected:
+  protected:
     bool IsSignaled(uint32_t waiter) const override { return owner_ == 0 || owner_ == waiter; }
     void Satisfy(uint32_t waiter) override {
         owner_ = waiter;
         ++count_;
     }
 
-private:
+  private:
     uint32_t owner_ = 0;
     int32_t count_ = 0;
 };

@@ -19,7 +19,7 @@ namespace tern::system {
 class KernelState;
 
 class XThread : public XObject {
-public:
+  public:
     struct CreateParams {
         uint32_t start_address = 0;  // guest entry
         uint32_t start_context = 0;  // its argument, in r3
@@ -64,10 +64,10 @@ public:
     // Lets a thread that never started see the title's termination and end unrun.
     void WakeForTermination();
 
-protected:
+  protected:
     bool IsSignaled(uint32_t) const override { return terminated_; }
 
-private:
+  private:
     XThread(KernelState* kernel, const CreateParams& params);
     ~XThread() override;
 

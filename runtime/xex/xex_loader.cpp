@@ -15,8 +15,12 @@ namespace tern::xex {
 
 namespace {
 
-uint32_t U32(std::span<const uint8_t> file, uint64_t offset) { return LoadBE<uint32_t>(file.data() + offset); }
-uint16_t U16(std::span<const uint8_t> file, uint64_t offset) { return LoadBE<uint16_t>(file.data() + offset); }
+uint32_t U32(std::span<const uint8_t> file, uint64_t offset) {
+    return LoadBE<uint32_t>(file.data() + offset);
+}
+uint16_t U16(std::span<const uint8_t> file, uint64_t offset) {
+    return LoadBE<uint16_t>(file.data() + offset);
+}
 
 Status Refuse(std::string& why, Status status, std::string text) {
     why = std::move(text);
@@ -26,8 +30,8 @@ Status Refuse(std::string& why, Status status, std::string text) {
 // Where an optional header's data lies: inline headers have none in the file.
 struct HeaderData {
     bool is_inline = false;
-    uint32_t value = 0;   // inline value or offset
-    uint32_t size = 0;    // bytes at the offset
+    uint32_t value = 0;  // inline value or offset
+    uint32_t size = 0;   // bytes at the offset
 };
 
 bool LocateHeader(std::span<const uint8_t> file, uint32_t header_end, uint32_t key, uint32_t value,
@@ -65,20 +69,22 @@ Status ParseHeader(std::span<const uint8_t> file, XexHeader& header, std::string
     uint32_t header_count = U32(file, 0x14);
 
     if (header.data_offset > file.size()) {
-        return Refuse(why, kStatusInvalidImageFormat,
-                      fmt::format("the file is truncated: its image data starts at 0x{:X} but the file has {} bytes",
-                                  header.data_offset, file.size()));
+        return Refuse(
+            why, kStatusInvalidImageFormat,
+            fmt::format("the file is truncated: its image data starts at 0x{:X} but the file has {} bytes",
+                        header.data_offset, file.size()));
     }
     uint32_t header_end = header.data_offset;
     if (kHeaderFixedSize + uint64_t(header_count) * 8 > header_end) {
         return Refuse(why, kStatusInvalidImageFormat,
-                      fmt::format("its {} optional headers run past the end of the header (0x{:X})", header_count,
-                                  header_end));
+                      fmt::format("its {} optional headers run past the end of the header (0x{:X})",
+                                  header_count, header_end));
     }
     if (header.security_offset < kHeaderFixedSize ||
         uint64_t(header.security_offset) + kSecurityMinimumSize > header_end) {
-        return Refuse(why, kStatusInvalidImageFormat,
-                      fmt::format("its security info at 0x{:X} lies outside the header", header.security_offset));
+        return Refuse(
+            why, kStatusInvalidImageFormat,
+            fmt::format("its security info at 0x{:X} lies outside the header", header.security_offset));
     }
 
     bool have_entry = false, have_base = false, have_format = false;
@@ -98,7 +104,8 @@ Status ParseHeader(std::span<const uint8_t> file, XexHeader& header, std::string
         }
         bool wants_inline = id == kKeyEntryPoint >> 8 || id == kKeyImageBase >> 8;
         if (wants_inline != data.is_inline) {
-            return Refuse(why, kStatusInvalidImageFormat, fmt::format("optional header {:08X} has the wrong size", key));
+            return Refuse(why, kStatusInvalidImageFormat,
+                          fmt::format("optional header {:08X} has the wrong size", key));
         }
         if (id == kKeyEntryPoint >> 8) {
             header.entry_point = data.value;
@@ -125,15 +132,17 @@ Status ParseHeader(std::span<const uint8_t> file, XexHeader& header, std::string
 
     if (!have_format) return Refuse(why, kStatusInvalidImageFormat, "it has no file format info");
     if (header.encryption_type != kEncryptionNone) {
-        return Refuse(why, kStatusNotSupported,
-                      fmt::format("the image is encrypted (encryption type {}); only unencrypted images can be loaded",
-                                  header.encryption_type));
+        return Refuse(
+            why, kStatusNotSupported,
+            fmt::format("the image is encrypted (encryption type {}); only unencrypted images can be loaded",
+                        header.encryption_type));
     }
     if (header.compression_type != kCompressionNone && header.compression_type != kCompressionBasic) {
-        return Refuse(why, kStatusNotSupported,
-                      fmt::format("the image is compressed (compression type {}); only uncompressed images can be "
-                                  "loaded",
-                                  header.compression_type));
+        return Refuse(
+            why, kStatusNotSupported,
+            fmt::format("the image is compressed (compression type {}); only uncompressed images can be "
+                        "loaded",
+                        header.compression_type));
     }
     if (!have_entry) return Refuse(why, kStatusInvalidImageFormat, "it has no entry point");
 
@@ -141,8 +150,8 @@ Status ParseHeader(std::span<const uint8_t> file, XexHeader& header, std::string
     header.image_base = U32(file, header.security_offset + kSecurityLoadAddressOffset);
     if (have_base && base_header != header.image_base) {
         return Refuse(why, kStatusInvalidImageFormat,
-                      fmt::format("its image base 0x{:08X} differs from its load address 0x{:08X}", base_header,
-                                  header.image_base));
+                      fmt::format("its image base 0x{:08X} differs from its load address 0x{:08X}",
+                                  base_header, header.image_base));
     }
     if (header.image_size == 0) return Refuse(why, kStatusInvalidImageFormat, "its image size is 0");
     if (header.entry_point < header.image_base ||
@@ -153,8 +162,8 @@ Status ParseHeader(std::span<const uint8_t> file, XexHeader& header, std::string
     return kStatusSuccess;
 }
 
-Status LoadImage(std::span<const uint8_t> file, memory::Memory& memory, const LoadLimits& limits, LoadedImage& image,
-                 std::string& why) {
+Status LoadImage(std::span<const uint8_t> file, memory::Memory& memory, const LoadLimits& limits,
+                 LoadedImage& image, std::string& why) {
     XexHeader header;
     if (Status s = ParseHeader(file, header, why); StatusFailed(s)) return s;
 
@@ -162,19 +171,20 @@ Status LoadImage(std::span<const uint8_t> file, memory::Memory& memory, const Lo
     uint64_t end = begin + header.image_size;
     if (begin < memory::kNullGuard || end > 0x1'0000'0000ull || begin % memory::kPageSize != 0) {
         return Refuse(why, kStatusConflictingAddresses,
-                      fmt::format("its image 0x{:08X}+0x{:X} does not fit the guest address space", header.image_base,
-                                  header.image_size));
+                      fmt::format("its image 0x{:08X}+0x{:X} does not fit the guest address space",
+                                  header.image_base, header.image_size));
     }
     if (limits.reserved_size && begin < uint64_t(limits.reserved_base) + limits.reserved_size &&
         limits.reserved_base < end) {
         return Refuse(why, kStatusConflictingAddresses,
-                      fmt::format("its image 0x{:08X}+0x{:X} overlaps the lookup table at 0x{:08X}", header.image_base,
-                                  header.image_size, limits.reserved_base));
+                      fmt::format("its image 0x{:08X}+0x{:X} overlaps the lookup table at 0x{:08X}",
+                                  header.image_base, header.image_size, limits.reserved_base));
     }
     if (begin < limits.window_base || end > limits.window_end) {
-        return Refuse(why, kStatusConflictingAddresses,
-                      fmt::format("its image 0x{:08X}+0x{:X} lies outside the title's image range 0x{:08X}-0x{:08X}",
-                                  header.image_base, header.image_size, limits.window_base, limits.window_end));
+        return Refuse(
+            why, kStatusConflictingAddresses,
+            fmt::format("its image 0x{:08X}+0x{:X} lies outside the title's image range 0x{:08X}-0x{:08X}",
+                        header.image_base, header.image_size, limits.window_base, limits.window_end));
     }
 
     // The image data as (file offset, size, zeros after) runs, checked before any byte is mapped.
@@ -208,9 +218,10 @@ Status LoadImage(std::span<const uint8_t> file, memory::Memory& memory, const Lo
                                   header.image_size));
     }
     if (data_total > available) {
-        return Refuse(why, kStatusInvalidImageFormat,
-                      fmt::format("the file is truncated: its image needs {} data bytes but only {} follow the header",
-                                  data_total, available));
+        return Refuse(
+            why, kStatusInvalidImageFormat,
+            fmt::format("the file is truncated: its image needs {} data bytes but only {} follow the header",
+                        data_total, available));
     }
 
     if (!memory.Commit(header.image_base, header.image_size)) {

@@ -1,3 +1,5 @@
+#include "runtime/kernel/xthread.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,7 +8,6 @@
 
 #include "generated/default/title_function.h"
 #include "runtime/kernel/kernel_state.h"
-#include "runtime/kernel/xthread.h"
 #include "tests/support/guest_fixture.h"
 
 namespace {
@@ -41,9 +42,7 @@ uint32_t GatedEntry(Guest&, uint32_t) {
 TITLE_FUNCTION(0x8228FF30, GatedEntry);
 
 std::atomic<bool> g_after_exit{false};
-void ExitDeep(Guest&, uint32_t code) {
-    XThread::ExitCurrent(code);
-}
+void ExitDeep(Guest&, uint32_t code) { XThread::ExitCurrent(code); }
 TITLE_FUNCTION(0x8228FF40, ExitDeep);
 uint32_t ExitingEntry(Guest& g, uint32_t code) {
     title::CallGuest(g, title::GuestAddressOf<&ExitDeep>(), code);
@@ -53,11 +52,13 @@ uint32_t ExitingEntry(Guest& g, uint32_t code) {
 TITLE_FUNCTION(0x8228FF44, ExitingEntry);
 
 // The platform's start-up routine form: entry in r3, argument in r4.
-uint32_t StartupRoutine(Guest& g, uint32_t entry, uint32_t arg) { return title::CallGuest<uint32_t>(g, entry, arg * 2); }
+uint32_t StartupRoutine(Guest& g, uint32_t entry, uint32_t arg) {
+    return title::CallGuest<uint32_t>(g, entry, arg * 2);
+}
 TITLE_FUNCTION(0x8228FF48, StartupRoutine);
 
 class XThreadTest : public test::GuestFixture {
-protected:
+  protected:
     XThreadTest() { g_seen.clear(); }
     object_ref<XThread> Make(uint32_t entry, uint32_t arg, bool suspended = true) {
         XThread::CreateParams p;

@@ -159,6 +159,8 @@ void WriteXexFile(const std::filesystem::path& path, const std::vector<uint8_t>&
     if (!out) throw std::runtime_error("xex writer: cannot write " + path.string());
 }
 
-void WriteXexFile(const std::filesystem::path& path, const XexImageSpec& spec) { WriteXexFile(path, BuildXex(spec)); }
+void WriteXexFile(const std::filesystem::path& path, const XexImageSpec& spec) {
+    WriteXexFile(path, BuildXex(spec));
+}
 
 }  // namespace test
