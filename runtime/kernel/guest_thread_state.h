@@ -15,7 +15,7 @@ class Memory;
 namespace tern::kernel {
 
 class GuestThreadState {
-  public:
+public:
     static constexpr uint32_t kLocalStorageOffset = 0x800;
     static constexpr uint32_t kStackReserveForCallee = 0x80;  // frame header space above r1
 
@@ -35,7 +35,7 @@ class GuestThreadState {
     static GuestThreadState* Current();
     void MakeCurrent();
 
-  private:
+private:
     memory::Memory& memory_;
     std::unique_ptr<PPCContext> context_;
     uint32_t slot_;
