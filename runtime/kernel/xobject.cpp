@@ -67,6 +67,19 @@ void WakeAllWaiters() {
     DispatcherCondition().notify_all();
 }
 
+void WaitForCondition(const std::function<bool()>& ready) {
+    XThread* thread = XThread::GetCurrentThread();
+    std::unique_lock lock(DispatcherMutex());
+    for (;;) {
+        if (thread && thread->kernel_state()->is_terminating()) {
+            lock.unlock();
+            XThread::ExitCurrent(0);
+        }
+        if (ready()) return;
+        DispatcherCondition().wait(lock);
+    }
+}
+
 void XObject::LockDispatcher() { DispatcherMutex().lock(); }
 void XObject::UnlockDispatcherAndWake() {
     DispatcherMutex().unlock();

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <utility>
 
@@ -82,6 +83,11 @@ class XObject {
 
 // Wakes every wait so that it re-checks its objects and the title's termination.
 void WakeAllWaiters();
+
+// Blocks until `ready`, called under the dispatcher lock, answers true. For
+// kernel objects that live in guest memory; whoever changes them calls
+// WakeAllWaiters. A guest thread of a terminating title ends here instead.
+void WaitForCondition(const std::function<bool()>& ready);
 
 // The kernel id of the calling host thread: a guest thread's own id, or one
 // given to any other thread the first time it asks. Never 0.
