@@ -81,9 +81,9 @@ void WaitForCondition(const std::function<bool()>& ready) {
 }
 
 void XObject::LockDispatcher() { DispatcherMutex().lock(); }
-void XObject::UnlockDispatcherAndWake() {
+void XObject::UnlockDispatcher(bool wake) {
     DispatcherMutex().unlock();
-    DispatcherCondition().notify_all();
+    if (wake) DispatcherCondition().notify_all();
 }
 
 Status XObject::WaitObjects(std::span<XObject* const> objects, bool wait_all, const int64_t* timeout) {
@@ -174,8 +174,7 @@ Status XMutant::ReleaseMutant(int32_t* previous) {
 }
 
 uint32_t XMutant::owner() const {
-    std::lock_guard lock(DispatcherMutex());
-    return owner_;
+    return ReadState([&] { return owner_; });
 }
 
 }  // namespace tern::system

@@ -67,15 +67,24 @@ class XObject {
     static auto ChangeState(F&& change) {
         LockDispatcher();
         struct Unlock {
-            ~Unlock() { UnlockDispatcherAndWake(); }
+            ~Unlock() { UnlockDispatcher(true); }
         } unlock;
         return std::forward<F>(change)();
+    }
+    // Runs `read` under the dispatcher lock, waking nobody.
+    template <class F>
+    static auto ReadState(F&& read) {
+        LockDispatcher();
+        struct Unlock {
+            ~Unlock() { UnlockDispatcher(false); }
+        } unlock;
+        return std::forward<F>(read)();
     }
 
   private:
     static Status WaitObjects(std::span<XObject* const> objects, bool wait_all, const int64_t* timeout);
     static void LockDispatcher();
-    static void UnlockDispatcherAndWake();
+    static void UnlockDispatcher(bool wake);
 
     Type type_;
     std::atomic<uint32_t> ref_count_{1};
