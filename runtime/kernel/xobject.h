@@ -65,26 +65,27 @@ class XObject {
     // Runs `change` under the dispatcher lock and wakes every waiter to re-check.
     template <class F>
     static auto ChangeState(F&& change) {
-        LockDispatcher();
-        struct Unlock {
-            ~Unlock() { UnlockDispatcher(true); }
-        } unlock;
-        return std::forward<F>(change)();
+        return UnderDispatcherLock(std::forward<F>(change), true);
     }
     // Runs `read` under the dispatcher lock, waking nobody.
     template <class F>
     static auto ReadState(F&& read) {
-        LockDispatcher();
-        struct Unlock {
-            ~Unlock() { UnlockDispatcher(false); }
-        } unlock;
-        return std::forward<F>(read)();
+        return UnderDispatcherLock(std::forward<F>(read), false);
     }
 
   private:
     static Status WaitObjects(std::span<XObject* const> objects, bool wait_all, const int64_t* timeout);
     static void LockDispatcher();
     static void UnlockDispatcher(bool wake);
+    template <class F>
+    static auto UnderDispatcherLock(F&& f, bool wake) {
+        LockDispatcher();
+        struct Unlock {
+            bool wake;
+            ~Unlock() { UnlockDispatcher(wake); }
+        } unlock{wake};
+        return std::forward<F>(f)();
+    }
 
     Type type_;
     std::atomic<uint32_t> ref_count_{1};

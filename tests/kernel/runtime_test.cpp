@@ -12,6 +12,7 @@
 #include "runtime/kernel/kernel.h"
 #include "runtime/memory/guest_heap.h"
 #include "runtime/memory/guest_layout.h"
+#include "tests/kernel/runtime_fixture.h"
 #include "tests/support/xex_writer.h"
 
 namespace {
@@ -48,29 +49,12 @@ class FakeGraphics : public tern::system::IGraphicsSystem {
     tern::ui::WindowedAppContext** seen_;
 };
 
-class RuntimeTest : public ::testing::Test {
+class RuntimeTest : public test::RuntimeFixture {
   protected:
     RuntimeTest() {
-        root_ = fs::temp_directory_path() / ("kel_rt_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(root_ / "game");
-        runtime_ = std::make_unique<tern::Runtime>(root_ / "game", root_ / "user", root_ / "update",
-                                                   root_ / "cache", root_ / "meta");
         g_entry_runs = 0;
         g_entry_saw = 0;
     }
-    ~RuntimeTest() override {
-        runtime_.reset();
-        fs::remove_all(root_);
-    }
-    tern::Status SetupDefault() {
-        tern::RuntimeConfig config;
-        config.kernel_startup = &tern::kernel::InitializeKernel;
-        return runtime_->Setup(title::MakeImageInfo(), std::move(config));
-    }
-
-    fs::path root_;
-    std::unique_ptr<tern::Runtime> runtime_;
 };
 
 TEST_F(RuntimeTest, StandInImageLoadsAndItsMainThreadRunsTheEntryWhenResumed) {
