@@ -50,6 +50,7 @@ class RuntimeTest : public test::RuntimeFixture {
 
 TEST_F(RuntimeTest, StandInImageLoadsAndItsMainThreadRunsTheEntryWhenResumed) {
     ASSERT_EQ(SetupDefault(), tern::kStatusSuccess);
+    EXPECT_EQ(tern::system::KernelState::shared(), runtime_->kernel_state());  // the exports' kernel
     test::XexImageSpec spec;
     spec.image_size = tern::memory::kImageSize;
     spec.entry_point = kEntry;
