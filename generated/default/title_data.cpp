@@ -36,6 +36,10 @@ void WriteTitleData(tern::memory::Memory& memory) {
                 memory.Commit(d->address, 4);
                 StoreF32(d->address, d->f32);
                 break;
+            case DataKind::F64:
+                memory.Commit(d->address, 8);
+                StoreF64(d->address, d->f64);
+                break;
             case DataKind::U32:
                 memory.Commit(d->address, 4);
                 Store32(d->address, d->u32);

@@ -18,7 +18,7 @@ class Memory;
 
 namespace title {
 
-enum class DataKind { F32, U32, Text, WideText };
+enum class DataKind { F32, U32, Text, WideText, F64 };
 enum class DataOrigin { Given, Chosen };
 
 struct TitleDatum {
@@ -30,10 +30,14 @@ struct TitleDatum {
     uint32_t u32 = 0;
     std::string_view text{};
     std::u16string_view wide{};
+    double f64 = 0;
 };
 
 constexpr TitleDatum DatumF32(std::string_view role, uint32_t address, float v, DataOrigin o) {
     return {role, address, DataKind::F32, o, v};
+}
+constexpr TitleDatum DatumF64(std::string_view role, uint32_t address, double v, DataOrigin o) {
+    return {role, address, DataKind::F64, o, 0, 0, {}, {}, v};
 }
 constexpr TitleDatum DatumU32(std::string_view role, uint32_t address, uint32_t v, DataOrigin o) {
     return {role, address, DataKind::U32, o, 0, v};
@@ -62,6 +66,6 @@ struct TitleDataRegistrar {
 }  // namespace title
 
 #define TITLE_DATA_TABLE(table) \
-    static const ::title::TitleDataRegistrar KEL_TITLE_DATA_CONCAT(kel_title_data_, __COUNTER__){table}
+    static const ::title::TitleDataRegistrar KEL_TITLE_DATA_CONCAT(kel_title_data_, __COUNTER__) { table }
 #define KEL_TITLE_DATA_CONCAT_INNER(a, b) a##b
 #define KEL_TITLE_DATA_CONCAT(a, b) KEL_TITLE_DATA_CONCAT_INNER(a, b)

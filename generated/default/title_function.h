@@ -127,7 +127,7 @@ struct Signature<R (*)(Guest&, A...)> {
 
 template <class... A, size_t... I>
 void PassArguments(PPCContext& ctx, std::index_sequence<I...>, A... args) {
-    constexpr auto slots = FloatSlots<A...>();
+    [[maybe_unused]] constexpr auto slots = FloatSlots<A...>();
     (ToRegisters<A>(ctx, int(I), slots[I], args), ...);
 }
 

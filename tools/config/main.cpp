@@ -1,6 +1,4 @@
-#include <cstdio>
+// The settings editor: edits settings.ini outside the game.
+#include "tools/config/editor_app.h"
 
-int main() {
-    std::fprintf(stderr, "config: not built yet\n");
-    return 1;
-}
+int main() { return config::RunEditor(); }
