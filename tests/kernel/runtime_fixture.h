@@ -1,33 +1,27 @@
 #pragma once
-// A runtime over five fresh folders under the temporary folder (the game root
-// among them), removed again when the test ends.
+// A runtime over five folders of a fresh temporary folder (the game root among
+// them), removed again when the test ends.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
-#include <string>
 
 #include "generated/default/image_info.h"
 #include "runtime/kernel/kernel.h"
 #include "runtime/runtime.h"
+#include "tests/support/temp_dir.h"
 
 namespace test {
 
 class RuntimeFixture : public ::testing::Test {
   protected:
-    RuntimeFixture() {
-        root_ = std::filesystem::temp_directory_path() /
-                ("kel_runtime_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    RuntimeFixture() : root_(dir_.path()) {
         std::filesystem::create_directories(root_ / "game");
         runtime_ = std::make_unique<tern::Runtime>(root_ / "game", root_ / "user", root_ / "update",
                                                    root_ / "cache", root_ / "meta");
     }
-    ~RuntimeFixture() override {
-        runtime_.reset();
-        std::filesystem::remove_all(root_);
-    }
+    ~RuntimeFixture() override { runtime_.reset(); }
     // Set-up with the title's image record and the kernel start-up entry.
     tern::Status SetupDefault() {
         tern::RuntimeConfig config;
@@ -35,6 +29,7 @@ class RuntimeFixture : public ::testing::Test {
         return runtime_->Setup(title::MakeImageInfo(), std::move(config));
     }
 
+    TempDir dir_;
     std::filesystem::path root_;
     std::unique_ptr<tern::Runtime> runtime_;
 };
