@@ -294,3 +294,62 @@ TEST_F(SoundCues, XmlDefinitionFileBuildsTheExpectedTree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoundCues, EmptyTableFindsNothing) {
+    const uint32_t name = GuestText("game");
+    EXPECT_EQ(FindChildByName(guest(), table_, GuestPtr<char>(name)), -1);
+    EXPECT_EQ(FindEntryByName(guest(), table_, GuestPtr<char>(name)), -1);
+    EXPECT_EQ(FindNamedLevelNode(guest(), table_, GuestPtr<char>(name)), 0u);
+    EXPECT_EQ(ReportCount(), 0u);
+    EXPECT_EQ(FindEntryChildByName(guest(), table_, 0, GuestPtr<char>(name)), -1);
+    EXPECT_EQ(ReportCount(), 1u) << "group 0 of none";
+}
+
+TEST_F(SoundCues, StartedCuesListMostRecentFirstAndBadIndexesAddNothing) {
+    Load(CueFile());
+    AddNamedTableEntry(guest(), table_, 0, 0, 1);
+    AddNamedTableEntry(guest(), table_, 0, 1, 2);
+    AddNamedTableEntry(guest(), table_, 0, 2, 3);
+    GuestPtr<CueInstance> c(table_->instances);
+    GuestPtr<CueInstance> b(c->next);
+    GuestPtr<CueInstance> a(b->next);
+    EXPECT_EQ(uint32_t(c->stream_group), 3u);
+    EXPECT_EQ(uint32_t(b->stream_group), 2u);
+    EXPECT_EQ(uint32_t(a->stream_group), 1u);
+    EXPECT_EQ(c->prev, 0u);
+    EXPECT_EQ(b->prev, c.address());
+    EXPECT_EQ(a->prev, b.address());
+    EXPECT_EQ(a->next, 0u);
+    EXPECT_EQ(a->variation, -1);
+    EXPECT_EQ(float(a->vector[3]), 1.0f);
+
+    EXPECT_EQ(ReportCount(), 0u);
+    AddNamedTableEntry(guest(), table_, 1, 0, 0);  // group index equal to the count
+    AddNamedTableEntry(guest(), table_, 0, 3, 0);  // cue index equal to the count
+    EXPECT_EQ(ReportCount(), 2u);
+    EXPECT_EQ(Instances(), 3);
+    EXPECT_EQ(FindEntryChildByName(guest(), table_, 1, GuestPtr<char>(GuestText("buzzer"))), -1);
+    EXPECT_EQ(ReportCount(), 3u);
+}
+
+TEST_F(SoundCues, UnbindingClearsEveryReferenceAndBadGroupsAreRefused) {
+    Load(CueFile());
+    BindSound(0, 0x1234);
+    for (int32_t i = 0; i < 2; ++i)
+        GuestPtr<ResourceRefNode>(GetGroupResourceRef(guest(), table_, 0, i))->not_loaded = 1;
+    InvokeTableEntry(guest(), table_, 0, 0);
+    for (int32_t i = 0; i < 2; ++i) {
+        GuestPtr<ResourceRefNode> ref(GetGroupResourceRef(guest(), table_, 0, i));
+        EXPECT_EQ(ref->resource, 0u);
+        EXPECT_EQ(ref->not_loaded, 0);
+    }
+    EXPECT_EQ(ReportCount(), 0u);
+    InvokeTableEntry(guest(), table_, 1, 0);
+    EXPECT_EQ(GetGroupResourceRef(guest(), table_, -1, 0), 0u);
+    EXPECT_EQ(GetGroupResourceRef(guest(), table_, 0, 2), 0u);
+    EXPECT_EQ(ReportCount(), 3u);
+}
+
+}  // namespace
