@@ -334,7 +334,9 @@ TITLE_FUNCTION(0x8210f3d0, IsPadChannelDown);
 
 // The image's pad data. The values are ours: they keep the stick-derived
 // direction channels in step with the D-pad bits (thresholds inside (0, 1) and
-// (-1, 0), a released value of -1, a default angle of 0).
+// (-1, 0), a released value of -1, a default angle of 0). The direction
+// channels have no button of their own: the channel test reads the D-pad for
+// them, where right with left held reads as left.
 
 namespace {
 
@@ -363,10 +365,10 @@ constexpr TitleDatum kGamePadData[] = {
     DatumU32("pads: channel 7 mask (right trigger)", kChannelMasks + 28, kRightTriggerBit, C),
     DatumU32("pads: channel 8 mask (start)", kChannelMasks + 32, tern::input::kButtonStart, C),
     DatumU32("pads: channel 9 mask (back)", kChannelMasks + 36, tern::input::kButtonBack, C),
-    DatumU32("pads: channel 10 mask (down)", kChannelMasks + 40, tern::input::kButtonDpadDown, C),
-    DatumU32("pads: channel 11 mask (up)", kChannelMasks + 44, tern::input::kButtonDpadUp, C),
-    DatumU32("pads: channel 12 mask (left)", kChannelMasks + 48, tern::input::kButtonDpadLeft, C),
-    DatumU32("pads: channel 13 mask (right)", kChannelMasks + 52, tern::input::kButtonDpadRight, C),
+    DatumU32("pads: channel 10 (down) has no button", kChannelMasks + 40, kNoButton, C),
+    DatumU32("pads: channel 11 (up) has no button", kChannelMasks + 44, kNoButton, C),
+    DatumU32("pads: channel 12 (left) has no button", kChannelMasks + 48, kNoButton, C),
+    DatumU32("pads: channel 13 (right) has no button", kChannelMasks + 52, kNoButton, C),
     DatumU32("pads: channel 14 mask (left stick press)", kChannelMasks + 56, tern::input::kButtonLeftThumb,
              C),
     DatumU32("pads: channel 15 mask (right stick press)", kChannelMasks + 60, tern::input::kButtonRightThumb,
