@@ -18,10 +18,26 @@ constexpr TitleDatum kRequestListData[] = {
 };
 TITLE_DATA_TABLE(kRequestListData);
 
-bool CheckNotEmpty(Guest& g, GuestPtr<RequestList> list) {
+// Removes the head (front) or the tail node and returns its value. Popping an
+// empty list is a caller error; it is reported and changes nothing.
+uint32_t PopEnd(Guest& g, GuestPtr<RequestList> list, bool front) {
     bool filled = list->head != 0u && list->tail != 0u;
     AssertMsg(g, filled, kPopEmptyMessage);
-    return filled;
+    if (!filled) return 0;
+    be<uint32_t>& end = front ? list->head : list->tail;
+    be<uint32_t>& other_end = front ? list->tail : list->head;
+    GuestPtr<RequestListNode> node(end);
+    uint32_t value = node->value;
+    uint32_t neighbour = front ? node->next : node->prev;
+    end = neighbour;
+    if (neighbour == 0) {
+        other_end = 0u;
+    } else {
+        GuestPtr<RequestListNode> n(neighbour);
+        (front ? n->prev : n->next) = 0u;
+    }
+    FreeTracked(g, node.address());
+    return value;
 }
 
 }  // namespace
@@ -37,34 +53,9 @@ void ListPushBack(Guest& g, GuestPtr<RequestList> list, uint32_t value) {
     if (list->head == 0u || list->tail == 0u) list->head = uint32_t(list->tail);
 }
 
-uint32_t ListPopFront(Guest& g, GuestPtr<RequestList> list) {
-    // Popping an empty list is a caller error; it is reported and changes nothing.
-    if (!CheckNotEmpty(g, list)) return 0;
-    GuestPtr<RequestListNode> node(list->head);
-    uint32_t value = node->value;
-    uint32_t next = node->next;
-    list->head = next;
-    if (next == 0)
-        list->tail = 0u;
-    else
-        GuestPtr<RequestListNode>(next)->prev = 0u;
-    FreeTracked(g, node.address());
-    return value;
-}
+uint32_t ListPopFront(Guest& g, GuestPtr<RequestList> list) { return PopEnd(g, list, true); }
 
-uint32_t ListPopBack(Guest& g, GuestPtr<RequestList> list) {
-    if (!CheckNotEmpty(g, list)) return 0;
-    GuestPtr<RequestListNode> node(list->tail);
-    uint32_t value = node->value;
-    uint32_t prev = node->prev;
-    list->tail = prev;
-    if (prev == 0)
-        list->head = 0u;
-    else
-        GuestPtr<RequestListNode>(prev)->next = 0u;
-    FreeTracked(g, node.address());
-    return value;
-}
+uint32_t ListPopBack(Guest& g, GuestPtr<RequestList> list) { return PopEnd(g, list, false); }
 
 void ClearRequestList(Guest& g, GuestPtr<RequestList> list) {
     while (list->head != 0u && list->tail != 0u) ListPopBack(g, list);

@@ -260,29 +260,27 @@ namespace {
 void UserManagerBaseOnSystemUiEvent(Guest&, GuestPtr<UserManager>, uint8_t) {}
 TITLE_FUNCTION(0x821091b8, UserManagerBaseOnSystemUiEvent);
 
-void UserManagerDelete(Guest& g, GuestPtr<UserManager> manager, uint32_t flags) {
-    manager->vtable = kUserManagerVtable;
-    DestructUserManagerBase(g, manager);
-    if (flags & 1) FreeTracked(g, manager.address());
-}
-TITLE_FUNCTION(0x82108af8, UserManagerDelete);
-
 void UserManagerBaseDelete(Guest& g, GuestPtr<UserManager> manager, uint32_t flags) {
     DestructUserManagerBase(g, manager);
     if (flags & 1) FreeTracked(g, manager.address());
 }
 TITLE_FUNCTION(0x821091c0, UserManagerBaseDelete);
 
+void UserManagerDelete(Guest& g, GuestPtr<UserManager> manager, uint32_t flags) {
+    manager->vtable = kUserManagerVtable;
+    UserManagerBaseDelete(g, manager, flags);
+}
+TITLE_FUNCTION(0x82108af8, UserManagerDelete);
+
+// The record classes' deleting destructors run the same steps.
 void UserRecordDelete(Guest& g, GuestPtr<UserRecord> record, uint32_t flags) {
     DestructUserRecordBase(g, record);
     if (flags & 1) FreeTracked(g, record.address());
 }
 TITLE_FUNCTION(0x82108b58, UserRecordDelete);
 
-// The base class's own deleting destructor runs the same steps itself.
 void UserRecordBaseDelete(Guest& g, GuestPtr<UserRecord> record, uint32_t flags) {
-    DestructUserRecordBase(g, record);
-    if (flags & 1) FreeTracked(g, record.address());
+    UserRecordDelete(g, record, flags);
 }
 TITLE_FUNCTION(0x82108e50, UserRecordBaseDelete);
 
