@@ -14,6 +14,7 @@
 #include <cmath>
 #include <optional>
 
+#include "generated/default/core/text_table.h"
 #include "generated/default/sdk/xapi/xapi_input.h"
 #include "generated/default/sdk/xapi/xapi_time.h"
 #include "runtime/cvar/cvar.h"
@@ -241,6 +242,25 @@ TEST_F(GamePadTest, ANewAngleRecomputesTheCachedRotation) {
     PadLeftStickY(guest(), Pad(), 0.0f);
     EXPECT_EQ(float(Pad()->sine), 0.0f);
     EXPECT_EQ(float(Pad()->cosine), 1.0f);
+}
+
+TEST_F(GamePadTest, TextTableKeysOverrideTheLimitsAndMissingKeysKeepTheDefaults) {
+    ParseTextTable(guest(), GuestPtr<char>(GuestText("<keywords><pad_in>5000</pad_in><pad_out>9000</pad_out>"
+                                                     "<pad_channel_3>77</pad_channel_3></keywords>")));
+    auto pad = New<GamePad>();
+    ConstructGamePad(guest(), pad, 0);
+    EXPECT_EQ(int32_t(pad->inner_dead_zone), 5000);
+    EXPECT_EQ(int32_t(pad->outer_dead_zone), 9000);
+    EXPECT_EQ(int32_t(pad->stick_range), 10000);
+    EXPECT_EQ(int32_t(pad->stick_lower), -10000);
+    EXPECT_EQ(int32_t(pad->channel_settings[3]), 77);
+
+    Controller().gamepad.thumb_lx = 13107;  // 4000 after scaling: outside the default dead zone only
+    UpdateGamePad(guest(), pad);
+    EXPECT_EQ(int16_t(pad->state.gamepad.thumb_lx), 0);
+    UpdateGamePad(guest(), Pad());
+    EXPECT_GT(int16_t(Pad()->state.gamepad.thumb_lx), 0);
+    DeleteGamePad(guest(), pad, 0);
 }
 
 SDL_Event Key(SDL_Scancode scancode, bool down) {
