@@ -13,14 +13,9 @@ namespace {
 using tern::cvar::GetFlagByName;
 using HostFlags = test::SettingsTest;
 
-void CommandLine(std::vector<const char*> args) {
-    args.insert(args.begin(), "keltalvane");
-    tern::cvar::Init(static_cast<int>(args.size()), args.data());
-}
-
 TEST_F(HostFlags, CommandLineSurvivesForcedDefaultsAndTheFile) {
     RegisterVideoFlags();
-    CommandLine({"--vsync=true", "--kel_frame_limit=45"});
+    test::CommandLine({"--vsync=true", "--kel_frame_limit=45"});
     WriteIni("[display]\nvsync=false\nframe_rate=30\n");
     tern::PathConfig paths;
     kel_settings::ConfigurePathsAndDefaults(paths);
@@ -57,7 +52,7 @@ TEST_F(HostFlags, AssignmentBeforeRegistrationIsAppliedOnceTheFlagExists) {
 }
 
 TEST_F(HostFlags, CommandLineValueForALateFlagIsKeptAndFound) {
-    CommandLine({"--test_late_limit=7"});
+    test::CommandLine({"--test_late_limit=7"});
     flags_.Int("test_late_limit", 60);
     EXPECT_EQ(GetFlagByName("test_late_limit"), "7");
     kel_settings::detail::ScanCommandLineFlags();

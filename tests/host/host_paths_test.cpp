@@ -14,11 +14,6 @@ namespace {
 using tern::cvar::GetFlagByName;
 using HostPaths = test::SettingsTest;
 
-void CommandLine(std::vector<const char*> args) {
-    args.insert(args.begin(), "keltalvane");
-    tern::cvar::Init(static_cast<int>(args.size()), args.data());
-}
-
 TEST_F(HostPaths, SettingsFolderFollowsLocalAppData) {
     char exe[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
@@ -67,7 +62,7 @@ TEST_F(HostPaths, RootGivenByTheUserIsTrustedAndNotChecked) {
     RegisterVideoFlags();
     test::TempDir empty_game;
     std::string arg = "--game_data_root=" + empty_game.path();
-    CommandLine({arg.c_str()});
+    test::CommandLine({arg.c_str()});
     tern::PathConfig paths;
     paths.game_root = empty_game.path();
     kel_settings::ConfigurePathsAndDefaults(paths);
@@ -78,7 +73,7 @@ TEST_F(HostPaths, RootGivenByTheUserIsTrustedAndNotChecked) {
 TEST_F(HostPaths, BigPictureForcesBorderlessOverTheCommandLine) {
     RegisterVideoFlags();
     test::ScopedEnv mode("HARBORLAUNCHER_MODE", "BigPicture");
-    CommandLine({"--fullscreen_exclusive=true", "--fullscreen=false"});
+    test::CommandLine({"--fullscreen_exclusive=true", "--fullscreen=false"});
     WriteIni("[display]\ndisplay_mode=windowed\n");
     tern::PathConfig paths;
     kel_settings::ConfigurePathsAndDefaults(paths);

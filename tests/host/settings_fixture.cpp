@@ -4,6 +4,11 @@
 
 namespace test {
 
+void CommandLine(std::vector<const char*> args) {
+    args.insert(args.begin(), "keltalvane");
+    tern::cvar::Init(static_cast<int>(args.size()), args.data());
+}
+
 ScopedFlags::~ScopedFlags() {
     for (auto it = names_.rbegin(); it != names_.rend(); ++it) tern::cvar::UnregisterFlag(*it);
 }

@@ -20,6 +20,9 @@
 
 namespace test {
 
+// Gives the flags as the command line does ("--name=value" each), after the program name.
+void CommandLine(std::vector<const char*> args);
+
 // Flags registered for the length of a test, over storage it owns. A name that is registered already is
 // left as it is.
 class ScopedFlags {
