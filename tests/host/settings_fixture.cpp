@@ -86,7 +86,8 @@ void SettingsTest::RegisterVideoFlags() {
     flags_.Bool("headless", false);
     flags_.Int("kel_frame_limit", 60);
     flags_.Bool("kel_disable_live_menu", false);
-    flags_.Text("keybind_a", "Space");
+    // The key binding flags belong to the runtime; start each test from a known value.
+    tern::cvar::SetFlagByName("keybind_a", "Space");
 }
 
 std::vector<std::string> SettingsTest::SettingsLines() const {
