@@ -8,7 +8,7 @@
 
 namespace title {
 
-enum class ReportKind { AssertMsg, AssertMsgValue, Assert, DebugPrintf, AssertMsgWide };
+enum class ReportKind { AssertMsg, AssertMsgValue, Assert, DebugPrintf, AssertMsgWide, DebugPrintfPrefixed };
 
 struct Report {
     ReportKind kind;

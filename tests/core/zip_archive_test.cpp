@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "generated/default/core/core_data.h"
+#include "generated/default/core/path_alias.h"
+#include "generated/default/core/zip_archive.h"
+#include "runtime/memory/guest_text.h"
+#include "tests/core/zip_fixture.h"
+
+namespace {
+
+using namespace title;
+using test::Bytes;
+using test::ZipMember;
+
+std::string Repetitive(size_t n) {
+    std::string s;
+    while (s.size() < n) s += "keltalvane court line " + std::to_string(s.size() % 97) + "\n";
+    s.resize(n);
+    return s;
+}
+
+std::string Noise(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = char(rng());
+    return s;
+}
+
+class ZipReader : public test::CoreFileFixture {
+protected:
+    void RunInRoot(const std::string& command) {
+        std::string line = "cd '" + root().string() + "' && " + command;
+        ASSERT_EQ(std::system(line.c_str()), 0) << line;
+    }
+    std::vector<std::string> Names(GuestPtr<ZipArchive> archive) {
+        std::vector<std::string> names;
+        for (uint32_t i = 0; i < archive->member_count; ++i) {
+            names.push_back(tern::memory::ReadGuestString(archive->entries[i].name.address()));
+        }
+        return names;
+    }
+    size_t ReportsContaining(const std::string& text) {
+        size_t n = 0;
+        for (const Report& r : reports()) n += r.text.find(text) != std::string::npos;
+        return n;
+    }
+};
+
+TEST_F(ZipReader, ArchivesOfTheZipToolLoadStoredAndDeflatedMembers) {
+    const std::string court = Repetitive(5000), logo = Noise(3000, 7);
+    WriteFile("src/Maps/Court.txt", court);
+    WriteFile("src/Maps/Logo.bin", logo);
+    WriteFile("src/empty.txt", "");
+    RunInRoot("cd src && zip -q -0 -r ../stored.zip Maps empty.txt && zip -q -9 -r ../deflated.zip Maps empty.txt");
+    for (const char* name : {"stored", "deflated"}) {
+        SCOPED_TRACE(name);
+        WriteBytes(std::string(name) + ".idx", test::MakeZipIndex(ReadBytes(std::string(name) + ".zip")));
+        auto archive = Mount(std::string(name) + ".zip");
+        ASSERT_TRUE(archive);
+        EXPECT_EQ(Names(archive), (std::vector<std::string>{"maps/court.txt", "maps/logo.bin"}))
+            << "folders and the empty file have no data and get no entry";
+        int32_t court_index = Find(archive, "maps/court.txt");
+        EXPECT_EQ(uint32_t(archive->entries[uint32_t(court_index)].method), name == std::string("stored") ? 0u : 8u);
+        EXPECT_EQ(Member(archive, "maps/court.txt"), court);
+        EXPECT_EQ(Member(archive, "maps/logo.bin"), logo);
+        EXPECT_EQ(ReportCount(), 0u);
+        ReleaseMountedArchive(guest(), Alloc(276));  // an empty resource changes nothing
+    }
+    // Through LoadFile: a member's size counts the terminator, a disk file's does not.
+    std::filesystem::remove_all(root() / "src" / "Maps");
+    auto member = Load("MAPS\\COURT.TXT", true);
+    ASSERT_EQ(member.result, kLoadOk);
+    EXPECT_EQ(member.size, court.size() + 1);
+    EXPECT_EQ(Load8(member.data + uint32_t(court.size())), 0);
+    EXPECT_EQ(Load("empty.txt").result, kLoadNotFound) << "not in the archives and not at the root on disk";
+    EXPECT_EQ(Load("src/empty.txt").result, kLoadEmpty);
+}
+
+TEST_F(ZipReader, MemberWithoutDataIsLookedForOnDisk) {
+    WriteArchive("a.zip", test::MakeZip({{"zero.txt", "", false}, {"one.txt", "1", false}}));
+    WriteFile("zero.txt", "on disk");
+    auto archive = Mount("a.zip");
+    EXPECT_EQ(archive->member_count, 1u);
+    EXPECT_EQ(Load("zero.txt").bytes, "on disk");
+    EXPECT_EQ(Load("one.txt").bytes, "1");
+}
+
+TEST_F(ZipReader, IndexThatDoesNotFitTheArchiveLeavesNoMembers) {
+    Bytes zip = test::MakeZip({{"a.txt", "alpha", false}, {"b.txt", Repetitive(900), true}});
+    Bytes good = test::MakeZipIndex(zip);
+    Bytes off_by_one = good;
+    off_by_one[8] += 1;
+    Bytes bad_magic = good;
+    bad_magic[0] = 'X';
+    Bytes count_zero = good;
+    count_zero[4] = 0;
+    Bytes huge_count = good;
+    for (int i = 4; i < 8; ++i) huge_count[size_t(i)] = 0xFF;
+    Bytes cut_in_record(good.begin(), good.begin() + 12 + 30 + 5 + 30 + 2);  // second record cut short
+    Bytes long_name = good;
+    long_name[12 + 30 + 5 + 26] = 0xFF;  // second record's name runs past the index
+    long_name[12 + 30 + 5 + 27] = 0xFF;
+    Bytes tiny(good.begin(), good.begin() + 6);
+    Bytes not_a_header = good;
+    not_a_header[12 + 30 + 5 + 2] = 1;  // "PK" 1 2: the walk stops there
+
+    struct Case {
+        const char* name;
+        std::optional<Bytes> index;
+        std::vector<std::string> members;
+        const char* report;
+    } cases[] = {
+        {"good", good, {"a.txt", "b.txt"}, nullptr},
+        {"missing", std::nullopt, {}, "index missing"},
+        {"length off by one", off_by_one, {}, "does not match"},
+        {"bad magic", bad_magic, {}, "corrupt"},
+        {"too short for a header", tiny, {}, "corrupt"},
+        {"count zero", count_zero, {}, nullptr},
+        {"count too large to allocate", huge_count, {}, "out of memory"},
+        {"record cut short", cut_in_record, {"a.txt"}, nullptr},
+        {"name past the end", long_name, {"a.txt"}, nullptr},
+        {"not a local header", not_a_header, {"a.txt"}, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearReports();
+        std::string base = "case" + std::to_string(n++);
+        WriteBytes(base + ".zip", zip);
+        if (c.index) WriteBytes(base + ".idx", *c.index);
+        auto archive = Mount(base + ".zip");
+        ASSERT_TRUE(archive);
+        EXPECT_EQ(Names(archive), c.members);
+        EXPECT_EQ(Find(archive, "a.txt") >= 0, !c.members.empty());
+        if (c.report) {
+            EXPECT_EQ(ReportsContaining(c.report), 1u);
+        }
+        for (const std::string& m : c.members) EXPECT_NE(Member(archive, m), "<failed>");
+    }
+}
+
+TEST_F(ZipReader, DamagedMemberDataFailsTheLoadWithoutReadingOutside) {
+    std::string text = Repetitive(4000);
+    Bytes zip = test::MakeZip({{"deflated.txt", text, true}, {"stored.txt", "plain", false}});
+    Bytes index = test::MakeZipIndex(zip);
+    Bytes truncated_stream = index;
+    // The first member claims only half of its deflated data.
+    uint32_t csize = test::GetLE32(index, 12 + 18);
+    truncated_stream[12 + 18] = uint8_t(csize / 2);
+    truncated_stream[12 + 19] = uint8_t((csize / 2) >> 8);
+    WriteBytes("t.zip", zip);
+    WriteBytes("t.idx", truncated_stream);
+    auto archive = Mount("t.zip");
+    bool ok = true;
+    EXPECT_EQ(Member(archive, "deflated.txt", &ok), "<failed>");
+    EXPECT_EQ(ReportsContaining("failed to inflate"), 1u) << "stopped short of its size";
+    EXPECT_EQ(ReportsContaining("inflate: in"), 1u);
+
+    // Garbage instead of deflate data.
+    Bytes garbled = zip;
+    for (size_t i = 30 + 12; i < 30 + 12 + 40; ++i) garbled[i] = uint8_t(i * 37);
+    WriteBytes("g.zip", garbled);
+    WriteBytes("g.idx", index);
+    auto g_archive = Mount("g.zip");
+    EXPECT_EQ(Member(g_archive, "deflated.txt"), "<failed>");
+    EXPECT_EQ(Member(g_archive, "stored.txt"), "plain");
+}
+
+TEST_F(ZipReader, FifthArchivePushesOutTheOldestStream) {
+    std::vector<GuestPtr<ZipArchive>> archives;
+    for (char c = 'a'; c <= 'e'; ++c) {
+        std::string name(1, c);
+        WriteArchive(name + ".zip", test::MakeZip({{name + ".txt", "member " + name, true}}));
+        archives.push_back(Mount(name + ".zip"));
+    }
+    auto list = OpenArchiveList();
+    EXPECT_EQ(uint32_t(archives[0]->file), 0u) << "the first stream was closed by the fifth mount";
+    for (int i = 1; i < 5; ++i) EXPECT_NE(uint32_t(archives[size_t(i)]->file), 0u);
+    EXPECT_EQ(uint32_t(list[0]), archives[4].address());
+    EXPECT_EQ(uint32_t(list[3]), archives[1].address());
+
+    EXPECT_EQ(Load("a.txt").bytes, "member a");
+    EXPECT_NE(uint32_t(archives[0]->file), 0u);
+    EXPECT_EQ(uint32_t(archives[1]->file), 0u) << "reopening the first closed the second";
+    EXPECT_EQ(uint32_t(list[0]), archives[0].address());
+    EXPECT_EQ(Load("b.txt").bytes, "member b");
+    EXPECT_EQ(ReportCount(), 0u);
+
+    // Releasing every archive frees what mounting took and empties the slots.
+    for (uint32_t i = 0; i < kArchiveSlotCount; ++i) {
+        GuestPtr<ZipArchive> a(Load32(core_data::kArchiveSlots + 4 * i));
+        if (!a) continue;
+        uint32_t resource = Alloc(276);
+        Store32(resource + kArchiveResourceArchiveOffset, a.address());
+        ReleaseMountedArchive(guest(), resource);
+    }
+    for (uint32_t i = 0; i < kArchiveSlotCount; ++i) EXPECT_EQ(Load32(core_data::kArchiveSlots + 4 * i), 0u);
+    for (uint32_t i = 0; i < kOpenArchiveSlots; ++i) EXPECT_EQ(uint32_t(list[i]), 0u);
+    EXPECT_EQ(ReportCount(), 0u);
+}
+
+TEST_F(ZipReader, ManyMembersAreSortedAndFoundInNormalForm) {
+    std::vector<ZipMember> members;
+    std::mt19937 rng(3);
+    for (int i = 0; i < 60; ++i) {
+        std::string name = "Dir" + std::to_string(rng() % 7) + "\\File_" + std::to_string(rng()) + ".DAT";
+        members.push_back({name, "content " + std::to_string(i), i % 2 == 0});
+    }
+    WriteArchive("many.zip", test::MakeZip(members));
+    auto archive = Mount("many.zip");
+    ASSERT_EQ(archive->member_count, 60u);
+    auto names = Names(archive);
+    for (size_t i = 1; i < names.size(); ++i) {
+        EXPECT_LE(CompareNamesNoCase(guest(), archive->entries[uint32_t(i - 1)].name,
+                                     archive->entries[uint32_t(i)].name),
+                  0);
+    }
+    for (const ZipMember& m : members) {
+        std::string normal = m.name;
+        for (char& c : normal) c = c == '\\' ? '/' : char(std::tolower(uint8_t(c)));
+        EXPECT_EQ(Member(archive, normal), m.data) << normal;
+    }
+    EXPECT_EQ(Find(archive, "dir0/none.dat"), -1);
+}
+
+TEST_F(ZipReader, NamesDifferingOnlyInCaseCompareEqual) {
+    EXPECT_EQ(CompareNamesNoCase(guest(), GuestPtr<char>(GuestText("Menu/A.xml")),
+                                 GuestPtr<char>(GuestText("menu/a.XML"))),
+              0);
+    EXPECT_LT(CompareNamesNoCase(guest(), GuestPtr<char>(GuestText("ab")), GuestPtr<char>(GuestText("abc"))), 0);
+    EXPECT_GT(CompareNamesNoCase(guest(), GuestPtr<char>(GuestText("b")), GuestPtr<char>(GuestText("A"))), 0);
+    WriteArchive("case.zip", test::MakeZip({{"Team/Logo.PNG", "upper", false}, {"team/logo.png", "lower", false}}));
+    auto archive = Mount("case.zip");
+    EXPECT_EQ(Names(archive), (std::vector<std::string>{"team/logo.png", "team/logo.png"}));
+    EXPECT_GE(Find(archive, "team/logo.png"), 0);
+}
+
+TEST_F(ZipReader, MemberWithADataDescriptorEndsTheDirectory) {
+    Bytes zip = test::MakeZip({{"first.txt", "one", false}, {"streamed.txt", Repetitive(500), true, "", 0x0008},
+                               {"after.txt", "three", false}});
+    Bytes index = test::MakeZipIndex(zip);
+    // As a streaming writer leaves it: no sizes in the local header.
+    size_t second = 12 + 30 + 9;
+    for (size_t i = 14; i < 22; ++i) index[second + i] = 0;
+    index[4] = 2;
+    WriteBytes("s.zip", zip);
+    WriteBytes("s.idx", index);
+    WriteFile("after.txt", "disk three");
+    auto archive = Mount("s.zip");
+    EXPECT_EQ(Names(archive), (std::vector<std::string>{"first.txt"}));
+    EXPECT_EQ(ReportsContaining("data descriptor"), 1u);
+    EXPECT_EQ(Load("after.txt").bytes, "disk three") << "never read from a guessed offset";
+}
+
+TEST_F(ZipReader, ArchiveInMemoryCopiesStoredAndInflatesDeflatedMembers) {
+    std::string text = Repetitive(3000);
+    Bytes image = test::MakeZip({{"Stored.txt", "stored bytes", false}, {"deflated.txt", text, true}});
+    auto archive = MountFromMemory(image);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->member_count, 2u);
+    EXPECT_EQ(uint32_t(archive->file), 0u);
+    EXPECT_EQ(Member(archive, "stored.txt"), "stored bytes");
+    EXPECT_EQ(Member(archive, "deflated.txt"), text);
+    EXPECT_EQ(Load("deflated.txt").bytes, text);
+    EXPECT_EQ(ReportCount(), 0u);
+}
+
+TEST_F(ZipReader, DamagedImageInMemoryNeverReadsOutsideIt) {
+    Bytes image = test::MakeZip({{"a.txt", "first member", false}, {"b.txt", Repetitive(2000), true}});
+    // Cut inside the second member's data: only the first lies wholly inside.
+    Bytes cut(image.begin(), image.begin() + 30 + 5 + 12 + 30 + 5 + 20);
+    auto archive = MountFromMemory(cut);
+    EXPECT_EQ(Names(archive), (std::vector<std::string>{"a.txt"}));
+
+    // A stored member that claims more bytes than it holds is not copied.
+    Bytes lying = image;
+    lying[22] = 0xFF;  // uncompressed size of the first member
+    lying[23] = 0x7F;
+    auto liar = MountFromMemory(lying);
+    EXPECT_EQ(Member(liar, "a.txt"), "<failed>");
+    EXPECT_EQ(Member(liar, "b.txt"), Repetitive(2000));
+
+    // Not an archive at all.
+    std::string n = Noise(200, 9);
+    auto none = MountFromMemory(Bytes(n.begin(), n.end()));
+    EXPECT_EQ(none->member_count, 0u);
+    EXPECT_EQ(Find(none, "a.txt"), -1);
+}
+
+}  // namespace
