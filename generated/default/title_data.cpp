@@ -28,13 +28,22 @@ const TitleDatum* FindTitleDatum(std::string_view role) {
     return nullptr;
 }
 
-void WriteTitleData(tern::memory::Memory& memory) {
+void WriteTitleData(tern::memory::Memory& memory, TitleDataScope scope) {
+    using tern::memory::kTitleDataBase;
+    using tern::memory::kTitleDataSize;
+    memory.Commit(kTitleDataBase, kTitleDataSize);
     for (const TitleDatum* d : Registry()) {
         if (d->address == 0) continue;
+        bool own = d->address >= kTitleDataBase && d->address - kTitleDataBase < kTitleDataSize;
+        if (scope == TitleDataScope::OwnRegion && !own) continue;
         switch (d->kind) {
             case DataKind::F32:
                 memory.Commit(d->address, 4);
                 StoreF32(d->address, d->f32);
+                break;
+            case DataKind::F64:
+                memory.Commit(d->address, 8);
+                StoreF64(d->address, d->f64);
                 break;
             case DataKind::U32:
                 memory.Commit(d->address, 4);

@@ -5,7 +5,8 @@
 // back from guest memory, never from here.
 //
 // Each subsystem lists its constants in one table of its own, registered with
-// TITLE_DATA_TABLE. `chosen` marks a value this code picked because the title's
+// TITLE_DATA_TABLE. A constant or global the image gives no address for lives in
+// the title-data region of guest_layout.h, never inside the image. `chosen` marks a value this code picked because the title's
 // own value is not known; `given` marks a value the title is known to use.
 
 #include <cstdint>
@@ -18,7 +19,7 @@ class Memory;
 
 namespace title {
 
-enum class DataKind { F32, U32, Text, WideText };
+enum class DataKind { F32, U32, Text, WideText, F64 };
 enum class DataOrigin { Given, Chosen };
 
 struct TitleDatum {
@@ -30,10 +31,14 @@ struct TitleDatum {
     uint32_t u32 = 0;
     std::string_view text{};
     std::u16string_view wide{};
+    double f64 = 0;
 };
 
 constexpr TitleDatum DatumF32(std::string_view role, uint32_t address, float v, DataOrigin o) {
     return {role, address, DataKind::F32, o, v};
+}
+constexpr TitleDatum DatumF64(std::string_view role, uint32_t address, double v, DataOrigin o) {
+    return {role, address, DataKind::F64, o, 0, 0, {}, {}, v};
 }
 constexpr TitleDatum DatumU32(std::string_view role, uint32_t address, uint32_t v, DataOrigin o) {
     return {role, address, DataKind::U32, o, 0, v};
@@ -51,9 +56,16 @@ void RegisterTitleData(std::span<const TitleDatum> table);
 std::span<const TitleDatum* const> AllTitleData();
 const TitleDatum* FindTitleDatum(std::string_view role);
 
-// Writes every registered constant at its address (committing the pages). For
-// stand-in images and tests; a real image already holds the title's values.
-void WriteTitleData(tern::memory::Memory& memory);
+enum class TitleDataScope {
+    // Only what lies in our own title-data region: a real image holds the rest.
+    OwnRegion,
+    // Everything, the image's own constants included: stand-in images and tests.
+    All,
+};
+
+// Commits our title-data region (zeroed globals) and writes the registered
+// constants of the scope at their addresses.
+void WriteTitleData(tern::memory::Memory& memory, TitleDataScope scope = TitleDataScope::All);
 
 struct TitleDataRegistrar {
     explicit TitleDataRegistrar(std::span<const TitleDatum> table) { RegisterTitleData(table); }
@@ -62,6 +74,6 @@ struct TitleDataRegistrar {
 }  // namespace title
 
 #define TITLE_DATA_TABLE(table) \
-    static const ::title::TitleDataRegistrar KEL_TITLE_DATA_CONCAT(kel_title_data_, __COUNTER__){table}
+    static const ::title::TitleDataRegistrar KEL_TITLE_DATA_CONCAT(kel_title_data_, __COUNTER__) { table }
 #define KEL_TITLE_DATA_CONCAT_INNER(a, b) a##b
 #define KEL_TITLE_DATA_CONCAT(a, b) KEL_TITLE_DATA_CONCAT_INNER(a, b)

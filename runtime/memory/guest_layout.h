@@ -28,6 +28,12 @@ constexpr uint32_t kTestCodeBase = kCodeBase + kCodeSize;  // 0x8228FEF0
 constexpr uint32_t kSyntheticCodeBase = 0x83000000;
 constexpr uint32_t kSyntheticCodeEnd = 0x84000000;
 
+// Title constants and globals that the image gives no address for: ours, laid
+// out like the image (image address + 0x02000000) so they never overlap it. The
+// runtime commits and fills this region whatever image it loads.
+constexpr uint32_t kTitleDataBase = 0x84000000;
+constexpr uint32_t kTitleDataSize = 0x00800000;
+
 // The guest C run-time heap.
 constexpr uint32_t kHeapBase = 0x40000000;
 constexpr uint32_t kHeapSize = 0x30000000;

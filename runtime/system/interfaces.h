@@ -3,6 +3,7 @@
 // GPU plugin provides, the audio and input drivers the application's factories
 // make, and the start-up configuration that carries them into Runtime::Setup.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -31,12 +32,18 @@ namespace runtime {
 class FunctionDispatcher;
 }
 
+namespace input {
+struct X_INPUT_STATE;
+struct X_INPUT_KEYSTROKE;
+struct X_INPUT_VIBRATION;
+}  // namespace input
+
 namespace system {
 
 class KernelState;
 
 class IGraphicsSystem {
-public:
+  public:
     virtual ~IGraphicsSystem() = default;
     virtual Status Setup(ui::WindowedAppContext* context) = 0;
     // Null when this graphics system shows nothing.
@@ -44,19 +51,60 @@ public:
     // Empty when it cannot make an immediate drawer.
     using ImmediateDrawerFactory = std::function<std::unique_ptr<ui::ImmediateDrawer>()>;
     virtual ImmediateDrawerFactory immediate_drawer_factory() = 0;
-    virtual bool SetupShaderStorage(const std::filesystem::path& folder, uint32_t title_id, bool blocking) = 0;
+    virtual bool SetupShaderStorage(const std::filesystem::path& folder, uint32_t title_id,
+                                    bool blocking) = 0;
 };
 
+// The host's sound output. The title's audio engine submits interleaved
+// signed 16-bit frames at sample_rate(); the host pause stops and resumes it.
 class IAudioSystem {
-public:
+  public:
     virtual ~IAudioSystem() = default;
+    virtual Status Setup() { return kStatusSuccess; }
+    virtual void Shutdown() {}
+    virtual uint32_t sample_rate() const { return 48000; }
+    virtual uint32_t channel_count() const { return 2; }
+    // Queues frames for output; returns how many were taken (fewer when the queue is full).
+    virtual size_t SubmitFrames(const int16_t* interleaved, size_t frame_count) {
+        (void)interleaved;
+        (void)frame_count;
+        return 0;
+    }
+    virtual size_t queued_frames() const { return 0; }
+    virtual bool is_paused() const { return false; }
+    virtual void Pause() {}
+    virtual void Resume() {}
 };
 
 // One input driver (keyboard, game controllers); the runtime's input::InputSystem
-// polls the drivers it is given.
+// polls the drivers it is given. Results are the console's input results
+// (0 success, 1167 not connected, 4306 no keystroke waiting).
 class IInputSystem {
-public:
+  public:
+    static constexpr uint32_t kNotConnected = 1167;
     virtual ~IInputSystem() = default;
+    virtual Status Setup() { return kStatusSuccess; }
+    // A raw event of the host window system (an SDL_Event), on the UI thread.
+    virtual void HandleHostEvent(const void* event) { (void)event; }
+    virtual uint32_t GetState(uint32_t user_index, input::X_INPUT_STATE* out_state) {
+        (void)user_index;
+        (void)out_state;
+        return kNotConnected;
+    }
+    virtual uint32_t SetState(uint32_t user_index, const input::X_INPUT_VIBRATION* vibration) {
+        (void)user_index;
+        (void)vibration;
+        return kNotConnected;
+    }
+    virtual uint32_t GetKeystroke(uint32_t user_index, uint32_t flags,
+                                  input::X_INPUT_KEYSTROKE* out_keystroke) {
+        (void)user_index;
+        (void)flags;
+        (void)out_keystroke;
+        return kNotConnected;
+    }
+    // Drops keystrokes waiting to be read.
+    virtual void ClearKeystrokes() {}
 };
 
 }  // namespace system

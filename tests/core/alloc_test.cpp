@@ -1,6 +1,7 @@
+#include "generated/default/core/alloc.h"
+
 #include <gtest/gtest.h>
 
-#include "generated/default/core/alloc.h"
 #include "generated/default/core/core_data.h"
 #include "runtime/memory/guest_text.h"
 #include "tests/support/guest_fixture.h"
@@ -10,7 +11,7 @@ namespace {
 using namespace title;
 
 class CountingAllocator : public test::GuestFixture {
-protected:
+  protected:
     uint32_t Count() { return Load32(core_data::kAllocCount); }
     uint32_t Bytes() { return Load32(core_data::kAllocBytes); }
 };

@@ -1,6 +1,7 @@
+#include "generated/default/core/assert.h"
+
 #include <gtest/gtest.h>
 
-#include "generated/default/core/assert.h"
 #include "generated/default/core/core_data.h"
 #include "runtime/memory/guest_text.h"
 #include "tests/support/guest_fixture.h"
@@ -14,7 +15,7 @@ constexpr uint32_t kAssertMsgValueEntry = 0x820ede50;
 constexpr uint32_t kDebugPrintfEntry = 0x820edee0;
 
 class Assertions : public test::GuestFixture {
-protected:
+  protected:
     std::string Suffix() { return tern::memory::ReadGuestString(core_data::kNarrowSuffix); }
     std::string Prefix() { return tern::memory::ReadGuestString(core_data::kNarrowPrefix); }
 };
@@ -26,9 +27,9 @@ TEST_F(Assertions, ConditionWidthDecidesWhetherTheFamilyReports) {
         uint32_t condition;
         bool reports;
     } cases[] = {
-        {kAssertMsgEntry, 0x100, true},          // only the low 8 bits count, and they are zero
-        {kAssertMsgValueEntry, 0x100, false},    // the whole word counts
-        {kAssertMsgEntry, 0x40001000, true},     // a pointer with a zero low byte
+        {kAssertMsgEntry, 0x100, true},        // only the low 8 bits count, and they are zero
+        {kAssertMsgValueEntry, 0x100, false},  // the whole word counts
+        {kAssertMsgEntry, 0x40001000, true},   // a pointer with a zero low byte
         {kAssertMsgValueEntry, 0x40001000, false},
         {kAssertMsgEntry, 0x101, false},
         {kAssertMsgValueEntry, 0, true},

@@ -1,9 +1,10 @@
+#include "generated/default/core/file_load.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "generated/default/core/core_data.h"
-#include "generated/default/core/file_load.h"
 #include "generated/default/core/path_alias.h"
 #include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/users/title_lock.h"
@@ -17,7 +18,7 @@ using test::Bytes;
 using test::ZipMember;
 
 class PathAliases : public test::GuestFixture {
-protected:
+  protected:
     void Add(const std::string& alias, const std::string& target) {
         AddPathAlias(guest(), GuestPtr<char>(GuestText(alias)), GuestPtr<char>(GuestText(target)));
     }
@@ -40,7 +41,8 @@ TEST_F(PathAliases, LaterAliasesApplyFirstAndChain) {
     EXPECT_EQ(Apply("c/x"), std::make_pair(1u, std::string("b/x")));
     EXPECT_EQ(Apply("a/y"), std::make_pair(1u, std::string("b/y")));
     EXPECT_EQ(Apply("d/z"), std::make_pair(0u, std::string("d/z")));
-    EXPECT_EQ(Apply("c"), std::make_pair(0u, std::string("c"))) << "the alias is compared over its whole length";
+    EXPECT_EQ(Apply("c"), std::make_pair(0u, std::string("c")))
+        << "the alias is compared over its whole length";
 }
 
 TEST_F(PathAliases, EmptyAliasPrefixesEveryPath) {
@@ -111,7 +113,8 @@ TEST_F(FileLoading, ResultCodesForMissingAndEmptyFiles) {
     EXPECT_EQ(missing.result, kLoadNotFound);
     ASSERT_EQ(ReportCount(), 1u);
     EXPECT_EQ(reports()[0].kind, ReportKind::DebugPrintfPrefixed);
-    EXPECT_NE(reports()[0].text.find("missing/file.txt"), std::string::npos) << "the report shows the rewritten path";
+    EXPECT_NE(reports()[0].text.find("missing/file.txt"), std::string::npos)
+        << "the report shows the rewritten path";
 
     EXPECT_EQ(Load("missing.txt", false, nullptr, 0, false).result, kLoadNotFound);
     EXPECT_EQ(ReportCount(), 1u) << "no report was asked for";
@@ -185,12 +188,15 @@ TEST_F(FileLoading, DiskReadsHoldTheFileReadLock) {
     EXPECT_EQ(Load("absent.txt", false, nullptr, 0, false).result, kLoadNotFound);
     // Released on every way out: another thread can take it now.
     bool taken = false;
-    std::thread([&] { taken = title::Lock(guest(), lock, 0); if (taken) title::Unlock(guest(), lock); }).join();
+    std::thread([&] {
+        taken = title::Lock(guest(), lock, 0);
+        if (taken) title::Unlock(guest(), lock);
+    }).join();
     EXPECT_TRUE(taken);
 }
 
 class FileBlobs : public test::CoreFileFixture {
-protected:
+  protected:
     std::vector<std::string> Lines(const std::string& path, uint32_t capacity = 64) {
         auto blob = New<FileBlob>();
         LoadFileBlob(guest(), blob, GuestPtr<char>(GuestText(path)));

@@ -1,3 +1,5 @@
+#include "generated/default/core/title_heap.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <sstream>
 
 #include "generated/default/core/core_data.h"
-#include "generated/default/core/title_heap.h"
 #include "tests/support/guest_fixture.h"
 
 namespace {
@@ -41,8 +42,8 @@ std::string CheckHeap(GuestPtr<TitleHeap> heap) {
             uint32_t next = at + 32 + uint32_t(int32_t(b->size));
             uint32_t linked = b->next.address();
             if (next == stop ? linked != 0 : linked != next) {
-                bad << list << ": block " << std::hex << at << " does not tile (next " << linked << ", end " << next
-                    << "); ";
+                bad << list << ": block " << std::hex << at << " does not tile (next " << linked << ", end "
+                    << next << "); ";
                 return;
             }
             prev = b;
@@ -56,7 +57,8 @@ std::string CheckHeap(GuestPtr<TitleHeap> heap) {
         if (Block(top)->marker != kTitleHeapBlockInUse) bad << "top head is free; ";
     }
     auto in_bottom = [&](uint32_t a) { return std::find(bottom.begin(), bottom.end(), a) != bottom.end(); };
-    if (heap->bottom_tail && !in_bottom(heap->bottom_tail.address())) bad << "bottom tail not in the bottom list; ";
+    if (heap->bottom_tail && !in_bottom(heap->bottom_tail.address()))
+        bad << "bottom tail not in the bottom list; ";
     uint32_t search = heap->search_start.address();
     if (search && !in_bottom(search)) bad << "search start not in the bottom list; ";
     for (uint32_t a : bottom) {
@@ -64,13 +66,15 @@ std::string CheckHeap(GuestPtr<TitleHeap> heap) {
             bad << "free block " << std::hex << a << " below the search start; ";
         }
     }
-    if (int32_t(heap->used_blocks) != used) bad << "used blocks " << int32_t(heap->used_blocks) << " != " << used << "; ";
-    if (int32_t(heap->bytes_in_use) != bytes) bad << "bytes " << int32_t(heap->bytes_in_use) << " != " << bytes << "; ";
+    if (int32_t(heap->used_blocks) != used)
+        bad << "used blocks " << int32_t(heap->used_blocks) << " != " << used << "; ";
+    if (int32_t(heap->bytes_in_use) != bytes)
+        bad << "bytes " << int32_t(heap->bytes_in_use) << " != " << bytes << "; ";
     return bad.str();
 }
 
 class TitleHeapTest : public test::GuestFixture {
-protected:
+  protected:
     GuestPtr<TitleHeap> Make(uint32_t size) { return NewTitleHeap(guest(), size); }
     uint32_t Alloc(GuestPtr<TitleHeap> h, uint32_t size, bool top = false) {
         return AllocFromTitleHeap(guest(), h, size, top);

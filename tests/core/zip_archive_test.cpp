@@ -1,11 +1,16 @@
+#include "generated/default/core/zip_archive.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <random>
+#include <thread>
 
+#include "generated/default/core/alloc.h"
 #include "generated/default/core/core_data.h"
+#include "generated/default/core/file_load.h"
 #include "generated/default/core/path_alias.h"
-#include "generated/default/core/zip_archive.h"
+#include "runtime/kernel/guest_thread_state.h"
 #include "runtime/memory/guest_text.h"
 #include "tests/core/zip_fixture.h"
 
@@ -30,7 +35,7 @@ std::string Noise(size_t n, uint32_t seed) {
 }
 
 class ZipReader : public test::CoreFileFixture {
-protected:
+  protected:
     void RunInRoot(const std::string& command) {
         std::string line = "cd '" + root().string() + "' && " + command;
         ASSERT_EQ(std::system(line.c_str()), 0) << line;
@@ -54,7 +59,8 @@ TEST_F(ZipReader, ArchivesOfTheZipToolLoadStoredAndDeflatedMembers) {
     WriteFile("src/Maps/Court.txt", court);
     WriteFile("src/Maps/Logo.bin", logo);
     WriteFile("src/empty.txt", "");
-    RunInRoot("cd src && zip -q -0 -r ../stored.zip Maps empty.txt && zip -q -9 -r ../deflated.zip Maps empty.txt");
+    RunInRoot(
+        "cd src && zip -q -0 -r ../stored.zip Maps empty.txt && zip -q -9 -r ../deflated.zip Maps empty.txt");
     for (const char* name : {"stored", "deflated"}) {
         SCOPED_TRACE(name);
         WriteBytes(std::string(name) + ".idx", test::MakeZipIndex(ReadBytes(std::string(name) + ".zip")));
@@ -63,7 +69,8 @@ TEST_F(ZipReader, ArchivesOfTheZipToolLoadStoredAndDeflatedMembers) {
         EXPECT_EQ(Names(archive), (std::vector<std::string>{"maps/court.txt", "maps/logo.bin"}))
             << "folders and the empty file have no data and get no entry";
         int32_t court_index = Find(archive, "maps/court.txt");
-        EXPECT_EQ(uint32_t(archive->entries[uint32_t(court_index)].method), name == std::string("stored") ? 0u : 8u);
+        EXPECT_EQ(uint32_t(archive->entries[uint32_t(court_index)].method),
+                  name == std::string("stored") ? 0u : 8u);
         EXPECT_EQ(Member(archive, "maps/court.txt"), court);
         EXPECT_EQ(Member(archive, "maps/logo.bin"), logo);
         EXPECT_EQ(ReportCount(), 0u);
@@ -202,6 +209,50 @@ TEST_F(ZipReader, FifthArchivePushesOutTheOldestStream) {
     EXPECT_EQ(ReportCount(), 0u);
 }
 
+TEST_F(ZipReader, ThreadsLoadingMembersShareTheStreamsSafely) {
+    // Six archives and four streams: the threads keep pushing each other's
+    // streams out while they seek and read.
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int a = 0; a < 6; ++a) {
+        std::vector<ZipMember> members;
+        for (int m = 0; m < 5; ++m) {
+            std::string name = "arc" + std::to_string(a) + "/m" + std::to_string(m) + ".txt";
+            std::string data = Repetitive(size_t(500 + 300 * m + a)) + name;
+            members.push_back({name, data, m % 2 == 1});
+            files.emplace_back(name, data);
+        }
+        WriteArchive("arc" + std::to_string(a) + ".zip", test::MakeZip(members));
+        Mount("arc" + std::to_string(a) + ".zip");
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            tern::kernel::GuestThreadState state(memory());
+            state.MakeCurrent();
+            Guest g{state.context(), base()};
+            std::mt19937 rng{uint32_t(t)};
+            title::StackBuffer out(g, 8);
+            for (int i = 0; i < 150; ++i) {
+                const auto& [name, data] = files[rng() % files.size()];
+                title::StackBuffer path(g, 64);
+                tern::memory::WriteGuestString(path.address(), name, 64);
+                int32_t r = LoadFile(g, path.As<char>(), out.As<be<uint32_t>>(), out.As<be<uint32_t>>() + 1,
+                                     0, nullptr, nullptr, 0, 0);
+                uint32_t block = Load32(out.address() + 4);
+                if (r != kLoadOk ||
+                    std::string(reinterpret_cast<char*>(GuestToHost(block)), Load32(out.address())) != data) {
+                    ++wrong;
+                }
+                title::FreeTracked(g, block);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(ReportCount(), 0u);
+}
+
 TEST_F(ZipReader, ManyMembersAreSortedAndFoundInNormalForm) {
     std::vector<ZipMember> members;
     std::mt19937 rng(3);
@@ -230,16 +281,19 @@ TEST_F(ZipReader, NamesDifferingOnlyInCaseCompareEqual) {
     EXPECT_EQ(CompareNamesNoCase(guest(), GuestPtr<char>(GuestText("Menu/A.xml")),
                                  GuestPtr<char>(GuestText("menu/a.XML"))),
               0);
-    EXPECT_LT(CompareNamesNoCase(guest(), GuestPtr<char>(GuestText("ab")), GuestPtr<char>(GuestText("abc"))), 0);
+    EXPECT_LT(CompareNamesNoCase(guest(), GuestPtr<char>(GuestText("ab")), GuestPtr<char>(GuestText("abc"))),
+              0);
     EXPECT_GT(CompareNamesNoCase(guest(), GuestPtr<char>(GuestText("b")), GuestPtr<char>(GuestText("A"))), 0);
-    WriteArchive("case.zip", test::MakeZip({{"Team/Logo.PNG", "upper", false}, {"team/logo.png", "lower", false}}));
+    WriteArchive("case.zip",
+                 test::MakeZip({{"Team/Logo.PNG", "upper", false}, {"team/logo.png", "lower", false}}));
     auto archive = Mount("case.zip");
     EXPECT_EQ(Names(archive), (std::vector<std::string>{"team/logo.png", "team/logo.png"}));
     EXPECT_GE(Find(archive, "team/logo.png"), 0);
 }
 
 TEST_F(ZipReader, MemberWithADataDescriptorEndsTheDirectory) {
-    Bytes zip = test::MakeZip({{"first.txt", "one", false}, {"streamed.txt", Repetitive(500), true, "", 0x0008},
+    Bytes zip = test::MakeZip({{"first.txt", "one", false},
+                               {"streamed.txt", Repetitive(500), true, "", 0x0008},
                                {"after.txt", "three", false}});
     Bytes index = test::MakeZipIndex(zip);
     // As a streaming writer leaves it: no sizes in the local header.

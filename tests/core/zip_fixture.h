@@ -3,7 +3,6 @@
 // companion index files the title reads beside them, and a temporary game
 // folder that the title's file functions resolve.
 
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include "generated/default/sdk/crt/crt_file.h"
 #include "generated/default/sdk/xapi/xapi_paths.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace test {
 
@@ -31,7 +31,9 @@ inline void PutLE32(Bytes& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 inline uint16_t GetLE16(const Bytes& in, size_t at) { return uint16_t(in[at] | in[at + 1] << 8); }
-inline uint32_t GetLE32(const Bytes& in, size_t at) { return uint32_t(GetLE16(in, at) | GetLE16(in, at + 2) << 16); }
+inline uint32_t GetLE32(const Bytes& in, size_t at) {
+    return uint32_t(GetLE16(in, at) | GetLE16(in, at + 2) << 16);
+}
 
 inline Bytes RawDeflate(const std::string& data) {
     z_stream s{};
@@ -64,33 +66,29 @@ inline Bytes MakeZip(const std::vector<ZipMember>& members) {
         Bytes payload = m.deflate ? RawDeflate(m.data) : Bytes(m.data.begin(), m.data.end());
         uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), uInt(m.data.size())));
         uint32_t offset = uint32_t(out.size());
+        // The fields local and central headers share, from "version needed" to the name length.
+        auto put_fields = [&](Bytes& to) {
+            PutLE16(to, 20);
+            PutLE16(to, m.flags);
+            PutLE16(to, m.deflate ? 8 : 0);
+            PutLE16(to, 0x6000);
+            PutLE16(to, 0x5A21);
+            PutLE32(to, crc);
+            PutLE32(to, uint32_t(payload.size()));
+            PutLE32(to, uint32_t(m.data.size()));
+            PutLE16(to, uint16_t(m.name.size()));
+        };
         out.insert(out.end(), {'P', 'K', 3, 4});
-        PutLE16(out, 20);
-        PutLE16(out, m.flags);
-        PutLE16(out, m.deflate ? 8 : 0);
-        PutLE16(out, 0x6000);
-        PutLE16(out, 0x5A21);
-        PutLE32(out, crc);
-        PutLE32(out, uint32_t(payload.size()));
-        PutLE32(out, uint32_t(m.data.size()));
-        PutLE16(out, uint16_t(m.name.size()));
+        put_fields(out);
         PutLE16(out, uint16_t(m.extra.size()));
         out.insert(out.end(), m.name.begin(), m.name.end());
         out.insert(out.end(), m.extra.begin(), m.extra.end());
         out.insert(out.end(), payload.begin(), payload.end());
         central.insert(central.end(), {'P', 'K', 1, 2});
-        PutLE16(central, 20);
-        PutLE16(central, 20);
-        PutLE16(central, m.flags);
-        PutLE16(central, m.deflate ? 8 : 0);
-        PutLE16(central, 0x6000);
-        PutLE16(central, 0x5A21);
-        PutLE32(central, crc);
-        PutLE32(central, uint32_t(payload.size()));
-        PutLE32(central, uint32_t(m.data.size()));
-        PutLE16(central, uint16_t(m.name.size()));
-        for (int i = 0; i < 4; ++i) PutLE16(central, 0);
-        PutLE32(central, 0);
+        PutLE16(central, 20);  // version made by
+        put_fields(central);
+        for (int i = 0; i < 4; ++i) PutLE16(central, 0);  // extra, comment, disk, internal attributes
+        PutLE32(central, 0);                              // external attributes
         PutLE32(central, offset);
         central.insert(central.end(), m.name.begin(), m.name.end());
         ++count;
@@ -113,7 +111,8 @@ inline Bytes MakeZipIndex(const Bytes& zip) {
     Bytes records;
     uint32_t with_data = 0;
     size_t at = 0;
-    while (at + 30 <= zip.size() && zip[at] == 'P' && zip[at + 1] == 'K' && zip[at + 2] == 3 && zip[at + 3] == 4) {
+    while (at + 30 <= zip.size() && zip[at] == 'P' && zip[at + 1] == 'K' && zip[at + 2] == 3 &&
+           zip[at + 3] == 4) {
         uint32_t compressed = GetLE32(zip, at + 18);
         uint16_t name = GetLE16(zip, at + 26), extra = GetLE16(zip, at + 28);
         records.insert(records.end(), zip.begin() + long(at), zip.begin() + long(at + 30 + name));
@@ -129,18 +128,11 @@ inline Bytes MakeZipIndex(const Bytes& zip) {
 
 // A guest fixture with an empty game folder of its own.
 class GameFolderFixture : public GuestFixture {
-protected:
-    GameFolderFixture() {
-        root_ = std::filesystem::temp_directory_path() /
-                ("kel_core_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-        std::filesystem::create_directories(root_);
-        title::xapi::SetDataRoot("game", root_);
-    }
+  protected:
+    GameFolderFixture() : root_(temp_.path()) { title::xapi::SetDataRoot("game", root_); }
     ~GameFolderFixture() override {
         title::crt::CloseAllFiles();
         title::xapi::ClearDataRoots();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
 
     const std::filesystem::path& root() const { return root_; }
@@ -151,7 +143,8 @@ protected:
     void WriteBytes(const std::string& relative, const Bytes& data) {
         std::filesystem::path p = root_ / relative;
         std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), long(data.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), long(data.size()));
     }
     // Writes the archive and its index beside it ("x.zip" and "x.idx").
     void WriteArchive(const std::string& relative, const Bytes& zip) {
@@ -164,14 +157,14 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
 
-private:
+  private:
+    TempDir temp_;
     std::filesystem::path root_;
-    static inline int counter_ = 0;
 };
 
 // Loading and mounting through the title's own functions.
 class CoreFileFixture : public GameFolderFixture {
-protected:
+  protected:
     struct Loaded {
         int32_t result;
         uint32_t size;
@@ -182,11 +175,12 @@ protected:
     Loaded Load(const std::string& path, bool terminator = false, GuestPtr<title::TitleHeap> heap = nullptr,
                 uint32_t heap_used = 0, bool report = true) {
         uint32_t out = Alloc(8);
-        int32_t result = title::LoadFile(guest(), GuestPtr<char>(GuestText(path)), GuestPtr<be<uint32_t>>(out),
-                                         GuestPtr<be<uint32_t>>(out + 4), terminator, heap,
-                                         GuestPtr<uint8_t>(heap_used), report, 0);
+        int32_t result = title::LoadFile(guest(), GuestPtr<char>(GuestText(path)),
+                                         GuestPtr<be<uint32_t>>(out), GuestPtr<be<uint32_t>>(out + 4),
+                                         terminator, heap, GuestPtr<uint8_t>(heap_used), report, 0);
         Loaded loaded{result, Load32(out), Load32(out + 4), {}};
-        if (result == 1 && loaded.data) loaded.bytes.assign(reinterpret_cast<char*>(GuestToHost(loaded.data)), loaded.size);
+        if (result == 1 && loaded.data)
+            loaded.bytes.assign(reinterpret_cast<char*>(GuestToHost(loaded.data)), loaded.size);
         return loaded;
     }
 

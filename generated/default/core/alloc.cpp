@@ -12,7 +12,8 @@ namespace title {
 void AddToGuestCounter(uint32_t address, uint32_t value) {
     std::atomic_ref<uint32_t> word(*reinterpret_cast<uint32_t*>(GuestToHost(address)));
     uint32_t raw = word.load(std::memory_order_relaxed);
-    while (!word.compare_exchange_weak(raw, ByteSwap(uint32_t(ByteSwap(raw) + value)), std::memory_order_relaxed)) {
+    while (!word.compare_exchange_weak(raw, ByteSwap(uint32_t(ByteSwap(raw) + value)),
+                                       std::memory_order_relaxed)) {
     }
 }
 

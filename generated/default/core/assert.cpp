@@ -60,7 +60,8 @@ void AssertMsgWideVa(Guest& g, uint32_t condition, uint32_t format, uint32_t va)
     crt::Vsnwprintf(buffer.address(), kWideReportBuffer - uint32_t(suffix.size()), format, va);
     std::u16string message = ReadGuestWide(buffer.address(), kWideReportBuffer) + suffix;
     // Two outputs, header first; the debug output takes them converted to narrow text.
-    for (const std::u16string& text : {ReadGuestWide(core_data::kWideHeader, kWideReportBuffer - 1), message}) {
+    for (const std::u16string& text :
+         {ReadGuestWide(core_data::kWideHeader, kWideReportBuffer - 1), message}) {
         std::string narrow = tern::text::Utf16ToUtf8(text);
         xapi::OutputDebugText(narrow);
         NotifyReport(ReportKind::AssertMsgWide, narrow);

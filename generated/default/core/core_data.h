@@ -7,27 +7,27 @@
 namespace title::core_data {
 
 // Globals of the counting allocator.
-constexpr uint32_t kAllocCount = 0x82500000;
-constexpr uint32_t kAllocBytes = 0x82500004;
+constexpr uint32_t kAllocCount = 0x84500000;
+constexpr uint32_t kAllocBytes = 0x84500004;
 // The word that names the one static object FreeTracked never frees.
 constexpr uint32_t kProtectedObjectPointer = 0x822934a4;
-constexpr uint32_t kProtectedObject = 0x82500080;
+constexpr uint32_t kProtectedObject = 0x84500080;
 
 // Path aliases, archive slots and the optional load hook, read lock and read buffer.
-constexpr uint32_t kPathAliasCount = 0x82500010;
-constexpr uint32_t kFileLoadHook = 0x82500014;
-constexpr uint32_t kFileReadLock = 0x82500018;
-constexpr uint32_t kFileReadBuffer = 0x8250001C;
-constexpr uint32_t kArchiveSlots = 0x82500020;     // 8 words
-constexpr uint32_t kOpenArchiveList = 0x82500040;  // 4 words
-constexpr uint32_t kPathAliasTable = 0x82501000;   // 64 entries of 516 bytes
+constexpr uint32_t kPathAliasCount = 0x84500010;
+constexpr uint32_t kFileLoadHook = 0x84500014;
+constexpr uint32_t kFileReadLock = 0x84500018;
+constexpr uint32_t kFileReadBuffer = 0x8450001c;
+constexpr uint32_t kArchiveSlots = 0x84500020;     // 8 words
+constexpr uint32_t kOpenArchiveList = 0x84500040;  // 4 words
+constexpr uint32_t kPathAliasTable = 0x84501000;   // 64 entries of 516 bytes
 
 // The title block heap globals.
 constexpr uint32_t kMainTitleHeap = 0x823aa7b8;
 constexpr uint32_t kCurrentTitleHeap = 0x823aa7bc;
 
 // Fixed texts.
-constexpr uint32_t kTextBase = 0x82060000;
+constexpr uint32_t kTextBase = 0x84060000;
 constexpr uint32_t Text(uint32_t i) { return kTextBase + 0x80 * i; }
 
 constexpr uint32_t kAllocFailedMessage = Text(0);

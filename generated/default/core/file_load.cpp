@@ -14,18 +14,6 @@
 
 namespace title {
 
-namespace {
-
-void FreeLoaded(Guest& g, GuestPtr<TitleHeap> heap, uint32_t block) {
-    if (heap) {
-        FreeToTitleHeap(g, block);
-    } else {
-        FreeTracked(g, block);
-    }
-}
-
-}  // namespace
-
 int32_t LoadFileFromArchives(Guest& g, GuestPtr<char> path, GuestPtr<be<uint32_t>> size,
                              GuestPtr<be<uint32_t>> data, uint32_t add_terminator, GuestPtr<TitleHeap> heap,
                              GuestPtr<uint8_t> heap_used) {
@@ -35,13 +23,14 @@ int32_t LoadFileFromArchives(Guest& g, GuestPtr<char> path, GuestPtr<be<uint32_t
         int32_t index = FindArchivedFile(g, archive, path);
         if (index < 0) continue;
         return LoadZipEntry(g, archive, index, data, size, add_terminator, heap, heap_used) ? kLoadOk
-                                                                                             : kLoadNotFound;
+                                                                                            : kLoadNotFound;
     }
     return kLoadNotFound;
 }
 
-int32_t LoadFileFromDisk(Guest& g, GuestPtr<char> path, GuestPtr<be<uint32_t>> size, GuestPtr<be<uint32_t>> data,
-                         uint32_t add_terminator, GuestPtr<TitleHeap> heap, uint32_t from_top) {
+int32_t LoadFileFromDisk(Guest& g, GuestPtr<char> path, GuestPtr<be<uint32_t>> size,
+                         GuestPtr<be<uint32_t>> data, uint32_t add_terminator, GuestPtr<TitleHeap> heap,
+                         uint32_t from_top) {
     const uint32_t lock = Load32(core_data::kFileReadLock);
     if (lock) Lock(g, lock, 1);
     struct Release {
@@ -78,7 +67,7 @@ int32_t LoadFileFromDisk(Guest& g, GuestPtr<char> path, GuestPtr<be<uint32_t>> s
     const uint32_t read = crt::Fread(block, 1, bytes, stream);
     crt::Fclose(stream);
     if (read != bytes) {
-        FreeLoaded(g, heap, block);
+        FreeToHeapOrTracked(g, heap, block);
         *data = 0;
         return kLoadNotFound;
     }
@@ -86,8 +75,8 @@ int32_t LoadFileFromDisk(Guest& g, GuestPtr<char> path, GuestPtr<be<uint32_t>> s
 }
 
 int32_t LoadFile(Guest& g, GuestPtr<char> path, GuestPtr<be<uint32_t>> size, GuestPtr<be<uint32_t>> data,
-                 uint32_t add_terminator, GuestPtr<TitleHeap> heap, GuestPtr<uint8_t> heap_used, uint32_t report,
-                 uint32_t from_top) {
+                 uint32_t add_terminator, GuestPtr<TitleHeap> heap, GuestPtr<uint8_t> heap_used,
+                 uint32_t report, uint32_t from_top) {
     *data = 0;
     StackBuffer buffers(g, 2 * kPathBufferSize);
     GuestPtr<char> normal = buffers.As<char>();
@@ -165,7 +154,8 @@ uint32_t ReadBlobLine(Guest& g, GuestPtr<FileBlob> blob, GuestPtr<char> line, ui
     // CR LF is one line end; so are a lone LF and a lone CR.
     uint32_t advance = count + 1;
     uint8_t end = int64_t(position) + count < size ? text[position + count] : 0;
-    if (end == '\r' && int64_t(position) + count + 1 < size && text[position + count + 1] == '\n') advance = count + 2;
+    if (end == '\r' && int64_t(position) + count + 1 < size && text[position + count + 1] == '\n')
+        advance = count + 2;
     blob->position = uint32_t(position + int32_t(advance));
     return 1;
 }

@@ -24,13 +24,14 @@ struct FileBlob {
 static_assert(sizeof(FileBlob) == 12);
 
 int32_t LoadFile(Guest& g, GuestPtr<char> path, GuestPtr<be<uint32_t>> size, GuestPtr<be<uint32_t>> data,
-                 uint32_t add_terminator, GuestPtr<TitleHeap> heap, GuestPtr<uint8_t> heap_used, uint32_t report,
-                 uint32_t from_top);
+                 uint32_t add_terminator, GuestPtr<TitleHeap> heap, GuestPtr<uint8_t> heap_used,
+                 uint32_t report, uint32_t from_top);
 int32_t LoadFileFromArchives(Guest& g, GuestPtr<char> path, GuestPtr<be<uint32_t>> size,
                              GuestPtr<be<uint32_t>> data, uint32_t add_terminator, GuestPtr<TitleHeap> heap,
                              GuestPtr<uint8_t> heap_used);
-int32_t LoadFileFromDisk(Guest& g, GuestPtr<char> path, GuestPtr<be<uint32_t>> size, GuestPtr<be<uint32_t>> data,
-                         uint32_t add_terminator, GuestPtr<TitleHeap> heap, uint32_t from_top);
+int32_t LoadFileFromDisk(Guest& g, GuestPtr<char> path, GuestPtr<be<uint32_t>> size,
+                         GuestPtr<be<uint32_t>> data, uint32_t add_terminator, GuestPtr<TitleHeap> heap,
+                         uint32_t from_top);
 
 GuestPtr<FileBlob> LoadFileBlob(Guest& g, GuestPtr<FileBlob> blob, GuestPtr<char> path);
 void FreeFileBlob(Guest& g, GuestPtr<FileBlob> blob);

@@ -46,7 +46,8 @@ bool InBottomList(GuestPtr<TitleHeap> heap, Block b) {
 // only a free last block that really borders the top area is ever shrunk.
 bool TakeFromBottomEnd(GuestPtr<TitleHeap> heap, int32_t size) {
     Block last = LastBottomBlock(heap);
-    if (!last || last->marker != kTitleHeapBlockFree || int32_t(last->size) < size + int32_t(kHeader)) return false;
+    if (!last || last->marker != kTitleHeapBlockFree || int32_t(last->size) < size + int32_t(kHeader))
+        return false;
     last->size = int32_t(last->size) - size - int32_t(kHeader);
     heap->bottom_tail = last;
     return true;
@@ -169,7 +170,8 @@ uint32_t AllocFromTitleHeap(Guest& g, GuestPtr<TitleHeap> heap, uint32_t size, b
         if (found == heap->search_start) heap->search_start = found->next;
         if (found == heap->bottom_tail) heap->bottom_tail = found->previous;
     } else {
-        Block rest = MakeFreeBlock(heap, found.address() + kHeader + uint32_t(s), block_size - s - int32_t(kHeader));
+        Block rest =
+            MakeFreeBlock(heap, found.address() + kHeader + uint32_t(s), block_size - s - int32_t(kHeader));
         rest->previous = found;
         rest->next = found->next;
         if (found->next) found->next->previous = rest;
@@ -237,6 +239,14 @@ void FreeTitleHeapBlock(Guest& g, GuestPtr<TitleHeap> heap, uint32_t pointer) {
         }
         heap->top_head = new_head;
         if (new_head) new_head->previous = nullptr;
+    }
+}
+
+void FreeToHeapOrTracked(Guest& g, GuestPtr<TitleHeap> heap, uint32_t block) {
+    if (heap) {
+        FreeToTitleHeap(g, block);
+    } else {
+        FreeTracked(g, block);
     }
 }
 

@@ -58,6 +58,9 @@ void DeleteTitleHeap(Guest& g, GuestPtr<GuestPtr<TitleHeap>> heap_pointer);
 uint32_t AllocFromTitleHeap(Guest& g, GuestPtr<TitleHeap> heap, uint32_t size, bool from_top);
 void FreeToTitleHeap(Guest& g, uint32_t pointer);
 void FreeTitleHeapBlock(Guest& g, GuestPtr<TitleHeap> heap, uint32_t pointer);
+// Gives a loaded block back to where it came from: the heap when one was
+// given for it, else the counting allocator.
+void FreeToHeapOrTracked(Guest& g, GuestPtr<TitleHeap> heap, uint32_t block);
 
 // The last block of the bottom list (the one that borders the top area), or null.
 GuestPtr<TitleHeapBlock> LastBottomBlock(GuestPtr<TitleHeap> heap);

@@ -87,7 +87,8 @@ uint32_t AllocEntryArray(Guest& g, uint32_t count) {
 }
 
 // Fills one entry; false (and nothing to count) when the name copy fails.
-bool FillZipEntry(Guest& g, GuestPtr<ZipEntry> entry, const LocalHeader& h, uint32_t name, uint32_t data_offset) {
+bool FillZipEntry(Guest& g, GuestPtr<ZipEntry> entry, const LocalHeader& h, uint32_t name,
+                  uint32_t data_offset) {
     entry->signature = h.raw_signature;
     entry->version = h.version;
     entry->flags = h.flags;
@@ -137,14 +138,6 @@ void SortEntries(Guest& g, GuestPtr<ZipArchive> archive) {
                GuestAddressOf<&CompareZipEntries>());
 }
 
-void FreeBlock(Guest& g, GuestPtr<TitleHeap> heap, uint32_t block) {
-    if (heap) {
-        FreeToTitleHeap(g, block);
-    } else {
-        FreeTracked(g, block);
-    }
-}
-
 // Inflates raw deflate data into exactly `out_size` bytes.
 bool InflateMember(Guest& g, uint32_t in, uint32_t in_size, uint32_t out, uint32_t out_size) {
     z_stream stream{};
@@ -176,7 +169,9 @@ bool InflateMember(Guest& g, uint32_t in, uint32_t in_size, uint32_t out, uint32
 
 GuestPtr<be<uint32_t>> OpenArchiveList() { return GuestPtr<be<uint32_t>>(core_data::kOpenArchiveList); }
 
-int32_t CompareNamesNoCase(Guest&, GuestPtr<char> a, GuestPtr<char> b) { return CompareNames(a.get(), b.get()); }
+int32_t CompareNamesNoCase(Guest&, GuestPtr<char> a, GuestPtr<char> b) {
+    return CompareNames(a.get(), b.get());
+}
 
 GuestPtr<ZipArchive> ConstructZipArchive(Guest& g, GuestPtr<ZipArchive> archive, GuestPtr<char> path) {
     archive->name = nullptr;
@@ -244,7 +239,8 @@ void ReadZipDirectory(Guest& g, GuestPtr<ZipArchive> archive, GuestPtr<char> arc
             }
             if (int32_t(h.compressed_size) > 0) {
                 uint32_t name = data + offset + kZipLocalHeaderSize;
-                if (FillZipEntry(g, archive->entries + int32_t(filled), h, name, archive_offset + h.extra_length)) {
+                if (FillZipEntry(g, archive->entries + int32_t(filled), h, name,
+                                 archive_offset + h.extra_length)) {
                     ++filled;
                 }
                 if (filled == count) break;
@@ -268,7 +264,8 @@ void MountZipFromMemory(Guest& g, GuestPtr<ZipArchive> archive, uint32_t data, u
         while (size - offset >= kZipLocalHeaderSize) {
             LocalHeader h = ReadLocalHeader(data + offset);
             if (!IsLocalHeader(h)) break;
-            uint64_t end = uint64_t(offset) + kZipLocalHeaderSize + h.name_length + h.extra_length + h.compressed_size;
+            uint64_t end =
+                uint64_t(offset) + kZipLocalHeaderSize + h.name_length + h.extra_length + h.compressed_size;
             if (end > size) break;
             if (!on_member(h, data + offset + kZipLocalHeaderSize)) break;
             offset = uint32_t(end);
@@ -296,7 +293,8 @@ void MountZipFromMemory(Guest& g, GuestPtr<ZipArchive> archive, uint32_t data, u
     uint32_t filled = 0;
     walk([&](const LocalHeader& h, uint32_t name) {
         if (filled >= count) return false;
-        if (int32_t(h.compressed_size) > 0 && FillZipEntry(g, archive->entries + int32_t(filled), h, name, 0)) {
+        if (int32_t(h.compressed_size) > 0 &&
+            FillZipEntry(g, archive->entries + int32_t(filled), h, name, 0)) {
             ++filled;
         }
         return true;
@@ -332,7 +330,8 @@ uint32_t MountZipArchive(Guest& g, uint32_t resource, GuestPtr<char> path, uint3
     return 1;
 }
 
-int32_t FindZipEntry(Guest& g, GuestPtr<ZipArchive> archive, GuestPtr<char> name, int32_t first, int32_t last) {
+int32_t FindZipEntry(Guest& g, GuestPtr<ZipArchive> archive, GuestPtr<char> name, int32_t first,
+                     int32_t last) {
     GuestPtr<ZipEntry> entries = archive->entries;
     while (last - first >= 2) {
         int32_t middle = first + (last - first) / 2;
@@ -399,9 +398,9 @@ bool LoadZipEntry(Guest& g, GuestPtr<ZipArchive> archive, int32_t index, GuestPt
             }
         }
     }
-    if (temp) FreeBlock(g, heap, temp);
+    if (temp) FreeToHeapOrTracked(g, heap, temp);
     if (!ok) {
-        FreeBlock(g, heap, block);
+        FreeToHeapOrTracked(g, heap, block);
         *data = 0;
     }
     return ok;

@@ -54,10 +54,12 @@ constexpr uint32_t kOpenArchiveSlots = 4;
 
 uint32_t MountZipArchive(Guest& g, uint32_t resource, GuestPtr<char> path, uint32_t data, uint32_t size);
 GuestPtr<ZipArchive> ConstructZipArchive(Guest& g, GuestPtr<ZipArchive> archive, GuestPtr<char> path);
-void ReadZipDirectory(Guest& g, GuestPtr<ZipArchive> archive, GuestPtr<char> archive_path, GuestPtr<char> index_path);
+void ReadZipDirectory(Guest& g, GuestPtr<ZipArchive> archive, GuestPtr<char> archive_path,
+                      GuestPtr<char> index_path);
 void MountZipFromMemory(Guest& g, GuestPtr<ZipArchive> archive, uint32_t data, uint32_t size);
 int32_t FindArchivedFile(Guest& g, GuestPtr<ZipArchive> archive, GuestPtr<char> name);
-int32_t FindZipEntry(Guest& g, GuestPtr<ZipArchive> archive, GuestPtr<char> name, int32_t first, int32_t last);
+int32_t FindZipEntry(Guest& g, GuestPtr<ZipArchive> archive, GuestPtr<char> name, int32_t first,
+                     int32_t last);
 bool LoadZipEntry(Guest& g, GuestPtr<ZipArchive> archive, int32_t index, GuestPtr<be<uint32_t>> data,
                   GuestPtr<be<uint32_t>> size, uint32_t add_terminator, GuestPtr<TitleHeap> heap,
                   GuestPtr<uint8_t> heap_used);

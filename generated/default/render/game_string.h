@@ -1,0 +1,28 @@
+#pragma once
+// The title's string: {characters, length, capacity}. An empty string points at
+// the one shared empty text, which is never freed.
+
+#include <cstdint>
+
+#include "generated/default/title_function.h"
+
+namespace title {
+
+struct GameString {
+    GuestPtr<char> chars;
+    be<uint32_t> length;
+    be<uint32_t> capacity;  // characters the buffer holds, not counting its terminator
+};
+static_assert(sizeof(GameString) == 12);
+
+inline constexpr uint32_t kEmptyStringSentinel = 0x822943dc;
+
+// Makes `s` the empty string (the shared empty text, length and capacity 0)
+// without freeing anything.
+void SetGameStringEmpty(GuestPtr<GameString> s);
+
+// Makes `s` hold `text`, cut to `max_length` characters when that is not
+// negative. A null or empty text, or a maximum of 0, empties the string.
+void AssignStringChars(Guest& g, GuestPtr<GameString> s, GuestPtr<char> text, int32_t max_length);
+
+}  // namespace title

@@ -1,0 +1,78 @@
+#include "plugins/terngpu-xenos/gl_presenter.h"
+
+#include <GL/gl.h>
+#include <SDL2/SDL.h>
+
+#include "runtime/ui/ui_log.h"
+#include "runtime/ui/window.h"
+
+namespace tern::gpu {
+
+GLPresenter::~GLPresenter() { DestroyContext(); }
+
+bool GLPresenter::SetWindowFromUIThread(ui::Window* window) {
+    if (window_ == window) return true;
+    DestroyContext();
+    window_ = window;
+    context_failed_ = false;
+    return true;
+}
+
+bool GLPresenter::EnsureContext() {
+    if (!window_ || !window_->native_handle()) return false;
+    if (gl_context_ && gl_window_ == window_->native_handle()) return true;
+    // The native window was made again (closed and reopened): start over on it.
+    DestroyContext();
+    if (context_failed_) return false;
+    gl_window_ = window_->native_handle();
+    gl_context_ = SDL_GL_CreateContext(gl_window_);
+    if (!gl_context_) {
+        TERN_CORE_LOG(err, "GPU: cannot create an OpenGL context: {}", SDL_GetError());
+        context_failed_ = true;
+        gl_window_ = nullptr;
+        return false;
+    }
+    // Pacing belongs to the host's frame pacer, not to the swap.
+    SDL_GL_SetSwapInterval(0);
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    TERN_CORE_LOG(info, "GPU: OpenGL {} on {}", version ? version : "?", renderer ? renderer : "?");
+    return true;
+}
+
+void GLPresenter::DestroyContext() {
+    if (!gl_context_) return;
+    if (gl_window_) SDL_GL_MakeCurrent(gl_window_, gl_context_);
+    ReleaseUIDrawerGraphics();
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    SDL_GL_DeleteContext(gl_context_);
+    gl_context_ = nullptr;
+    gl_window_ = nullptr;
+}
+
+void GLPresenter::RunWithGraphicsContext(const std::function<void()>& function) {
+    if (gl_context_ && gl_window_) SDL_GL_MakeCurrent(gl_window_, gl_context_);
+    function();
+}
+
+bool GLPresenter::PaintFromUIThread() {
+    if (!EnsureContext()) return false;
+    if (SDL_GL_MakeCurrent(gl_window_, gl_context_) != 0) return false;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(gl_window_, &width, &height);
+    if (width <= 0 || height <= 0) return false;
+    glViewport(0, 0, width, height);
+    ui::GuestFrame frame = guest_frame();
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(frame.red, frame.green, frame.blue, frame.alpha);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The post effect asked for takes effect with this frame.
+    swap_post_effect_in_use.store(swap_post_effect_requested.load());
+    ui::UIDrawContext context{*this, uint32_t(width), uint32_t(height)};
+    DrawUIDrawers(context);
+    SDL_GL_SwapWindow(gl_window_);
+    CountPaintedFrame();
+    return true;
+}
+
+}  // namespace tern::gpu

@@ -1,0 +1,71 @@
+#pragma once
+// The default input driver on SDL2: up to four game controllers as users 0 to
+// 3, and the keyboard pressing user 0's pad through a keyboard mapping. State
+// changes also queue keystrokes (pad virtual keys going down and up).
+
+#include <SDL2/SDL_events.h>
+#include <SDL2/SDL_gamecontroller.h>
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "runtime/input/input_types.h"
+#include "runtime/input/keyboard_mapping.h"
+#include "runtime/system/interfaces.h"
+
+namespace tern::input {
+
+class SDLInputDriver final : public system::IInputSystem {
+  public:
+    static constexpr size_t kMaxQueuedKeystrokes = 64;
+
+    explicit SDLInputDriver(bool keyboard_as_pad);
+    ~SDLInputDriver() override;
+
+    Status Setup() override;
+    void HandleHostEvent(const void* event) override;
+    uint32_t GetState(uint32_t user_index, X_INPUT_STATE* out_state) override;
+    uint32_t SetState(uint32_t user_index, const X_INPUT_VIBRATION* vibration) override;
+    uint32_t GetKeystroke(uint32_t user_index, uint32_t flags, X_INPUT_KEYSTROKE* out_keystroke) override;
+    void ClearKeystrokes() override;
+
+    // False, with the old keys kept, when the list holds an unknown key name.
+    bool SetKeyboardKeys(PadInput input, std::string_view key_list);
+
+  private:
+    struct Controller {
+        SDL_GameController* handle = nullptr;
+        SDL_JoystickID instance_id = -1;
+        PadState pad;
+    };
+    struct User {
+        PadState pad;
+        uint32_t packet_number = 0;
+    };
+
+    void HandleEvent(const SDL_Event& event);
+    void OpenController(int device_index);
+    void CloseController(SDL_JoystickID instance_id);
+    Controller* FindController(SDL_JoystickID instance_id);
+    bool IsConnected(uint32_t user_index) const;
+    // The pad the held keys press, through the current mapping.
+    void EvaluateKeyboard();
+    // Merges the keyboard and the controller of a user and queues the keystrokes of what changed.
+    void UpdateUser(uint32_t user_index);
+
+    const bool keyboard_as_pad_;
+    mutable std::mutex mutex_;
+    KeyboardMapping mapping_;
+    std::array<bool, 256> keys_down_{};
+    PadState keyboard_pad_;
+    std::array<Controller, kUserCount> controllers_;
+    std::array<User, kUserCount> users_;
+    std::deque<Keystroke> keystrokes_;
+};
+
+// The input factory's driver: the keyboard stands in for pad 0 when keyboard_as_pad is set.
+std::unique_ptr<system::IInputSystem> CreateDefaultInputSystem(bool keyboard_as_pad);
+
+}  // namespace tern::input

@@ -1,0 +1,30 @@
+#include "runtime/ui/message_box.h"
+
+#include "hostapi/message_box.h"
+#include "runtime/logging/logging.h"
+
+#include <atomic>
+
+namespace tern {
+
+namespace {
+std::atomic<bool> g_headless{false};
+}
+
+void SetMessageBoxesHeadless(bool headless) { g_headless.store(headless); }
+
+void ShowSimpleMessageBox(MessageBoxKind kind, std::string_view text) {
+    uint32_t icon = hostapi::kMbIconInformation;
+    const char* caption = "Information";
+    auto level = spdlog::level::info;
+    if (kind == MessageBoxKind::kWarning) {
+        icon = hostapi::kMbIconWarning, caption = "Warning", level = spdlog::level::warn;
+    } else if (kind == MessageBoxKind::kError) {
+        icon = hostapi::kMbIconError, caption = "Error", level = spdlog::level::err;
+    }
+    TERN_LOG("core", level, "Message box: {}", text);
+    FlushLogging();
+    if (!g_headless.load()) hostapi::MessageBoxUtf8(text, caption, icon | hostapi::kMbSetForeground);
+}
+
+}  // namespace tern

@@ -1,0 +1,50 @@
+#include "runtime/ui/presenter.h"
+
+#include <algorithm>
+
+namespace tern::ui {
+
+void Presenter::AddUIDrawerFromUIThread(UIDrawer* drawer, size_t order) {
+    if (!drawer) return;
+    RemoveUIDrawerFromUIThread(drawer);
+    auto at = std::upper_bound(ui_drawers_.begin(), ui_drawers_.end(), order,
+                               [](size_t value, const auto& entry) { return value < entry.first; });
+    ui_drawers_.insert(at, {order, drawer});
+}
+
+void Presenter::RemoveUIDrawerFromUIThread(UIDrawer* drawer) {
+    bool present = std::any_of(ui_drawers_.begin(), ui_drawers_.end(),
+                               [drawer](const auto& e) { return e.second == drawer; });
+    if (present) RunWithGraphicsContext([drawer] { drawer->ReleaseGraphics(); });
+    std::erase_if(ui_drawers_, [drawer](const auto& entry) { return entry.second == drawer; });
+}
+
+void Presenter::SubmitGuestFrame(const GuestFrame& frame) {
+    {
+        std::lock_guard lock(frame_mutex_);
+        guest_frame_ = frame;
+    }
+    ++guest_frame_count_;
+}
+
+GuestFrame Presenter::guest_frame() const {
+    std::lock_guard lock(frame_mutex_);
+    return guest_frame_;
+}
+
+void Presenter::ReleaseUIDrawerGraphics() {
+    for (const auto& [order, drawer] : ui_drawers_) drawer->ReleaseGraphics();
+}
+
+void Presenter::DrawUIDrawers(UIDrawContext& context) {
+    // A drawer may remove itself or another while drawing.
+    auto drawers = ui_drawers_;
+    for (const auto& [order, drawer] : drawers) {
+        if (std::any_of(ui_drawers_.begin(), ui_drawers_.end(),
+                        [d = drawer](const auto& e) { return e.second == d; })) {
+            drawer->Draw(context);
+        }
+    }
+}
+
+}  // namespace tern::ui

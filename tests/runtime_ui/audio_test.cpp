@@ -1,0 +1,62 @@
+// The SDL audio output on the dummy driver.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "runtime/audio/sdl_audio_system.h"
+
+namespace {
+
+using tern::audio::sdl::SDLAudioSystem;
+
+template <class F>
+bool WaitFor(F done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class AudioTest : public ::testing::Test {
+  protected:
+    void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+};
+
+TEST_F(AudioTest, OpensOnTheDummyDriverAndPlaysWhatIsSubmitted) {
+    auto created = SDLAudioSystem::Create(nullptr);
+    ASSERT_TRUE(created);
+    auto* audio = static_cast<SDLAudioSystem*>(created.get());
+    EXPECT_EQ(audio->sample_rate(), 48000u);
+    EXPECT_EQ(audio->channel_count(), 2u);
+
+    std::vector<int16_t> tone(4800 * 2, 1000);
+    EXPECT_EQ(audio->SubmitFrames(tone.data(), 4800), 4800u);
+    ASSERT_TRUE(WaitFor([&] { return audio->queued_frames() == 0; })) << "the device takes the frames";
+    ASSERT_TRUE(WaitFor([&] { return audio->frames_rendered() >= 4800; }));
+}
+
+TEST_F(AudioTest, PausedItKeepsTheQueueAndAFullQueueTakesOnlyWhatFits) {
+    auto created = SDLAudioSystem::Create(nullptr);
+    ASSERT_TRUE(created);
+    auto* audio = static_cast<SDLAudioSystem*>(created.get());
+    audio->Pause();
+    EXPECT_TRUE(audio->is_paused());
+    std::vector<int16_t> frames((SDLAudioSystem::kQueueFrames + 100) * 2, 7);
+    EXPECT_EQ(audio->SubmitFrames(frames.data(), SDLAudioSystem::kQueueFrames + 100),
+              SDLAudioSystem::kQueueFrames);
+    EXPECT_EQ(audio->SubmitFrames(frames.data(), 10), 0u);
+    EXPECT_EQ(audio->SubmitFrames(nullptr, 10), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(audio->queued_frames(), SDLAudioSystem::kQueueFrames) << "nothing is played while paused";
+    audio->Resume();
+    EXPECT_FALSE(audio->is_paused());
+    ASSERT_TRUE(WaitFor([&] { return audio->queued_frames() < SDLAudioSystem::kQueueFrames; }));
+}
+
+}  // namespace

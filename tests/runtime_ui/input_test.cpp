@@ -1,0 +1,237 @@
+// Keyboard and pad state through the input drivers and the input system.
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <initializer_list>
+#include <vector>
+
+#include "runtime/input/input_system.h"
+#include "runtime/input/sdl_input_driver.h"
+#include "runtime/ui/sdl_windowed_app_context.h"
+#include "runtime/ui/window.h"
+
+namespace {
+
+using namespace tern::input;
+
+SDL_Event Key(SDL_Scancode scancode, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    return event;
+}
+
+void Send(tern::system::IInputSystem& driver, std::initializer_list<SDL_Event> events) {
+    for (const auto& event : events) driver.HandleHostEvent(&event);
+}
+
+X_INPUT_STATE StateOf(tern::system::IInputSystem& driver, uint32_t user = 0) {
+    X_INPUT_STATE state{};
+    EXPECT_EQ(driver.GetState(user, &state), kInputSuccess);
+    return state;
+}
+
+std::vector<std::pair<uint16_t, uint16_t>> DrainKeystrokes(tern::system::IInputSystem& driver) {
+    std::vector<std::pair<uint16_t, uint16_t>> keys;
+    X_INPUT_KEYSTROKE stroke{};
+    while (driver.GetKeystroke(kUserIndexAny, 0, &stroke) == kInputSuccess) {
+        keys.emplace_back(uint16_t(stroke.virtual_key), uint16_t(stroke.flags));
+    }
+    return keys;
+}
+
+TEST(KeyboardPad, DefaultKeysPressThePadOfUserZero) {
+    struct Case {
+        std::vector<SDL_Scancode> held;
+        uint16_t buttons;
+        int16_t lx, ly, ry;
+        uint8_t left_trigger;
+    };
+    const Case cases[] = {
+        {{SDL_SCANCODE_SPACE}, kButtonA, 0, 0, 0, 0},
+        {{SDL_SCANCODE_SEMICOLON}, kButtonA, 0, 0, 0, 0},
+        {{SDL_SCANCODE_RETURN}, kButtonStart, 0, 0, 0, 0},
+        {{SDL_SCANCODE_W}, 0, 0, 32767, 0, 0},
+        {{SDL_SCANCODE_UP}, 0, 0, 32767, 0, 0},
+        {{SDL_SCANCODE_A}, 0, -32768, 0, 0, 0},
+        {{SDL_SCANCODE_A, SDL_SCANCODE_D}, 0, 0, 0, 0, 0},
+        {{SDL_SCANCODE_LSHIFT, SDL_SCANCODE_UP}, kButtonDpadUp, 0, 0, 0, 0},
+        {{SDL_SCANCODE_RSHIFT, SDL_SCANCODE_LEFT}, kButtonDpadLeft, 0, 0, 0, 0},
+        // Shift leaves W alone: only Up has a Shift form.
+        {{SDL_SCANCODE_LSHIFT, SDL_SCANCODE_W}, 0, 0, 32767, 0, 0},
+        {{SDL_SCANCODE_KP_8}, 0, 0, 0, 32767, 0},
+        {{SDL_SCANCODE_Q, SDL_SCANCODE_Z, SDL_SCANCODE_1}, kButtonBack | kButtonLeftShoulder, 0, 0, 0, 255},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SDLInputDriver driver(true);
+        for (auto key : cases[i].held) Send(driver, {Key(key, true)});
+        X_INPUT_STATE state = StateOf(driver);
+        EXPECT_EQ(uint16_t(state.gamepad.buttons), cases[i].buttons) << "case " << i;
+        EXPECT_EQ(int16_t(state.gamepad.thumb_lx), cases[i].lx) << "case " << i;
+        EXPECT_EQ(int16_t(state.gamepad.thumb_ly), cases[i].ly) << "case " << i;
+        EXPECT_EQ(int16_t(state.gamepad.thumb_ry), cases[i].ry) << "case " << i;
+        EXPECT_EQ(state.gamepad.left_trigger, cases[i].left_trigger) << "case " << i;
+    }
+}
+
+TEST(KeyboardPad, GuestRecordIsBigEndianAndPacketsCountChanges) {
+    SDLInputDriver driver(true);
+    uint32_t before = StateOf(driver).packet_number;
+    Send(driver, {Key(SDL_SCANCODE_SPACE, true)});
+    X_INPUT_STATE state = StateOf(driver);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&state);
+    EXPECT_EQ(bytes[4], 0x10) << "A (0x1000) stored high byte first";
+    EXPECT_EQ(bytes[5], 0x00);
+    EXPECT_EQ(uint32_t(state.packet_number), before + 1);
+    // A key that changes nothing on the pad is no new packet.
+    Send(driver, {Key(SDL_SCANCODE_SEMICOLON, true)});
+    EXPECT_EQ(uint32_t(StateOf(driver).packet_number), before + 1);
+}
+
+TEST(KeyboardPad, KeystrokesFollowThePadAndTheQueueIsBounded) {
+    SDLInputDriver driver(true);
+    Send(driver, {Key(SDL_SCANCODE_SPACE, true), Key(SDL_SCANCODE_SPACE, false), Key(SDL_SCANCODE_UP, true)});
+    auto keys = DrainKeystrokes(driver);
+    EXPECT_EQ(keys, (std::vector<std::pair<uint16_t, uint16_t>>{{kVkPadA, kKeystrokeKeyDown},
+                                                                {kVkPadA, kKeystrokeKeyUp},
+                                                                {kVkPadLeftThumbUp, kKeystrokeKeyDown}}));
+    X_INPUT_KEYSTROKE stroke{};
+    EXPECT_EQ(driver.GetKeystroke(0, 0, &stroke), kInputEmpty);
+    EXPECT_EQ(driver.GetKeystroke(1, 0, &stroke), kInputDeviceNotConnected);
+
+    for (int i = 0; i < 100; ++i)
+        Send(driver, {Key(SDL_SCANCODE_SPACE, true), Key(SDL_SCANCODE_SPACE, false)});
+    keys = DrainKeystrokes(driver);
+    ASSERT_EQ(keys.size(), SDLInputDriver::kMaxQueuedKeystrokes);
+    EXPECT_EQ(keys.back(), (std::pair<uint16_t, uint16_t>{kVkPadA, kKeystrokeKeyUp}))
+        << "the newest are kept";
+}
+
+TEST(KeyboardPad, LosingFocusReleasesHeldKeys) {
+    SDLInputDriver driver(true);
+    Send(driver, {Key(SDL_SCANCODE_SPACE, true)});
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Send(driver, {focus});
+    EXPECT_EQ(uint16_t(StateOf(driver).gamepad.buttons), 0);
+}
+
+TEST(KeyboardPad, RebindingAnInputAndUnknownNames) {
+    SDLInputDriver driver(true);
+    EXPECT_FALSE(driver.SetKeyboardKeys(PadInput::kA, "G, NoSuchKey"));
+    Send(driver, {Key(SDL_SCANCODE_SPACE, true)});
+    EXPECT_EQ(uint16_t(StateOf(driver).gamepad.buttons), kButtonA) << "a refused list keeps the old keys";
+    EXPECT_TRUE(driver.SetKeyboardKeys(PadInput::kA, "G"));
+    EXPECT_EQ(uint16_t(StateOf(driver).gamepad.buttons), 0);
+    Send(driver, {Key(SDL_SCANCODE_G, true)});
+    EXPECT_EQ(uint16_t(StateOf(driver).gamepad.buttons), kButtonA);
+    EXPECT_TRUE(driver.SetKeyboardKeys(PadInput::kA, ""));
+    EXPECT_EQ(uint16_t(StateOf(driver).gamepad.buttons), 0) << "unbinding a held key releases it";
+}
+
+TEST(KeyboardPad, EveryNameTheHostWritesIsKnown) {
+    KeyboardMapping mapping;
+    EXPECT_TRUE(
+        mapping.SetKeys(PadInput::kX, "LeftBracket,RightBracket,NumpadPlus,NumpadDivide,Key124,Shift,Ctrl"));
+    EXPECT_TRUE(mapping.SetKeys(PadInput::kY, " Shift+Left , alt "));
+    EXPECT_FALSE(mapping.SetKeys(PadInput::kY, "F13"));
+    auto pad = mapping.Evaluate([](uint32_t vk) { return vk == 124; });
+    EXPECT_EQ(pad.buttons, kButtonX);
+}
+
+TEST(KeyboardPad, WithoutTheKeyboardNoUserIsConnected) {
+    SDLInputDriver driver(false);
+    X_INPUT_STATE state{};
+    for (uint32_t user = 0; user < 5; ++user)
+        EXPECT_EQ(driver.GetState(user, &state), kInputDeviceNotConnected);
+    SDLInputDriver keyboard(true);
+    EXPECT_EQ(keyboard.GetState(4, &state), kInputDeviceNotConnected);
+}
+
+class InputSystemTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto driver = CreateDefaultInputSystem(true);
+        driver_ = driver.get();
+        ASSERT_TRUE(input_.AddDriver(std::move(driver)));
+    }
+    InputSystem input_;
+    tern::system::IInputSystem* driver_ = nullptr;
+};
+
+TEST_F(InputSystemTest, TheTitleSeesANeutralPadWhileInactiveOrBlockedAndTheUIStillSeesIt) {
+    auto space = Key(SDL_SCANCODE_SPACE, true);
+    input_.HandleHostEvent(&space);
+    X_INPUT_STATE state{};
+    ASSERT_EQ(input_.GetState(0, &state), kInputSuccess);
+    EXPECT_EQ(uint16_t(state.gamepad.buttons), kButtonA);
+
+    bool active = false;
+    input_.SetActiveCallback([&] { return active; });
+    ASSERT_EQ(input_.GetState(0, &state), kInputSuccess) << "still connected";
+    EXPECT_EQ(uint16_t(state.gamepad.buttons), 0);
+    ASSERT_EQ(input_.GetStateForUI(0, &state), kInputSuccess);
+    EXPECT_EQ(uint16_t(state.gamepad.buttons), kButtonA);
+
+    active = true;
+    input_.AddUIInputBlocker();
+    input_.GetState(0, &state);
+    EXPECT_EQ(uint16_t(state.gamepad.buttons), 0);
+    X_INPUT_KEYSTROKE stroke{};
+    EXPECT_EQ(input_.GetKeystroke(kUserIndexAny, 0, &stroke), kInputEmpty);
+    input_.RemoveUIInputBlocker();
+    input_.RemoveUIInputBlocker();  // unbalanced: must not go below zero
+    input_.GetState(0, &state);
+    EXPECT_EQ(uint16_t(state.gamepad.buttons), kButtonA);
+    EXPECT_EQ(input_.GetKeystroke(kUserIndexAny, 0, &stroke), kInputEmpty)
+        << "keys pressed while blocked never reach the title";
+    input_.AddUIInputBlocker();
+    EXPECT_TRUE(input_.IsUIInputBlocked());
+}
+
+TEST_F(InputSystemTest, WindowEventsReachTheDriversThroughTheUILoop) {
+    tern::ui::SDLWindowedAppContext context;
+    ASSERT_TRUE(context.Initialize());
+    auto window = tern::ui::Window::Create(context, "input");
+    ASSERT_TRUE(window);
+    window->SetDesiredLogicalSize(160, 120);
+    ASSERT_TRUE(window->Open());
+    input_.AttachWindow(window.get());
+    EXPECT_EQ(input_.window(), window.get());
+
+    // Other programs' windows on the same display may take the focus, which
+    // releases held keys; the keystroke of the press is queued either way.
+    SDL_Event down = Key(SDL_SCANCODE_X, true);
+    down.key.windowID = window->native_id();
+    SDL_PushEvent(&down);
+    X_INPUT_KEYSTROKE stroke{};
+    uint32_t result = kInputEmpty;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (result != kInputSuccess && std::chrono::steady_clock::now() < end) {
+        context.PumpOnce(5);
+        result = input_.GetKeystroke(0, 0, &stroke);
+    }
+    ASSERT_EQ(result, kInputSuccess);
+    EXPECT_EQ(uint16_t(stroke.virtual_key), kVkPadStart);
+    EXPECT_EQ(uint16_t(stroke.flags), kKeystrokeKeyDown);
+    EXPECT_EQ(stroke.user_index, 0);
+
+    for (int i = 0; i < 5; ++i) context.PumpOnce(5);
+    while (input_.GetKeystroke(0, 0, &stroke) == kInputSuccess) {
+    }
+    input_.DetachWindow();
+    SDL_Event up = Key(SDL_SCANCODE_X, false);
+    up.key.windowID = window->native_id();
+    SDL_PushEvent(&up);
+    SDL_Event again = Key(SDL_SCANCODE_SPACE, true);
+    again.key.windowID = window->native_id();
+    SDL_PushEvent(&again);
+    for (int i = 0; i < 5; ++i) context.PumpOnce(5);
+    EXPECT_EQ(input_.GetKeystroke(0, 0, &stroke), kInputEmpty) << "a detached system hears nothing";
+}
+
+}  // namespace
