@@ -72,13 +72,6 @@ Status Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig config) {
     input_factory_ = std::move(config.input_factory);
     config_flags_ = config.flags;
 
-    if (graphics_system_ && app_context_) {
-        Status status = graphics_system_->Setup(app_context_);
-        if (StatusFailed(status)) {
-            KERNEL_LOG(err, "runtime: graphics system set-up failed: {:08X}", status);
-            return status;
-        }
-    }
     if (config.kernel_startup) config.kernel_startup(this, kernel_state_.get());
     set_up_ = true;
     return kStatusSuccess;

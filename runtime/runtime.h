@@ -31,8 +31,8 @@ class Runtime {
     Runtime& operator=(const Runtime&) = delete;
 
     // Installs the title's function table (filling the indirect-call lookup
-    // table), takes the configuration's devices and factories, sets the graphics
-    // system up on the application context and calls the kernel start-up entry.
+    // table), takes the configuration's graphics system (already set up by the
+    // application) and factories, and calls the kernel start-up entry.
     Status Setup(const PPCImageInfo& image_info, RuntimeConfig config);
 
     // Loads the entry image named by a guest path ("game:\default.xex"), resolved

@@ -86,6 +86,14 @@ size_t KernelState::live_thread_count() {
     return threads_.size();
 }
 
+object_ref<XThread> KernelState::FindThreadByGuestObject(uint32_t guest_object) {
+    std::lock_guard lock(threads_mutex_);
+    for (XThread* t : threads_) {
+        if (t->guest_object() == guest_object) return object_ref<XThread>::Retained(t);
+    }
+    return {};
+}
+
 bool KernelState::WaitForThreadsToEnd(std::chrono::milliseconds limit) {
     std::unique_lock lock(threads_mutex_);
     return threads_cv_.wait_for(lock, limit, [&] { return threads_.empty(); });

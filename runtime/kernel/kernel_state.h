@@ -74,6 +74,8 @@ class KernelState {
     void RegisterThread(XThread* thread);
     void UnregisterThread(XThread* thread);
     size_t live_thread_count();
+    // The running thread whose guest object is at `guest_object`, or empty.
+    object_ref<XThread> FindThreadByGuestObject(uint32_t guest_object);
     // True once every guest thread has ended, false when `limit` passes first.
     bool WaitForThreadsToEnd(std::chrono::milliseconds limit);
 

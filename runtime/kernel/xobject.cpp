@@ -67,10 +67,23 @@ void WakeAllWaiters() {
     DispatcherCondition().notify_all();
 }
 
+void WaitForCondition(const std::function<bool()>& ready) {
+    XThread* thread = XThread::GetCurrentThread();
+    std::unique_lock lock(DispatcherMutex());
+    for (;;) {
+        if (thread && thread->kernel_state()->is_terminating()) {
+            lock.unlock();
+            XThread::ExitCurrent(0);
+        }
+        if (ready()) return;
+        DispatcherCondition().wait(lock);
+    }
+}
+
 void XObject::LockDispatcher() { DispatcherMutex().lock(); }
-void XObject::UnlockDispatcherAndWake() {
+void XObject::UnlockDispatcher(bool wake) {
     DispatcherMutex().unlock();
-    DispatcherCondition().notify_all();
+    if (wake) DispatcherCondition().notify_all();
 }
 
 Status XObject::WaitObjects(std::span<XObject* const> objects, bool wait_all, const int64_t* timeout) {
@@ -161,8 +174,7 @@ Status XMutant::ReleaseMutant(int32_t* previous) {
 }
 
 uint32_t XMutant::owner() const {
-    std::lock_guard lock(DispatcherMutex());
-    return owner_;
+    return ReadState([&] { return owner_; });
 }
 
 }  // namespace tern::system

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <utility>
 
@@ -64,17 +65,27 @@ class XObject {
     // Runs `change` under the dispatcher lock and wakes every waiter to re-check.
     template <class F>
     static auto ChangeState(F&& change) {
-        LockDispatcher();
-        struct Unlock {
-            ~Unlock() { UnlockDispatcherAndWake(); }
-        } unlock;
-        return std::forward<F>(change)();
+        return UnderDispatcherLock(std::forward<F>(change), true);
+    }
+    // Runs `read` under the dispatcher lock, waking nobody.
+    template <class F>
+    static auto ReadState(F&& read) {
+        return UnderDispatcherLock(std::forward<F>(read), false);
     }
 
   private:
     static Status WaitObjects(std::span<XObject* const> objects, bool wait_all, const int64_t* timeout);
     static void LockDispatcher();
-    static void UnlockDispatcherAndWake();
+    static void UnlockDispatcher(bool wake);
+    template <class F>
+    static auto UnderDispatcherLock(F&& f, bool wake) {
+        LockDispatcher();
+        struct Unlock {
+            bool wake;
+            ~Unlock() { UnlockDispatcher(wake); }
+        } unlock{wake};
+        return std::forward<F>(f)();
+    }
 
     Type type_;
     std::atomic<uint32_t> ref_count_{1};
@@ -82,6 +93,11 @@ class XObject {
 
 // Wakes every wait so that it re-checks its objects and the title's termination.
 void WakeAllWaiters();
+
+// Blocks until `ready`, called under the dispatcher lock, answers true. For
+// kernel objects that live in guest memory; whoever changes them calls
+// WakeAllWaiters. A guest thread of a terminating title ends here instead.
+void WaitForCondition(const std::function<bool()>& ready);
 
 // The kernel id of the calling host thread: a guest thread's own id, or one
 // given to any other thread the first time it asks. Never 0.

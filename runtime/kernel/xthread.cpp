@@ -65,11 +65,11 @@ bool XThread::SetAffinity(uint32_t mask) {
 }
 
 bool XThread::is_terminated() const {
-    return const_cast<XThread*>(this)->ChangeState([&] { return terminated_; });
+    return ReadState([&] { return terminated_; });
 }
 
 uint32_t XThread::exit_code() const {
-    return const_cast<XThread*>(this)->ChangeState([&] { return exit_code_; });
+    return ReadState([&] { return exit_code_; });
 }
 
 XThread* XThread::GetCurrentThread() { return t_current_thread; }

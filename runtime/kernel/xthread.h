@@ -54,6 +54,10 @@ class XThread : public XObject {
     uint32_t exit_code() const;
     KernelState* kernel_state() const { return kernel_; }
     kernel::GuestThreadState& guest_state() { return *state_; }
+    // The guest address that names this thread to kernel calls taking a thread
+    // object (inside its processor block page, clear of the local storage).
+    static constexpr uint32_t kGuestObjectOffset = 0x400;
+    uint32_t guest_object() const { return state_->processor_block() + kGuestObjectOffset; }
 
     // The guest thread running on the calling host thread, or null.
     static XThread* GetCurrentThread();

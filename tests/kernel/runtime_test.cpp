@@ -12,6 +12,7 @@
 #include "runtime/kernel/kernel.h"
 #include "runtime/memory/guest_heap.h"
 #include "runtime/memory/guest_layout.h"
+#include "tests/kernel/runtime_fixture.h"
 #include "tests/support/xex_writer.h"
 
 namespace {
@@ -33,48 +34,23 @@ TITLE_FUNCTION(kEntry, TitleEntry);
 
 class FakeGraphics : public tern::system::IGraphicsSystem {
   public:
-    explicit FakeGraphics(tern::Status answer, tern::ui::WindowedAppContext** seen)
-        : answer_(answer), seen_(seen) {}
-    tern::Status Setup(tern::ui::WindowedAppContext* context) override {
-        *seen_ = context;
-        return answer_;
-    }
+    tern::Status Setup(tern::ui::WindowedAppContext*) override { return tern::kStatusSuccess; }
     tern::ui::Presenter* presenter() override { return nullptr; }
     ImmediateDrawerFactory immediate_drawer_factory() override { return {}; }
     bool SetupShaderStorage(const fs::path&, uint32_t, bool) override { return true; }
-
-  private:
-    tern::Status answer_;
-    tern::ui::WindowedAppContext** seen_;
 };
 
-class RuntimeTest : public ::testing::Test {
+class RuntimeTest : public test::RuntimeFixture {
   protected:
     RuntimeTest() {
-        root_ = fs::temp_directory_path() / ("kel_rt_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(root_ / "game");
-        runtime_ = std::make_unique<tern::Runtime>(root_ / "game", root_ / "user", root_ / "update",
-                                                   root_ / "cache", root_ / "meta");
         g_entry_runs = 0;
         g_entry_saw = 0;
     }
-    ~RuntimeTest() override {
-        runtime_.reset();
-        fs::remove_all(root_);
-    }
-    tern::Status SetupDefault() {
-        tern::RuntimeConfig config;
-        config.kernel_startup = &tern::kernel::InitializeKernel;
-        return runtime_->Setup(title::MakeImageInfo(), std::move(config));
-    }
-
-    fs::path root_;
-    std::unique_ptr<tern::Runtime> runtime_;
 };
 
 TEST_F(RuntimeTest, StandInImageLoadsAndItsMainThreadRunsTheEntryWhenResumed) {
     ASSERT_EQ(SetupDefault(), tern::kStatusSuccess);
+    EXPECT_EQ(tern::system::KernelState::shared(), runtime_->kernel_state());  // the exports' kernel
     test::XexImageSpec spec;
     spec.image_size = tern::memory::kImageSize;
     spec.entry_point = kEntry;
@@ -112,11 +88,8 @@ TEST_F(RuntimeTest, NoImageMeansNoModuleToLaunch) {
 TEST_F(RuntimeTest, SetupCallsTheKernelEntryAndKeepsTheConfiguration) {
     tern::Runtime* seen_runtime = nullptr;
     tern::system::KernelState* seen_kernel = nullptr;
-    tern::ui::WindowedAppContext* seen_context = nullptr;
-    auto* context = reinterpret_cast<tern::ui::WindowedAppContext*>(0x1000);  // only compared, never used
-    runtime_->set_app_context(context);
     tern::RuntimeConfig config;
-    config.graphics_system = std::make_unique<FakeGraphics>(tern::kStatusSuccess, &seen_context);
+    config.graphics_system = std::make_unique<FakeGraphics>();
     config.gpu_plugin = "terngpu-xenos";
     config.input_factory = [](bool) { return std::unique_ptr<tern::system::IInputSystem>(); };
     config.kernel_startup = [&](tern::Runtime* r, tern::system::KernelState* k) {
@@ -126,7 +99,6 @@ TEST_F(RuntimeTest, SetupCallsTheKernelEntryAndKeepsTheConfiguration) {
     ASSERT_EQ(runtime_->Setup(title::MakeImageInfo(), std::move(config)), tern::kStatusSuccess);
     EXPECT_EQ(seen_runtime, runtime_.get());
     EXPECT_EQ(seen_kernel, runtime_->kernel_state());
-    EXPECT_EQ(seen_context, context);
     EXPECT_NE(runtime_->graphics_system(), nullptr);
     EXPECT_EQ(runtime_->gpu_plugin(), "terngpu-xenos");
     EXPECT_TRUE(runtime_->input_factory());
@@ -137,14 +109,6 @@ TEST_F(RuntimeTest, SetupCallsTheKernelEntryAndKeepsTheConfiguration) {
     EXPECT_NE(entry, nullptr);
     // A second set-up is refused.
     EXPECT_TRUE(tern::StatusFailed(runtime_->Setup(title::MakeImageInfo(), {})));
-}
-
-TEST_F(RuntimeTest, GraphicsSetupFailureFailsSetup) {
-    tern::ui::WindowedAppContext* seen_context = nullptr;
-    runtime_->set_app_context(reinterpret_cast<tern::ui::WindowedAppContext*>(0x1000));
-    tern::RuntimeConfig config;
-    config.graphics_system = std::make_unique<FakeGraphics>(0xC0000005, &seen_context);
-    EXPECT_EQ(runtime_->Setup(title::MakeImageInfo(), std::move(config)), 0xC0000005u);
 }
 
 TEST_F(RuntimeTest, UnsortedFunctionTableIsRefused) {

@@ -12,6 +12,7 @@
 #include "runtime/memory/guest_layout.h"
 #include "runtime/memory/guest_ptr.h"
 #include "runtime/runtime.h"
+#include "tests/kernel/runtime_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/xex_writer.h"
 
@@ -21,22 +22,9 @@ namespace fs = std::filesystem;
 using tern::StatusFailed;
 using test::XexImageSpec;
 
-class XexLoaderTest : public ::testing::Test {
+class XexLoaderTest : public test::RuntimeFixture {
   protected:
-    XexLoaderTest() {
-        root_ = fs::temp_directory_path() / ("kel_xex_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(root_ / "game");
-        runtime_ = std::make_unique<tern::Runtime>(root_ / "game", root_ / "user", root_ / "update",
-                                                   root_ / "cache", root_ / "meta");
-        tern::RuntimeConfig config;
-        config.kernel_startup = &tern::kernel::InitializeKernel;
-        EXPECT_EQ(runtime_->Setup(title::MakeImageInfo(), std::move(config)), tern::kStatusSuccess);
-    }
-    ~XexLoaderTest() override {
-        runtime_.reset();
-        fs::remove_all(root_);
-    }
+    XexLoaderTest() { EXPECT_EQ(SetupDefault(), tern::kStatusSuccess); }
     tern::Status Load(const std::vector<uint8_t>& file) {
         test::WriteXexFile(root_ / "game" / "default.xex", file);
         return runtime_->LoadXexImage("game:\\default.xex");
@@ -44,9 +32,7 @@ class XexLoaderTest : public ::testing::Test {
     // The loader's lines in the kernel category.
     std::vector<std::string> KernelLines() const { return log_.Texts("krnl"); }
 
-    fs::path root_;
     test::LogCapture log_;
-    std::unique_ptr<tern::Runtime> runtime_;
 };
 
 TEST_F(XexLoaderTest, RawImageIsMappedAtItsBase) {
