@@ -1,0 +1,138 @@
+#include "runtime/runtime.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "runtime/cpu/function_table.h"
+#include "runtime/kernel/kernel.h"
+#include "runtime/kernel/kernel_log.h"
+#include "runtime/memory/guest_layout.h"
+
+namespace tern {
+
+namespace {
+// Where the indirect-call lookup table of an image record lies.
+uint32_t LookupTableSize(const PPCImageInfo& info) { return (info.code_size + 0x10000) * 2; }
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(),
+                      [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); });
+}
+}  // namespace
+
+Runtime::Runtime(std::filesystem::path game_root, std::filesystem::path user_root,
+                 std::filesystem::path update_root, std::filesystem::path cache_root,
+                 std::filesystem::path metadata_root)
+    : game_root_(std::move(game_root)),
+      user_root_(std::move(user_root)),
+      update_root_(std::move(update_root)),
+      cache_root_(std::move(cache_root)),
+      metadata_root_(std::move(metadata_root)),
+      memory_(std::make_unique<memory::Memory>()),
+      kernel_state_(std::make_unique<system::KernelState>(memory_.get())) {}
+
+Runtime::~Runtime() {
+    kernel_state_->TerminateTitle();
+    bool threads_ended = kernel_state_->WaitForThreadsToEnd(std::chrono::milliseconds(2000));
+    graphics_system_.reset();
+    if (!threads_ended) {
+        // A guest thread that does not stop still uses guest memory and the
+        // kernel: keep both rather than pull them from under it.
+        KERNEL_LOG(warn, "runtime: guest threads still running; guest memory is kept until the process ends");
+        (void)kernel_state_.release();
+        (void)memory_.release();
+        return;
+    }
+    kernel_state_.reset();
+    kernel::crt::ShutdownHeap(memory_.get());
+    memory_.reset();
+}
+
+Status Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig config) {
+    if (set_up_) {
+        KERNEL_LOG(err, "runtime: set up twice");
+        return kStatusUnsuccessful;
+    }
+    uint64_t lookup_end =
+        uint64_t(image_info.image_base) + image_info.image_size + LookupTableSize(image_info);
+    if (!image_info.func_mappings || image_info.image_size == 0 || lookup_end > memory::kHighShiftStart) {
+        KERNEL_LOG(err, "runtime: the image record describes no usable image");
+        return kStatusUnsuccessful;
+    }
+    if (!runtime::InstallFunctionTable(image_info, *memory_)) {
+        KERNEL_LOG(err, "runtime: the function table is not in ascending guest address order");
+        return kStatusUnsuccessful;
+    }
+    image_info_ = image_info;
+
+    graphics_system_ = std::move(config.graphics_system);
+    gpu_plugin_ = std::move(config.gpu_plugin);
+    audio_factory_ = std::move(config.audio_factory);
+    input_factory_ = std::move(config.input_factory);
+    config_flags_ = config.flags;
+
+    if (config.kernel_startup) config.kernel_startup(this, kernel_state_.get());
+    set_up_ = true;
+    return kStatusSuccess;
+}
+
+std::filesystem::path Runtime::ResolveGamePath(std::string_view guest_path) const {
+    std::string_view relative;
+    if (StartsWithNoCase(guest_path, "game:\\")) {
+        relative = guest_path.substr(6);
+    } else if (StartsWithNoCase(guest_path, "d:\\")) {
+        relative = guest_path.substr(3);
+    } else {
+        return {};
+    }
+    std::filesystem::path result = game_root_;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = relative.size();
+        std::string_view part = relative.substr(start, end - start);
+        if (part == "..") return {};  // never leave the game root
+        if (!part.empty() && part != ".") result /= std::string(part);
+        start = end + 1;
+    }
+    return result;
+}
+
+Status Runtime::LoadXexImage(std::string_view guest_path) {
+    std::filesystem::path host = ResolveGamePath(guest_path);
+    if (host.empty()) {
+        KERNEL_LOG(err, "XEX loader: {} is not a path on the game device", guest_path);
+        return xex::kStatusNoSuchFile;
+    }
+    xex::LoadLimits limits;
+    if (set_up_) {
+        limits.window_base = image_info_.image_base;
+        limits.window_end = uint64_t(image_info_.image_base) + image_info_.image_size;
+        limits.reserved_base = image_info_.image_base + image_info_.image_size;
+        limits.reserved_size = LookupTableSize(image_info_);
+    } else {
+        limits.reserved_base = memory::kLookupTableBase;
+        limits.reserved_size = memory::kLookupTableSize;
+    }
+    xex::LoadedImage image;
+    Status status = xex::LoadImageFile(host, guest_path, *memory_, limits, image);
+    if (StatusFailed(status)) return status;
+    loaded_image_ = image;
+    kernel_state_->set_title_id(image.title_id);
+    return kStatusSuccess;
+}
+
+system::object_ref<system::XThread> Runtime::PrepareModuleLaunch() {
+    if (!loaded_image_) {
+        KERNEL_LOG(err, "runtime: no image is loaded, so there is no module to launch");
+        return {};
+    }
+    system::XThread::CreateParams params;
+    params.start_address = loaded_image_->entry_point;
+    params.suspended = true;
+    params.name = "Main XThread";
+    return system::XThread::Create(kernel_state_.get(), params);
+}
+
+}  // namespace tern

@@ -1,0 +1,135 @@
+#include "runtime/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+
+#include "generated/default/image_info.h"
+#include "generated/default/title_data.h"
+#include "generated/default/title_function.h"
+#include "runtime/kernel/kernel.h"
+#include "runtime/memory/guest_heap.h"
+#include "runtime/memory/guest_layout.h"
+#include "tests/kernel/runtime_fixture.h"
+#include "tests/support/xex_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tern::system::kStatusTimeout;
+using tern::system::kStatusWait0;
+
+// The stand-in title's entry: reads a word of its image and reports it.
+std::atomic<uint32_t> g_entry_saw{0};
+std::atomic<int> g_entry_runs{0};
+uint32_t TitleEntry(Guest&, uint32_t r3) {
+    g_entry_saw = Load32(0x82000010) + r3;
+    ++g_entry_runs;
+    return 0x600D;
+}
+constexpr uint32_t kEntry = 0x8228FF50;
+TITLE_FUNCTION(kEntry, TitleEntry);
+
+class FakeGraphics : public tern::system::IGraphicsSystem {
+  public:
+    tern::Status Setup(tern::ui::WindowedAppContext*) override { return tern::kStatusSuccess; }
+    tern::ui::Presenter* presenter() override { return nullptr; }
+    ImmediateDrawerFactory immediate_drawer_factory() override { return {}; }
+    bool SetupShaderStorage(const fs::path&, uint32_t, bool) override { return true; }
+};
+
+class RuntimeTest : public test::RuntimeFixture {
+  protected:
+    RuntimeTest() {
+        g_entry_runs = 0;
+        g_entry_saw = 0;
+    }
+};
+
+TEST_F(RuntimeTest, StandInImageLoadsAndItsMainThreadRunsTheEntryWhenResumed) {
+    ASSERT_EQ(SetupDefault(), tern::kStatusSuccess);
+    EXPECT_EQ(tern::system::KernelState::shared(), runtime_->kernel_state());  // the exports' kernel
+    test::XexImageSpec spec;
+    spec.image_size = tern::memory::kImageSize;
+    spec.entry_point = kEntry;
+    spec.title_data = true;
+    spec.Word(0x82000000, 0x58455832).Word(0x82000010, 0x100);
+    test::WriteXexFile(root_ / "game" / "default.xex", spec);
+    ASSERT_EQ(runtime_->LoadXexImage("game:\\default.xex"), tern::kStatusSuccess);
+    EXPECT_EQ(Load32(0x82000000), 0x58455832u);
+    EXPECT_EQ(runtime_->kernel_state()->title_id(), spec.title_id);
+    // The title's constants are where title code reads them.
+    for (const title::TitleDatum* d : title::AllTitleData()) {
+        if (d->kind != title::DataKind::U32 || d->address < 0x82000000 || d->address >= 0x82540000) continue;
+        EXPECT_EQ(Load32(d->address), d->u32) << d->role;
+    }
+
+    auto thread = runtime_->PrepareModuleLaunch();
+    ASSERT_TRUE(thread);
+    int64_t short_wait = -50 * 10'000;
+    EXPECT_EQ(thread->Wait(0, 0, false, &short_wait), kStatusTimeout);
+    EXPECT_EQ(g_entry_runs, 0);
+
+    thread->Resume();
+    EXPECT_EQ(thread->Wait(0, 0, false, nullptr), kStatusWait0);
+    EXPECT_EQ(g_entry_runs, 1);
+    EXPECT_EQ(g_entry_saw, 0x100u);  // the image word, with r3 = 0
+    EXPECT_EQ(thread->exit_code(), 0x600Du);
+    thread.reset();
+}
+
+TEST_F(RuntimeTest, NoImageMeansNoModuleToLaunch) {
+    ASSERT_EQ(SetupDefault(), tern::kStatusSuccess);
+    EXPECT_FALSE(runtime_->PrepareModuleLaunch());
+}
+
+TEST_F(RuntimeTest, SetupCallsTheKernelEntryAndKeepsTheConfiguration) {
+    tern::Runtime* seen_runtime = nullptr;
+    tern::system::KernelState* seen_kernel = nullptr;
+    tern::RuntimeConfig config;
+    config.graphics_system = std::make_unique<FakeGraphics>();
+    config.gpu_plugin = "terngpu-xenos";
+    config.input_factory = [](bool) { return std::unique_ptr<tern::system::IInputSystem>(); };
+    config.kernel_startup = [&](tern::Runtime* r, tern::system::KernelState* k) {
+        seen_runtime = r;
+        seen_kernel = k;
+    };
+    ASSERT_EQ(runtime_->Setup(title::MakeImageInfo(), std::move(config)), tern::kStatusSuccess);
+    EXPECT_EQ(seen_runtime, runtime_.get());
+    EXPECT_EQ(seen_kernel, runtime_->kernel_state());
+    EXPECT_NE(runtime_->graphics_system(), nullptr);
+    EXPECT_EQ(runtime_->gpu_plugin(), "terngpu-xenos");
+    EXPECT_TRUE(runtime_->input_factory());
+    EXPECT_FALSE(runtime_->audio_factory());
+    // The lookup table after the image now answers for the entry.
+    PPCFunc* entry = nullptr;
+    std::memcpy(&entry, runtime_->memory()->Translate(0x82540000 + 2 * (kEntry - 0x82090000)), sizeof(entry));
+    EXPECT_NE(entry, nullptr);
+    // A second set-up is refused.
+    EXPECT_TRUE(tern::StatusFailed(runtime_->Setup(title::MakeImageInfo(), {})));
+}
+
+TEST_F(RuntimeTest, UnsortedFunctionTableIsRefused) {
+    PPCFuncMapping table[] = {{0x82090010, nullptr}, {0x82090000, nullptr}, {0, nullptr}};
+    PPCImageInfo info = title::MakeImageInfo();
+    info.func_mappings = table;
+    EXPECT_TRUE(tern::StatusFailed(runtime_->Setup(info, {})));
+    EXPECT_EQ(SetupDefault(), tern::kStatusSuccess);  // nothing of the refused table stayed
+}
+
+TEST(CrtHeap, InitHeapChecksItsSize) {
+    tern::memory::Memory memory;
+    EXPECT_FALSE(tern::kernel::crt::InitHeap(0, &memory));
+    EXPECT_FALSE(tern::kernel::crt::InitHeap(1024, &memory));
+    EXPECT_FALSE(tern::kernel::crt::InitHeap(16, nullptr));
+    ASSERT_TRUE(tern::kernel::crt::InitHeap(16, &memory));
+    uint32_t block = tern::kernel::crt::Heap()->Alloc(64);
+    EXPECT_GE(block, tern::memory::kHeapBase);
+    EXPECT_LT(block, tern::memory::kHeapBase + (16u << 20));
+    tern::kernel::crt::ShutdownHeap(&memory);
+    EXPECT_EQ(tern::kernel::crt::Heap(), nullptr);
+}
+
+}  // namespace
