@@ -3,6 +3,7 @@
 #include "runtime/ui/binds.h"
 #include "runtime/ui/imgui_drawer.h"
 #include "runtime/ui/window.h"
+#include "src/host_settings.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class HostOverlay final : public KelHostOverlay {
         tern::ui::UnregisterBind("bind_kel_host_settings");
         tern::ui::UnregisterBind("bind_kel_host_quit");
     }
-    void ReloadSettings() override { ReloadKelHostOverlaySettings(nullptr); }
+    void ReloadSettings() override { kel_settings::LoadSettingsIni(); }
 
   private:
     tern::ui::ImGuiDrawer* drawer_;
@@ -38,13 +39,15 @@ class HostOverlay final : public KelHostOverlay {
 
 }  // namespace
 
-std::unique_ptr<KelHostOverlay> CreateKelHostOverlay(tern::ui::ImGuiDrawer* drawer, tern::ui::Window* window) {
+std::unique_ptr<KelHostOverlay> CreateKelHostOverlay(tern::ui::ImGuiDrawer* drawer,
+                                                     tern::ui::Window* window) {
     return std::make_unique<HostOverlay>(drawer, window);
 }
 
 void ReloadKelHostOverlaySettings(KelHostOverlay* overlay) {
     if (overlay) {
         overlay->ReloadSettings();
-        return;
+    } else {
+        kel_settings::LoadSettingsIni();
     }
 }

@@ -13,6 +13,7 @@
 #include "src/frame_pacer.h"
 #include "src/host_pause.h"
 #include "src/host_restart.h"
+#include "src/host_settings.h"
 #include "src/langoverride_log_filter.h"
 #include "src/perf_hud.h"
 
@@ -38,11 +39,16 @@ KelTalvaneApp::KelTalvaneApp(tern::ui::WindowedAppContext& context, const PPCIma
 
 KelTalvaneApp::~KelTalvaneApp() { host_overlay_.reset(); }
 
-void KelTalvaneApp::OnCreateGraphicsSystem(std::unique_ptr<tern::system::IGraphicsSystem>&) {}
+void KelTalvaneApp::OnCreateGraphicsSystem(std::unique_ptr<tern::system::IGraphicsSystem>&) {
+    kel_settings::ApplyPendingFlags();
+}
 
-void KelTalvaneApp::ConfigurePaths(tern::PathConfig&) {}
+void KelTalvaneApp::ConfigurePaths(tern::PathConfig& paths) {
+    kel_settings::ConfigurePathsAndDefaults(paths);
+}
 
 void KelTalvaneApp::ConfigureLogging(tern::LogConfig& config) {
+    config.log_folder = kel_settings::GetLogFolder();
     config.max_file_size = 0x2000000;
     config.max_files = 4;
     config.flush_interval_seconds = 1;
@@ -54,6 +60,8 @@ void KelTalvaneApp::OnPostInitLogging() {
     InstallLangOverrideFilter();
     TERN_LOG_INFO("core", "Build: version={} revision={} configured_utc={} cpu={} id={}", kel_build::kVersion,
                   kel_build::Revision(), kel_build::ConfiguredUtc(), kel_build::kCpu, kel_build::Id());
+    kel_settings::FlushStartupLog();
+    kel_settings::ReportMissingGameFiles();
 }
 
 void KelTalvaneApp::OnPostLoadXexImage() {
@@ -61,10 +69,13 @@ void KelTalvaneApp::OnPostLoadXexImage() {
 }
 
 void KelTalvaneApp::OnPostSetup() {
+    kel_settings::ApplyPendingFlags();
+    kel_settings::CaptureBootGpuState();
     TERN_LOG_INFO("core", "Startup: runtime initialized (headless={}, renderer={}, input={})",
                   tern::cvar::GetFlagByName("headless"), tern::cvar::GetFlagByName("gpu_plugin"),
                   tern::cvar::GetFlagByName("input_backend"));
-    if (auto* input = runtime()->input_system()) input->SetActiveCallback([this] { return TitleInputActive(); });
+    if (auto* input = runtime()->input_system())
+        input->SetActiveCallback([this] { return TitleInputActive(); });
 }
 
 bool KelTalvaneApp::TitleInputActive() {
@@ -76,6 +87,7 @@ bool KelTalvaneApp::TitleInputActive() {
 }
 
 void KelTalvaneApp::OnCreateDialogs(tern::ui::ImGuiDrawer* drawer) {
+    kel_settings::ApplyPendingFlags();
     tern::ui::UnregisterBind("bind_debug_overlay");
     host_overlay_ = CreateKelHostOverlay(drawer, window());
     ReloadKelHostOverlaySettings(host_overlay_.get());
@@ -83,6 +95,7 @@ void KelTalvaneApp::OnCreateDialogs(tern::ui::ImGuiDrawer* drawer) {
 }
 
 void KelTalvaneApp::OnPreLaunchModule() {
+    kel_settings::ApplyPendingFlags();
     if (!g_timer_period_set.exchange(true)) hostapi::timeBeginPeriod(1);
     DisableProcessPowerThrottling();
     TERN_LOG_INFO("core",

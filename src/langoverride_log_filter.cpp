@@ -42,7 +42,8 @@ void InstallLangOverrideFilter() {
 
 void ReportSuppressedLangOverrideWarnings() {
     uint64_t count = g_suppressed.load();
-    if (count != 0) TERN_LOG_INFO("core", "Suppressed {} repeated langoverride.txt warnings this session", count);
+    if (count != 0)
+        TERN_LOG_INFO("core", "Suppressed {} repeated langoverride.txt warnings this session", count);
 }
 
 uint64_t SuppressedLangOverrideWarnings() { return g_suppressed.load(); }

@@ -15,10 +15,20 @@ TEST(FrameworkInteger, ReadsSignsHexAndStopsAtTheFirstNonDigit) {
         const char* text;
         int32_t value;
     } cases[] = {
-        {"2", 2},           {"0x10", 16},         {"10h", 16},        {"-1", -1},
-        {"-0x10", -16},     {"abc", 0},           {"3x", 3},          {"", 0},
-        {"2147483647", INT32_MAX}, {"2147483648", 0}, {"-2147483648", 0}, {"99999999999", 0},
-        {"0xZZ", 0},        {"--5", 5},
+        {"2", 2},
+        {"0x10", 16},
+        {"10h", 16},
+        {"-1", -1},
+        {"-0x10", -16},
+        {"abc", 0},
+        {"3x", 3},
+        {"", 0},
+        {"2147483647", INT32_MAX},
+        {"2147483648", 0},
+        {"-2147483648", 0},
+        {"99999999999", 0},
+        {"0xZZ", 0},
+        {"--5", 5},
     };
     for (const Case& c : cases) EXPECT_EQ(tern::ParseFrameworkInteger(c.text), c.value) << c.text;
 }

@@ -21,7 +21,7 @@ namespace test {
 std::filesystem::path KeltalvanePath() { return std::filesystem::path(KEL_BUILD_DIR) / "keltalvane"; }
 
 KeltalvaneProcess::KeltalvaneProcess(std::vector<std::string> args, const std::filesystem::path& output_file,
-                                     Env env)
+                                     Env env, std::filesystem::path program_path)
     : output_file_(output_file) {
     std::vector<std::string> env_texts;
     for (char** e = environ; *e; ++e) {
@@ -32,7 +32,7 @@ KeltalvaneProcess::KeltalvaneProcess(std::vector<std::string> args, const std::f
     for (auto& [name, value] : env) {
         if (value) env_texts.push_back(name + "=" + *value);
     }
-    std::string program = KeltalvanePath().string();
+    std::string program = (program_path.empty() ? KeltalvanePath() : program_path).string();
     args.insert(args.begin(), program);
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
@@ -89,8 +89,8 @@ ProcessResult KeltalvaneProcess::Wait(std::chrono::seconds limit) {
 }
 
 ProcessResult RunKeltalvane(std::vector<std::string> args, const std::filesystem::path& output_file,
-                            KeltalvaneProcess::Env env) {
-    KeltalvaneProcess process(std::move(args), output_file, std::move(env));
+                            KeltalvaneProcess::Env env, std::filesystem::path program) {
+    KeltalvaneProcess process(std::move(args), output_file, std::move(env), std::move(program));
     return process.Wait();
 }
 

@@ -21,7 +21,9 @@ class KeltalvaneProcess {
     // Environment changes for the child: a value of nullopt removes the variable.
     using Env = std::map<std::string, std::optional<std::string>>;
 
-    KeltalvaneProcess(std::vector<std::string> args, const std::filesystem::path& output_file, Env env = {});
+    // program: the game executable to run (empty: the one in the build folder).
+    KeltalvaneProcess(std::vector<std::string> args, const std::filesystem::path& output_file, Env env = {},
+                      std::filesystem::path program = {});
     ~KeltalvaneProcess();
 
     int pid() const { return pid_; }
@@ -37,7 +39,7 @@ class KeltalvaneProcess {
 
 // Runs to the end.
 ProcessResult RunKeltalvane(std::vector<std::string> args, const std::filesystem::path& output_file,
-                            KeltalvaneProcess::Env env = {});
+                            KeltalvaneProcess::Env env = {}, std::filesystem::path program = {});
 
 std::filesystem::path KeltalvanePath();
 

@@ -1,7 +1,6 @@
 #include "ternglue/share/ternglue/log_capture_sink.h"
 
 #include <gtest/gtest.h>
-
 #include <spdlog/logger.h>
 
 #include <memory>

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "generated/default/standin_entry.h"
 #include "runtime/memory/guest_layout.h"
@@ -39,9 +40,14 @@ class StartupTest : public ::testing::Test {
                 {"TERN_LOG_LEVEL", std::nullopt}};
     }
 
-    test::ProcessResult Run(std::vector<std::string> args) {
+    test::ProcessResult Run(std::vector<std::string> args, fs::path program = {}) {
         args.push_back("--headless=true");
-        return test::RunKeltalvane(std::move(args), dir_ / "output.txt", Env());
+        return test::RunKeltalvane(std::move(args), dir_ / "output.txt", Env(), std::move(program));
+    }
+
+    // The log file of the run (in the settings folder).
+    std::string LogFile() const {
+        return test::ReadFileText((dir_ / "KELTalvane" / "logs" / "keltalvane.log").string());
     }
 
     test::TempDir dir_;
@@ -64,7 +70,6 @@ TEST_F(StartupTest, EachStartupFailureGivesItsLineAndExitCodeOne) {
         std::string line;  // a regular expression
     };
     std::vector<Case> cases = {
-        {"no game root", {}, R"(--game_data_root was not provided\.)"},
         {"root is a file",
          {"--game_data_root=" + file_root.string()},
          "--game_data_root does not exist: " + file_root.string()},
@@ -93,6 +98,21 @@ TEST_F(StartupTest, EachStartupFailureGivesItsLineAndExitCodeOne) {
     }
 }
 
+TEST_F(StartupTest, MissingGameFilesBesideTheProgramEndStartupBeforeAnyWindow) {
+    // A program folder of its own, without a game folder beside the program.
+    fs::path program = dir_ / "bin" / "keltalvane";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(test::KeltalvanePath(), program);
+    test::ProcessResult result = Run({}, program);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(std::regex_search(
+        result.output,
+        std::regex(
+            R"(\[error\] \[core\] .*Startup: game files missing \(expected game/default\.xex beside the executable\))")))
+        << result.output;
+    EXPECT_EQ(result.output.find("Startup: runtime initialized"), std::string::npos);
+}
+
 TEST_F(StartupTest, TitleThatEndsByItselfQuitsTheLoopAndTearsDown) {
     WriteStandInGame(title::kStandInEntryReturn);
     test::ProcessResult result =
@@ -100,8 +120,9 @@ TEST_F(StartupTest, TitleThatEndsByItselfQuitsTheLoopAndTearsDown) {
     EXPECT_EQ(result.exit_code, 0) << result.output;
     EXPECT_NE(result.output.find("Startup: loaded game executable (title=4D5A31C7, media=2B7E6A10)"),
               std::string::npos);
-    EXPECT_NE(result.output.find("Startup: runtime initialized (headless=true, renderer=terngpu-xenos, input=sdl)"),
-              std::string::npos);
+    EXPECT_NE(
+        result.output.find("Startup: runtime initialized (headless=true, renderer=terngpu-xenos, input=sdl)"),
+        std::string::npos);
     EXPECT_NE(result.output.find("Initializing shader storage for title 4D5A31C7..."), std::string::npos);
     EXPECT_NE(result.output.find("Game profile: resolution="), std::string::npos);
     size_t complete = result.output.find("Execution complete");
@@ -114,8 +135,9 @@ TEST_F(StartupTest, TitleThatEndsByItselfQuitsTheLoopAndTearsDown) {
 
 TEST_F(StartupTest, ClosingTheWindowWhileTheTitleRunsExitsAtOnceWithCodeZero) {
     WriteStandInGame(title::kStandInEntryIdle);
-    test::KeltalvaneProcess process({"--game_data_root=" + game_.string(), "--headless=true", "--log_level=debug"},
-                                    dir_ / "output.txt", Env());
+    test::KeltalvaneProcess process(
+        {"--game_data_root=" + game_.string(), "--headless=true", "--log_level=debug"}, dir_ / "output.txt",
+        Env());
     unsigned long window = test::FindWindowByTitle(kWindowTitle, std::chrono::seconds(30));
     ASSERT_NE(window, 0ul) << "no window titled " << kWindowTitle;
     // The title is running: its main thread idles until it is terminated.
@@ -130,6 +152,10 @@ TEST_F(StartupTest, ClosingTheWindowWhileTheTitleRunsExitsAtOnceWithCodeZero) {
     ASSERT_NE(terminated, std::string::npos) << result.output;
     EXPECT_LT(closing, terminated);
     EXPECT_EQ(result.output.find("keltalvane shutting down"), std::string::npos) << "OnDestroy ran";
+    // The log file got everything before the process ended.
+    std::string log = LogFile();
+    EXPECT_NE(log.find("Window closing, shutting down..."), std::string::npos) << log;
+    EXPECT_NE(log.find("Title terminated; hard-exiting process."), std::string::npos) << log;
 }
 
 TEST_F(StartupTest, MalformedRestartHandoffExitsBeforeTheApplicationExists) {

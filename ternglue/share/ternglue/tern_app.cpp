@@ -22,19 +22,13 @@
 #include "runtime/ui/presenter.h"
 #include "runtime/ui/window.h"
 #include "runtime/ui/windowed_app_context.h"
-#include "ternglue/share/ternglue/framework_flags.h"
 #include "ternglue/share/ternglue/log_capture_sink.h"
-
-TERN_DEFINE_string_LC(gpu_plugin, "", "GPU",
-                      "GPU emulation plugin to load at startup (e.g. 'xenos'); empty disables GPU emulation",
-                      ::tern::cvar::Lifecycle::kStartup);
 
 namespace tern {
 
 namespace fs = std::filesystem;
 
 namespace {
-
 
 // The standard existence test: absence is "no", any other failure raises the file-system error.
 bool PathExists(const fs::path& path) { return fs::exists(path); }
@@ -165,7 +159,8 @@ void TernApp::OnDestroy() {
         ui::UnregisterBind(id);
     }
     if (achievement_callback_id_ != 0) {
-        if (auto* achievements = achievement_manager()) achievements->UnregisterCallback(achievement_callback_id_);
+        if (auto* achievements = achievement_manager())
+            achievements->UnregisterCallback(achievement_callback_id_);
         achievement_callback_id_ = 0;
     }
     achievement_toast_.reset();
@@ -206,7 +201,8 @@ bool TernApp::SetupEnvironment() {
         return value.empty() ? fallback : fs::path(value);
     };
     fs::path game_root = root_flag(cvar::GetFlagByName("game_data_root"), {});
-    fs::path user_root = root_flag(cvar::GetFlagByName("user_data_root"), filesystem::GetUserFolder() / name());
+    fs::path user_root =
+        root_flag(cvar::GetFlagByName("user_data_root"), filesystem::GetUserFolder() / name());
     fs::path update_root = root_flag(cvar::GetFlagByName("update_data_root"), {});
     fs::path cache_root = root_flag(cvar::GetFlagByName("cache_root"), user_root / "cache");
     fs::path metadata_root = root_flag(cvar::GetFlagByName("metadata_root"), {});
@@ -220,7 +216,7 @@ bool TernApp::SetupEnvironment() {
     update_root_ = paths.update_root;
     cache_root_ = paths.cache_root;
     metadata_root_ = paths.metadata_root;
-    config_path_ = paths.config_path;
+    config_path_ = paths.config_file;
     paths_ = std::move(paths);
 
     if (PathExists(config_path_)) cvar::LoadConfig(config_path_);
@@ -302,9 +298,10 @@ bool TernApp::SetupPresentation() {
     RegisterFlagChangeCallback("fullscreen", [this](const std::string& value) {
         window_->SetFullscreen(value == "1" || value == "yes" || value == "true");
     });
-    RegisterFlagChangeCallback("fullscreen_exclusive", [this](const std::string&) { window_->RefreshFullscreen(); });
-    RegisterFlagChangeCallback("monitor",
-                               [this](const std::string& value) { window_->SetMonitor(ParseFrameworkInteger(value)); });
+    RegisterFlagChangeCallback("fullscreen_exclusive",
+                               [this](const std::string&) { window_->RefreshFullscreen(); });
+    RegisterFlagChangeCallback(
+        "monitor", [this](const std::string& value) { window_->SetMonitor(ParseFrameworkInteger(value)); });
     RegisterFlagChangeCallback("window_width", [resize](const std::string&) { resize(); });
     RegisterFlagChangeCallback("window_height", [resize](const std::string&) { resize(); });
     RegisterFlagChangeCallback("resolution", [this, resize](const std::string&) {
@@ -330,7 +327,8 @@ bool TernApp::SetupPresentation() {
     return true;
 }
 
-void TernApp::RegisterFlagChangeCallback(std::string_view name, std::function<void(const std::string&)> handler) {
+void TernApp::RegisterFlagChangeCallback(std::string_view name,
+                                         std::function<void(const std::string&)> handler) {
     flag_callback_ids_.push_back(cvar::RegisterChangeCallback(
         name, [this, handler = std::move(handler)](const std::string&, const std::string& value) {
             std::string copy = value;
@@ -344,14 +342,17 @@ void TernApp::SetupOverlays(ui::Presenter* presenter, ui::ImmediateDrawer* immed
     imgui_drawer_.reset();
     imgui_drawer_ = std::make_unique<ui::ImGuiDrawer>(
         window_.get(), 64, [this](ImFontAtlas& atlas) { OnConfigureImGuiFonts(atlas); },
-        [this](ImGuiStyle& style, const ui::Style& runtime_style) { OnConfigureImGuiStyle(style, runtime_style); });
+        [this](ImGuiStyle& style, const ui::Style& runtime_style) {
+            OnConfigureImGuiStyle(style, runtime_style);
+        });
     imgui_drawer_->SetPresenter(presenter);
     imgui_drawer_->SetImmediateDrawer(immediate_drawer);
 
     ui::RegisterBind("bind_debug_overlay", "F3", "Toggle debug overlay", [this] { ToggleDebugOverlay(); });
     ui::RegisterBind("bind_console", "Backtick", "Toggle console overlay", [this] { ToggleConsole(); });
     ui::RegisterBind("bind_settings", "F4", "Toggle settings overlay", [this] { ToggleSettings(); });
-    ui::RegisterBind("bind_achievements", "F7", "Toggle achievements overlay", [this] { ToggleAchievements(); });
+    ui::RegisterBind("bind_achievements", "F7", "Toggle achievements overlay",
+                     [this] { ToggleAchievements(); });
 
     OnCreateDialogs(imgui_drawer_.get());
 }
@@ -431,7 +432,8 @@ bool TernApp::ConstructRuntime(const PathConfig& paths) {
     }
     if (window_ && runtime_->input_system()) runtime_->input_system()->AttachWindow(window_.get());
     if (image_info_.startup_callback) image_info_.startup_callback(runtime_->kernel_state());
-    if (auto* input = runtime_->input_system()) input->SetActiveCallback([this] { return FrameworkInputActive(); });
+    if (auto* input = runtime_->input_system())
+        input->SetActiveCallback([this] { return FrameworkInputActive(); });
 
     std::string entry = "game:\\default.xex";
     ResolveEntryXexPath(entry);
@@ -448,7 +450,8 @@ bool TernApp::ConstructRuntime(const PathConfig& paths) {
     OnPostLoadXexImage();
 
     if ((image_info_.crt_heap_switch & 0xFF) == 1) {
-        if (!kernel::crt::InitHeap(uint32_t(FLAGS_terncrt_heap_size_mb_storage_().load()), runtime_->memory())) {
+        if (!kernel::crt::InitHeap(uint32_t(FLAGS_terncrt_heap_size_mb_storage_().load()),
+                                   runtime_->memory())) {
             TERN_LOG_ERROR("core", "Failed to initialize terncrt heap");
             return false;
         }
@@ -484,8 +487,8 @@ void TernApp::RunLaunch() {
 
     OnPreLaunchModule();
 
-    system::object_ref<system::XThread> thread = runtime_ ? runtime_->PrepareModuleLaunch()
-                                                          : system::object_ref<system::XThread>();
+    system::object_ref<system::XThread> thread =
+        runtime_ ? runtime_->PrepareModuleLaunch() : system::object_ref<system::XThread>();
     if (!thread) {
         TERN_LOG_ERROR("core", "Failed to launch module");
         app_context().QuitFromUIThread();

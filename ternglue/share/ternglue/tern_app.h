@@ -18,6 +18,7 @@
 #include "runtime/cpu/image_info.h"
 #include "runtime/logging/logging.h"
 #include "runtime/system/interfaces.h"
+#include "runtime/system/path_config.h"
 #include "runtime/ui/framework_dialogs.h"
 #include "runtime/ui/ui_event.h"
 #include "runtime/ui/windowed_app.h"
@@ -44,16 +45,6 @@ class ImGuiDrawer;
 class Presenter;
 struct Style;
 }  // namespace ui
-
-// The data roots and the flag file the application starts from.
-struct PathConfig {
-    std::filesystem::path game_root;
-    std::filesystem::path user_root;
-    std::filesystem::path update_root;
-    std::filesystem::path cache_root;
-    std::filesystem::path metadata_root;
-    std::filesystem::path config_path;
-};
 
 class TernApp : public ui::WindowedApp, public ui::WindowListener, public ui::WindowInputListener {
   public:

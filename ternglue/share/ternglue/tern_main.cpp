@@ -16,8 +16,10 @@
 
 // Ask the drivers of two-GPU machines for the discrete GPU. Exported by name
 // from the executable; never read here.
-extern "C" __attribute__((visibility("default"), used)) uint32_t NvOptimusEnablement = 1;
-extern "C" __attribute__((visibility("default"), used)) uint32_t AmdPowerXpressRequestHighPerformance = 1;
+extern "C" {
+__attribute__((visibility("default"), used)) uint32_t NvOptimusEnablement = 1;
+__attribute__((visibility("default"), used)) uint32_t AmdPowerXpressRequestHighPerformance = 1;
+}
 
 namespace tern {
 
