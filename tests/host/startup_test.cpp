@@ -1,7 +1,11 @@
 // The game executable from the outside: start-up failures, a title that ends
 // by itself, and a window closed while the title runs.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -166,6 +170,38 @@ TEST_F(StartupTest, MalformedRestartHandoffExitsBeforeTheApplicationExists) {
         EXPECT_EQ(result.output.find("Build:"), std::string::npos) << result.output;
         EXPECT_EQ(result.output.find("starting"), std::string::npos) << result.output;
     }
+}
+
+TEST_F(StartupTest, RestartChildWaitsForTheOldInstanceThenStartsUp) {
+    // The old instance: a short-lived process, handed over as an inherited process descriptor.
+    pid_t old = fork();
+    if (old == 0) {
+        usleep(300000);
+        _exit(0);
+    }
+    int handle = int(syscall(SYS_pidfd_open, old, 0));
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(fcntl(handle, F_SETFD, 0), 0);  // inherited by the child
+    auto started = std::chrono::steady_clock::now();
+    test::ProcessResult result = Run({"--kel_restart_wait_handle=" + std::to_string(handle),
+                                      "--game_data_root=" + (dir_ / "absent").string()});
+    close(handle);
+    int status;
+    waitpid(old, &status, 0);
+    // It waited for the old instance, then went on to start (and stopped at the missing game root).
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.output.find("--game_data_root does not exist"), std::string::npos) << result.output;
+}
+
+TEST_F(StartupTest, RestartHandleThatIsNotAProcessDescriptorIsRefused) {
+    int file = open(dir_.Write("plain", "x").c_str(), O_RDONLY);  // inherited, but not a process
+    ASSERT_GE(file, 0);
+    test::ProcessResult result =
+        Run({"--kel_restart_wait_handle=" + std::to_string(file), "--log_level=trace"});
+    close(file);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.output.find("Build:"), std::string::npos) << result.output;
 }
 
 }  // namespace
