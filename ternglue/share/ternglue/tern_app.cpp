@@ -35,6 +35,16 @@ bool PathExists(const fs::path& path) { return fs::exists(path); }
 
 fs::file_type FileType(const fs::path& path) { return fs::status(path).type(); }
 
+// Closes an open dialog, or opens it (the maker may give null, leaving it closed).
+template <class Dialog, class Maker>
+void ToggleDialog(std::unique_ptr<Dialog>& dialog, Maker make) {
+    if (dialog) {
+        dialog.reset();
+    } else {
+        dialog = make();
+    }
+}
+
 std::string Utf8(const fs::path& path) {
     auto text = path.u8string();
     return std::string(text.begin(), text.end());
@@ -154,6 +164,9 @@ bool TernApp::OnInitialize() {
 
 void TernApp::OnDestroy() {
     TERN_LOG_DEBUG("core", "{} shutting down", name());
+    // Guest threads may still ask whether the title may read input; from now
+    // on nothing that is about to be destroyed is consulted.
+    if (runtime_ && runtime_->input_system()) runtime_->input_system()->SetActiveCallback(nullptr);
     OnShutdown();
     for (const char* id : {"bind_debug_overlay", "bind_console", "bind_settings", "bind_achievements"}) {
         ui::UnregisterBind(id);
@@ -358,35 +371,24 @@ void TernApp::SetupOverlays(ui::Presenter* presenter, ui::ImmediateDrawer* immed
 }
 
 void TernApp::ToggleDebugOverlay() {
-    if (debug_overlay_) {
-        debug_overlay_.reset();
-    } else if (imgui_drawer_) {
-        debug_overlay_ = std::make_unique<ui::DebugOverlayDialog>(imgui_drawer_.get(), frame_stats_provider_);
-    }
+    ToggleDialog(debug_overlay_, [this] {
+        return std::make_unique<ui::DebugOverlayDialog>(imgui_drawer_.get(), frame_stats_provider_);
+    });
 }
 
 void TernApp::ToggleConsole() {
-    if (console_) {
-        console_.reset();
-    } else if (imgui_drawer_) {
-        console_ = std::make_unique<ui::ConsoleDialog>(imgui_drawer_.get(), log_capture_sink_);
-    }
+    ToggleDialog(console_, [this] {
+        return std::make_unique<ui::ConsoleDialog>(imgui_drawer_.get(), log_capture_sink_);
+    });
 }
 
 void TernApp::ToggleSettings() {
-    if (settings_dialog_) {
-        settings_dialog_.reset();
-    } else if (imgui_drawer_) {
-        settings_dialog_ = std::make_unique<ui::SettingsDialog>(imgui_drawer_.get(), config_path_);
-    }
+    ToggleDialog(settings_dialog_,
+                 [this] { return std::make_unique<ui::SettingsDialog>(imgui_drawer_.get(), config_path_); });
 }
 
 void TernApp::ToggleAchievements() {
-    if (achievements_overlay_) {
-        achievements_overlay_.reset();
-    } else {
-        achievements_overlay_ = CreateAchievementsOverlayDialog();
-    }
+    ToggleDialog(achievements_overlay_, [this] { return CreateAchievementsOverlayDialog(); });
 }
 
 std::unique_ptr<ui::AchievementsOverlayDialog> TernApp::CreateAchievementsOverlayDialog() {
