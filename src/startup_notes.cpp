@@ -12,7 +12,7 @@ namespace kel_settings {
 namespace detail {
 
 State& state() {
-    static State* s = new State;  // flags may still be assigned from static destructors
+    static State* s = new State;  // outlives the statics whose destructors may still call into it
     return *s;
 }
 
