@@ -119,16 +119,32 @@ std::string WindowTitle(Display* display, Window window) {
     return title;
 }
 
-Window FindIn(Display* display, Window parent, const std::string& title) {
+long WindowPid(Display* display, Window window) {
+    Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+        if (count == 1 && format == 32) pid = *reinterpret_cast<long*>(data);
+        XFree(data);
+    }
+    return pid;
+}
+
+Window FindIn(Display* display, Window parent, const std::string& title, int pid) {
     Window root, up, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
     Window found = 0;
     for (unsigned int i = 0; i < count && !found; ++i) {
-        if (WindowTitle(display, children[i]) == title) {
+        if (WindowTitle(display, children[i]) == title && WindowPid(display, children[i]) == pid) {
             found = children[i];
         } else {
-            found = FindIn(display, children[i], title);
+            found = FindIn(display, children[i], title, pid);
         }
     }
     if (children) XFree(children);
@@ -137,13 +153,13 @@ Window FindIn(Display* display, Window parent, const std::string& title) {
 
 }  // namespace
 
-unsigned long FindWindowByTitle(const std::string& title, std::chrono::seconds limit) {
+unsigned long FindWindowByTitle(const std::string& title, int pid, std::chrono::seconds limit) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 0;
     auto deadline = std::chrono::steady_clock::now() + limit;
     Window found = 0;
     while (!found && std::chrono::steady_clock::now() < deadline) {
-        found = FindIn(display, DefaultRootWindow(display), title);
+        found = FindIn(display, DefaultRootWindow(display), title, pid);
         if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     XCloseDisplay(display);

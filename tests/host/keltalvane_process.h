@@ -43,9 +43,9 @@ ProcessResult RunKeltalvane(std::vector<std::string> args, const std::filesystem
 
 std::filesystem::path KeltalvanePath();
 
-// X11: the top-level window of a process with the given title, 0 when none
+// X11: the window of the process pid with the given title, 0 when none
 // appears within the limit; and a close request as the window manager sends it.
-unsigned long FindWindowByTitle(const std::string& title, std::chrono::seconds limit);
+unsigned long FindWindowByTitle(const std::string& title, int pid, std::chrono::seconds limit);
 bool RequestWindowClose(unsigned long window);
 
 }  // namespace test

@@ -142,7 +142,7 @@ TEST_F(StartupTest, ClosingTheWindowWhileTheTitleRunsExitsAtOnceWithCodeZero) {
     test::KeltalvaneProcess process(
         {"--game_data_root=" + game_.string(), "--headless=true", "--log_level=debug"}, dir_ / "output.txt",
         Env());
-    unsigned long window = test::FindWindowByTitle(kWindowTitle, std::chrono::seconds(30));
+    unsigned long window = test::FindWindowByTitle(kWindowTitle, process.pid(), std::chrono::seconds(30));
     ASSERT_NE(window, 0ul) << "no window titled " << kWindowTitle;
     // The title is running: its main thread idles until it is terminated.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
