@@ -125,6 +125,9 @@ Point ComboCentre(int row) { return {405, 100 + 36 * row + 9}; }
 Point ComboFrame(int row) { return {520, 100 + 36 * row + 9}; }  // the box's background, right of the text
 // Entry k of the open list below row i's box: 8 pixels of padding, then 17 pixels an entry.
 Point ComboEntry(int row, int k) { return {300, 100 + 36 * row + 19 + 8 + 17 * k + 6}; }
+constexpr Point kChangeKey{70, 472};
+// Row k of the key list: the list at 20, 48, its header row, then 17 pixels a row.
+Point KeyListRow(int k) { return {100, 74 + 17 * k}; }
 constexpr Point kSave{479, 574};
 constexpr Point kClose{555, 574};
 // "Save changes before closing?" is centred on the window: three 80-pixel buttons, 8 apart.
@@ -334,6 +337,22 @@ TEST_F(ConfigWindowTest, OpensOnVideoAndSaveWritesSchemaFirst) {
     EXPECT_EQ(Value("display", "display_mode"), "borderless");  // the rest keep their defaults
     EXPECT_EQ(Value("keybinds", "keybind_start"), "2,X,Return");
     EXPECT_TRUE(Running()) << "Save closed the window";
+    EXPECT_EQ(End(), 0);
+}
+
+TEST_F(ConfigWindowTest, AKeyTypedIntoTheCaptureIsSaved) {
+    ASSERT_TRUE(Open()) << "the editor's window did not show";
+    Click({89, 20});  // the middle of the "Controls" tab
+    Pointer(kRestingPlace, false);
+    EXPECT_EQ(ShownTab(Settled()), 1) << "the Controls tab did not show";
+    Click(KeyListRow(3));  // "Y"
+    Click(kChangeKey);
+    std::string out;
+    EXPECT_EQ(Capture(X("xdotool key --window " + window_ + " m"), out), 0);
+    Settled();
+    Click(kSave);
+    EXPECT_EQ(Value("keybinds", "keybind_y"), "M");
+    EXPECT_EQ(Value("keybinds", "keybind_a"), "Space,Semicolon");
     EXPECT_EQ(End(), 0);
 }
 
