@@ -1,0 +1,13 @@
+#pragma once
+// The title clock: seconds since its start, plus a start offset, from the
+// console's performance counter.
+
+#include "generated/default/title_function.h"
+
+namespace title {
+
+// (Re)starts the clock so that it reads `start` now.
+void InitTitleClock(Guest& g, double start);
+double ReadTimerSeconds(Guest& g);
+
+}  // namespace title
