@@ -58,12 +58,14 @@ uint32_t GfxCreateTextureFromImage(Guest& g, GuestPtr<RenderTarget> image, uint3
     const uint32_t width = image->width;
     const uint32_t height = image->height;
     uint32_t format = kFormatFromFile;
-    bool ok = width != 0 && height != 0;
+    // From a file, a size of 0 takes the file's own size.
+    bool ok = true;
     if (data == 0) {
+        ok = width != 0 && height != 0;
         format = FormatOfImageType(image->image_type);
         if (format == 0) {
-            AssertMsgValue(g, 0, gfx_data::kUnsupportedImageTypeMessage, uint32_t(image->image_type));
             ok = false;
+            AssertMsgValue(g, 0, gfx_data::kUnsupportedImageTypeMessage, uint32_t(image->image_type));
         }
     } else if (!IsImageFile(data, size)) {
         ok = false;
