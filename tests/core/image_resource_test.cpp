@@ -230,14 +230,14 @@ TEST_F(ImageLoading, PixelsComeFromTheHeapWhenOneIsGivenElseFromTheCountingAlloc
             SCOPED_TRACE(std::string(file) + (heap ? " heap" : " tracked"));
             GuestPtr<RenderTarget> image = NewImage(file, kKeepPixelData);
             const std::string bytes = Read(file);
-            ASSERT_EQ(LoadImageResource(guest(), image, GuestPtr<char>(image.address() + 12), GuestBytes(bytes),
-                                        uint32_t(bytes.size()), heap),
+            ASSERT_EQ(LoadImageResource(guest(), image, GuestPtr<char>(image.address() + 12),
+                                        GuestBytes(bytes), uint32_t(bytes.size()), heap),
                       1u);
             EXPECT_EQ(uint32_t(image->pixels_in_heap), heap ? 1u : 0u);
             GuestPtr<TitleHeap> title_heap(CurrentHeap());
             const uint32_t block = image->pixel_data;
-            const bool in_heap = block >= title_heap->region_base &&
-                                 block < title_heap->region_base + title_heap->total_size;
+            const bool in_heap =
+                block >= title_heap->region_base && block < title_heap->region_base + title_heap->total_size;
             EXPECT_EQ(in_heap, heap != 0);
             ClearReports();
             UnloadImage(guest(), image);

@@ -29,7 +29,8 @@ class Profiling : public test::GuestFixture {
     void At(double seconds) { ticks_ = uint64_t(seconds * 1000); }
     std::vector<std::string> Listed() {
         std::vector<std::string> names;
-        for (int32_t i = 0; i < Profiler()->registry_count; ++i) names.push_back(Profiler()->registry[i]->name);
+        for (int32_t i = 0; i < Profiler()->registry_count; ++i)
+            names.push_back(Profiler()->registry[i]->name);
         return names;
     }
 

@@ -19,7 +19,8 @@ class ResourceObjects : public test::ResourceFixture {
     ResourceObjects() : entry_(Alloc(sizeof(ResourceEntry))) {}
 
     uint32_t Create(const std::string& path, int32_t kind, uint32_t flags = 0, uint32_t persistent = 0) {
-        return CreateResourceObject(guest(), entry_, GuestPtr<char>(GuestText(path)), kind, persistent, flags, 0);
+        return CreateResourceObject(guest(), entry_, GuestPtr<char>(GuestText(path)), kind, persistent, flags,
+                                    0);
     }
     std::string EntryName() const { return std::string(entry_->path); }
 
@@ -33,7 +34,8 @@ TEST_F(ResourceObjects, FixedNamesKeepWhatTheLimitAllows) {
         const char* expected;
     };
     const Case cases[] = {
-        {"abcdef", 3, "abc"}, {"abcdef", -1, "abcdef"}, {"abcdef", 0, ""}, {"abcdef", 10, "abcdef"}, {"", -1, ""},
+        {"abcdef", 3, "abc"}, {"abcdef", -1, "abcdef"}, {"abcdef", 0, ""}, {"abcdef", 10, "abcdef"},
+        {"", -1, ""},
     };
     auto name = GuestPtr<FixedName>(Alloc(sizeof(FixedName)));
     for (const Case& c : cases) {
@@ -143,8 +145,8 @@ TEST_F(ResourceObjects, ImagesAreCreatedWithTheNextSerial) {
     const uint32_t first = Load32(entry_->object + 324);
     EXPECT_EQ(uint32_t(entry_->data), 0u);
     GuestPtr<ResourceEntry> second(Alloc(sizeof(ResourceEntry)));
-    ASSERT_EQ(CreateResourceObject(guest(), second, GuestPtr<char>(GuestText("img.png")), kKindImage, 0, 0, 0),
-              1u);
+    ASSERT_EQ(
+        CreateResourceObject(guest(), second, GuestPtr<char>(GuestText("img.png")), kKindImage, 0, 0, 0), 1u);
     EXPECT_EQ(Load32(second->object + 324), first + 1);
     EXPECT_EQ(Load32(entry_->object + 292), 2u) << "the image type";
 }

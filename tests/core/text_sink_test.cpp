@@ -128,7 +128,8 @@ TEST_F(TextSinks, AFileThatCannotBeOpenedIsSaidOnceAndWritesNothing) {
     CallVirtual<uint32_t>(guest(), sink.address(), kTextSinkSlotDelete, 0u);
     EXPECT_EQ(ReportCount(), 1u);
     size_t warnings = 0;
-    for (const auto& line : log.lines()) warnings += line.text.find("no/such/folder/out.txt") != std::string::npos;
+    for (const auto& line : log.lines())
+        warnings += line.text.find("no/such/folder/out.txt") != std::string::npos;
     EXPECT_EQ(warnings, 1u);
 }
 
