@@ -62,6 +62,7 @@ uint32_t ExCreateThread(Guest&, U32Out handle_out, uint32_t, U32Out thread_id_ou
     params.startup_address = startup;
     params.suspended = (flags & kCreateSuspended) != 0;
     object_ref<XThread> thread = XThread::Create(kernel, params);
+    if (!thread) return kStatusUnsuccessful;
     uint32_t handle = kernel->AddHandle(thread.get());
     if (handle_out) *handle_out = handle;
     if (thread_id_out) *thread_id_out = thread->thread_id();
@@ -159,7 +160,10 @@ uint32_t KeDelayExecutionThread(Guest&, uint32_t, uint32_t, TimeoutIn interval) 
 }
 KERNEL_EXPORT(KeDelayExecutionThread, &title::TranslatedEntry<&KeDelayExecutionThread>);
 
-void ExTerminateThread(Guest&, uint32_t exit_code) { XThread::ExitCurrent(exit_code); }
+void ExTerminateThread(Guest&, uint32_t exit_code) {
+    // Only a guest thread can be ended; any other caller just returns.
+    if (XThread::GetCurrentThread()) XThread::ExitCurrent(exit_code);
+}
 KERNEL_EXPORT(ExTerminateThread, &title::TranslatedEntry<&ExTerminateThread>);
 
 uint32_t NtClose(Guest&, uint32_t handle) {

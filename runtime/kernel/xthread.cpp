@@ -1,6 +1,7 @@
 #include "runtime/kernel/xthread.h"
 
 #include <exception>
+#include <system_error>
 
 #include "generated/default/keltalvane_pch.h"
 #include "runtime/kernel/kernel_log.h"
@@ -47,7 +48,14 @@ object_ref<XThread> XThread::Create(KernelState* kernel, const CreateParams& par
     kernel->RegisterThread(thread.get());
     // The host thread holds a reference of its own until it ends.
     thread->Retain();
-    thread->host_thread_ = std::thread([t = thread.get()] { t->Run(); });
+    try {
+        thread->host_thread_ = std::thread([t = thread.get()] { t->Run(); });
+    } catch (const std::system_error& e) {
+        KERNEL_LOG(err, "guest thread {:08X}: no host thread: {}", thread->thread_id(), e.what());
+        kernel->UnregisterThread(thread.get());
+        thread->Release();
+        return {};
+    }
     return thread;
 }
 

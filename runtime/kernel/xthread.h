@@ -33,7 +33,8 @@ class XThread : public XObject {
     };
 
     // Creates the host thread, suspended until `Resume` brings its suspend
-    // count to zero (or running at once when `suspended` is false).
+    // count to zero (or running at once when `suspended` is false). Empty when
+    // the host cannot start another thread.
     static object_ref<XThread> Create(KernelState* kernel, const CreateParams& params);
 
     // Lowers the suspend count by one; the thread starts when it reaches zero.

@@ -64,6 +64,11 @@ Status ParseHeader(std::span<const uint8_t> file, XexHeader& header, std::string
         return Refuse(why, kStatusInvalidImageFormat, "the file does not start with the XEX2 magic");
     }
     header.module_flags = U32(file, 0x04);
+    if (header.module_flags & kModuleFlagsPatch) {
+        return Refuse(
+            why, kStatusNotSupported,
+            fmt::format("it is a patch (module flags {:08X}), not an image of its own", header.module_flags));
+    }
     header.data_offset = U32(file, 0x08);
     header.security_offset = U32(file, 0x10);
     uint32_t header_count = U32(file, 0x14);

@@ -40,6 +40,8 @@ constexpr uint32_t kSecurityImageSizeOffset = 0x004;
 constexpr uint32_t kSecurityLoadAddressOffset = 0x110;
 constexpr uint32_t kSecurityMinimumSize = 0x114;
 constexpr uint32_t kExecutionInfoTitleIdOffset = 0x0C;
+// Module flags that mark a patch to another image rather than an image of its own.
+constexpr uint32_t kModuleFlagsPatch = 0x70;
 constexpr uint16_t kEncryptionNone = 0;
 constexpr uint16_t kCompressionNone = 0;
 constexpr uint16_t kCompressionBasic = 1;

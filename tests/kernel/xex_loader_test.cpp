@@ -66,6 +66,7 @@ TEST_F(XexLoaderTest, BadImagesAreRefusedWithAReason) {
         {"encrypted", [](XexImageSpec& s) { s.encryption_type = 1; }, none, "encrypted"},
         {"compressed", [](XexImageSpec& s) { s.compression_type = 2; }, none, "compressed"},
         {"delta compressed", [](XexImageSpec& s) { s.compression_type = 3; }, none, "compressed"},
+        {"patch", [](XexImageSpec& s) { s.module_flags = 0x20; }, none, "patch"},
         {"wrong magic", keep, [](auto& f, auto&) { f[3] = '1'; }, "magic"},
         {"empty file", keep, [](auto& f, auto&) { f.clear(); }, "too short"},
         {"truncated header", [](XexImageSpec& s) { s.truncate_to = 0x40; }, none, "truncated"},

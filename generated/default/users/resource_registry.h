@@ -75,6 +75,8 @@ constexpr uint32_t kCreateResourceObjectEntry = 0x8215a918;
 constexpr uint32_t kReleaseResourceEntryEntry = 0x8215acb8;
 constexpr uint32_t kGetResourceEntryObjectEntry = 0x8215a7b0;
 constexpr uint32_t kDestroyRenderTargetEntry = 0x8215b268;
+// The graphics layer's store of a text batch's companion image.
+constexpr uint32_t kSetTextBatchTailWordEntry = 0x8211f680;
 
 inline GuestPtr<ResourceEntry> ResourceEntryAt(uint32_t index) {
     return GuestPtr<ResourceEntry>(users_data::kRegistryEntries + uint32_t(sizeof(ResourceEntry)) * index);

@@ -20,6 +20,7 @@ constexpr uint32_t kResourceMissingMessage = 0x820149e0;
 constexpr uint32_t kArchiveTwiceMessage = 0x82014a0c;
 constexpr uint32_t kResourceTwiceMessage = 0x82014a30;
 constexpr uint32_t kCompanionFormat = 0x82003f08;
+constexpr uint32_t kResourceObjectVtableAddress = 0x82014984;  // 3 slots
 
 // Name-slot table.
 constexpr uint32_t kNameSlotInstance = 0x8235583c;
