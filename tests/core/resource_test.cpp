@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "generated/default/core/alloc.h"
+#include "generated/default/gfx/graphics_device.h"
 #include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/sound/sound_resource.h"
 #include "runtime/memory/guest_text.h"
@@ -149,6 +150,21 @@ TEST_F(ResourceObjects, ImagesAreCreatedWithTheNextSerial) {
         CreateResourceObject(guest(), second, GuestPtr<char>(GuestText("img.png")), kKindImage, 0, 0, 0), 1u);
     EXPECT_EQ(Load32(second->object + 324), first + 1);
     EXPECT_EQ(Load32(entry_->object + 292), 2u) << "the image type";
+}
+
+TEST_F(ResourceObjects, AFailedImageLoadKeepsNoObjectAndNoData) {
+    Write("broken.png", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(30, 'x'));
+    const int32_t textures = LivePlatformTextures();
+    EXPECT_EQ(Create("broken.png", kKindImage), 0u);
+    EXPECT_EQ(uint32_t(entry_->object), 0u);
+    EXPECT_EQ(uint32_t(entry_->data), 0u);
+    EXPECT_EQ(LivePlatformTextures(), textures);
+
+    Run("convert -size 4x4 xc:'rgb(9,8,7)' PNG24:img.png");
+    ASSERT_EQ(Create("img.png", kKindImage), 1u);
+    EXPECT_EQ(LivePlatformTextures(), textures + 1);
+    ReleaseResourceEntry(guest(), entry_);
+    EXPECT_EQ(LivePlatformTextures(), textures) << "the release deletes the image and its texture";
 }
 
 }  // namespace
