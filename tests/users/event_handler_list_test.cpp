@@ -37,8 +37,8 @@ class EventHandlerLists : public test::GuestFixture {
     // The records from head to tail, checking the list's links on the way.
     std::vector<Entry> Entries() {
         std::vector<Entry> out;
-        uint32_t head = list_->handlers.head.address();
-        uint32_t tail = list_->handlers.tail.address();
+        uint32_t head = list_->handlers.head;
+        uint32_t tail = list_->handlers.tail;
         EXPECT_EQ(head == 0, tail == 0) << "head and tail are both set or both clear";
         uint32_t prev = 0;
         for (uint32_t node = head; node != 0 && out.size() < 100;) {

@@ -2,48 +2,60 @@
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
-#include "generated/default/users/users_data.h"
+#include "generated/default/title_data.h"
 
 namespace title {
 
 namespace {
-GuestPtr<EventHandlerRecord> FindRecord(GuestPtr<EventHandlerList> list, uint32_t callback) {
-    for (uint32_t node = list->handlers.head.address(); node != 0;) {
-        auto n = GuestPtr<RequestListNode>(node);
-        auto record = GuestPtr<EventHandlerRecord>(uint32_t(n->value));
-        if (record->callback == callback) return record;
-        node = n->next;
-    }
-    return GuestPtr<EventHandlerRecord>(0u);
-}
+
+using namespace event_handler_data;
+
+constexpr TitleDatum kEventHandlerData[] = {
+    DatumText("event handlers: remove unknown message", kRemoveUnknownMessage, "Handler not registered",
+              DataOrigin::Chosen),
+    DatumText("event handlers: add active message", kAddActiveMessage, "Handler already on",
+              DataOrigin::Chosen),
+};
+TITLE_DATA_TABLE(kEventHandlerData);
+
 }  // namespace
 
 void UpdateEventHandlerList(Guest& g, GuestPtr<EventHandlerList> list, uint32_t remove, uint32_t callback,
                             uint32_t context) {
-    GuestPtr<EventHandlerRecord> record = FindRecord(list, callback);
+    GuestPtr<EventHandlerRecord> found;
+    StackBuffer position_word(g, 4);
+    auto position = position_word.As<be<uint32_t>>();
+    *position = uint32_t(list->handlers.head);
+    while (*position != 0u) {
+        GuestPtr<RequestListNode> node(ListIteratorNext(g, position));
+        GuestPtr<EventHandlerRecord> record(node->value);
+        if (record->callback == callback) {
+            found = record;
+            break;
+        }
+    }
+
     if (remove != 0) {
-        if (!record) {
-            AssertMsgValue(g, 0, users_data::kHandlerNotRegisteredMessage);
+        if (!found) {
+            AssertMsgValue(g, 0, kRemoveUnknownMessage);
             return;
         }
-        record->active = 0;
+        found->active = 0;
         list->dirty = 1;
         return;
     }
-    if (record) {
-        AssertMsg(g, record->active == 0, users_data::kHandlerAlreadyActiveMessage);
-        record->active = 1;
-        record->context = context;
+    if (found) {
+        AssertMsg(g, found->active == 0, kAddActiveMessage);
+        found->active = 1;
+        found->context = context;
         return;
     }
-    record = GuestPtr<EventHandlerRecord>(AllocTracked(g, sizeof(EventHandlerRecord)));
+    GuestPtr<EventHandlerRecord> record(AllocTracked(g, sizeof(EventHandlerRecord)));
     if (!record) return;
     record->callback = callback;
     record->context = context;
     record->active = 1;
-    uint32_t tail = list->handlers.tail.address();
-    ListPushBack(g, GuestPtr<RequestList>(list.address()), record.address());
-    if (list->handlers.tail.address() == tail) FreeTracked(g, record.address());  // no node for it
+    ListPushBack(g, list.At(&EventHandlerList::handlers), record.address());
 }
 
 }  // namespace title

@@ -40,10 +40,6 @@ constexpr TitleDatum kUsersData[] = {
     DatumText("users: name slot write mode", kNameSlotWriteMode, "wb", C),
     DatumText("users: name slot folder", kNameSlotFolder, "save:\\", C),
 
-    DatumText("users: handler not registered message", kHandlerNotRegisteredMessage, "Handler not registered",
-              C),
-    DatumText("users: handler already active message", kHandlerAlreadyActiveMessage, "Handler active", C),
-    DatumText("users: request list step past end message", kListStepPastEndMessage, "List step past end", C),
 };
 TITLE_DATA_TABLE(kUsersData);
 

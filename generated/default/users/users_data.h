@@ -37,11 +37,4 @@ constexpr uint32_t kSaveNotOpenedMessage = 0x82014bc4;
 constexpr uint32_t kNameSlotWriteMode = 0x82014be4;
 constexpr uint32_t kNameSlotFolder = 0x82014be8;
 
-// Event-handler lists.
-constexpr uint32_t kHandlerNotRegisteredMessage = 0x8200dd9c;
-constexpr uint32_t kHandlerAlreadyActiveMessage = 0x8200ddc0;
-
-// The request list's report of a step past the end.
-constexpr uint32_t kListStepPastEndMessage = 0x8200d8b0;
-
 }  // namespace title::users_data

@@ -1,8 +1,8 @@
 #pragma once
-// The console's critical sections over host locks. The guest record (28 bytes
-// on the console) is never read or written: a section is known by its guest
-// address. Sections are recursive: the owning thread may enter again and must
-// leave as often.
+// The console's critical sections, for title code that calls them directly:
+// the kernel's sections (runtime/kernel/critical_section.h), whose state lives in
+// the 28-byte guest record. Sections are recursive: the owning thread may enter
+// again and must leave as often.
 
 #include <cstdint>
 
@@ -14,8 +14,7 @@ void EnterCriticalSection(uint32_t section);
 uint32_t TryEnterCriticalSection(uint32_t section);
 // Leaving a section the calling thread does not hold changes nothing.
 void LeaveCriticalSection(uint32_t section);
-// Forgets the section. One that a thread still holds or waits for is kept, so
-// that its holder can still leave it.
+// Nothing to release: the section's state is its guest record.
 void DeleteCriticalSection(uint32_t section);
 
 }  // namespace title::xapi

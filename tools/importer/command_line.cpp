@@ -1,0 +1,24 @@
+#include "tools/importer/command_line.h"
+
+#include "tools/importer/import.h"
+#include "tools/importer/progress.h"
+
+namespace importer {
+
+int RunCommandLine(const std::vector<std::string>& args, const ExpectedBuild& build,
+                   const PatchScript& script) {
+    if (args.size() == 3 && args[0] == "--launcher-prepare") {
+        return PrepareGameFolder(args[1], args[2], true, build, script);
+    }
+    if (args.size() == 3 && args[0] == "--prepare") {
+        return PrepareGameFolder(args[1], args[2], false, build, script);
+    }
+    if (args.size() >= 2) {
+        SetRunMode(RunMode::kDirect);
+        return ImportGameSource(args[0], args[1], build);
+    }
+    PrintLine("%s\n", kUsageLine);
+    return kExitNothingToDo;
+}
+
+}  // namespace importer

@@ -1,0 +1,325 @@
+#include "tools/importer/import.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "hostapi/file_copy.h"
+#include "hostapi/folders.h"
+#include "hostapi/text_compare.h"
+#include "hostapi/zip_extract.h"
+#include "tools/importer/progress.h"
+#include "tools/importer/stfs.h"
+#include "tools/importer/validate.h"
+
+namespace importer {
+namespace {
+
+constexpr int kGameFolderSearchDepth = 6;
+constexpr int kContentFileSearchDepth = 8;
+constexpr int kExtractedGameFolderDepth = 2;
+constexpr uint32_t kExpectedFileCount = 498;
+constexpr uint32_t kIncompleteFileCount = 248;
+constexpr uint32_t kCopyProgressEvery = 25;
+constexpr size_t kMaxDestinationLength = 259;
+// Longest archive or staging path the extraction takes, counting a quote as two
+// characters (the extraction command once carried both paths in quoted strings).
+constexpr size_t kMaxQuotedZipPathLength = 519;
+constexpr const char* kExecutableName = "default.xex";
+
+size_t QuotedLength(const std::string& path) {
+    size_t length = path.size();
+    for (char c : path) {
+        if (c == '\'') ++length;
+    }
+    return length;
+}
+
+bool EndsWithZip(const std::string& path) {
+    return path.size() >= 5 && hostapi::EqualsIgnoreCase(path.substr(path.size() - 4), ".zip");
+}
+
+std::string StripTrailingSeparators(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+bool HoldsExecutable(const std::string& folder) {
+    auto entries = hostapi::ListFolder(folder);
+    if (!entries) return false;
+    for (const hostapi::FolderEntry& entry : *entries) {
+        if (hostapi::EqualsIgnoreCase(entry.name, kExecutableName)) return true;
+    }
+    return false;
+}
+
+struct FolderId {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderId&) const = default;
+};
+
+std::optional<FolderId> IdOf(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FolderId{st.st_dev, st.st_ino};
+}
+
+class GameSourceImport {
+  public:
+    GameSourceImport(std::string destination, const ExpectedBuild& build)
+        : destination_(std::move(destination)), build_(build) {}
+
+    int Run(const std::string& source);
+
+  private:
+    int ExtractZip(const std::string& archive);
+    int SearchFolder(const std::string& folder);
+    int ExtractPackage(const std::string& package);
+    int AfterExtraction();
+    int ValidateAndCopy(const std::string& game_folder, const char* suffix);
+    int CopyGameFiles(const std::string& root, const std::string& relative);
+    void DeleteStagingFolders();
+
+    std::string ZipStage() const { return destination_ + ".zip-stage-" + std::to_string(getpid()); }
+    std::string StfsStage() const { return destination_ + ".stfs-stage-" + std::to_string(getpid()); }
+
+    std::string destination_;
+    const ExpectedBuild& build_;
+    uint32_t files_copied_ = 0;
+    uint64_t bytes_copied_ = 0;
+    std::string zip_stage_;             // set while a ZIP staging folder exists
+    std::string stfs_stage_;            // set while an STFS staging folder exists
+    std::vector<FolderId> copy_chain_;  // folders being copied, outermost first
+};
+
+int GameSourceImport::Run(const std::string& source) {
+    if (destination_.empty() || destination_.size() > kMaxDestinationLength) {
+        PrintLine("ERROR The game folder path is not usable.\n");
+        return kExitFileSystem;
+    }
+    switch (hostapi::GetPathKind(source)) {
+        case hostapi::PathKind::kMissing:
+            PrintLine("ERROR The ZIP or folder was not found.\n");
+            return kExitNothingToDo;
+        case hostapi::PathKind::kFolder:
+            return SearchFolder(source);
+        case hostapi::PathKind::kFile:
+            if (hostapi::EqualsIgnoreCase(hostapi::FileNameOf(source), kContentFileName))
+                return ExtractPackage(source);
+            if (EndsWithZip(source)) return ExtractZip(source);
+            break;
+        case hostapi::PathKind::kOther:
+            break;
+    }
+    PrintLine(
+        "ERROR Supply a .zip archive, an extracted game folder (default.xex), or the Xbox LIVE content file "
+        "%s "
+        "(title 4D5A31C7).\n",
+        kContentFileName);
+    return kExitSourceNotUsable;
+}
+
+int GameSourceImport::ExtractZip(const std::string& archive) {
+    const std::string stage = ZipStage();
+    DeleteTree(stage);
+    PrintProgress(0.03, kStageExtractingZip);
+    bool extracted = false;
+    if (QuotedLength(archive) <= kMaxQuotedZipPathLength && QuotedLength(stage) <= kMaxQuotedZipPathLength) {
+        hostapi::CreateFolderTree(stage);
+        extracted = hostapi::ExtractZip(archive, stage) == hostapi::ZipExtractResult::kOk;
+    }
+    if (!extracted) {
+        DeleteTree(stage);
+        PrintLine("ERROR The ZIP could not be extracted.\n");
+        return kExitSourceNotUsable;
+    }
+    zip_stage_ = stage;
+    return SearchFolder(stage);
+}
+
+int GameSourceImport::SearchFolder(const std::string& folder) {
+    if (auto game_folder = FindGameFolder(folder, kGameFolderSearchDepth))
+        return ValidateAndCopy(*game_folder, "");
+    if (auto package = FindLiveContentFile(folder, kContentFileSearchDepth)) {
+        int result = VerifyLivePackage(*package, build_);
+        if (result != kExitOk) {
+            DeleteStagingFolders();
+            return result;
+        }
+        const std::string stage = StfsStage();
+        DeleteTree(stage);
+        stfs_stage_ = stage;
+        PrintProgress(0.05, kStageExtractingPackage);
+        result = ExtractStfsPackage(*package, stage, PrintProgress);
+        // The package may lie inside the ZIP staging folder; it is not needed any more.
+        DeleteTree(zip_stage_);
+        zip_stage_.clear();
+        if (result != kExitOk) {
+            DeleteStagingFolders();
+            return result;
+        }
+        return AfterExtraction();
+    }
+    PrintLine(
+        "ERROR No usable Kel Talvane content found.\n"
+        "Point Setup at either:\n"
+        "  - an extracted game folder (or ZIP) with default.xex, or\n"
+        "  - an Xbox LIVE package tree containing:\n"
+        "      ...\\4D5A31C7\\000D0000\\%s\n"
+        "    (the inner file must match a supported SHA-256).\n",
+        kContentFileName);
+    DeleteStagingFolders();
+    return kExitSourceNotUsable;
+}
+
+int GameSourceImport::ExtractPackage(const std::string& package) {
+    int result = VerifyLivePackage(package, build_);
+    if (result != kExitOk) return result;
+    const std::string stage = StfsStage();
+    DeleteTree(stage);
+    stfs_stage_ = stage;
+    PrintProgress(0.05, kStageExtractingPackage);
+    result = ExtractStfsPackage(package, stage, PrintProgress);
+    if (result != kExitOk) {
+        DeleteStagingFolders();
+        return result;
+    }
+    return AfterExtraction();
+}
+
+int GameSourceImport::AfterExtraction() {
+    if (auto game_folder = FindGameFolder(stfs_stage_, kExtractedGameFolderDepth)) {
+        return ValidateAndCopy(*game_folder, " (from STFS package)");
+    }
+    PrintLine("ERROR STFS extraction did not produce default.xex.\n");
+    DeleteStagingFolders();
+    return kExitIncomplete;
+}
+
+int GameSourceImport::ValidateAndCopy(const std::string& game_folder, const char* suffix) {
+    PrintProgress(0.68, kStageValidating);
+    int result = ValidateGameFiles(game_folder, build_);
+    if (result != kExitOk) {
+        DeleteStagingFolders();
+        return result;
+    }
+    PrintProgress(0.70, kStageCopying);
+    result = CopyGameFiles(game_folder, "");
+    DeleteStagingFolders();
+    if (result != kExitOk) {
+        PrintLine("ERROR Could not write the game files.\n");
+        return kExitFileSystem;
+    }
+    if (files_copied_ <= kIncompleteFileCount) {
+        PrintLine("ERROR Only %u files were copied (expected about %d). The dump looks incomplete.\n",
+                  files_copied_, static_cast<int>(kExpectedFileCount));
+        return kExitIncomplete;
+    }
+    result = ValidateGameFiles(destination_, build_);
+    if (result != kExitOk) return result;
+    PrintLine("OK %u files%s\n", files_copied_, suffix);
+    return kExitOk;
+}
+
+int GameSourceImport::CopyGameFiles(const std::string& root, const std::string& relative) {
+    const std::string folder = relative.empty() ? root : root + "/" + relative;
+    auto entries = hostapi::ListFolder(folder);
+    if (!entries) return kExitFileSystem;
+
+    // Linked folders are followed, but a folder already being copied further up (a
+    // link back to an ancestor) would never end, and the destination itself may sit
+    // inside the source when the user points both at the same tree.
+    std::optional<FolderId> self = IdOf(folder);
+    if (!self) return kExitFileSystem;
+    copy_chain_.push_back(*self);
+    const std::optional<FolderId> destination = IdOf(destination_);
+
+    int result = kExitOk;
+    for (const hostapi::FolderEntry& entry : *entries) {
+        const std::string entry_relative = relative.empty() ? entry.name : relative + "/" + entry.name;
+        const std::string source_path = root + "/" + entry_relative;
+        if (entry.kind == hostapi::PathKind::kFolder) {
+            std::optional<FolderId> id = IdOf(source_path);
+            if (!id || *id == destination) continue;
+            bool on_chain = false;
+            for (const FolderId& seen : copy_chain_) on_chain = on_chain || seen == *id;
+            if (on_chain) continue;
+            if (CopyGameFiles(root, entry_relative) != kExitOk) {
+                result = kExitFileSystem;
+                break;
+            }
+            continue;
+        }
+        // Devices, pipes and dangling links are no game files.
+        if (entry.kind != hostapi::PathKind::kFile) continue;
+
+        const std::string target_folder = relative.empty() ? destination_ : destination_ + "/" + relative;
+        uint64_t bytes = 0;
+        if (!hostapi::CreateFolderTree(target_folder) ||
+            !hostapi::CopyFileReplacing(source_path, destination_ + "/" + entry_relative, &bytes)) {
+            result = kExitFileSystem;
+            break;
+        }
+        bytes_copied_ += bytes;
+        ++files_copied_;
+        if (files_copied_ % kCopyProgressEvery == 0) {
+            PrintProgress(0.70 + 0.25 * static_cast<double>(files_copied_) / kExpectedFileCount,
+                          kStageCopying);
+        }
+    }
+    copy_chain_.pop_back();
+    return result;
+}
+
+void GameSourceImport::DeleteStagingFolders() {
+    DeleteTree(zip_stage_);
+    zip_stage_.clear();
+    DeleteTree(stfs_stage_);
+    stfs_stage_.clear();
+}
+
+}  // namespace
+
+void DeleteTree(const std::string& path) {
+    if (!path.empty()) hostapi::RemoveTree(path);
+}
+
+int ImportGameSource(const std::string& source, const std::string& destination, const ExpectedBuild& build) {
+    GameSourceImport import(StripTrailingSeparators(destination), build);
+    return import.Run(source);
+}
+
+std::optional<std::string> FindGameFolder(const std::string& folder, int depth) {
+    if (HoldsExecutable(folder)) return folder;
+    if (depth <= 0) return std::nullopt;
+    auto entries = hostapi::ListFolder(folder);
+    if (!entries) return std::nullopt;
+    for (const hostapi::FolderEntry& entry : *entries) {
+        if (entry.kind != hostapi::PathKind::kFolder) continue;
+        if (auto found = FindGameFolder(folder + "/" + entry.name, depth - 1)) return found;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FindLiveContentFile(const std::string& folder, int depth) {
+    const std::string name = kContentFileName;
+    for (const std::string& probe : {"4D5A31C7/000D0000/" + name, "000D0000/" + name, name}) {
+        if (auto found = hostapi::FindPathNoCase(folder, probe)) return found;
+    }
+    if (depth <= 0) return std::nullopt;
+    auto entries = hostapi::ListFolder(folder);
+    if (!entries) return std::nullopt;
+    for (const hostapi::FolderEntry& entry : *entries) {
+        if (entry.kind == hostapi::PathKind::kFolder) {
+            if (auto found = FindLiveContentFile(folder + "/" + entry.name, depth - 1)) return found;
+        } else if (hostapi::EqualsIgnoreCase(entry.name, name)) {
+            return folder + "/" + entry.name;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace importer
