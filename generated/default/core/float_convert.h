@@ -1,0 +1,18 @@
+#pragma once
+// Float-to-integer conversion as the title's processor does it: toward zero,
+// saturating at the 32-bit limits; a value that is not a number gives the
+// lowest integer.
+
+#include <cmath>
+#include <cstdint>
+
+namespace title {
+
+inline int32_t SaturatingToInt32(double value) {
+    if (std::isnan(value)) return INT32_MIN;
+    if (value >= 2147483648.0) return INT32_MAX;
+    if (value <= -2147483649.0) return INT32_MIN;
+    return int32_t(value);
+}
+
+}  // namespace title
