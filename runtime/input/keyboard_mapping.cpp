@@ -87,6 +87,10 @@ int16_t Axis(bool negative, bool positive) {
 
 }  // namespace
 
+std::string_view DefaultKeyList(PadInput input) {
+    return size_t(input) < size_t(PadInput::kCount) ? kDefaultKeys[size_t(input)] : std::string_view();
+}
+
 KeyboardMapping::KeyboardMapping() {
     for (size_t i = 0; i < size_t(PadInput::kCount); ++i) SetKeys(PadInput(i), kDefaultKeys[i]);
 }

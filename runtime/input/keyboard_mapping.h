@@ -41,6 +41,9 @@ enum class PadInput : size_t {
     kCount,
 };
 
+// The keys an input has until something binds others.
+std::string_view DefaultKeyList(PadInput input);
+
 class KeyboardMapping {
   public:
     // The default keys of every input.

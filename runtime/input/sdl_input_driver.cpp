@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "runtime/input/keybind_flags.h"
 #include "runtime/ui/ui_log.h"
 #include "runtime/ui/virtual_key.h"
 
@@ -63,9 +64,21 @@ int16_t FlipY(int16_t value) { return value == -32768 ? int16_t(32767) : int16_t
 
 }  // namespace
 
-SDLInputDriver::SDLInputDriver(bool keyboard_as_pad) : keyboard_as_pad_(keyboard_as_pad) {}
+SDLInputDriver::SDLInputDriver(bool keyboard_as_pad) : keyboard_as_pad_(keyboard_as_pad) {
+    if (!keyboard_as_pad_) return;
+    // The key lists come from the key binding flags, now and whenever one changes.
+    for (size_t i = 0; i < size_t(PadInput::kCount); ++i) {
+        const PadInput input = PadInput(i);
+        const std::string_view flag = KeybindFlagName(input);
+        if (cvar::GetFlagInfo(flag)) SetKeyboardKeys(input, cvar::GetFlagByName(flag));
+        keybind_callbacks_.push_back(cvar::RegisterChangeCallback(
+            flag,
+            [this, input](const std::string&, const std::string& keys) { SetKeyboardKeys(input, keys); }));
+    }
+}
 
 SDLInputDriver::~SDLInputDriver() {
+    for (cvar::CallbackId id : keybind_callbacks_) cvar::UnregisterChangeCallback(id);
     for (auto& controller : controllers_) {
         if (controller.handle) SDL_GameControllerClose(controller.handle);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The default input driver on SDL2: up to four game controllers as users 0 to
-// 3, and the keyboard pressing user 0's pad through a keyboard mapping. State
-// changes also queue keystrokes (pad virtual keys going down and up).
+// 3, and the keyboard pressing user 0's pad through a keyboard mapping that
+// follows the key binding flags (keybind_flags.h). State changes also queue
+// keystrokes (pad virtual keys going down and up).
 
 #include <SDL2/SDL_events.h>
 #include <SDL2/SDL_gamecontroller.h>
@@ -10,7 +11,9 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+#include "runtime/cvar/cvar.h"
 #include "runtime/input/input_types.h"
 #include "runtime/input/keyboard_mapping.h"
 #include "runtime/system/interfaces.h"
@@ -56,6 +59,7 @@ class SDLInputDriver final : public system::IInputSystem {
     void UpdateUser(uint32_t user_index);
 
     const bool keyboard_as_pad_;
+    std::vector<cvar::CallbackId> keybind_callbacks_;
     mutable std::mutex mutex_;
     KeyboardMapping mapping_;
     std::array<bool, 256> keys_down_{};

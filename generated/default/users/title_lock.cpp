@@ -1,39 +1,48 @@
 #include "generated/default/users/title_lock.h"
 
-#include <map>
-#include <memory>
-#include <mutex>
+#include "generated/default/core/alloc.h"
+#include "generated/default/sdk/xapi/xapi_kernel.h"
 
 namespace title {
 
 namespace {
-
-// The critical section behind each lock address. The guest bytes of the lock
-// are not touched: only the wrappers below ever use a lock.
-std::recursive_mutex& SectionOf(uint32_t lock) {
-    static std::mutex registry_mutex;
-    static std::map<uint32_t, std::unique_ptr<std::recursive_mutex>> sections;
-    std::lock_guard guard(registry_mutex);
-    auto& section = sections[lock];
-    if (!section) section = std::make_unique<std::recursive_mutex>();
-    return *section;
-}
-
+tern::kernel::ImportThunk kRtlInitializeCriticalSection{"__imp__RtlInitializeCriticalSection"};
+tern::kernel::ImportThunk kRtlEnterCriticalSection{"__imp__RtlEnterCriticalSection"};
+tern::kernel::ImportThunk kRtlTryEnterCriticalSection{"__imp__RtlTryEnterCriticalSection"};
+tern::kernel::ImportThunk kRtlLeaveCriticalSection{"__imp__RtlLeaveCriticalSection"};
 }  // namespace
 
-bool Lock(Guest&, uint32_t lock, uint32_t wait) {
+uint32_t CreateLock(Guest& g) {
+    uint32_t lock = AllocTracked(g, kTitleLockSize);
+    if (lock) xapi::CallKernel(g, kRtlInitializeCriticalSection, lock);
+    return lock;
+}
+TITLE_FUNCTION(0x8210fbc0, CreateLock);
+
+void DestroyLock(Guest& g, uint32_t lock) {
+    if (lock) FreeTracked(g, lock);
+}
+TITLE_FUNCTION(0x8210fbf8, DestroyLock);
+
+bool Lock(Guest& g, uint32_t lock, uint32_t wait) {
     if (lock == 0) return false;
     if (uint8_t(wait) != 0) {
-        SectionOf(lock).lock();
+        xapi::CallKernel(g, kRtlEnterCriticalSection, lock);
         return true;
     }
-    return SectionOf(lock).try_lock();
+    return xapi::CallKernel<uint32_t>(g, kRtlTryEnterCriticalSection, lock) != 0;
 }
 TITLE_FUNCTION(0x8210fc08, Lock);
 
-void Unlock(Guest&, uint32_t lock) {
-    if (lock != 0) SectionOf(lock).unlock();
+void Unlock(Guest& g, uint32_t lock) {
+    if (lock) xapi::CallKernel(g, kRtlLeaveCriticalSection, lock);
 }
 TITLE_FUNCTION(0x8210fc78, Unlock);
+
+// Two routines of this block that nothing calls; they keep their entries.
+void EmptyLockRoutineA(Guest&) {}
+TITLE_FUNCTION(0x8210fc04, EmptyLockRoutineA);
+void EmptyLockRoutineB(Guest&) {}
+TITLE_FUNCTION(0x8210fc84, EmptyLockRoutineB);
 
 }  // namespace title

@@ -263,6 +263,15 @@ int32_t Close(int32_t fd) {
     return ::close(host) == 0 ? 0 : -1;
 }
 
+int32_t Remove(uint32_t path) {
+    auto guest_path = GuestPath(path);
+    if (!guest_path) return -1;
+    auto host = xapi::ResolveGuestPath(*guest_path, xapi::PathAccess::Write);
+    if (!host || IsDirectory(*host)) return -1;
+    std::error_code ec;
+    return std::filesystem::remove(*host, ec) ? 0 : -1;
+}
+
 void CloseAllFiles() {
     std::map<uint32_t, std::shared_ptr<Stream>> streams;
     std::map<int32_t, int> descriptors;

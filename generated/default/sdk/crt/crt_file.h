@@ -53,6 +53,9 @@ int32_t Open(uint32_t path, uint32_t flags, uint32_t permission);
 int32_t Write(int32_t fd, uint32_t buffer, uint32_t count);
 int32_t Close(int32_t fd);
 
+// Deletes a file (never a folder): 0 on success, -1 when it cannot be removed.
+int32_t Remove(uint32_t path);
+
 // Closes every stream and descriptor still open (title shutdown, tests).
 void CloseAllFiles();
 

@@ -1,0 +1,83 @@
+#include "generated/default/sdk/xapi/xapi_users.h"
+
+#include <array>
+#include <mutex>
+
+#include "generated/default/sdk/xapi/xapi_config.h"
+#include "generated/default/sdk/xapi/xapi_profile.h"
+#include "runtime/memory/guest_ptr.h"
+
+namespace title::xapi {
+
+namespace {
+
+std::mutex g_users_mutex;
+std::array<UserSlotProfile, kUserSlots> g_profiles;
+SigninUIHandler g_signin_ui;
+
+}  // namespace
+
+void SetUserSlotProfile(uint32_t user, const UserSlotProfile& profile) {
+    if (user >= kUserSlots) return;
+    std::lock_guard lock(g_users_mutex);
+    g_profiles[user] = profile;
+}
+
+void ResetUserSlots() {
+    std::lock_guard lock(g_users_mutex);
+    g_profiles.fill({});
+    g_signin_ui = nullptr;
+}
+
+uint32_t UserGetSigninInfo(uint32_t user, uint32_t /*flags*/, uint32_t info) {
+    if (user >= kUserSlots || info == 0) return kErrorInvalidParameter;
+    uint32_t state = GetSigninState(user);
+    if (state == kNotSignedIn) return kErrorNoSuchUser;
+    std::lock_guard lock(g_users_mutex);
+    const UserSlotProfile& p = g_profiles[user];
+    Store64(info + 0, p.user_id);
+    Store32(info + 8, p.info_flags);
+    Store32(info + 12, state);
+    Store32(info + 16, 0);
+    Store32(info + 20, p.sponsor);
+    for (uint32_t i = 0; i < kSigninNameBytes; ++i) {
+        Store8(info + 24 + i, i + 1 < kSigninNameBytes && i < p.name.size() ? uint8_t(p.name[i]) : 0);
+    }
+    return kErrorSuccess;
+}
+
+uint32_t UserGetXuid(uint32_t user, uint32_t out) {
+    if (user >= kUserSlots || out == 0) return kErrorInvalidParameter;
+    if (GetSigninState(user) == kNotSignedIn) return kErrorNoSuchUser;
+    std::lock_guard lock(g_users_mutex);
+    const UserSlotProfile& p = g_profiles[user];
+    if (p.online_id_code != kErrorSuccess) return p.online_id_code;
+    Store64(out, p.online_id);
+    return kErrorSuccess;
+}
+
+uint32_t UserCheckPrivilege(uint32_t user, uint32_t /*privilege*/, uint32_t out) {
+    if (user >= kUserSlots || out == 0) return kErrorInvalidParameter;
+    if (GetSigninState(user) == kNotSignedIn) return kErrorNotLoggedOn;
+    std::lock_guard lock(g_users_mutex);
+    const UserSlotProfile& p = g_profiles[user];
+    if (p.privilege_code != kErrorSuccess) return p.privilege_code;
+    Store32(out, p.privilege_granted ? 1 : 0);
+    return kErrorSuccess;
+}
+
+void SetSigninUIHandler(SigninUIHandler handler) {
+    std::lock_guard lock(g_users_mutex);
+    g_signin_ui = std::move(handler);
+}
+
+uint32_t ShowSigninUI(uint32_t panes, uint32_t flags) {
+    SigninUIHandler handler;
+    {
+        std::lock_guard lock(g_users_mutex);
+        handler = g_signin_ui;
+    }
+    return handler ? handler(panes, flags) : kErrorNotSupported;
+}
+
+}  // namespace title::xapi
