@@ -12,7 +12,6 @@ constexpr auto C = DataOrigin::Chosen;
 
 constexpr TitleDatum kServicesData[] = {
     DatumU32("core: node-tree table", kNodeTreeTablePointer, 0, C),
-    DatumU32("core: system services", kSystemServicesPointer, 0, C),
     DatumU32("core: quit request flag", kQuitRequestFlag, 0, C),
     DatumText("core: pointer array index message", kPtrArrayIndexMessage, "PtrArray: index %u not below %u",
               C),

@@ -61,7 +61,7 @@ TITLE_FUNCTION_SYNTHETIC(CurveSquare);
 float CurveTriangle(Guest&, float x) {
     const float split = LoadF32(kTriangleSplit);
     const float scale = LoadF32(kTriangleScale);
-    const float whole = float(SaturatingToInt32(x));
+    const float whole = float(SaturateToInt32(x));
     const float fraction = x - whole;
     if (fraction < split) return scale * fraction;
     return MulAdd(-scale, fraction, scale);
