@@ -30,3 +30,11 @@ constexpr uint32_t kExpressionCategories = 0x84680800;
 constexpr uint32_t ExpressionCategory(uint32_t c) { return kExpressionCategories + 8 * c; }  // A = 0 .. E = 4
 
 }  // namespace title::effects_data
+
+namespace title::effects_data {
+// The timed-entry pool: 2048 entries of 192 bytes (0x60000 bytes), in the
+// upper title-data region, which nothing else uses.
+constexpr uint32_t kTimedEntryPool = 0x84700000;
+constexpr uint32_t kTimedEntryCount = 2048;
+constexpr uint32_t kTimedEntrySize = 192;
+}  // namespace title::effects_data

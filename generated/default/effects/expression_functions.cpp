@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "generated/default/core/float_convert.h"
 #include "generated/default/core/float_ops.h"
 #include "generated/default/core/math_data.h"
+#include "generated/default/core/static_init.h"
 #include "generated/default/effects/effects_data.h"
 #include "generated/default/sdk/crt/crt_random.h"
 #include "generated/default/title_data.h"
@@ -146,6 +148,8 @@ KEL_EXPR_BINARY(ExprGreater, Truth(a > b));
 Cell ExprOne(Guest&, Cell result, uint32_t, Cell) { return Number(result, One()); }
 TITLE_FUNCTION_SYNTHETIC(ExprOne);
 
+uint32_t ExpressionOneHandler() { return GuestAddressOf<&ExprOne>(); }
+
 Cell ExprRandom(Guest& g, Cell result, uint32_t, Cell) { return Number(result, RandomUnitFloat(g)); }
 TITLE_FUNCTION_SYNTHETIC(ExprRandom);
 
@@ -227,21 +231,40 @@ void InitBuiltinExpression(Guest& g) {
                                  spec.always_constant);
 }
 
-template <uint32_t... I>
-struct InitializerList {
-    static inline const EntryRegistrar registrars[] = {
-        EntryRegistrar(0, &TranslatedEntry<&InitBuiltinExpression<I>>, "InitBuiltinExpression",
-                       &EntryAddress<&InitBuiltinExpression<I>>::value)...};
-    static uint32_t At(uint32_t i) {
-        static const uint32_t addresses[] = {GuestAddressOf<&InitBuiltinExpression<I>>()...};
-        return addresses[i];
-    }
-};
-using BuiltinInitializers =
-    InitializerList<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23>;
-// Instantiates the registrars with the library's other entries.
-[[maybe_unused]] const void* const kKeepInitializers = &BuiltinInitializers::registrars;
+}  // namespace
 
+// One initialiser per record, registered in initialisation order.
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<0>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<1>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<2>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<3>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<4>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<5>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<6>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<7>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<8>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<9>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<10>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<11>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<12>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<13>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<14>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<15>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<16>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<17>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<18>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<19>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<20>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<21>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<22>);
+TITLE_FUNCTION_SYNTHETIC(InitBuiltinExpression<23>);
+
+namespace {
+template <uint32_t... I>
+uint32_t InitializerAt(uint32_t i, std::integer_sequence<uint32_t, I...>) {
+    const uint32_t addresses[] = {GuestAddressOf<&InitBuiltinExpression<I>>()...};
+    return addresses[i];
+}
 }  // namespace
 
 GuestPtr<ExpressionFunctionRecord> BuiltinExpressionRecord(uint32_t slot) {
@@ -252,7 +275,9 @@ GuestPtr<ExpressionFunctionRecord> BuiltinExpressionRecord(uint32_t slot) {
 }
 
 uint32_t BuiltinExpressionInitializer(uint32_t init_index) {
-    return init_index < kBuiltinExpressionCount ? BuiltinInitializers::At(init_index) : 0;
+    return init_index < kBuiltinExpressionCount
+               ? InitializerAt(init_index, std::make_integer_sequence<uint32_t, kBuiltinExpressionCount>())
+               : 0;
 }
 
 namespace {
@@ -294,6 +319,19 @@ constexpr TitleDatum kEffectsData[] = {
     DatumText("effects: category E", ExpressionCategory(4), "halt", C),
 };
 TITLE_DATA_TABLE(kEffectsData);
+
+// The records' initialisers in the title's initialiser table.
+std::vector<TitleDatum> BuildInitializerSlots() {
+    std::vector<TitleDatum> slots;
+    for (uint32_t i = 0; i < kBuiltinExpressionCount; ++i) {
+        slots.push_back(DatumU32("effects: expression record initialiser",
+                                 static_data::kExpressionInitializerSlots + 4 * i,
+                                 BuiltinExpressionInitializer(i), C));
+    }
+    return slots;
+}
+const std::vector<TitleDatum> kInitializerSlots = BuildInitializerSlots();
+TITLE_DATA_TABLE(kInitializerSlots);
 }  // namespace
 
 }  // namespace title

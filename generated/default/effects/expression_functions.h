@@ -57,6 +57,9 @@ GuestPtr<ExpressionFunctionRecord> BuiltinExpressionRecord(uint32_t slot);
 // table (guest code addresses).
 uint32_t BuiltinExpressionInitializer(uint32_t init_index);
 
+// The guest address of the handler that returns 1.0 whatever its arguments.
+uint32_t ExpressionOneHandler();
+
 // Curves and the random unit float.
 float CurveStep(Guest& g, float x);
 float CurveSaturate(Guest& g, float x);
