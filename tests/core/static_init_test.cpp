@@ -5,6 +5,7 @@
 #include "generated/default/app/title_app.h"
 #include "generated/default/core/core_data.h"
 #include "generated/default/core/path_alias.h"
+#include "generated/default/core/static_tables.h"
 #include "generated/default/effects/effects_data.h"
 #include "generated/default/effects/expression_functions.h"
 #include "generated/default/models/float_parameters.h"
@@ -107,6 +108,53 @@ TEST_F(StaticInit, TeardownsRunInReverseWithTheAppLast) {
     EXPECT_EQ(Load32(effects_data::kSharedValueCell), 0u);
     EXPECT_EQ(LoadF32(effects_data::kSharedValueCell + 4), 0.0f);
     EXPECT_EQ(ReportCount(), 0u) << "the start-up section ends while still registered";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace title::static_tables;
+
+TEST_F(StaticInit, TablesDeriveFromTheirInputsOnce) {
+    const float u = LoadF32(kInputU), w = LoadF32(kInputW), t = LoadF32(kInputT), v = LoadF32(kInputV);
+    auto k = [](int i) { return LoadF32(kPointConstants + 4 * i); };  // A B C D E F G H J K L
+    auto point = [](uint32_t list, uint32_t p) {
+        return std::vector<float>{float(StaticPoint(list, p)->x), float(StaticPoint(list, p)->y)};
+    };
+    // List 5: (W − C, D), (U, 0), (E, F), (G, H).
+    EXPECT_EQ(point(4, 0), (std::vector<float>{w - k(2), k(3)}));
+    EXPECT_EQ(point(4, 1), (std::vector<float>{u, 0.0f}));
+    EXPECT_EQ(point(4, 2), (std::vector<float>{k(4), k(5)}));
+    EXPECT_EQ(point(4, 3), (std::vector<float>{k(6), k(7)}));
+    EXPECT_EQ(point(2, 0), (std::vector<float>{w - k(0), k(1)}));
+    EXPECT_EQ(point(6, 3), (std::vector<float>{u, 0.0f}));
+    EXPECT_EQ(point(1, 14), (std::vector<float>{u, 0.0f}));
+    for (uint32_t list = 0; list < kPointListCount; ++list) {
+        for (uint32_t p = 9; p <= 13; ++p)
+            EXPECT_EQ(point(list, p), (std::vector<float>{0.0f, 0.0f})) << list;
+    }
+    EXPECT_EQ(point(6, 14), (std::vector<float>{0.0f, 0.0f})) << "list 7's point 14 keeps its image value";
+
+    const float a = LoadF32(kSlotConstantA), b = LoadF32(kSlotConstantB);
+    EXPECT_EQ(float(SlotPositionEntry(0, 0)->x), t - a - b);
+    EXPECT_EQ(float(SlotPositionEntry(0, 3)->x), t - 1.0f - b);
+    EXPECT_EQ(float(SlotPositionEntry(0, 9)->x), t - b);
+    EXPECT_EQ(float(SlotPositionEntry(1, 0)->x), t - 1.0f);
+    EXPECT_EQ(float(SlotPositionEntry(1, 6)->y), 0.0f);
+    EXPECT_EQ(float(SlotPositionEntry(2, 0)->x), t - 1.0f + b);
+    EXPECT_EQ(float(SlotPositionEntry(2, 5)->y), b);
+    EXPECT_EQ(float(SlotPositionEntry(3, 7)->x), t);
+    for (uint32_t table = 0; table < 4; ++table) {
+        EXPECT_EQ(float(SlotPositionEntry(table, 0)->y), 0.0f) << "entry 0's y is left alone";
+    }
+    EXPECT_EQ(LoadF32(kPlayPositionTable + 12 * 16), v);
+    EXPECT_EQ(LoadF32(kPlayPositionTable + 12 * 20), v - LoadF32(kPlayConstantM));
+    EXPECT_EQ(LoadF32(kPlayPositionTable + 12 * 2), 0.0f);
+    EXPECT_EQ(LoadF32(kAudioSystemFloat), LoadF32(kAudioFactor) * LoadF32(kAudioInput));
+
+    StoreF32(kInputT, t + 100.0f);
+    EXPECT_EQ(float(SlotPositionEntry(3, 7)->x), t) << "a later change of T moves nothing";
 }
 
 }  // namespace

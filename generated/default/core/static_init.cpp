@@ -1,6 +1,7 @@
 #include "generated/default/core/static_init.h"
 
 #include <cstring>
+#include <vector>
 
 #include "generated/default/app/title_app.h"
 #include "generated/default/core/alloc.h"
@@ -221,6 +222,9 @@ constexpr auto C = DataOrigin::Chosen;
 // The initialiser table; the static tables' initialisers come first.
 std::vector<TitleDatum> BuildInitializerTable() {
     std::vector<uint32_t> order = {
+        0,
+        0,
+        0,  // the static tables' initialisers (kStaticTableInitializerSlots)
         GuestAddressOf<&InitStaticTitleApp>(),
         GuestAddressOf<&InitSharedColour>(),
         GuestAddressOf<&InitResourceRegistryEntries>(),
@@ -229,6 +233,7 @@ std::vector<TitleDatum> BuildInitializerTable() {
         GuestAddressOf<&InitSoundStatics>(),
         GuestAddressOf<&InitOpenArchiveList>(),
         GuestAddressOf<&InitSlotTable64>(),
+        0,  // the audio float's initialiser (kAudioFloatInitializerSlot)
         GuestAddressOf<&InitFloatParameters>(),
         GuestAddressOf<&InitStartupSection>(),
         GuestAddressOf<&InitStartupScope>(),
@@ -242,6 +247,7 @@ std::vector<TitleDatum> BuildInitializerTable() {
     // system fills (kExpressionInitializerSlots).
     std::vector<TitleDatum> table;
     for (uint32_t i = 0; i < order.size(); ++i) {
+        if (order[i] == 0) continue;
         table.push_back(DatumU32("core: initialiser table", kInitializerTable + 4 * i, order[i], C));
     }
     return table;

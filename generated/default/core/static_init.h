@@ -21,8 +21,11 @@ constexpr uint32_t kEmptyTextMessage = 0x84671a40;
 // The initialiser table: guest code addresses, 0 and -1 skipped.
 constexpr uint32_t kInitializerTable = 0x84672000;
 constexpr uint32_t kInitializerTableEnd = kInitializerTable + 4 * 64;
+// Where the static tables' three initialisers and the audio float's stand in it.
+constexpr uint32_t kStaticTableInitializerSlots = kInitializerTable;
+constexpr uint32_t kAudioFloatInitializerSlot = kInitializerTable + 4 * 11;
 // Where the 24 expression records' initialisers stand in it.
-constexpr uint32_t kExpressionInitializerSlots = kInitializerTable + 4 * 16;
+constexpr uint32_t kExpressionInitializerSlots = kInitializerTable + 4 * 32;
 }  // namespace static_data
 
 // Runs the title's initialiser table (what the C run-time start-up does).
