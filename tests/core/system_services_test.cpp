@@ -8,6 +8,7 @@
 #include "generated/default/sdk/xapi/xapi_config.h"
 #include "generated/default/sdk/xapi/xapi_notify.h"
 #include "generated/default/sdk/xapi/xapi_profile.h"
+#include "generated/default/users/users_data.h"
 #include "tests/support/guest_fixture.h"
 
 namespace {
@@ -139,7 +140,9 @@ TEST_F(SystemServicesTest, LifecycleEdges) {
     EXPECT_EQ(CreateOnlineTaskWorker(guest()), worker);
     Store8(services_data::kQuitRequestFlag, 1);
     EXPECT_EQ(IsQuitRequested(guest()), 1);
+    EXPECT_NE(Load32(users_data::kNameSlotInstance), 0u) << "the save-game manager is a name-slot table";
     ShutdownSystemServices(guest());
+    EXPECT_EQ(Load32(users_data::kNameSlotInstance), 0u) << "deleted at shutdown";
     EXPECT_EQ(Load32(system_services_data::kSystemServices), 0u);
     EXPECT_EQ(GetServicesOptionByte(guest()), 0);
     EXPECT_EQ(ReportCount(), 0u);

@@ -4,6 +4,7 @@
 #include "generated/default/core/assert.h"
 #include "generated/default/core/services_data.h"
 #include "generated/default/models/node_tree.h"
+#include "generated/default/users/name_slot_table.h"
 
 namespace title {
 
@@ -109,5 +110,14 @@ void DestroyNodeTreeTable(Guest& g) {
     FreeTracked(g, table.address());
 }
 TITLE_FUNCTION_SYNTHETIC(DestroyNodeTreeTable);
+
+void DeleteNameSlotTable(Guest& g) {
+    if (GetNameSlotTable(g) == 0) return;
+    // The table's destructor clears the word GetNameSlotTable reads.
+    CallVirtual(g, GetNameSlotTable(g), kNameSlotDelete, uint32_t(1));
+}
+static const EntryRegistrar kDeleteNameSlotTableEntry{
+    0, &TranslatedEntry<static_cast<void (*)(Guest&)>(&DeleteNameSlotTable)>, "DeleteNameSlotTable",
+    &EntryAddress<static_cast<void (*)(Guest&)>(&DeleteNameSlotTable)>::value};
 
 }  // namespace title

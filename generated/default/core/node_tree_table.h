@@ -42,5 +42,7 @@ GuestPtr<NodeTreeTable> GetNodeTreeTable(Guest& g);
 uint32_t CreateNodeTree(Guest& g, GuestPtr<NodeTreeTable> table);
 void ClearNodeTreeTable(Guest& g, GuestPtr<NodeTreeTable> table);
 void DestroyNodeTreeTable(Guest& g);
+// Deletes the name-slot table through its deleting destructor when one lives.
+void DeleteNameSlotTable(Guest& g);
 
 }  // namespace title

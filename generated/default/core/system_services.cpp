@@ -102,17 +102,9 @@ void InitSystemServices(Guest& g, uint32_t unused) {
 }
 TITLE_FUNCTION_SYNTHETIC(InitSystemServices);
 
-namespace {
-// Deletes the name-slot table when one lives.
-void DeleteLiveNameSlotTable(Guest& g) {
-    if (GetNameSlotTable(g) == 0) return;
-    CallVirtual(g, GetNameSlotTable(g), 0, uint32_t(1));
-}
-}  // namespace
-
 void ShutdownSystemServices(Guest& g) {
     AddSystemEventHandler(g, 1, GuestAddressOf<&OnSystemUiNotification>(), 0);
-    DeleteLiveNameSlotTable(g);
+    DeleteNameSlotTable(g);
     DestroyUserManager(g);
     DestroySystemRequestTracker(g);
     DestroyNotificationListener(g);
