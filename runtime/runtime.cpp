@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "runtime/cpu/function_table.h"
+#include "runtime/cvar/runtime_flags.h"
+#include "runtime/input/input_system.h"
 #include "runtime/kernel/kernel.h"
 #include "runtime/kernel/kernel_log.h"
 #include "runtime/memory/guest_layout.h"
@@ -71,6 +73,13 @@ Status Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig config) {
     audio_factory_ = std::move(config.audio_factory);
     input_factory_ = std::move(config.input_factory);
     config_flags_ = config.flags;
+
+    if (input_factory_) {
+        auto input = std::make_unique<input::InputSystem>();
+        input->AddDriver(input_factory_(FLAGS_mnk_mode_storage_().load()));
+        owned_input_system_ = std::move(input);
+        input_system_ = owned_input_system_.get();
+    }
 
     if (config.kernel_startup) config.kernel_startup(this, kernel_state_.get());
     set_up_ = true;

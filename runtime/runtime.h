@@ -50,6 +50,8 @@ class Runtime {
     memory::Memory* memory() const { return memory_.get(); }
     system::KernelState* kernel_state() const { return kernel_state_.get(); }
     system::IGraphicsSystem* graphics_system() const { return graphics_system_.get(); }
+    // Made by Setup from the configuration's input factory (null without one);
+    // the application attaches it to its window.
     input::InputSystem* input_system() const { return input_system_; }
     void set_input_system(input::InputSystem* input_system) { input_system_ = input_system; }
 
@@ -85,6 +87,7 @@ class Runtime {
     std::unique_ptr<memory::Memory> memory_;
     std::unique_ptr<system::KernelState> kernel_state_;
     std::unique_ptr<system::IGraphicsSystem> graphics_system_;
+    std::unique_ptr<input::InputSystem> owned_input_system_;
     input::InputSystem* input_system_ = nullptr;
     ui::WindowedAppContext* app_context_ = nullptr;
     ui::Window* display_window_ = nullptr;

@@ -1,6 +1,5 @@
-#include <cstdio>
+// The game executable's entry.
 
-int main() {
-    std::fprintf(stderr, "keltalvane: start-up is not built yet\n");
-    return 1;
-}
+#include "ternglue/share/ternglue/tern_app.h"
+
+int main(int argc, char** argv) { return tern::RunWindowedApp(argc, argv, GetAppCreator()); }

@@ -36,8 +36,13 @@ std::unique_ptr<IGraphicsSystem> LoadGpuPlugin(std::string_view name, std::strin
         TERN_CORE_LOG(err, "GPU plugin '{}': not a plugin name", name);
         return nullptr;
     }
+    // A short name ("xenos") stands for the plugin library of that name ("terngpu-xenos.so").
     auto path = ExecutableFolder() / (std::string(name) + ".so");
     std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        auto prefixed = ExecutableFolder() / ("terngpu-" + std::string(name) + ".so");
+        if (std::filesystem::is_regular_file(prefixed, error)) path = prefixed;
+    }
     if (!std::filesystem::is_regular_file(path, error)) {
         TERN_CORE_LOG(err, "GPU plugin '{}': {} not found", name, path.string());
         return nullptr;

@@ -20,8 +20,8 @@ using GpuPluginVersionFn = int (*)();
 using GpuPluginCreateFn = IGraphicsSystem* (*)(const char* variant);
 
 // The plugin named name ("terngpu-xenos" is "terngpu-xenos.so" in the
-// executable's folder). Null, with an error line, when the name is not a plain
-// file name or the library is missing or not a plugin.
+// executable's folder; "xenos" is "xenos.so", else "terngpu-xenos.so"). Null, with an error line, when the
+// name is not a plain file name or the library is missing or not a plugin.
 std::unique_ptr<IGraphicsSystem> LoadGpuPlugin(std::string_view name, std::string_view variant);
 std::unique_ptr<IGraphicsSystem> LoadGpuPluginFromPath(const std::filesystem::path& path,
                                                        std::string_view variant);

@@ -1,9 +1,10 @@
 #include "runtime/ui/message_box.h"
 
-#include "hostapi/message_box.h"
-#include "runtime/logging/logging.h"
-
 #include <atomic>
+
+#include "hostapi/message_box.h"
+#include "runtime/cvar/runtime_flags.h"
+#include "runtime/logging/logging.h"
 
 namespace tern {
 
@@ -24,7 +25,8 @@ void ShowSimpleMessageBox(MessageBoxKind kind, std::string_view text) {
     }
     TERN_LOG("core", level, "Message box: {}", text);
     FlushLogging();
-    if (!g_headless.load()) hostapi::MessageBoxUtf8(text, caption, icon | hostapi::kMbSetForeground);
+    if (!g_headless.load() && !FLAGS_headless_storage_().load())
+        hostapi::MessageBoxUtf8(text, caption, icon | hostapi::kMbSetForeground);
 }
 
 }  // namespace tern

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "hostapi/sdl_virtual_key.h"
+
 namespace tern::ui {
 
 namespace {
@@ -110,112 +112,7 @@ uint32_t VirtualKeyFromName(std::string_view name) {
     return kVkNone;
 }
 
-uint32_t VirtualKeyFromScancode(int scancode) {
-    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
-        return kVkA + uint32_t(scancode - SDL_SCANCODE_A);
-    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
-        return '1' + uint32_t(scancode - SDL_SCANCODE_1);
-    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
-        return kVkF1 + uint32_t(scancode - SDL_SCANCODE_F1);
-    if (scancode >= SDL_SCANCODE_F13 && scancode <= SDL_SCANCODE_F24) {
-        return kVkF1 + 12 + uint32_t(scancode - SDL_SCANCODE_F13);
-    }
-    if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9) {
-        return kVkNumpad0 + 1 + uint32_t(scancode - SDL_SCANCODE_KP_1);
-    }
-    switch (scancode) {
-        case SDL_SCANCODE_0:
-            return kVk0;
-        case SDL_SCANCODE_KP_0:
-            return kVkNumpad0;
-        case SDL_SCANCODE_RETURN:
-            return kVkReturn;
-        case SDL_SCANCODE_KP_ENTER:
-            return kVkReturn;
-        case SDL_SCANCODE_ESCAPE:
-            return kVkEscape;
-        case SDL_SCANCODE_BACKSPACE:
-            return kVkBack;
-        case SDL_SCANCODE_TAB:
-            return kVkTab;
-        case SDL_SCANCODE_SPACE:
-            return kVkSpace;
-        case SDL_SCANCODE_MINUS:
-            return kVkOemMinus;
-        case SDL_SCANCODE_EQUALS:
-            return kVkOemPlus;
-        case SDL_SCANCODE_LEFTBRACKET:
-            return kVkOemLBracket;
-        case SDL_SCANCODE_RIGHTBRACKET:
-            return kVkOemRBracket;
-        case SDL_SCANCODE_BACKSLASH:
-            return kVkOemBackslash;
-        case SDL_SCANCODE_SEMICOLON:
-            return kVkOemSemicolon;
-        case SDL_SCANCODE_APOSTROPHE:
-            return kVkOemQuote;
-        case SDL_SCANCODE_GRAVE:
-            return kVkOemBacktick;
-        case SDL_SCANCODE_COMMA:
-            return kVkOemComma;
-        case SDL_SCANCODE_PERIOD:
-            return kVkOemPeriod;
-        case SDL_SCANCODE_SLASH:
-            return kVkOemSlash;
-        case SDL_SCANCODE_CAPSLOCK:
-            return kVkCapital;
-        case SDL_SCANCODE_PAUSE:
-            return kVkPause;
-        case SDL_SCANCODE_INSERT:
-            return kVkInsert;
-        case SDL_SCANCODE_HOME:
-            return kVkHome;
-        case SDL_SCANCODE_PAGEUP:
-            return kVkPrior;
-        case SDL_SCANCODE_DELETE:
-            return kVkDelete;
-        case SDL_SCANCODE_END:
-            return kVkEnd;
-        case SDL_SCANCODE_PAGEDOWN:
-            return kVkNext;
-        case SDL_SCANCODE_RIGHT:
-            return kVkRight;
-        case SDL_SCANCODE_LEFT:
-            return kVkLeft;
-        case SDL_SCANCODE_DOWN:
-            return kVkDown;
-        case SDL_SCANCODE_UP:
-            return kVkUp;
-        case SDL_SCANCODE_KP_DIVIDE:
-            return kVkDivide;
-        case SDL_SCANCODE_KP_MULTIPLY:
-            return kVkMultiply;
-        case SDL_SCANCODE_KP_MINUS:
-            return kVkSubtract;
-        case SDL_SCANCODE_KP_PLUS:
-            return kVkAdd;
-        case SDL_SCANCODE_KP_PERIOD:
-            return kVkDecimal;
-        case SDL_SCANCODE_LCTRL:
-            return kVkLControl;
-        case SDL_SCANCODE_LSHIFT:
-            return kVkLShift;
-        case SDL_SCANCODE_LALT:
-            return kVkLMenu;
-        case SDL_SCANCODE_LGUI:
-            return kVkLWin;
-        case SDL_SCANCODE_RCTRL:
-            return kVkRControl;
-        case SDL_SCANCODE_RSHIFT:
-            return kVkRShift;
-        case SDL_SCANCODE_RALT:
-            return kVkRMenu;
-        case SDL_SCANCODE_RGUI:
-            return kVkRWin;
-        default:
-            return kVkNone;
-    }
-}
+uint32_t VirtualKeyFromScancode(int scancode) { return hostapi::VirtualKeyFromSdlScancode(scancode); }
 
 bool IsVirtualKeyDown(uint32_t vk) { return vk < g_key_down.size() && g_key_down[vk].load(); }
 

@@ -75,6 +75,44 @@ TEST_F(EditorModelTest, LoadWithoutFileGivesDefaultsAndWritesNothing) {
     EXPECT_FALSE(fs::exists(path_));
 }
 
+TEST_F(EditorModelTest, GarbageOrUnreadableFileLoadsDefaultsAndStaysUntilSave) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+    } cases[] = {
+        {"binary garbage",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary)
+                 << std::string("\x00\xff[disp\x00lay]\n=\n\x01\x02", 16) << std::string(5000, '\xfe');
+         }},
+        {"a folder in its place", [](const std::string& path) { fs::create_directory(path); }},
+        {"a link that points at itself",
+         [](const std::string& path) { fs::create_symlink(fs::path(path).filename(), path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        fs::create_directory(folder_);
+        c.make(path_);
+        auto before = fs::symlink_status(path_).type();
+        std::string bytes = Contents();
+        EditorModel model(folder_);
+        model.Load();
+        model.OnWindowCreated();
+        for (int i = 0; i < kel_settings::kVideoSettingCount; ++i)
+            EXPECT_EQ(model.videoValue(i), kel_settings::kVideoSettingRows[i].defaultIndex) << i;
+        EXPECT_EQ(model.primaryKey(kRowStart), "2");
+        EXPECT_EQ(model.alternateKey(kRowStart), "X,Return");
+        EXPECT_FALSE(model.changed());
+        model.SetVideoValue(2, 1);
+        EXPECT_TRUE(model.RequestClose() == false && model.AnswerClosePrompt(CloseAnswer::kNo));
+        // Nothing was written: the file is what it was.
+        EXPECT_EQ(fs::symlink_status(path_).type(), before);
+        EXPECT_EQ(Contents(), bytes);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+    }
+}
+
 TEST_F(EditorModelTest, LoadMatchesValuesAndKeyLists) {
     Put("[display]\ndisplay_mode=BORDERLESS\nframe_rate=45\nvsync=maybe\nanisotropic_override=8\n"
         "[keybinds]\nkeybind_x=\nkeybind_y=(none)\nkeybind_a=Q,W,E\nkeybind_b=(NONE)\n");

@@ -1,0 +1,185 @@
+#include "tests/host/keltalvane_process.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace test {
+
+std::filesystem::path KeltalvanePath() { return std::filesystem::path(KEL_BUILD_DIR) / "keltalvane"; }
+
+KeltalvaneProcess::KeltalvaneProcess(std::vector<std::string> args, const std::filesystem::path& output_file,
+                                     Env env, std::filesystem::path program_path)
+    : output_file_(output_file) {
+    std::vector<std::string> env_texts;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        std::string name = entry.substr(0, entry.find('='));
+        if (!env.count(name)) env_texts.push_back(entry);
+    }
+    for (auto& [name, value] : env) {
+        if (value) env_texts.push_back(name + "=" + *value);
+    }
+    std::string program = (program_path.empty() ? KeltalvanePath() : program_path).string();
+    args.insert(args.begin(), program);
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env_texts) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ == 0) {
+        int fd = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+}
+
+KeltalvaneProcess::~KeltalvaneProcess() {
+    if (pid_ > 0 && !status_) {
+        kill(pid_, SIGKILL);
+        int status;
+        waitpid(pid_, &status, 0);
+    }
+}
+
+bool KeltalvaneProcess::Running() {
+    if (status_) return false;
+    int status;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = status;
+        return false;
+    }
+    return true;
+}
+
+ProcessResult KeltalvaneProcess::Wait(std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (Running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!status_) {
+        kill(pid_, SIGKILL);
+        int status;
+        waitpid(pid_, &status, 0);
+        status_ = status;
+    }
+    ProcessResult result;
+    result.exit_code = WIFEXITED(*status_) ? WEXITSTATUS(*status_) : -1;
+    result.output = ReadFileText(output_file_.string());
+    return result;
+}
+
+ProcessResult RunKeltalvane(std::vector<std::string> args, const std::filesystem::path& output_file,
+                            KeltalvaneProcess::Env env, std::filesystem::path program) {
+    KeltalvaneProcess process(std::move(args), output_file, std::move(env), std::move(program));
+    return process.Wait();
+}
+
+namespace {
+
+std::string WindowTitle(Display* display, Window window) {
+    Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, net_name, 0, 1024, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        title.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+        if (!title.empty()) return title;
+    }
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+long WindowPid(Display* display, Window window) {
+    Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+        if (count == 1 && format == 32) pid = *reinterpret_cast<long*>(data);
+        XFree(data);
+    }
+    return pid;
+}
+
+Window FindIn(Display* display, Window parent, const std::string& title, int pid) {
+    Window root, up, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        if (WindowTitle(display, children[i]) == title && WindowPid(display, children[i]) == pid) {
+            found = children[i];
+        } else {
+            found = FindIn(display, children[i], title, pid);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+}  // namespace
+
+unsigned long FindWindowByTitle(const std::string& title, int pid, std::chrono::seconds limit) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 0;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    Window found = 0;
+    while (!found && std::chrono::steady_clock::now() < deadline) {
+        found = FindIn(display, DefaultRootWindow(display), title, pid);
+        if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+bool RequestWindowClose(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent != 0;
+}
+
+}  // namespace test

@@ -1,0 +1,207 @@
+// The game executable from the outside: start-up failures, a title that ends
+// by itself, and a window closed while the title runs.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "generated/default/standin_entry.h"
+#include "runtime/memory/guest_layout.h"
+#include "tests/host/keltalvane_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/xex_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kWindowTitle = "keltalvane [ternglue-v0.10.1-Release]";
+
+class StartupTest : public ::testing::Test {
+  protected:
+    StartupTest() { fs::create_directories(game_); }
+
+    // A game folder whose default.xex starts at the given entry.
+    void WriteStandInGame(uint32_t entry) {
+        test::XexImageSpec spec;
+        spec.image_size = tern::memory::kImageSize;
+        spec.entry_point = entry;
+        spec.title_id = 0x4D5A31C7;
+        test::WriteXexFile(game_ / "default.xex", spec);
+    }
+
+    test::KeltalvaneProcess::Env Env() const {
+        return {{"LOCALAPPDATA", dir_.path()},
+                {"XDG_DATA_HOME", (dir_ / "xdg").string()},
+                {"SDL_AUDIODRIVER", "dummy"},
+                {"TERN_LOG_LEVEL", std::nullopt}};
+    }
+
+    test::ProcessResult Run(std::vector<std::string> args, fs::path program = {}) {
+        args.push_back("--headless=true");
+        return test::RunKeltalvane(std::move(args), dir_ / "output.txt", Env(), std::move(program));
+    }
+
+    // The log file of the run (in the settings folder).
+    std::string LogFile() const {
+        return test::ReadFileText((dir_ / "KELTalvane" / "logs" / "keltalvane.log").string());
+    }
+
+    test::TempDir dir_;
+    fs::path game_ = dir_ / "game";
+};
+
+TEST_F(StartupTest, EachStartupFailureGivesItsLineAndExitCodeOne) {
+    fs::path file_root = dir_.Write("not-a-folder", "x");
+    fs::path empty_root = dir_ / "empty";
+    fs::create_directories(empty_root);
+    fs::path folder_xex = dir_ / "folder-xex";
+    fs::create_directories(folder_xex / "default.xex");
+    fs::path refused = dir_ / "refused";
+    fs::create_directories(refused);
+    dir_.Write("refused/default.xex", "this is not an executable image");
+
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        std::string line;  // a regular expression
+    };
+    std::vector<Case> cases = {
+        {"root is a file",
+         {"--game_data_root=" + file_root.string()},
+         "--game_data_root does not exist: " + file_root.string()},
+        {"root absent",
+         {"--game_data_root=" + (dir_ / "absent").string()},
+         "--game_data_root does not exist: " + (dir_ / "absent").string()},
+        {"entry missing",
+         {"--game_data_root=" + empty_root.string()},
+         "Entrypoint XEX not found: " + (empty_root / "default.xex").string()},
+        {"entry is a folder",
+         {"--game_data_root=" + folder_xex.string()},
+         "Entrypoint XEX not found: " + (folder_xex / "default.xex").string()},
+        {"entry refused by the loader",
+         {"--game_data_root=" + refused.string()},
+         R"(Failed to load XEX \(game:\\default\.xex\): C[0-9A-F]{7})"},
+        {"GPU plugin missing",
+         {"--game_data_root=" + empty_root.string(), "--gpu_plugin=nosuchplugin"},
+         R"(Failed to load GPU plugin 'nosuchplugin'\. See log for details\.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ProcessResult result = Run(c.args);
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_TRUE(std::regex_search(result.output, std::regex("\\[error\\] \\[core\\] .*" + c.line)))
+            << result.output;
+    }
+}
+
+TEST_F(StartupTest, MissingGameFilesBesideTheProgramEndStartupBeforeAnyWindow) {
+    // A program folder of its own, without a game folder beside the program.
+    fs::path program = dir_ / "bin" / "keltalvane";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(test::KeltalvanePath(), program);
+    test::ProcessResult result = Run({}, program);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(std::regex_search(
+        result.output,
+        std::regex(
+            R"(\[error\] \[core\] .*Startup: game files missing \(expected game/default\.xex beside the executable\))")))
+        << result.output;
+    EXPECT_EQ(result.output.find("Startup: runtime initialized"), std::string::npos);
+}
+
+TEST_F(StartupTest, TitleThatEndsByItselfQuitsTheLoopAndTearsDown) {
+    WriteStandInGame(title::kStandInEntryReturn);
+    test::ProcessResult result =
+        Run({"--game_data_root=" + game_.string(), "--gpu_plugin=terngpu-xenos", "--log_level=debug"});
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_NE(result.output.find("Startup: loaded game executable (title=4D5A31C7, media=2B7E6A10)"),
+              std::string::npos);
+    EXPECT_NE(
+        result.output.find("Startup: runtime initialized (headless=true, renderer=terngpu-xenos, input=sdl)"),
+        std::string::npos);
+    EXPECT_NE(result.output.find("Initializing shader storage for title 4D5A31C7..."), std::string::npos);
+    EXPECT_NE(result.output.find("Game profile: resolution="), std::string::npos);
+    size_t complete = result.output.find("Execution complete");
+    size_t shutdown = result.output.find("keltalvane shutting down");
+    ASSERT_NE(complete, std::string::npos) << result.output;
+    ASSERT_NE(shutdown, std::string::npos) << result.output;
+    EXPECT_LT(complete, shutdown);
+    EXPECT_EQ(result.output.find("Window closing"), std::string::npos);
+}
+
+TEST_F(StartupTest, ClosingTheWindowWhileTheTitleRunsExitsAtOnceWithCodeZero) {
+    WriteStandInGame(title::kStandInEntryIdle);
+    test::KeltalvaneProcess process(
+        {"--game_data_root=" + game_.string(), "--headless=true", "--log_level=debug"}, dir_ / "output.txt",
+        Env());
+    unsigned long window = test::FindWindowByTitle(kWindowTitle, process.pid(), std::chrono::seconds(30));
+    ASSERT_NE(window, 0ul) << "no window titled " << kWindowTitle;
+    // The title is running: its main thread idles until it is terminated.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(process.Running());
+    ASSERT_TRUE(test::RequestWindowClose(window));
+    test::ProcessResult result = process.Wait(std::chrono::seconds(30));
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    size_t closing = result.output.find("Window closing, shutting down...");
+    size_t terminated = result.output.find("Title terminated; hard-exiting process.");
+    ASSERT_NE(closing, std::string::npos) << result.output;
+    ASSERT_NE(terminated, std::string::npos) << result.output;
+    EXPECT_LT(closing, terminated);
+    EXPECT_EQ(result.output.find("keltalvane shutting down"), std::string::npos) << "OnDestroy ran";
+    // The log file got everything before the process ended.
+    std::string log = LogFile();
+    EXPECT_NE(log.find("Window closing, shutting down..."), std::string::npos) << log;
+    EXPECT_NE(log.find("Title terminated; hard-exiting process."), std::string::npos) << log;
+}
+
+TEST_F(StartupTest, MalformedRestartHandoffExitsBeforeTheApplicationExists) {
+    for (std::string handle : {"12x", "0", "-3", " 7"}) {
+        SCOPED_TRACE(handle);
+        test::ProcessResult result = Run({"--kel_restart_wait_handle=" + handle, "--log_level=trace"});
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.output.find("Build:"), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find("starting"), std::string::npos) << result.output;
+    }
+}
+
+TEST_F(StartupTest, RestartChildWaitsForTheOldInstanceThenStartsUp) {
+    // The old instance: a short-lived process, handed over as an inherited process descriptor.
+    pid_t old = fork();
+    if (old == 0) {
+        usleep(300000);
+        _exit(0);
+    }
+    int handle = int(syscall(SYS_pidfd_open, old, 0));
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(fcntl(handle, F_SETFD, 0), 0);  // inherited by the child
+    auto started = std::chrono::steady_clock::now();
+    test::ProcessResult result = Run({"--kel_restart_wait_handle=" + std::to_string(handle),
+                                      "--game_data_root=" + (dir_ / "absent").string()});
+    close(handle);
+    int status;
+    waitpid(old, &status, 0);
+    // It waited for the old instance, then went on to start (and stopped at the missing game root).
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.output.find("--game_data_root does not exist"), std::string::npos) << result.output;
+}
+
+TEST_F(StartupTest, RestartHandleThatIsNotAProcessDescriptorIsRefused) {
+    int file = open(dir_.Write("plain", "x").c_str(), O_RDONLY);  // inherited, but not a process
+    ASSERT_GE(file, 0);
+    test::ProcessResult result =
+        Run({"--kel_restart_wait_handle=" + std::to_string(file), "--log_level=trace"});
+    close(file);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.output.find("Build:"), std::string::npos) << result.output;
+}
+
+}  // namespace
