@@ -65,7 +65,7 @@ GuestPtr<FileTextSink> ConstructFileTextSink(Guest& g, GuestPtr<FileTextSink> si
     // path that does not fit the buffer is not opened cut, as another file.
     StackBuffer buffer(g, kPathSize);
     int32_t fd = -1;
-    if (crt::Snprintf(g, buffer.address(), kPathSize, kTextOutputRootFormat, path) >= 0) {
+    if (path && crt::Snprintf(g, buffer.address(), kPathSize, kTextOutputRootFormat, path) >= 0) {
         char* p = buffer.As<char>().get();
         std::replace(p, p + strnlen(p, kPathSize), '/', '\\');
         fd = crt::Open(buffer.address(), kFileTextSinkOpenFlags, kFileTextSinkPermission);
@@ -108,9 +108,11 @@ void ConstructMemoryTextSink(Guest& g, GuestPtr<MemoryTextSink> sink, GuestPtr<b
 TITLE_FUNCTION_SYNTHETIC(ConstructMemoryTextSink);
 
 void MemoryTextSinkWrite(Guest& g, GuestPtr<MemoryTextSink> sink, GuestPtr<char> text, uint32_t length) {
+    // The caller's word is the only owner of the buffer: without it nothing is kept.
+    if (!sink->out) return;
     const uint32_t used = sink->used;
     const uint32_t capacity = sink->capacity;
-    uint32_t buffer = sink->out ? uint32_t(*sink->out) : 0;
+    uint32_t buffer = *sink->out;
     const uint64_t needed = uint64_t(used) + length + 8;
     if (!buffer || capacity < needed) {
         // Grown in 512-byte steps until the text and a margin fit.
@@ -122,7 +124,7 @@ void MemoryTextSinkWrite(Guest& g, GuestPtr<MemoryTextSink> sink, GuestPtr<char>
         if (!fresh) return;  // reported by the allocator; nothing is written through no buffer
         std::memset(GuestToHost(fresh), 0, size_t(grown));
         if (buffer) std::memcpy(GuestToHost(fresh), GuestToHost(buffer), used);
-        if (sink->out) *sink->out = fresh;
+        *sink->out = fresh;
         if (buffer) FreeTracked(g, buffer);
         buffer = fresh;
         sink->capacity = uint32_t(grown);

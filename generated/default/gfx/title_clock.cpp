@@ -17,17 +17,23 @@ void InitTitleClock(Guest&, double start) {
 }
 TITLE_FUNCTION_SYNTHETIC(InitTitleClock);
 
-double ReadTimerSeconds(Guest&) {
+double ReadTimerSeconds() {
     using namespace gfx_data;
     const double now = double(int64_t(xapi::PerformanceCounter()));
-    return LoadF64(kClockScale) * ((now - LoadF64(kClockBase)) / LoadF64(kClockFrequency));
+    // Before the clock is started it counts from the counter's own zero.
+    const double frequency = LoadF64(kClockFrequency);
+    if (frequency == 0.0) return now / double(int64_t(xapi::PerformanceFrequency()));
+    return LoadF64(kClockScale) * ((now - LoadF64(kClockBase)) / frequency);
 }
-static const EntryRegistrar kReadTimerSecondsEntry{
-    0, &TranslatedEntry<static_cast<double (*)(Guest&)>(&ReadTimerSeconds)>, "ReadTimerSeconds",
-    &EntryAddress<static_cast<double (*)(Guest&)>(&ReadTimerSeconds)>::value};
 
-double ReadTimerSeconds() {
-    return double(int64_t(xapi::PerformanceCounter())) / double(int64_t(xapi::PerformanceFrequency()));
-}
+double ReadTimerSeconds(Guest&) { return ReadTimerSeconds(); }
+
+namespace {
+// The guest entry is the overload that takes the guest context.
+constexpr double (*kReadTimerSecondsEntry)(Guest&) = &ReadTimerSeconds;
+const EntryRegistrar kReadTimerSecondsRegistrar{0, &TranslatedEntry<kReadTimerSecondsEntry>,
+                                                "ReadTimerSeconds",
+                                                &EntryAddress<kReadTimerSecondsEntry>::value};
+}  // namespace
 
 }  // namespace title

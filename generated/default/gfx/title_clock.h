@@ -1,6 +1,7 @@
 #pragma once
-// The title clock: seconds since its start, plus a start offset, from the
-// console's performance counter.
+// The title clock: one monotonic clock in seconds over the console's
+// performance counter, readable from any thread: seconds since its start,
+// times its scale, plus a start offset.
 
 #include "generated/default/title_function.h"
 
@@ -9,8 +10,7 @@ namespace title {
 // (Re)starts the clock so that it reads `start` now.
 void InitTitleClock(Guest& g, double start);
 double ReadTimerSeconds(Guest& g);
-// The performance counter in seconds: monotonic, readable from any thread
-// before the title clock is started.
+// The same reading for host code that holds no guest context.
 double ReadTimerSeconds();
 
 }  // namespace title
