@@ -60,6 +60,9 @@ std::string CueFile(const std::string& chain_target = "master") {
 class SoundCues : public test::GameFolderFixture {
   protected:
     SoundCues() {
+        // The cue loader asks for the title language; with an override file the
+        // missing-file report of the language query stays out of the counts.
+        WriteFile("language.txt", "english");
         table_ = NamedTablePtr(Alloc(sizeof(NamedTable)));
         InitNamedTable(guest(), table_);
         StartAudioVoicePool(guest());

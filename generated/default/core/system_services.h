@@ -4,10 +4,12 @@
 // the services object themselves are created elsewhere; until they exist an
 // addition is reported and dropped and a removal is ignored.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "generated/default/app/request_list.h"
 #include "generated/default/title_function.h"
+#include "generated/default/users/event_handler_list.h"
 
 namespace title {
 
@@ -20,6 +22,51 @@ inline constexpr uint32_t kDispatcherHandlersOffset = 4;
 inline constexpr uint32_t kServicesHandlersOffset = 36;
 inline constexpr uint32_t kNoHandlerOwnerMessage = 0x820140e8;
 }  // namespace system_services_data
+
+// The system-services object.
+struct SystemServices {
+    be<uint32_t> display_width;
+    be<uint32_t> display_height;
+    be<float> gains[3];        // by sound category; stored in the profile as one 12-byte block
+    be<int32_t> profile_user;  // -1 until a profile was read
+    be<uint32_t> reserved;
+    uint8_t system_ui_showing;
+    uint8_t reserved_bytes[3];
+    be<uint32_t> online_task_worker;
+    EventHandlerList handlers;
+};
+static_assert(sizeof(SystemServices) == 48);
+static_assert(offsetof(SystemServices, gains) == 8);
+static_assert(offsetof(SystemServices, profile_user) == 20);
+static_assert(offsetof(SystemServices, system_ui_showing) == 28);
+static_assert(offsetof(SystemServices, online_task_worker) == 32);
+static_assert(offsetof(SystemServices, handlers) == system_services_data::kServicesHandlersOffset);
+
+// The profile setting that holds the gains.
+constexpr uint32_t kGainsSettingId = 0x63E83FFF;
+constexpr uint32_t kGainsSettingSize = 12;
+
+void InitSystemServices(Guest& g, uint32_t unused);
+GuestPtr<SystemServices> ConstructSystemServices(Guest& g, GuestPtr<SystemServices> services,
+                                                 uint32_t unused);
+void ShutdownSystemServices(Guest& g);
+void PollSystemServices(Guest& g);
+// The singleton; null (reported) when there is none.
+GuestPtr<SystemServices> GetSystemServices(Guest& g);
+void GetWordPair(Guest& g, uint32_t record, GuestPtr<be<uint32_t>> first, GuestPtr<be<uint32_t>> second);
+uint8_t IsQuitRequested(Guest& g);
+float GetServicesFloat(Guest& g, uint32_t index);
+void SetServicesFloat(Guest& g, uint32_t index, float value);
+// 0 on success, 8 when the platform answers 8, 1 for any other failure.
+uint32_t SaveServicesSettings(Guest& g);
+void ReadProfileSettingsForUser(Guest& g, int32_t user);
+uint8_t GetServicesOptionByte(Guest& g);
+uint32_t CreateOnlineTaskWorker(Guest& g);
+void ShutdownOnlineServices(Guest& g, GuestPtr<SystemServices> services);
+void DispatchSystemEvent(Guest& g, GuestPtr<SystemServices> services);
+void OnSystemUiNotification(Guest& g, GuestPtr<be<uint32_t>> id, GuestPtr<be<uint32_t>> parameter,
+                            uint32_t context);
+uint32_t DeleteSystemListenerBase(Guest& g, uint32_t listener, uint32_t flags);
 
 // The dispatcher later calls callback(address of the notification id word,
 // address of the parameter word, context).

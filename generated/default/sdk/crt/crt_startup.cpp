@@ -47,4 +47,9 @@ uint32_t ExitListSize() {
     return uint32_t(ExitList().size());
 }
 
+std::vector<uint32_t> PendingExitFunctions() {
+    std::lock_guard lock(g_exit_mutex);
+    return std::vector<uint32_t>(ExitList().rbegin(), ExitList().rend());
+}
+
 }  // namespace title::crt

@@ -3,6 +3,7 @@
 // and the atexit list.
 
 #include <cstdint>
+#include <vector>
 
 #include "generated/default/title_function.h"
 
@@ -21,5 +22,7 @@ int32_t Atexit(uint32_t function);
 void RunExitList(Guest& g);
 // How many functions wait on the exit list.
 uint32_t ExitListSize();
+// The functions waiting on the exit list, in the order they will run.
+std::vector<uint32_t> PendingExitFunctions();
 
 }  // namespace title::crt

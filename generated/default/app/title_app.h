@@ -1,0 +1,19 @@
+#pragma once
+// The static application object, as far as the title's static set-up and exit
+// reach it.
+
+#include <cstdint>
+
+#include "generated/default/title_function.h"
+
+namespace title {
+
+constexpr uint32_t kTitleApp = 0x822c4fa0;
+constexpr uint32_t kTitleAppVtable = 0x8200ddd4;
+constexpr uint32_t kTitleAppBaseVtable = 0x8200d66c;
+constexpr uint32_t kTitleAppPlayerSlots = kTitleApp + 0x34;  // ten words
+
+void ConstructTitleApp(Guest& g, uint32_t app);
+void DestroyTitleApp(Guest& g, uint32_t app);
+
+}  // namespace title

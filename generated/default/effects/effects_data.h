@@ -1,0 +1,40 @@
+#pragma once
+// Where the effect system's constants, texts and static objects live: the
+// effects' part of the title-data region (0x84680000 to 0x8468FFFF, shared
+// with the other neighbours that the core's static set-up reaches).
+// effects_data.cpp lists their values.
+
+#include <cstdint>
+
+namespace title::effects_data {
+
+// The 24 built-in expression-function records, in initialisation order.
+constexpr uint32_t kBuiltinRecords = 0x84680000;  // 24 records of 52 bytes
+// The evaluator's result cell.
+constexpr uint32_t kExpressionResultCell = 0x84680500;
+// The shared value cell.
+constexpr uint32_t kSharedValueCell = 0x84680510;
+
+// Curve constants.
+constexpr uint32_t kSineFactor = 0x84680540;     // K1
+constexpr uint32_t kTriangleSplit = 0x84680544;  // P (also H)
+constexpr uint32_t kTriangleScale = 0x84680548;  // S
+constexpr uint32_t kEaseFactor = 0x8468054c;     // K2
+constexpr uint32_t kRandomScale = 0x84680550;    // R
+
+// Names of the built-ins by registry slot, 16 bytes apart, then the five
+// category texts, 8 bytes apart.
+constexpr uint32_t kExpressionNames = 0x84680600;
+constexpr uint32_t ExpressionName(uint32_t slot) { return kExpressionNames + 16 * slot; }
+constexpr uint32_t kExpressionCategories = 0x84680800;
+constexpr uint32_t ExpressionCategory(uint32_t c) { return kExpressionCategories + 8 * c; }  // A = 0 .. E = 4
+
+}  // namespace title::effects_data
+
+namespace title::effects_data {
+// The timed-entry pool: 2048 entries of 192 bytes (0x60000 bytes), in the
+// upper title-data region, which nothing else uses.
+constexpr uint32_t kTimedEntryPool = 0x84700000;
+constexpr uint32_t kTimedEntryCount = 2048;
+constexpr uint32_t kTimedEntrySize = 192;
+}  // namespace title::effects_data

@@ -1,0 +1,22 @@
+#pragma once
+// The range records and the timed-entry pool, as the title's static set-up
+// gives them their first state.
+
+#include <cstdint>
+
+#include "generated/default/title_function.h"
+
+namespace title {
+
+struct RangeRecord {
+    be<uint32_t> evaluator;  // an expression handler
+    be<float> values[4];
+};
+static_assert(sizeof(RangeRecord) == 20);
+
+// {ExprOne, 1.0, 0.0, 1.0, 0.0}.
+void InitRangeRecord(Guest& g, GuestPtr<RangeRecord> record);
+// The first state of one timed entry.
+void InitTimedEntry(Guest& g, uint32_t entry);
+
+}  // namespace title

@@ -1,0 +1,25 @@
+#include "generated/default/models/float_parameters.h"
+
+#include "generated/default/title_data.h"
+
+namespace title {
+namespace {
+constexpr auto C = DataOrigin::Chosen;
+constexpr TitleDatum kFloatParameterData[] = {
+    DatumText("models: float parameter name 1", kFloatParameterNames + 0 * 32, "scale", C),
+    DatumText("models: float parameter name 2", kFloatParameterNames + 1 * 32, "alpha", C),
+    DatumText("models: float parameter name 3", kFloatParameterNames + 2 * 32, "speed", C),
+    DatumText("models: float parameter name 4", kFloatParameterNames + 3 * 32, "blend", C),
+    DatumText("models: float parameter name 5", kFloatParameterNames + 4 * 32, "spare1", C),
+    DatumText("models: float parameter name 6", kFloatParameterNames + 5 * 32, "spare2", C),
+    DatumText("models: float parameter name 7", kFloatParameterNames + 6 * 32, "glow", C),
+    DatumText("models: float parameter name 8", kFloatParameterNames + 7 * 32, "frame", C),
+    DatumText("models: float parameter name 9", kFloatParameterNames + 8 * 32, "phase", C),
+    DatumF32("models: float parameter P", kFloatParameterP, 10.0f, C),
+    DatumF32("models: float parameter Q", kFloatParameterQ, 4.0f, C),
+    DatumF32("models: float parameter R", kFloatParameterR, 0.01f, C),
+    DatumF32("models: float parameter S", kFloatParameterS, 0.1f, C),
+};
+TITLE_DATA_TABLE(kFloatParameterData);
+}  // namespace
+}  // namespace title
