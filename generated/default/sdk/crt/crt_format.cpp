@@ -30,8 +30,8 @@ struct Spec {
     bool precision_star = false;
     int int_bits = 32;
     TextKind text = TextKind::Default;
-    char conversion = 0;  // 0: the format ended inside the specification
-    size_t end = 0;       // index just past the specification
+    char conversion = 0;  // 0: the format ended inside the conversion
+    size_t end = 0;       // index just past the conversion
 };
 
 template <class C>
