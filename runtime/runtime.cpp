@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "hostapi/text_compare.h"
 #include "runtime/cpu/function_table.h"
 #include "runtime/cvar/runtime_flags.h"
 #include "runtime/input/input_system.h"
@@ -13,13 +14,8 @@
 namespace tern {
 
 namespace {
-// Where the indirect-call lookup table of an image record lies.
-uint32_t LookupTableSize(const PPCImageInfo& info) { return (info.code_size + 0x10000) * 2; }
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); });
+    return text.size() >= prefix.size() && hostapi::EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 }  // namespace
 
@@ -57,7 +53,7 @@ Status Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig config) {
         return kStatusUnsuccessful;
     }
     uint64_t lookup_end =
-        uint64_t(image_info.image_base) + image_info.image_size + LookupTableSize(image_info);
+        uint64_t(image_info.image_base) + image_info.image_size + runtime::LookupTableSize(image_info);
     if (!image_info.func_mappings || image_info.image_size == 0 || lookup_end > memory::kHighShiftStart) {
         KERNEL_LOG(err, "runtime: the image record describes no usable image");
         return kStatusUnsuccessful;
@@ -119,7 +115,7 @@ Status Runtime::LoadXexImage(std::string_view guest_path) {
         limits.window_base = image_info_.image_base;
         limits.window_end = uint64_t(image_info_.image_base) + image_info_.image_size;
         limits.reserved_base = image_info_.image_base + image_info_.image_size;
-        limits.reserved_size = LookupTableSize(image_info_);
+        limits.reserved_size = runtime::LookupTableSize(image_info_);
     } else {
         limits.reserved_base = memory::kLookupTableBase;
         limits.reserved_size = memory::kLookupTableSize;

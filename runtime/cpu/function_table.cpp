@@ -34,7 +34,7 @@ bool InstallFunctionTable(const PPCImageInfo& info, memory::Memory& memory) {
     g_count.store(count);
 
     uint32_t lookup_base = info.image_base + info.image_size;
-    uint32_t lookup_size = (info.code_size + 0x10000) * 2;
+    uint32_t lookup_size = LookupTableSize(info);
     if (!memory.Commit(lookup_base, lookup_size)) return false;
     std::memset(memory.Translate(lookup_base), 0, lookup_size);
     for (size_t i = 0; i < count; ++i) {

@@ -19,6 +19,10 @@ namespace tern::runtime {
 // only. Returns false for an unsorted table.
 bool InstallFunctionTable(const PPCImageInfo& info, memory::Memory& memory);
 
+// Bytes of the indirect-call lookup table after the image: one 8-byte entry per
+// 4-byte code slot, reaching 0x10000 bytes past the end of the code.
+inline uint32_t LookupTableSize(const PPCImageInfo& info) { return (info.code_size + 0x10000) * 2; }
+
 // Host function for a guest address. An address with no translated function
 // gets a function that logs the miss and returns with r3 = 0.
 PPCFunc* ResolveIndirectFunction(uint32_t guest_address);

@@ -8,6 +8,7 @@
 #include <charconv>
 
 #include "hostapi/sdl_virtual_key.h"
+#include "hostapi/text_compare.h"
 
 namespace tern::ui {
 
@@ -56,17 +57,6 @@ constexpr NamedKey kNamedKeys[] = {
     {kVkOemQuote, "Quote"},
 };
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::array<std::atomic<bool>, 256> g_key_down{};
 
 }  // namespace
@@ -93,16 +83,16 @@ uint32_t VirtualKeyFromName(std::string_view name) {
         return kVkNone;
     }
     for (uint32_t vk = kVkNumpad0; vk <= kVkNumpad0 + 9; ++vk) {
-        if (EqualsIgnoreCase(name, VirtualKeyName(vk))) return vk;
+        if (hostapi::EqualsIgnoreCase(name, VirtualKeyName(vk))) return vk;
     }
     for (uint32_t vk = kVkF1; vk <= kVkF1 + 11; ++vk) {
-        if (EqualsIgnoreCase(name, VirtualKeyName(vk))) return vk;
+        if (hostapi::EqualsIgnoreCase(name, VirtualKeyName(vk))) return vk;
     }
     for (const auto& key : kNamedKeys) {
-        if (EqualsIgnoreCase(name, key.name)) return key.vk;
+        if (hostapi::EqualsIgnoreCase(name, key.name)) return key.vk;
     }
     // "Key%d" names every other code.
-    if (name.size() > 3 && EqualsIgnoreCase(name.substr(0, 3), "key")) {
+    if (name.size() > 3 && hostapi::EqualsIgnoreCase(name.substr(0, 3), "key")) {
         uint32_t code = 0;
         auto digits = name.substr(3);
         auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
