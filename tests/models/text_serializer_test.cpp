@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "generated/default/core/core_data.h"
+#include "generated/default/core/file_load.h"
 #include "generated/default/models/models_data.h"
 #include "generated/default/models/text_tree_reader.h"
 #include "generated/default/sdk/crt/crt_heap.h"
@@ -183,6 +186,32 @@ TEST_F(TextSerializers, OperationsOfTheOtherDirectionDoNothing) {
     EXPECT_EQ(FileText("out.xml"), "");
 }
 
+// A load hook that hands out a document cut short and followed by more text
+// that is not part of it: only a terminator, when one is asked for, keeps the
+// XML reader from reading on into it.
+int32_t LoadWithTrailingText(Guest& g, GuestPtr<char>, GuestPtr<be<uint32_t>> size,
+                             GuestPtr<be<uint32_t>> data, uint32_t add_terminator, uint32_t) {
+    const std::string document = "<a v=\"5\">";  // cut short: the element never closes
+    const std::string trailing = "<z w=\"9\"/></a>";
+    const uint32_t block = AllocTracked(g, uint32_t(document.size() + trailing.size() + 1));
+    std::memcpy(GuestToHost(block), (document + trailing).c_str(), document.size() + trailing.size() + 1);
+    if (add_terminator) Store8(block + uint32_t(document.size()), 0);
+    *size = uint32_t(document.size());
+    *data = block;
+    return kLoadOk;
+}
+TITLE_FUNCTION_SYNTHETIC(LoadWithTrailingText);
+
+TEST_F(TextSerializers, TheFileIsParsedOnlyUpToItsSize) {
+    Store32(core_data::kFileLoadHook, GuestAddressOf<&LoadWithTrailingText>());
+    auto s = Open("hooked.xml", true);
+    Store32(core_data::kFileLoadHook, 0);
+    EXPECT_EQ(ReadSerializedValue(guest(), s), 5);
+    EXPECT_EQ(ReadSerializedValue(guest(), s), 0);
+    EXPECT_EQ(int32_t(Reader(s)->node_count), 1);
+    Close(s);
+}
+
 TEST_F(TextSerializers, AMissingFileLeavesAnEmptyReader) {
     auto s = Open("no_such_file.xml", true);
     ASSERT_NE(uint32_t(s->reader), 0u);
@@ -237,11 +266,13 @@ TEST_F(TextSerializers, ParsingSkipsWhatCannotBeAllocated) {
     OnSerializedElementStart(guest(), handler, text("root"));
     OnSerializedAttribute(guest(), handler, text("a"), text("1"));
 
-    // An exhausted heap: the element, its attribute and its child are dropped.
+    // An exhausted heap: the attribute is dropped, and so are the element, its
+    // attribute and its child.
     tern::memory::GuestHeap empty(memory(), 0x48000000, 0x1000);
     while (empty.Alloc(16)) {
     }
     crt::InstallHeap(&empty);
+    OnSerializedAttribute(guest(), handler, text("dropped"), text("x"));
     OnSerializedElementStart(guest(), handler, text("lost"));
     OnSerializedAttribute(guest(), handler, text("b"), text("2"));
     OnSerializedElementStart(guest(), handler, text("lostChild"));
