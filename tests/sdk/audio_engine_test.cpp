@@ -4,67 +4,17 @@
 
 #include <chrono>
 #include <cmath>
-#include <mutex>
 #include <thread>
 #include <vector>
 
-#include "runtime/system/interfaces.h"
+#include "tests/support/audio_capture.h"
 #include "tests/support/guest_fixture.h"
 
 namespace {
 
 using namespace title::audio;
 
-// A host output that keeps what it is given; the test decides how much of it
-// has been played.
-class RecordingOutput : public tern::system::IAudioSystem {
-  public:
-    size_t SubmitFrames(const int16_t* interleaved, size_t frame_count) override {
-        std::lock_guard lock(mutex_);
-        frames_.insert(frames_.end(), interleaved, interleaved + 2 * frame_count);
-        return frame_count;
-    }
-    size_t queued_frames() const override {
-        std::lock_guard lock(mutex_);
-        return frames_.size() / 2 - played_;
-    }
-    bool is_paused() const override { return paused_; }
-    void Pause() override { paused_ = true; }
-    void Resume() override { paused_ = false; }
-    void PlayAll() {
-        std::lock_guard lock(mutex_);
-        played_ = frames_.size() / 2;
-    }
-    std::vector<int16_t> Channel(int channel) const {
-        std::lock_guard lock(mutex_);
-        std::vector<int16_t> out;
-        for (size_t i = channel; i < frames_.size(); i += 2) out.push_back(frames_[i]);
-        return out;
-    }
-    size_t submitted() const {
-        std::lock_guard lock(mutex_);
-        return frames_.size() / 2;
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<int16_t> frames_;
-    size_t played_ = 0;
-    std::atomic<bool> paused_{false};
-};
-
-// Power of one frequency in a block of samples (Goertzel).
-double Power(const std::vector<int16_t>& samples, size_t begin, size_t count, double frequency, double rate) {
-    const double w = 2.0 * M_PI * frequency / rate;
-    const double k = 2.0 * std::cos(w);
-    double s1 = 0, s2 = 0;
-    for (size_t i = begin; i < begin + count; ++i) {
-        const double s = samples[i] + k * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    return s1 * s1 + s2 * s2 - k * s1 * s2;
-}
+using Output = test::RecordingAudioOutput;
 
 WAVEFORMATEX Pcm(uint16_t channels, uint32_t rate) {
     WAVEFORMATEX f;
@@ -118,7 +68,7 @@ class AudioEngine : public test::GuestFixture {
         return s;
     }
 
-    RecordingOutput output_;
+    Output output_;
     uint32_t engine_ = 0;
     uint32_t master_ = 0;
 };
@@ -138,11 +88,12 @@ TEST_F(AudioEngine, FlatSineReachesTheOutputAt48kHzWithItsFrequencyOnBothSides) 
     for (int channel = 0; channel < 2; ++channel) {
         SCOPED_TRACE(channel);
         const std::vector<int16_t> out = output_.Channel(channel);
-        const double at_tone = Power(out, 4800, 9600, 1000.0, kOutputSampleRate);
-        EXPECT_GT(at_tone, 1000.0 * Power(out, 4800, 9600, 1300.0, kOutputSampleRate));
-        EXPECT_GT(at_tone, 1000.0 * Power(out, 4800, 9600, 750.0, kOutputSampleRate));
+        const double at_tone = test::GoertzelPower(out, 4800, 9600, 1000.0, kOutputSampleRate);
+        EXPECT_GT(at_tone, 1000.0 * test::GoertzelPower(out, 4800, 9600, 1300.0, kOutputSampleRate));
+        EXPECT_GT(at_tone, 1000.0 * test::GoertzelPower(out, 4800, 9600, 750.0, kOutputSampleRate));
         // The tone at 22050 Hz would land at 1000 * 48000 / 22050 Hz if it were not resampled.
-        EXPECT_GT(at_tone, 1000.0 * Power(out, 4800, 9600, 1000.0 * 48000 / 22050, kOutputSampleRate));
+        EXPECT_GT(at_tone,
+                  1000.0 * test::GoertzelPower(out, 4800, 9600, 1000.0 * 48000 / 22050, kOutputSampleRate));
     }
     EXPECT_EQ(output_.Channel(0), output_.Channel(1));
 }
@@ -294,7 +245,7 @@ TEST_F(AudioEngine, DestroyedVoiceIsNeverReadAgain) {
 }
 
 TEST(AudioEngineRealTime, MixerKeepsLittleQueuedAndWaitsWhilePaused) {
-    RecordingOutput output;
+    Output output;
     SetMixMode(MixMode::RealTime);
     SetAudioOutput(&output);
     uint32_t engine = 0, master = 0;

@@ -64,9 +64,10 @@ TEST_F(AudioVoices, OneShotPlaysItsBufferOnceAndEndsAtTheNextUpdateAfterDraining
     voice->volume = 0.5f;
     voice->target_volume = 0.5f;
     StartAudioVoice(guest(), voice, sound, false, 5);
+    StartAudioVoice(guest(), Voice(4), sound, true, 5);  // the same sound, looping on
     EXPECT_EQ(voice->playing, 1);
     EXPECT_EQ(int32_t(voice->start_stamp), 1);
-    EXPECT_EQ(int32_t(sound->playing_voices), 1);
+    EXPECT_EQ(int32_t(sound->playing_voices), 2);
     EXPECT_EQ(EngineState(voice).buffers_queued, 1u);
 
     Consume(240);
@@ -78,7 +79,8 @@ TEST_F(AudioVoices, OneShotPlaysItsBufferOnceAndEndsAtTheNextUpdateAfterDraining
     const size_t engine_voices = audio::LiveSourceVoiceCount();
     UpdateAudioVoices(guest(), 0.016f);
     EXPECT_EQ(voice->playing, 0);
-    EXPECT_EQ(int32_t(sound->playing_voices), 0);
+    EXPECT_EQ(Voice(4)->playing, 1);
+    EXPECT_EQ(int32_t(sound->playing_voices), 1);
     EXPECT_EQ(uint32_t(voice->engine_voice), 0u);
     EXPECT_EQ(audio::LiveSourceVoiceCount(), engine_voices - 1);
     EXPECT_EQ(uint32_t(voice->sound.address()), 0u);

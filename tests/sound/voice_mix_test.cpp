@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "tests/sound/sound_fixture.h"
+#include "tests/support/audio_capture.h"
 
 namespace {
 
@@ -193,6 +194,29 @@ TEST_F(VoiceMix, MixNeverSeesAHalfCopiedListener) {
     done = true;
     render.join();
     EXPECT_EQ(torn, 0);
+}
+
+TEST_F(VoiceMix, FlatSineIsHeardAtItsOwnPitchOnBothSides) {
+    test::RecordingAudioOutput output;
+    audio::SetAudioOutput(&output);
+    const uint32_t rate = 32000;
+    const double tone = 880.0;
+    auto sound = New<SoundBuffer>();
+    CreateSoundBuffer(guest(), sound, 1, rate, int32_t(rate), false, nullptr);  // half a second
+    const uint32_t samples = LockSoundBuffer(guest(), sound);
+    for (uint32_t i = 0; i < rate / 2; ++i)
+        Store16(samples + 2 * i,
+                uint16_t(int16_t(std::lround(8000.0 * std::sin(2 * M_PI * tone * i / rate)))));
+    UnlockSoundBuffer(guest(), sound);
+    StartAudioVoice(guest(), Voice(0), sound, false, 5);
+    Consume(12000);
+    audio::SetAudioOutput(nullptr);
+    const std::vector<int16_t> left = output.Channel(0);
+    ASSERT_EQ(left.size(), 12000u);
+    EXPECT_EQ(output.Channel(1), left) << "a flat mono voice is centred";
+    const double at_tone = test::GoertzelPower(left, 2000, 9600, tone, audio::kOutputSampleRate);
+    EXPECT_GT(at_tone, 1000.0 * test::GoertzelPower(left, 2000, 9600, tone * 1.25, audio::kOutputSampleRate));
+    EXPECT_GT(at_tone, 1000.0 * test::GoertzelPower(left, 2000, 9600, tone * 0.8, audio::kOutputSampleRate));
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 //   curve distance scaler S the squared gains are blended, weight d / S, with
 //   an even spread over the five main speakers, so at distance 0 all five are
 //   equal (1 / sqrt 5 each) and the sum of squares stays 1;
-// - distance attenuation: 1 up to S, S / d beyond;
+// - distance attenuation: 1 up to S, S / d beyond (a scaler that is not a
+//   positive number counts as 1);
 // - the low-frequency speaker gets 0; every source channel gets the same gains.
 // A position that is not finite gives silence (all gains 0).
 
