@@ -49,7 +49,7 @@ TEST_F(RandomGeneratorTest, SeedingPutsTheStateInTheMirror) {
 }
 
 TEST_F(RandomGeneratorTest, WithoutAMirrorOnlyTheStateChanges) {
-    InitRandomGenerator(guest(), generator, 0);
+    InitRandomGenerator(guest(), generator, nullptr);
     Store32(mirror_word, 77);
     SeedRandom(guest(), generator, 9);
     NextRandom(guest(), generator);

@@ -83,7 +83,7 @@ TEST_F(SnapshotReplayTest, TheImageFollowsRegistrationOrder) {
     EXPECT_EQ(Load32(image + 8), 3u);
 
     uint32_t extra = Alloc(4);
-    RegisterSnapshotBlock(guest(), store, extra, 4, 0);
+    RegisterSnapshotBlock(guest(), store, extra, 4, nullptr);
     Store32(extra, 4);
     ASSERT_EQ(SaveMatchSnapshot(guest(), store, image), 16u);
     EXPECT_EQ(Load32(image + 12), 4u);

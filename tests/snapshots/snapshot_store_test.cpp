@@ -49,7 +49,7 @@ TEST_F(SnapshotStoreTest, EntriesFollowEachOtherInRegistrationOrderAndAreCleared
     uint32_t first = Alloc(100);
     uint32_t record = Alloc(8);
     std::memset(GuestToHost(record), 0x5A, 8);
-    RegisterSnapshotBlock(guest(), store, first, 100, 0);
+    RegisterSnapshotBlock(guest(), store, first, 100, nullptr);
     RegisterRecord(store, record, "rec", {{"a", 0, 4}, {"b", 4, 2}}, 8);
 
     ASSERT_EQ(store->entry_count, 3);
@@ -122,10 +122,10 @@ TEST_F(SnapshotStoreTest, LongLabelsAreCutToTheLabelBuffer) {
 TEST_F(SnapshotStoreTest, TheBlockAfterAFullTableOnlyWarnsAndIsCounted) {
     auto store = MakeStore(0);
     uint32_t bytes = Alloc(kSnapshotEntryCapacity + 1);
-    for (int i = 0; i < kSnapshotEntryCapacity; ++i) RegisterSnapshotBlock(guest(), store, bytes + i, 1, 0);
+    for (int i = 0; i < kSnapshotEntryCapacity; ++i) RegisterSnapshotBlock(guest(), store, bytes + i, 1, nullptr);
     EXPECT_EQ(ReportCount(), 0u);
     Store8(bytes + kSnapshotEntryCapacity, 0x77);
-    RegisterSnapshotBlock(guest(), store, bytes + kSnapshotEntryCapacity, 1, 0);
+    RegisterSnapshotBlock(guest(), store, bytes + kSnapshotEntryCapacity, 1, nullptr);
     EXPECT_EQ(store->entry_count, kSnapshotEntryCapacity);
     EXPECT_EQ(store->total_size, uint32_t(kSnapshotEntryCapacity));
     EXPECT_EQ(Load8(bytes + kSnapshotEntryCapacity), 0x77) << "a block not registered is not cleared";
@@ -136,7 +136,7 @@ TEST_F(SnapshotStoreTest, TheBlockAfterAFullTableOnlyWarnsAndIsCounted) {
 TEST_F(SnapshotStoreTest, FrameStorageInVerifyingModesOnly) {
     for (int32_t mode : {0, 1, 2, 3}) {
         auto store = MakeStore(mode);
-        RegisterSnapshotBlock(guest(), store, Alloc(24), 24, 0);
+        RegisterSnapshotBlock(guest(), store, Alloc(24), 24, nullptr);
         AllocateSnapshotFrames(guest(), store);
         if (mode == 2 || mode == 3) {
             ASSERT_NE(store->frame_data, 0u);
@@ -157,7 +157,7 @@ TEST_F(SnapshotStoreTest, FramesThatCannotBeAllocatedTurnTheReplayOff) {
     auto store = MakeStore(2);
     const uint32_t size = 128 * 1024;  // 1000 frames of it exceed the test heap
     uint32_t block = Alloc(size);
-    RegisterSnapshotBlock(guest(), store, block, size, 0);
+    RegisterSnapshotBlock(guest(), store, block, size, nullptr);
     AllocateSnapshotFrames(guest(), store);
     EXPECT_EQ(store->frame_data, 0u);
     EXPECT_EQ(store->frame_sums, 0u);
@@ -187,7 +187,7 @@ TEST_F(SnapshotStoreTest, AStoreWithoutItsTablesRegistersAndRecordsNothing) {
     ConstructMatchSnapshotStore(guest(), store, 2);
     EXPECT_EQ(store->entries, 0u);
     EXPECT_EQ(store->input_frames, 0u);
-    RegisterSnapshotBlock(guest(), store, word, 4, 0);
+    RegisterSnapshotBlock(guest(), store, word, 4, nullptr);
     EXPECT_EQ(store->entry_count, 0);
     EXPECT_EQ(Load8(word), 'a');
     EXPECT_EQ(GetSnapshotStoreDiagnostics(store).dropped_blocks, 1u);

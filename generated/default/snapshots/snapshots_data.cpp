@@ -24,9 +24,9 @@ constexpr TitleDatum kSnapshotsData[] = {
     DatumText("snapshots: record tail message", kRecordTailMessage,
               "Snapshot: the field table of %s ends before the record", C),
     DatumText("snapshots: vector difference message", kVectorDifferenceMessage,
-              "Replay differs: %s recorded (%f %f %f) live (%f %f %f)\n", C),
+              "Replay differs: %s recorded (%f %f %f) live (%f %f %f)", C),
     DatumText("snapshots: byte difference message", kByteDifferenceMessage,
-              "Replay differs: %s byte %d recorded %d live %d\n", C),
+              "Replay differs: %s byte %d recorded %d live %d", C),
 };
 TITLE_DATA_TABLE(kSnapshotsData);
 
