@@ -32,8 +32,10 @@ struct World {
     GuestPtr<MatchSnapshotStore> store;
     uint32_t image = 0;
     uint32_t total = 0;
+    int gap_every;
 
-    World() {
+    // One field in `gap_every` is live-only and left out of the snapshot.
+    explicit World(int gap_every = 10) : gap_every(gap_every) {
         memory.Commit(tern::memory::kImageBase, tern::memory::kImageSize);
         WriteTitleData(memory);
         thread.MakeCurrent();
@@ -43,7 +45,12 @@ struct World {
         std::vector<uint32_t> sizes = {420};
         for (int slot = 0; slot < 10; ++slot) sizes.insert(sizes.end(), {60, 192, 388});
         sizes.insert(sizes.end(), {64, 80, 280, 280, 236, 56, 1852});
-        for (size_t r = 0; r < sizes.size(); ++r) Register(sizes[r], "record" + std::to_string(r));
+        // The match set-up allocates its records together; the field tables
+        // and labels are title data, elsewhere.
+        std::vector<uint32_t> records;
+        for (uint32_t size : sizes) records.push_back(heap.Alloc(size));
+        for (size_t r = 0; r < sizes.size(); ++r)
+            Register(records[r], sizes[r], "record" + std::to_string(r));
         AllocateSnapshotFrames(g, store);
         total = SaveMatchSnapshot(g, store, 0);
         image = heap.Alloc(total);
@@ -59,7 +66,7 @@ struct World {
         return a;
     }
 
-    void Register(uint32_t size, const std::string& label) {
+    void Register(uint32_t record, uint32_t size, const std::string& label) {
         std::vector<FieldDescriptor> rows;
         uint32_t offset = 0;
         for (int i = 0; offset < size; ++i) {
@@ -68,18 +75,17 @@ struct World {
             rows.back().name = Text("field" + std::to_string(i));
             rows.back().offset = offset;
             rows.back().size = field;
-            rows.back().enabled = i % 10 == 9 ? 0 : 1;
+            rows.back().enabled = i % gap_every == gap_every - 1 ? 0 : 1;
             offset += field;
         }
         uint32_t table = heap.Alloc(uint32_t(sizeof(FieldDescriptor) * rows.size()));
         std::memcpy(GuestToHost(table), rows.data(), sizeof(FieldDescriptor) * rows.size());
-        uint32_t record = heap.Alloc(size);
         RegisterRecordFields(g, store, record, Text(label), table, int32_t(rows.size()), size);
     }
 };
 
 void BM_SaveRestoreMatchSnapshot(benchmark::State& state) {
-    World w;
+    World w(int(state.range(0)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(SaveMatchSnapshot(w.g, w.store, w.image));
         RestoreMatchSnapshot(w.g, w.store, w.image);
@@ -89,7 +95,8 @@ void BM_SaveRestoreMatchSnapshot(benchmark::State& state) {
     state.counters["blocks"] = double(w.store->entry_count);
     state.counters["bytes"] = double(w.total);
 }
-BENCHMARK(BM_SaveRestoreMatchSnapshot);
+// Argument: one field in this many is left out.
+BENCHMARK(BM_SaveRestoreMatchSnapshot)->Arg(10)->Arg(30);
 
 // The same bytes moved by two plain copies: out to an image and back.
 void BM_TwoMemcpyOfTheSameBytes(benchmark::State& state) {

@@ -93,6 +93,52 @@ TEST_F(SnapshotReplayTest, TheImageFollowsRegistrationOrder) {
     EXPECT_EQ(Load32(r + 4), 2u);
 }
 
+// Blocks that share live bytes are restored in table order: the later one wins.
+TEST_F(SnapshotReplayTest, OverlappingBlocksRestoreInTableOrder) {
+    auto store = MakeStore(0);
+    uint32_t r = Alloc(40);
+    RegisterRecord(store, r, "r", {{"whole", 0, 40}, {"tail", 36, 4}, {"b", 1, 1}}, 40);
+    uint32_t image = Alloc(45);
+    ASSERT_EQ(SaveMatchSnapshot(guest(), store, image), 45u);
+    for (uint32_t i = 0; i < 45; ++i) Store8(image + i, uint8_t(i + 1));
+    RestoreMatchSnapshot(guest(), store, image);
+    EXPECT_EQ(Load8(r), 1);
+    EXPECT_EQ(Load8(r + 1), 45) << "the one-byte block comes last";
+    EXPECT_EQ(Load8(r + 35), 36);
+    EXPECT_EQ(Load32(r + 36), 0x29'2A'2B'2Cu) << "the tail block, not the whole record's bytes";
+}
+
+// Runs of every length from 1 to 70 bytes between left-out fields copy exactly
+// their bytes.
+TEST_F(SnapshotReplayTest, RunsOfEveryLengthCopyExactlyTheirBytes) {
+    auto store = MakeStore(0);
+    std::vector<test::FieldRow> rows;
+    uint32_t offset = 0;
+    for (uint32_t n = 1; n <= 70; ++n) {
+        rows.push_back({"f" + std::to_string(n), offset, n});
+        rows.push_back({"gap" + std::to_string(n), offset + n, 1, false});
+        offset += n + 1;
+    }
+    uint32_t r = Alloc(offset);
+    RegisterRecord(store, r, "r", rows, offset);
+    const uint32_t total = SaveMatchSnapshot(guest(), store, 0);
+    ASSERT_EQ(total, 70u * 71 / 2);
+    Fill(r, offset, 1);
+    const auto live = Bytes(r, offset);
+    uint32_t image = Alloc(total);
+    SaveMatchSnapshot(guest(), store, image);
+    std::memset(GuestToHost(r), 0, offset);
+    RestoreMatchSnapshot(guest(), store, image);
+    const auto after = Bytes(r, offset);
+    for (size_t i = 0, row = 0; i < rows.size(); ++i) {
+        for (uint32_t b = 0; b < rows[i].size; ++b) {
+            const uint32_t at = rows[i].offset + b;
+            EXPECT_EQ(after[at], rows[i].enabled ? live[at] : 0) << rows[i].name << " byte " << b;
+        }
+        row += rows[i].enabled;
+    }
+}
+
 TEST_F(SnapshotReplayTest, TheSumTakesBytesAsSigned) {
     auto store = StoreWithRecords(0);
     EXPECT_EQ(SumSnapshotBytes(guest(), store), 0u);

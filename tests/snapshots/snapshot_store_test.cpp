@@ -122,7 +122,8 @@ TEST_F(SnapshotStoreTest, LongLabelsAreCutToTheLabelBuffer) {
 TEST_F(SnapshotStoreTest, TheBlockAfterAFullTableOnlyWarnsAndIsCounted) {
     auto store = MakeStore(0);
     uint32_t bytes = Alloc(kSnapshotEntryCapacity + 1);
-    for (int i = 0; i < kSnapshotEntryCapacity; ++i) RegisterSnapshotBlock(guest(), store, bytes + i, 1, nullptr);
+    for (int i = 0; i < kSnapshotEntryCapacity; ++i)
+        RegisterSnapshotBlock(guest(), store, bytes + i, 1, nullptr);
     EXPECT_EQ(ReportCount(), 0u);
     Store8(bytes + kSnapshotEntryCapacity, 0x77);
     RegisterSnapshotBlock(guest(), store, bytes + kSnapshotEntryCapacity, 1, nullptr);

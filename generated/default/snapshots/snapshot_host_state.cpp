@@ -15,7 +15,41 @@ std::map<StoreKey, StoreHostState>& States() {
     return states;
 }
 
+// The store looked up last: a match has one, and every save asks for it.
+StoreKey cached_key{nullptr, 0};
+StoreHostState* cached_state = nullptr;
+
 StoreKey KeyOf(GuestPtr<MatchSnapshotStore> store) { return {tern::memory::CurrentBase(), store.address()}; }
+
+void AddPieces(CopyPlan& plan, size_t group, const CopyRun& run, uint32_t at) {
+    plan.pieces[group].push_back({run.live + at, run.position + at});
+}
+
+void CutIntoPieces(CopyPlan& plan) {
+    for (auto& group : plan.pieces) group.clear();
+    for (const CopyRun& run : plan.runs) {
+        const uint32_t n = run.size;
+        if (n >= 32) {
+            uint32_t at = 0;
+            for (; at + 32 <= n; at += 32) AddPieces(plan, 0, run, at);
+            if (at < n) AddPieces(plan, 0, run, n - 32);
+        } else if (n >= 4) {
+            const size_t group = n >= 16 ? 1 : n >= 8 ? 2 : 3;
+            AddPieces(plan, group, run, 0);
+            AddPieces(plan, group, run, n - kPieceWidths[group]);
+        } else {
+            for (uint32_t at = 0; at < n; ++at) AddPieces(plan, 4, run, at);
+        }
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    for (const CopyRun& run : plan.runs) ranges.push_back({run.address, run.size});
+    std::sort(ranges.begin(), ranges.end());
+    plan.live_runs_overlap = false;
+    for (size_t i = 1; i < ranges.size(); ++i) {
+        if (uint64_t(ranges[i - 1].first) + ranges[i - 1].second > ranges[i].first)
+            plan.live_runs_overlap = true;
+    }
+}
 
 void BuildPlan(GuestPtr<MatchSnapshotStore> store, CopyPlan& plan) {
     plan.runs.clear();
@@ -37,15 +71,26 @@ void BuildPlan(GuestPtr<MatchSnapshotStore> store, CopyPlan& plan) {
                 continue;
             }
         }
-        plan.runs.push_back({address, position, size});
+        plan.runs.push_back({GuestToHost(address), address, position, size});
     }
+    CutIntoPieces(plan);
 }
 
 }  // namespace
 
-StoreHostState& HostState(GuestPtr<MatchSnapshotStore> store) { return States()[KeyOf(store)]; }
+StoreHostState& HostState(GuestPtr<MatchSnapshotStore> store) {
+    const StoreKey key = KeyOf(store);
+    if (cached_state == nullptr || cached_key != key) {
+        cached_state = &States()[key];  // map nodes stay where they are
+        cached_key = key;
+    }
+    return *cached_state;
+}
 
-void ForgetHostState(GuestPtr<MatchSnapshotStore> store) { States().erase(KeyOf(store)); }
+void ForgetHostState(GuestPtr<MatchSnapshotStore> store) {
+    States().erase(KeyOf(store));
+    cached_state = nullptr;
+}
 
 const CopyPlan& CurrentCopyPlan(GuestPtr<MatchSnapshotStore> store) {
     CopyPlan& plan = HostState(store).plan;

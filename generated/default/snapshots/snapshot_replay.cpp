@@ -27,9 +27,37 @@ bool HasFrameStorage(GuestPtr<MatchSnapshotStore> store) {
     return store->frame_sums != 0 && store->frame_pointers != 0;
 }
 
+template <uint32_t Width>
+void PiecesToImage(const std::vector<snapshot_detail::CopyPiece>& pieces, uint8_t* image) {
+    for (const auto& piece : pieces) std::memcpy(image + piece.position, piece.live, Width);
+}
+template <uint32_t Width>
+void PiecesFromImage(const std::vector<snapshot_detail::CopyPiece>& pieces, const uint8_t* image) {
+    for (const auto& piece : pieces) std::memcpy(piece.live, image + piece.position, Width);
+}
+
+// Image positions never overlap between runs, so the pieces may go in any order.
 void CopyOut(const CopyPlan& plan, uint8_t* image) {
-    for (const CopyRun& run : plan.runs)
-        std::memcpy(image + run.position, GuestToHost(run.address), run.size);
+    using snapshot_detail::kPieceWidths;
+    PiecesToImage<kPieceWidths[0]>(plan.pieces[0], image);
+    PiecesToImage<kPieceWidths[1]>(plan.pieces[1], image);
+    PiecesToImage<kPieceWidths[2]>(plan.pieces[2], image);
+    PiecesToImage<kPieceWidths[3]>(plan.pieces[3], image);
+    PiecesToImage<kPieceWidths[4]>(plan.pieces[4], image);
+}
+
+void CopyIn(const CopyPlan& plan, const uint8_t* image) {
+    using snapshot_detail::kPieceWidths;
+    if (plan.live_runs_overlap) {
+        for (const CopyRun& run : plan.runs)
+            snapshot_detail::CopyRunBytes(run.live, image + run.position, run.size);
+        return;
+    }
+    PiecesFromImage<kPieceWidths[0]>(plan.pieces[0], image);
+    PiecesFromImage<kPieceWidths[1]>(plan.pieces[1], image);
+    PiecesFromImage<kPieceWidths[2]>(plan.pieces[2], image);
+    PiecesFromImage<kPieceWidths[3]>(plan.pieces[3], image);
+    PiecesFromImage<kPieceWidths[4]>(plan.pieces[4], image);
 }
 
 uint32_t SumSignedBytes(const uint8_t* bytes, uint32_t size) {
@@ -79,10 +107,7 @@ TITLE_FUNCTION(0x8209e920, SaveMatchSnapshot);
 
 void RestoreMatchSnapshot(Guest&, GuestPtr<MatchSnapshotStore> store, uint32_t buffer) {
     if (buffer == 0) return;
-    const uint8_t* image = GuestToHost(buffer);
-    for (const CopyRun& run : CurrentCopyPlan(store).runs) {
-        std::memcpy(GuestToHost(run.address), image + run.position, run.size);
-    }
+    CopyIn(CurrentCopyPlan(store), GuestToHost(buffer));
 }
 TITLE_FUNCTION(0x8209e9f8, RestoreMatchSnapshot);
 
@@ -93,8 +118,7 @@ uint32_t CaptureSnapshotFrame(Guest&, GuestPtr<MatchSnapshotStore> store, uint32
 
 uint32_t SumSnapshotBytes(Guest&, GuestPtr<MatchSnapshotStore> store) {
     uint32_t sum = 0;
-    for (const CopyRun& run : CurrentCopyPlan(store).runs)
-        sum += SumSignedBytes(GuestToHost(run.address), run.size);
+    for (const CopyRun& run : CurrentCopyPlan(store).runs) sum += SumSignedBytes(run.live, run.size);
     return sum;
 }
 
