@@ -459,4 +459,17 @@ TEST_F(GraphicsLibrary, TheHelperReadsSizeAndFormatFromImageHeaders) {
     }
 }
 
+TEST_F(GraphicsLibrary, TheLogKeepsTheNewestCallsWithinItsLimit) {
+    const uint32_t device = MakeDevice();
+    recorder().SetLogLimit(3);
+    for (uint32_t i = 0; i < 5; ++i) SetRenderState(guest(), device, RenderState::kZFunc, i);
+    auto commands = recorder().Commands();
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands.back().args[1], 4u);
+    EXPECT_EQ(commands.front().args[1], 2u);
+    EXPECT_LT(commands.front().sequence, commands.back().sequence);
+    EXPECT_EQ(recorder().Device(device)->render_states[uint32_t(RenderState::kZFunc)], 4u)
+        << "the shadow does not depend on the log";
+}
+
 }  // namespace

@@ -11,6 +11,10 @@ namespace {
 
 float FloatAt(const uint8_t* p) { return LoadBE<float>(p); }
 
+size_t CopiedBytes(const Command& c) {
+    return c.vertex_bytes.size() + 4 * (c.floats.size() + c.indices.size() + c.args.size());
+}
+
 void DecodeElement(const ElementInfo& e, const uint8_t* p, DecodedVertex& v) {
     auto floats = [&](float* out, int n) {
         for (int i = 0; i < n; ++i) out[i] = FloatAt(p + 4 * i);
@@ -156,11 +160,22 @@ std::vector<Command> Recorder::Flagged(uint32_t flags) const {
 void Recorder::ClearLog() {
     auto lock = Lock();
     log_.clear();
+    log_bytes_ = 0;
+}
+
+void Recorder::TrimLog() {
+    // The newest command always stays.
+    while (log_.size() > 1 && (log_.size() > log_limit_ || log_bytes_ > kLogByteLimit)) {
+        log_bytes_ -= CopiedBytes(log_.front());
+        log_.pop_front();
+    }
 }
 
 void Recorder::Reset() {
     auto lock = Lock();
     log_.clear();
+    log_bytes_ = 0;
+    log_limit_ = kDefaultLogLimit;
     devices_.clear();
     objects_.clear();
 }
@@ -168,7 +183,7 @@ void Recorder::Reset() {
 void Recorder::SetLogLimit(size_t commands) {
     auto lock = Lock();
     log_limit_ = std::max<size_t>(commands, 1);
-    while (log_.size() > log_limit_) log_.pop_front();
+    TrimLog();
 }
 
 std::optional<DeviceState> Recorder::Device(uint32_t device) const {
@@ -197,8 +212,9 @@ Command& Recorder::Append(Command command) {
         auto it = devices_.find(command.device);
         if (it != devices_.end()) ++it->second.commands_since_kick_off;
     }
+    log_bytes_ += CopiedBytes(command);
     log_.push_back(std::move(command));
-    while (log_.size() > log_limit_) log_.pop_front();
+    TrimLog();
     return log_.back();
 }
 

@@ -169,8 +169,10 @@ struct LiveObject {
 // The process's one recorder.
 class Recorder {
   public:
-    // Commands kept in the log; the oldest are dropped past it.
+    // Commands kept in the log, and bytes of copies they may hold together; the
+    // oldest are dropped past either.
     static constexpr size_t kDefaultLogLimit = 1 << 12;
+    static constexpr size_t kLogByteLimit = 32u << 20;
 
     std::vector<Command> Commands() const;
     size_t Count(Op op) const;
@@ -179,7 +181,8 @@ class Recorder {
     std::vector<Command> Flagged(uint32_t flags) const;
     void ClearLog();
     void SetLogLimit(size_t commands);
-    // Forgets every command, device and object: a new guest memory starts over.
+    // Forgets every command, device and object and restores the log limit: a new
+    // guest memory starts over.
     void Reset();
 
     std::optional<DeviceState> Device(uint32_t device) const;
@@ -203,8 +206,11 @@ class Recorder {
 
   private:
     mutable std::mutex mutex_;
+    void TrimLog();
+
     std::deque<Command> log_;
     size_t log_limit_ = kDefaultLogLimit;
+    size_t log_bytes_ = 0;
     uint64_t next_sequence_ = 1;
     uint32_t next_id_ = 1;
     std::map<uint32_t, DeviceState> devices_;
