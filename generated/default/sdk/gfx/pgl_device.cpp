@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/sdk/gfx/pgl_present.h"
@@ -333,10 +336,6 @@ uint32_t Release(Guest& g, uint32_t object) {
     R().Append(std::move(c));
     return result;
 }
-
-}  // namespace title::pgl
-
-namespace title::pgl {
 
 // Textures and surfaces -------------------------------------------------------------
 
