@@ -42,15 +42,16 @@ uint32_t PopEnd(Guest& g, GuestPtr<RequestList> list, bool front) {
 
 }  // namespace
 
-void ListPushBack(Guest& g, GuestPtr<RequestList> list, uint32_t value) {
+uint32_t ListPushBack(Guest& g, GuestPtr<RequestList> list, uint32_t value) {
     GuestPtr<RequestListNode> node(AllocTracked(g, sizeof(RequestListNode)));
-    if (!node) return;
+    if (!node) return 0;
     node->value = value;
     node->prev = uint32_t(list->tail);
     node->next = 0u;
     list->tail = node.address();
     if (node->prev != 0u) GuestPtr<RequestListNode>(node->prev)->next = node.address();
     if (list->head == 0u || list->tail == 0u) list->head = uint32_t(list->tail);
+    return node.address();
 }
 
 uint32_t ListPopFront(Guest& g, GuestPtr<RequestList> list) { return PopEnd(g, list, true); }

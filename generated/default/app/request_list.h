@@ -28,9 +28,9 @@ inline constexpr uint32_t kStepPastEndMessage = 0x8200d8b0;
 inline constexpr uint32_t kPopEmptyMessage = 0x8200d8cc;
 }  // namespace request_list_data
 
-// Appends a node holding `value`; a failed node allocation (reported by the
-// allocator) leaves the list unchanged.
-void ListPushBack(Guest& g, GuestPtr<RequestList> list, uint32_t value);
+// Appends a node holding `value` and gives the node; a failed node allocation
+// (reported by the allocator) leaves the list unchanged and gives 0.
+uint32_t ListPushBack(Guest& g, GuestPtr<RequestList> list, uint32_t value);
 // The value of the removed head or tail. The list must not be empty (reported, 0).
 uint32_t ListPopFront(Guest& g, GuestPtr<RequestList> list);
 uint32_t ListPopBack(Guest& g, GuestPtr<RequestList> list);

@@ -1,0 +1,32 @@
+#pragma once
+// Where the network transport's globals, its local-machine address constant,
+// the peer layer's virtual table and its report texts live (online_data.cpp
+// lists their values).
+
+#include <cstdint>
+
+namespace title::online_data {
+
+// The transport singleton and the copy every caller outside the transport reads.
+constexpr uint32_t kNetTransportSingleton = 0x84682400;
+constexpr uint32_t kCachedNetTransport = 0x84682404;
+// The 4-byte address under which title code names this machine; the peer layer
+// maps it to the transport's local address.
+constexpr uint32_t kThisMachineAddress = 0x84682408;
+constexpr uint32_t kNetMessageLayerVtable = 0x84682410;  // slot 0: the deleting destructor
+
+constexpr uint32_t kQueueNodeFailedMessage = 0x84682440;
+constexpr uint32_t kNoFreeSendSlotMessage = 0x84682480;
+constexpr uint32_t kSendWindowFullMessage = 0x846824c0;
+constexpr uint32_t kBroadcastPeerMessage = 0x84682500;
+constexpr uint32_t kNoPeerMemoryMessage = 0x84682540;
+constexpr uint32_t kRecordAreaFullMessage = 0x84682580;
+constexpr uint32_t kUnknownRecordKindMessage = 0x846825c0;
+constexpr uint32_t kOversizedPayloadMessage = 0x84682600;
+constexpr uint32_t kOversizedSlotMessage = 0x84682640;
+
+// The value of kThisMachineAddress: 0.0.0.0, the unspecified address, which
+// no datagram ever comes from and no peer is ever reached at.
+constexpr uint32_t kThisMachineAddressValue = 0x00000000;
+
+}  // namespace title::online_data
