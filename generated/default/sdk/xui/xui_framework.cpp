@@ -1239,6 +1239,10 @@ uint32_t UiRenderPresent(uint32_t context, uint32_t, uint32_t, uint32_t) {
     return kUiOk;
 }
 
-void SetUiDrawer(tern::ui::UiListDrawer* drawer) { Drawer().store(drawer); }
+void SetUiDrawer(tern::ui::UiListDrawer* drawer) {
+    // Under the lock: once this returns no present is still handing a list to the old drawer.
+    ApiLock lock;
+    Drawer().store(drawer);
+}
 
 }  // namespace title::xui
