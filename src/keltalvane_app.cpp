@@ -99,7 +99,8 @@ void KelTalvaneApp::OnCreateDialogs(tern::ui::ImGuiDrawer* drawer) {
 void KelTalvaneApp::AttachTitleUiDrawer(tern::ui::Presenter* presenter) {
     // The framework lets go of the drawer before it leaves the presenter.
     title::xui::SetUiDrawer(nullptr);
-    if (title_ui_presenter_ && title_ui_drawer_) title_ui_presenter_->RemoveUIDrawerFromUIThread(title_ui_drawer_.get());
+    if (title_ui_presenter_ && title_ui_drawer_)
+        title_ui_presenter_->RemoveUIDrawerFromUIThread(title_ui_drawer_.get());
     title_ui_presenter_ = presenter;
     if (!presenter) {
         title_ui_drawer_.reset();

@@ -1,12 +1,13 @@
 // The UI framework stand-in: scene files into element trees, title classes,
 // messages, navigation, keystrokes, timelines and drawing.
 
+#include "generated/default/sdk/xui/xui_framework.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
 
-#include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_inspect.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/xui_fixture.h"
@@ -95,7 +96,8 @@ TEST_F(Xui, NestedFileBuildsTheTreeInFileOrderAndTitleClassesLiveWithIt) {
 
 TEST_F(Xui, BrokenFilesFailWithOneLineAndCreateNothing) {
     std::string deep = "Scene s\n";
-    for (int d = 1; d <= 17; ++d) deep += std::string(size_t(2 * d), ' ') + "Element e" + std::to_string(d) + "\n";
+    for (int d = 1; d <= 17; ++d)
+        deep += std::string(size_t(2 * d), ' ') + "Element e" + std::to_string(d) + "\n";
     std::string many = "Scene s\n";
     for (int i = 0; i < 1024; ++i) many += "  Element e" + std::to_string(i) + "\n";
     struct Case {
@@ -356,7 +358,8 @@ TEST_F(Xui, ListsAnswerTheirQueries) {
 }
 
 TEST_F(Xui, StringTablesGiveTextsBackVerbatim) {
-    WriteGameFile("strings.txt", "# texts\ngreeting = \"Hello\"\nformat = \"%s %n\"\nquoted = \"say \\\"hi\\\"\"\n");
+    WriteGameFile("strings.txt",
+                  "# texts\ngreeting = \"Hello\"\nformat = \"%s %n\"\nquoted = \"say \\\"hi\\\"\"\n");
     uint32_t out = Alloc(4);
     const uint32_t table = UiLoadStringTable(guest(), GuestWideText(u"game:\\strings.txt"), out);
     ASSERT_NE(table, 0u);

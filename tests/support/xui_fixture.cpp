@@ -36,7 +36,8 @@ uint32_t TestProcedure(Guest&, uint32_t element, uint32_t message, uint32_t) {
         seen.words.push_back(Load32(m->data + 4 * i));
     }
     XuiFixture::Seen().push_back(seen);
-    XuiFixture::Calls().push_back("message " + std::to_string(uint32_t(m->id)) + " " + std::to_string(element));
+    XuiFixture::Calls().push_back("message " + std::to_string(uint32_t(m->id)) + " " +
+                                  std::to_string(element));
     if (auto a = XuiFixture::Answers().find(m->id); a != XuiFixture::Answers().end() && m->data) {
         Store32(m->data, a->second);
     }

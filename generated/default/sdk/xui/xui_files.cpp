@@ -60,9 +60,9 @@ void LogFileError(const std::string& path, const FileError& error) {
 }
 
 bool IsFrameworkKey(std::string_view key) {
-    static constexpr std::string_view kKeys[] = {"rect",      "shown", "disabled", "fill",  "focusfill",
-                                                 "text",      "image", "range",    "focusable", "press",
-                                                 "back",      "items", "timeline", "frames"};
+    static constexpr std::string_view kKeys[] = {"rect", "shown", "disabled", "fill",      "focusfill",
+                                                 "text", "image", "range",    "focusable", "press",
+                                                 "back", "items", "timeline", "frames"};
     return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
 }
 
@@ -184,7 +184,8 @@ void SetTitleProperty(Guest& g, uint32_t handle, std::u16string_view name, const
     if (!e) return;
     uint32_t index = PropertyIndex(e->cls, name);
     if (index == UINT32_MAX) return;
-    uint32_t handler = GuestPtr<UiPropertyDef>(e->cls.properties + index * sizeof(UiPropertyDef))->set_handler;
+    uint32_t handler =
+        GuestPtr<UiPropertyDef>(e->cls.properties + index * sizeof(UiPropertyDef))->set_handler;
     if (!handler) return;
     StackBuffer value(g, uint32_t(sizeof(UiPropertyValue) + 2 * (text.size() + 1)));
     GuestPtr<UiPropertyValue> v(value.address());
@@ -212,7 +213,8 @@ void LoadImage(Guest& g, uint32_t handle) {
         Unlocked unlocked;
         status = CallGuest<uint32_t>(g, hook, 0u, text.address(), description.address(), texture.address());
     }
-    if (Element* again = Find(handle); again && int32_t(status) >= 0) again->texture = Load32(texture.address());
+    if (Element* again = Find(handle); again && int32_t(status) >= 0)
+        again->texture = Load32(texture.address());
 }
 
 }  // namespace
@@ -229,7 +231,8 @@ void SendInit(Guest& g, uint32_t handle, uint32_t init) {
     SendWords(g, handle, kMsgInit, words);
 }
 
-uint32_t CreateSceneFromFile(Guest& g, const std::u16string& base, const std::u16string& file, uint32_t& out) {
+uint32_t CreateSceneFromFile(Guest& g, const std::u16string& base, const std::u16string& file,
+                             uint32_t& out) {
     out = 0;
     const std::string path = Narrow(base + file);
     std::string bytes;
@@ -252,7 +255,8 @@ uint32_t CreateSceneFromFile(Guest& g, const std::u16string& base, const std::u1
         Utf8ToUtf16(node.class_name, name);
         const ClassInfo* cls = FindClass(name);
         if (!cls) return fail(node.line, "unknown class " + node.class_name);
-        if (node.parent < 0 && cls->kind != Kind::kScene) return fail(node.line, "the root element is not a scene");
+        if (node.parent < 0 && cls->kind != Kind::kScene)
+            return fail(node.line, "the root element is not a scene");
         for (const auto& [key, raw] : node.keys) {
             std::string message;
             if (IsFrameworkKey(key)) {
@@ -315,7 +319,8 @@ uint32_t CreateSceneFromFile(Guest& g, const std::u16string& base, const std::u1
 
 }  // namespace detail
 
-uint32_t UiCreateSceneFromFile(Guest& g, uint32_t base_path, uint32_t file, uint32_t init, uint32_t out_handle) {
+uint32_t UiCreateSceneFromFile(Guest& g, uint32_t base_path, uint32_t file, uint32_t init,
+                               uint32_t out_handle) {
     ApiLock lock;
     if (!file || !out_handle) return kUiInvalidArgument;
     Store32(out_handle, 0);

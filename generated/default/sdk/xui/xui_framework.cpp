@@ -268,7 +268,8 @@ uint32_t BuiltInBehaviour(Guest& g, uint32_t handle, uint32_t message) {
                     Element* s = Find(h);
                     if (s && !e->back_target.empty() && s->identifier == e->back_target) answer = h;
                 }
-                if (!answer && e->back_target.empty() && at != stack.end() && at != stack.begin()) answer = *(at - 1);
+                if (!answer && e->back_target.empty() && at != stack.end() && at != stack.begin())
+                    answer = *(at - 1);
             }
             SetWord(message, 0, answer);
             break;
@@ -356,7 +357,8 @@ uint32_t BuiltInBehaviour(Guest& g, uint32_t handle, uint32_t message) {
             break;
         }
         case kMsgNeighbour:
-            if (Word(message, 2) == 0) SetWord(message, 2, GeometricNeighbour(Word(message, 1), Word(message, 0)));
+            if (Word(message, 2) == 0)
+                SetWord(message, 2, GeometricNeighbour(Word(message, 1), Word(message, 0)));
             break;
         default:
             answered = false;
@@ -622,6 +624,10 @@ uint32_t UiFrameworkShutdown(Guest& g) {
     s.focus = {};
     s.texture_hook = 0;
     s.draw_context = 0;
+    s.view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    s.drawing = {};
+    s.presented = {};
+    s.locale.clear();
     s.initialised = false;
     return kUiOk;
 }
@@ -659,7 +665,8 @@ uint32_t UiUnregisterClass(uint32_t class_name) {
     if (!class_name) return kUiInvalidArgument;
     std::u16string name = ReadWide(class_name);
     auto& classes = S().classes;
-    auto it = std::find_if(classes.begin(), classes.end(), [&](const ClassInfo& c) { return c.name == name; });
+    auto it =
+        std::find_if(classes.begin(), classes.end(), [&](const ClassInfo& c) { return c.name == name; });
     if (it == classes.end()) return kUiInvalidArgument;
     classes.erase(it);
     S().registration_log.push_back("unregister " + Narrow(name));
@@ -1060,10 +1067,12 @@ void Play(uint32_t element, int32_t start, int32_t initial, int32_t stop, bool l
         e->stop = stop;
         e->frame = float(initial);
         S().timeline_log.push_back("play " + Narrow(e->identifier) + " " + std::to_string(start) + " " +
-                                   std::to_string(initial) + " " + std::to_string(stop) + (loop ? " loop" : ""));
+                                   std::to_string(initial) + " " + std::to_string(stop) +
+                                   (loop ? " loop" : ""));
     }
     if (recurse) {
-        for (uint32_t c : std::vector<uint32_t>(e->children)) Play(c, start, initial, stop, loop, true, false);
+        for (uint32_t c : std::vector<uint32_t>(e->children))
+            Play(c, start, initial, stop, loop, true, false);
     }
 }
 }  // namespace

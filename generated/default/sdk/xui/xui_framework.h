@@ -43,7 +43,8 @@ uint32_t UiRegisterClass(uint32_t record, uint32_t out_class);
 uint32_t UiUnregisterClass(uint32_t class_name);
 
 // Resources. Paths are guest paths (base + file) read through the C run time.
-uint32_t UiCreateSceneFromFile(Guest& g, uint32_t base_path, uint32_t file, uint32_t init, uint32_t out_handle);
+uint32_t UiCreateSceneFromFile(Guest& g, uint32_t base_path, uint32_t file, uint32_t init,
+                               uint32_t out_handle);
 uint32_t UiLoadVisuals(Guest& g, uint32_t locator, uint32_t prefix);
 uint32_t UiRegisterTypeface(uint32_t descriptor, uint32_t make_default);
 uint32_t UiLoadStringTable(Guest& g, uint32_t name, uint32_t out_table);

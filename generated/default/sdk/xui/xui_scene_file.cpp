@@ -7,8 +7,8 @@ namespace title::xui {
 namespace {
 
 bool IsNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
 }
 
 bool IsName(std::string_view s) {
@@ -160,7 +160,8 @@ SceneFileDesc ParseElements(std::string_view bytes, FileError& error, bool neste
         if (depth > kMaxDepth) return fail("nested deeper than " + std::to_string(kMaxDepth) + " levels");
         if (depth == 0 && !open.empty() && nested) return fail("a second root element");
         if (depth > open.size()) return fail("indented more than one level below its parent");
-        if (desc.nodes.size() >= kMaxElements) return fail("more than " + std::to_string(kMaxElements) + " elements");
+        if (desc.nodes.size() >= kMaxElements)
+            return fail("more than " + std::to_string(kMaxElements) + " elements");
         SceneNodeDesc node;
         node.line = n + 1;
         std::string message;
@@ -283,11 +284,16 @@ bool Unquote(std::string_view raw, std::string& out) {
     return Utf8ToUtf16(out, wide) && wide.size() <= kMaxTextChars;
 }
 
-SceneFileDesc ParseSceneFile(std::string_view bytes, FileError& error) { return ParseElements(bytes, error, true); }
+SceneFileDesc ParseSceneFile(std::string_view bytes, FileError& error) {
+    return ParseElements(bytes, error, true);
+}
 
-SceneFileDesc ParseSkinFile(std::string_view bytes, FileError& error) { return ParseElements(bytes, error, false); }
+SceneFileDesc ParseSkinFile(std::string_view bytes, FileError& error) {
+    return ParseElements(bytes, error, false);
+}
 
-std::vector<std::pair<std::string, std::u16string>> ParseStringTable(std::string_view bytes, FileError& error) {
+std::vector<std::pair<std::string, std::u16string>> ParseStringTable(std::string_view bytes,
+                                                                     FileError& error) {
     std::vector<std::pair<std::string, std::u16string>> table;
     std::vector<std::string_view> lines;
     if (!SplitLines(bytes, lines, error)) return {};
@@ -344,7 +350,8 @@ bool ParseIntList(std::string_view text, std::vector<int32_t>& values, size_t mi
     size_t start = 0;
     while (true) {
         size_t comma = text.find(',', start);
-        std::string_view part = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+        std::string_view part =
+            text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
         if (part.empty() || part.size() > 11) return false;
         size_t k = part[0] == '-' ? 1 : 0;
         if (k == part.size()) return false;
@@ -408,7 +415,8 @@ bool ParseNamedFrames(std::string_view text, std::vector<std::pair<std::string, 
     size_t start = 0;
     while (true) {
         size_t comma = text.find(',', start);
-        std::string_view part = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+        std::string_view part =
+            text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
         size_t colon = part.find(':');
         if (colon == std::string_view::npos) return false;
         std::string_view name = part.substr(0, colon);

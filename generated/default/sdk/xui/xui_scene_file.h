@@ -18,13 +18,13 @@ namespace title::xui {
 constexpr size_t kMaxFileBytes = 256 * 1024;
 constexpr size_t kMaxLines = 4096;
 constexpr size_t kMaxLineBytes = 1024;
-constexpr size_t kMaxNameBytes = 64;    // class names, identifiers, keys, frame names
-constexpr size_t kMaxTextChars = 512;   // one quoted text, in UTF-16 units
-constexpr size_t kMaxDepth = 16;        // nesting levels below the root
-constexpr size_t kMaxElements = 1024;   // element lines of one scene file
+constexpr size_t kMaxNameBytes = 64;   // class names, identifiers, keys, frame names
+constexpr size_t kMaxTextChars = 512;  // one quoted text, in UTF-16 units
+constexpr size_t kMaxDepth = 16;       // nesting levels below the root
+constexpr size_t kMaxElements = 1024;  // element lines of one scene file
 constexpr size_t kMaxListItems = 256;
 constexpr size_t kMaxNamedFrames = 64;
-constexpr size_t kMaxStrings = 4096;    // entries of one string table
+constexpr size_t kMaxStrings = 4096;  // entries of one string table
 
 struct FileError {
     size_t line = 0;  // 1-based; 0 for the file as a whole
@@ -53,7 +53,8 @@ SceneFileDesc ParseSceneFile(std::string_view bytes, FileError& error);
 SceneFileDesc ParseSkinFile(std::string_view bytes, FileError& error);
 
 // A string table: `key = "text"` lines. Texts come back as UTF-16.
-std::vector<std::pair<std::string, std::u16string>> ParseStringTable(std::string_view bytes, FileError& error);
+std::vector<std::pair<std::string, std::u16string>> ParseStringTable(std::string_view bytes,
+                                                                     FileError& error);
 
 // Decodes UTF-8; false for malformed input (overlongs, surrogates, past U+10FFFF).
 bool Utf8ToUtf16(std::string_view in, std::u16string& out);

@@ -19,7 +19,20 @@ class UiListDrawer;
 
 namespace title::xui::detail {
 
-enum class Kind { kElement, kVisual, kScene, kLayer, kText, kImage, kButton, kList, kListRow, kGridItem, kTabStrip, kRangeControl };
+enum class Kind {
+    kElement,
+    kVisual,
+    kScene,
+    kLayer,
+    kText,
+    kImage,
+    kButton,
+    kList,
+    kListRow,
+    kGridItem,
+    kTabStrip,
+    kRangeControl
+};
 
 struct ClassInfo {
     std::u16string name;
@@ -143,7 +156,8 @@ uint32_t CallCreate(Guest& g, uint32_t handle);
 uint32_t Deliver(Guest& g, uint32_t handle, uint32_t message);
 // Sends a message with a block of words built on the guest stack; `words`
 // receives the block as the receivers left it.
-uint32_t SendWords(Guest& g, uint32_t handle, uint32_t id, std::vector<uint32_t>& words, bool* handled = nullptr);
+uint32_t SendWords(Guest& g, uint32_t handle, uint32_t id, std::vector<uint32_t>& words,
+                   bool* handled = nullptr);
 // Sends to the element, then to each ancestor while nobody handled it.
 bool Bubble(Guest& g, uint32_t handle, uint32_t id, std::vector<uint32_t> words);
 void Close(Guest& g, uint32_t handle);

@@ -30,9 +30,9 @@ struct UiClassRecord {
     be<uint32_t> class_name;  // wide text
     be<uint32_t> base_name;   // wide text
     be<uint32_t> reserved3;
-    be<uint32_t> procedure;  // (element, message, object) -> status
-    be<uint32_t> create;     // (element, out object) -> status
-    be<uint32_t> destroy;    // (object) -> status
+    be<uint32_t> procedure;   // (element, message, object) -> status
+    be<uint32_t> create;      // (element, out object) -> status
+    be<uint32_t> destroy;     // (object) -> status
     be<uint32_t> properties;  // UiPropertyDef[count]
     be<uint32_t> property_count;
 };
