@@ -28,6 +28,28 @@ const char* kMenu =
 
 class Xui : public test::XuiFixture {};
 
+// A texture hook and a property setter that note what they were given.
+std::vector<std::string> g_hook_calls;
+
+uint32_t TestTextureHook(Guest&, uint32_t, uint32_t locator, uint32_t description, uint32_t out) {
+    bool zeroed = true;
+    for (uint32_t i = 0; i < 7; ++i) zeroed = zeroed && Load32(description + 4 * i) == 0;
+    std::u16string text = tern::memory::ReadGuestWide(locator);
+    g_hook_calls.push_back(std::string(text.begin(), text.end()) + (zeroed ? " zeroed" : " dirty"));
+    Store32(out, 0xABC0);
+    return 0;
+}
+TITLE_FUNCTION_SYNTHETIC(TestTextureHook);
+
+uint32_t TestSetCue(Guest&, uint32_t object, uint32_t element, uint32_t value) {
+    std::u16string text = tern::memory::ReadGuestWide(Load32(value + 4));
+    g_hook_calls.push_back(
+        "set " + std::to_string(Load32(value)) + " " + std::string(text.begin(), text.end()) +
+        (object && Load32(object + 4) == element ? " on its object" : " without an object"));
+    return 0;
+}
+TITLE_FUNCTION_SYNTHETIC(TestSetCue);
+
 TEST_F(Xui, NestedFileBuildsTheTreeInFileOrderAndTitleClassesLiveWithIt) {
     WriteGameFile("menu.scn", kMenu);
     uint32_t status = 1;
@@ -318,6 +340,57 @@ TEST_F(Xui, ATimelineFromANamedFrameSendsFifteenOnceAtItsEnd) {
     EXPECT_EQ(IdsOf(t).size(), 1u);
     EXPECT_TRUE(GetElementState(t).timeline_playing);
     EXPECT_LE(GetElementState(t).timeline_frame, 9);
+}
+
+TEST_F(Xui, PropertiesAndImagesGoThroughTheTitlesCallbacks) {
+    g_hook_calls.clear();
+    ASSERT_EQ(UiRenderInit(0, title::GuestAddressOf<&TestTextureHook>(), 0), 0u);
+    auto property = New<UiPropertyDef>();
+    property->name = GuestWideText(u"cue");
+    property->type = kPropertyString;
+    property->set_handler = title::GuestAddressOf<&TestSetCue>();
+    auto record = New<UiClassRecord>();
+    record->class_name = GuestWideText(u"CueElement");
+    record->base_name = GuestWideText(u"TestButton");
+    record->properties = property.address();
+    record->property_count = 1;
+    ASSERT_EQ(UiRegisterClass(record.address(), 0), 0u);
+    WriteGameFile("p.scn",
+                  "TestScene p\n"
+                  "  Image logo image=\"art/logo.png\"\n"
+                  "  CueElement c cue=\"buzzer\"\n");
+    const uint32_t p = OpenScene("p.scn");
+    ASSERT_NE(p, 0u);
+    EXPECT_EQ(GetElementState(Element(p, "logo")).texture, 0xABC0u);
+    ASSERT_EQ(g_hook_calls.size(), 2u);
+    EXPECT_EQ(g_hook_calls[0], "file://media/art/logo.png zeroed") << "file order";
+    EXPECT_EQ(g_hook_calls[1], "set 5 buzzer without an object") << "a class without create has none";
+
+    uint32_t id = Alloc(4);
+    const uint32_t c = Element(p, "c");
+    EXPECT_EQ(UiGetPropertyId(c, GuestWideText(u"cue"), id), 0u);
+    EXPECT_EQ(Load32(id), 0u);
+    EXPECT_EQ(UiGetPropertyId(c, GuestWideText(u"other"), id), kUiFail);
+    uint32_t value = Alloc(8);
+    Store32(value, kPropertyString);
+    Store32(value + 4, GuestWideText(u"horn"));
+    EXPECT_EQ(UiSetProperty(guest(), c, 0, 0, value), 0u);
+    EXPECT_EQ(g_hook_calls.back(), "set 5 horn without an object");
+    EXPECT_EQ(UiSetProperty(guest(), c, 1, 0, value), kUiInvalidArgument);
+
+    WriteGameFile("q.scn", "TestScene q\n  CueElement c volume=\"3\"\n");
+    uint32_t status = 0;
+    EXPECT_EQ(OpenScene("q.scn", 0, &status), 0u) << "a key that is no property is an error";
+}
+
+TEST_F(Xui, LayersTakeTheirValueMessage) {
+    const uint32_t layer = NewLayer();
+    uint32_t message = Alloc(20), block = Alloc(4);
+    UiInitValueMessage(message, block, 1);
+    EXPECT_EQ(Load32(message + 4), kMsgLayerValue);
+    EXPECT_EQ(UiDispatchMessage(guest(), layer, message), 0u);
+    EXPECT_EQ(LayerValue(layer), 1u);
+    EXPECT_EQ(Load32(message + 8), 1u) << "handled";
 }
 
 TEST_F(Xui, ListsAnswerTheirQueries) {
