@@ -383,6 +383,30 @@ TEST_F(Xui, PropertiesAndImagesGoThroughTheTitlesCallbacks) {
     EXPECT_EQ(OpenScene("q.scn", 0, &status), 0u) << "a key that is no property is an error";
 }
 
+uint32_t FailingCreate(Guest&, uint32_t, uint32_t out) {
+    Store32(out, 0);
+    return 0x8007000E;
+}
+TITLE_FUNCTION_SYNTHETIC(FailingCreate);
+
+TEST_F(Xui, AFailedCreateTakesTheWholeSceneBack) {
+    auto record = New<UiClassRecord>();
+    record->class_name = GuestWideText(u"Failing");
+    record->base_name = GuestWideText(u"Button");
+    record->create = title::GuestAddressOf<&FailingCreate>();
+    ASSERT_EQ(UiRegisterClass(record.address(), 0), 0u);
+    WriteGameFile("f.scn", "TestScene s\n  TestButton a\n  Failing f\n  TestButton b\n");
+    Calls().clear();
+    uint32_t status = 0;
+    EXPECT_EQ(OpenScene("f.scn", 0, &status), 0u);
+    EXPECT_EQ(status, 0x8007000Eu);
+    EXPECT_EQ(ElementCount(), 0u);
+    ASSERT_EQ(Calls().size(), 6u);
+    EXPECT_EQ(Calls()[2].rfind("message 10 ", 0), 0u) << "a goes first, then the scene; b was never made";
+    EXPECT_EQ(Calls()[3].rfind("destroy ", 0), 0u);
+    EXPECT_EQ(Calls()[5].rfind("destroy ", 0), 0u);
+}
+
 TEST_F(Xui, LayersTakeTheirValueMessage) {
     const uint32_t layer = NewLayer();
     uint32_t message = Alloc(20), block = Alloc(4);

@@ -249,7 +249,8 @@ uint32_t CreateSceneFromFile(Guest& g, const std::u16string& base, const std::u1
     };
     if (desc.nodes.empty()) return fail(error.line, error.message);
     // Every class and key is checked before anything is made.
-    std::vector<const ClassInfo*> classes;
+    // Copies: a create call may register classes and move the registry.
+    std::vector<ClassInfo> classes;
     for (const SceneNodeDesc& node : desc.nodes) {
         std::u16string name;
         Utf8ToUtf16(node.class_name, name);
@@ -269,7 +270,7 @@ uint32_t CreateSceneFromFile(Guest& g, const std::u16string& base, const std::u1
                 if (!Unquote(raw, text)) return fail(node.line, "bad value for " + key);
             }
         }
-        classes.push_back(cls);
+        classes.push_back(*cls);
     }
 
     std::vector<uint32_t> handles(desc.nodes.size(), 0);
@@ -280,7 +281,7 @@ uint32_t CreateSceneFromFile(Guest& g, const std::u16string& base, const std::u1
     for (size_t i = 0; i < desc.nodes.size(); ++i) {
         const SceneNodeDesc& node = desc.nodes[i];
         // Skin defaults of the class first, then what the file says.
-        ClassInfo cls = *classes[i];
+        const ClassInfo& cls = classes[i];
         Element* e = NewElement(cls);
         if (!e) return abandon(kUiOutOfMemory);
         uint32_t handle = e->handle;

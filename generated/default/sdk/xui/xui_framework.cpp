@@ -375,7 +375,9 @@ uint32_t Deliver(Guest& g, uint32_t handle, uint32_t message) {
     if (!e || !message) return kUiInvalidArgument;
     GuestPtr<UiMessage> m(message);
     m->handled = 0;
-    if (e->cls.procedure) {
+    // A title element whose object was never made (its create failed or has
+    // not run yet) has nothing for the procedure to reach.
+    if (e->cls.procedure && (e->object || !e->cls.create)) {
         uint32_t procedure = e->cls.procedure, object = e->object;
         uint32_t status;
         {
