@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #include "generated/default/sdk/xui/xui_inspect.h"
 #include "tests/support/log_capture.h"
@@ -405,6 +409,38 @@ TEST_F(Xui, AFailedCreateTakesTheWholeSceneBack) {
     EXPECT_EQ(Calls()[2].rfind("message 10 ", 0), 0u) << "a goes first, then the scene; b was never made";
     EXPECT_EQ(Calls()[3].rfind("destroy ", 0), 0u);
     EXPECT_EQ(Calls()[5].rfind("destroy ", 0), 0u);
+}
+
+// A procedure that asks the framework from another thread while it runs: it
+// only gets an answer when the framework holds no lock of its own meanwhile.
+std::atomic<int> g_answers_from_other_thread{0};
+
+uint32_t AskFromAnotherThread(Guest&, uint32_t element, uint32_t, uint32_t) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([element, done] {
+        if (UiLookupHandle(element) == element) ++g_answers_from_other_thread;
+        *done = true;
+    }).detach();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!*done && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 0;
+}
+TITLE_FUNCTION_SYNTHETIC(AskFromAnotherThread);
+
+TEST_F(Xui, NoFrameworkLockIsHeldWhileTitleCodeRuns) {
+    auto record = New<UiClassRecord>();
+    record->class_name = GuestWideText(u"Asking");
+    record->base_name = GuestWideText(u"Scene");
+    record->procedure = title::GuestAddressOf<&AskFromAnotherThread>();
+    ASSERT_EQ(UiRegisterClass(record.address(), 0), 0u);
+    WriteGameFile("ask.scn", "Asking ask\n");
+    g_answers_from_other_thread = 0;
+    const uint32_t ask = OpenScene("ask.scn");
+    ASSERT_NE(ask, 0u);
+    EXPECT_EQ(g_answers_from_other_thread.load(), 1) << "message 19";
+    UiDestroyObject(guest(), ask);
+    EXPECT_EQ(g_answers_from_other_thread.load(), 2) << "message 10";
 }
 
 TEST_F(Xui, LayersTakeTheirValueMessage) {
