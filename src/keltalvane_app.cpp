@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "generated/default/image_info.h"
+#include "generated/default/sdk/gfx/pgl_present.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "hostapi/time_period.h"
 #include "runtime/cvar/cvar.h"
@@ -77,6 +78,8 @@ void KelTalvaneApp::OnPostSetup() {
                   tern::cvar::GetFlagByName("input_backend"));
     if (auto* input = runtime()->input_system())
         input->SetActiveCallback([this] { return TitleInputActive(); });
+    // What the title presents is shown through the GPU plugin's presenter.
+    if (auto* graphics = runtime()->graphics_system()) title::pgl::SendFramesTo(graphics->presenter());
 }
 
 bool KelTalvaneApp::TitleInputActive() {
@@ -126,6 +129,7 @@ void KelTalvaneApp::OnPreLaunchModule() {
 }
 
 void KelTalvaneApp::OnShutdown() {
+    title::pgl::SetFrameSink(nullptr);
     ReportSuppressedLangOverrideWarnings();
     kel_pause::Shutdown();
     DestroyPerfHud();

@@ -78,9 +78,10 @@ std::vector<std::pair<std::string, std::string>> ReadDisplaySectionReporting(std
     std::string path_text(path);
     uint32_t length =
         hostapi::GetPrivateProfileSectionA("display", buffer.data(), kSectionBufferSize, path_text.c_str());
-    // A section too long for the buffer comes back cut inside its last entry; that entry is not applied
-    // half read.
-    if (length >= kSectionBufferSize - 2) report.cut = true;
+    // A section too long for the buffer comes back as the buffer size less two, cut inside its last
+    // entry; that entry is not applied half read. A section that fits exactly can give the same length,
+    // but then its last entry ends with its own terminator inside the returned length.
+    if (length == kSectionBufferSize - 2 && buffer[length - 1] != '\0') report.cut = true;
     size_t pos = 0;
     while (pos < length) {
         std::string_view entry(buffer.data() + pos);

@@ -3,6 +3,7 @@
 #include "runtime/cpu/image_info.h"
 
 namespace title {
-// The image record of this title: code and image ranges and the function table.
+// The image record of this title: code and image ranges, the function table,
+// and a start-up callback that fills our own title-data region at each launch.
 PPCImageInfo MakeImageInfo();
 }  // namespace title

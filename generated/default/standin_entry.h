@@ -1,13 +1,17 @@
 #pragma once
 // Entries for stand-in title images: a stand-in image (one the host's start-up
 // checks build, without the title's code) names one of these as its entry
-// point. Both lie in the last words of the image window, beyond anything a real
+// point. They lie in the last words of the image window, beyond anything a real
 // image's code reaches.
 
 #include <cstdint>
 
 namespace title {
 
+// Reads three values of our own title-data region (a text, a float and a
+// virtual-table word), logs them in one "Stand-in title read ..." line and
+// returns: the check that the region was filled before the entry ran.
+constexpr uint32_t kStandInEntryReadTitleData = 0x8253FFF4;
 // Returns at once: the title ends by itself.
 constexpr uint32_t kStandInEntryReturn = 0x8253FFF8;
 // Sleeps until the title is terminated.

@@ -28,37 +28,51 @@ const TitleDatum* FindTitleDatum(std::string_view role) {
     return nullptr;
 }
 
-void WriteTitleData(tern::memory::Memory& memory, TitleDataScope scope) {
+uint32_t TitleDatumSize(const TitleDatum& datum) {
+    switch (datum.kind) {
+        case DataKind::F32:
+        case DataKind::U32:
+            return 4;
+        case DataKind::F64:
+            return 8;
+        case DataKind::Text:
+            return uint32_t(datum.text.size() + 1);
+        case DataKind::WideText:
+            return uint32_t(2 * (datum.wide.size() + 1));
+    }
+    return 0;
+}
+
+size_t WriteTitleData(tern::memory::Memory& memory, TitleDataScope scope) {
     using tern::memory::kTitleDataBase;
     using tern::memory::kTitleDataSize;
     memory.Commit(kTitleDataBase, kTitleDataSize);
+    size_t written = 0;
     for (const TitleDatum* d : Registry()) {
         if (d->address == 0) continue;
         bool own = d->address >= kTitleDataBase && d->address - kTitleDataBase < kTitleDataSize;
         if (scope == TitleDataScope::OwnRegion && !own) continue;
+        memory.Commit(d->address, TitleDatumSize(*d));
         switch (d->kind) {
             case DataKind::F32:
-                memory.Commit(d->address, 4);
                 StoreF32(d->address, d->f32);
                 break;
             case DataKind::F64:
-                memory.Commit(d->address, 8);
                 StoreF64(d->address, d->f64);
                 break;
             case DataKind::U32:
-                memory.Commit(d->address, 4);
                 Store32(d->address, d->u32);
                 break;
             case DataKind::Text:
-                memory.Commit(d->address, uint32_t(d->text.size() + 1));
                 tern::memory::WriteGuestString(d->address, d->text, d->text.size() + 1);
                 break;
             case DataKind::WideText:
-                memory.Commit(d->address, uint32_t(2 * (d->wide.size() + 1)));
                 tern::memory::WriteGuestWide(d->address, d->wide, d->wide.size() + 1);
                 break;
         }
+        ++written;
     }
+    return written;
 }
 
 }  // namespace title

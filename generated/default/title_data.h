@@ -1,14 +1,16 @@
 #pragma once
 // The title image's constants (floats, words, fixed texts, formats, keywords,
-// paths), each named by its role. The real image carries them; a stand-in image
-// or a test writes these values at their addresses, and title code reads them
-// back from guest memory, never from here.
+// paths), each named by its role. The real image carries those at its own
+// addresses; the stand-in image writer puts them into the image data, every
+// launch fills our own region, and title code reads them back from guest
+// memory, never from here.
 //
 // Each subsystem lists its constants in one table of its own, registered with
 // TITLE_DATA_TABLE. A constant or global the image gives no address for lives in
-// the title-data region of guest_layout.h, never inside the image. `chosen` marks a value this code picked because the title's
-// own value is not known; `given` marks a value the title is known to use.
+// the title-data region of guest_layout.h, never inside the image. `chosen` marks a value this code picked
+// because the title's own value is not known; `given` marks a value the title is known to use.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -58,14 +60,18 @@ const TitleDatum* FindTitleDatum(std::string_view role);
 
 enum class TitleDataScope {
     // Only what lies in our own title-data region: a real image holds the rest.
+    // Every launch writes this (the image record's start-up callback).
     OwnRegion,
     // Everything, the image's own constants included: stand-in images and tests.
     All,
 };
 
+// Bytes a constant takes in guest memory (a text with its terminator).
+uint32_t TitleDatumSize(const TitleDatum& datum);
+
 // Commits our title-data region (zeroed globals) and writes the registered
-// constants of the scope at their addresses.
-void WriteTitleData(tern::memory::Memory& memory, TitleDataScope scope = TitleDataScope::All);
+// constants of the scope at their addresses; gives how many it wrote.
+size_t WriteTitleData(tern::memory::Memory& memory, TitleDataScope scope = TitleDataScope::All);
 
 struct TitleDataRegistrar {
     explicit TitleDataRegistrar(std::span<const TitleDatum> table) { RegisterTitleData(table); }

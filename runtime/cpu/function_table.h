@@ -30,4 +30,11 @@ PPCFunc* ResolveIndirectFunction(uint32_t guest_address);
 // The host function registered at exactly this address, or null.
 PPCFunc* FindFunction(uint32_t guest_address);
 
+// Makes `host` the function at `guest_address` for every caller, through the
+// lookup table and the resolver alike, and returns the function it replaced so
+// that the replacement can still call it. Null when nothing is registered there
+// (then nothing changes). Passing the replaced function back undoes it. An
+// override outlives the installed table: a later InstallFunctionTable keeps it.
+PPCFunc* OverrideFunction(uint32_t guest_address, PPCFunc* host);
+
 }  // namespace tern::runtime

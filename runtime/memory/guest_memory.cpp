@@ -5,11 +5,24 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
+#include <utility>
 
 namespace tern::memory {
 
 namespace {
 std::atomic<uint8_t*> g_current_base{nullptr};
+
+struct LiveBlocks {
+    std::mutex mutex;
+    std::set<std::pair<const Memory*, uint64_t>> blocks;
+    uint64_t next_serial = 1;
+};
+LiveBlocks& TheLiveBlocks() {
+    static LiveBlocks* live = new LiveBlocks;  // blocks may outlive static destruction order
+    return *live;
+}
 
 // Host range of a guest range, with the high-address shift applied to each end.
 bool HostRange(uint8_t* base, uint32_t address, uint32_t size, uint8_t*& begin, size_t& length) {
@@ -35,12 +48,29 @@ Memory::Memory() {
         std::abort();
     }
     base_ = static_cast<uint8_t*>(p);
+    {
+        LiveBlocks& live = TheLiveBlocks();
+        std::lock_guard lock(live.mutex);
+        serial_ = live.next_serial++;
+        live.blocks.insert({this, serial_});
+    }
     SetCurrentBase(base_);
 }
 
 Memory::~Memory() {
+    {
+        LiveBlocks& live = TheLiveBlocks();
+        std::lock_guard lock(live.mutex);
+        live.blocks.erase({this, serial_});
+    }
     if (CurrentBase() == base_) SetCurrentBase(nullptr);
     munmap(base_, kReserveSize);
+}
+
+bool Memory::IsAlive(const Memory* memory, uint64_t serial) {
+    LiveBlocks& live = TheLiveBlocks();
+    std::lock_guard lock(live.mutex);
+    return live.blocks.count({memory, serial}) != 0;
 }
 
 bool Memory::Commit(uint32_t address, uint32_t size) {

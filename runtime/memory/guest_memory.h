@@ -38,8 +38,15 @@ public:
     // Guest address of a host pointer into the block (the inverse of Translate).
     uint32_t GuestAddressOf(const void* host) const;
 
+    // Names this block for its life; a block made later at the same host address
+    // gets another number.
+    uint64_t serial() const { return serial_; }
+    // Whether the block of that address and serial still exists.
+    static bool IsAlive(const Memory* memory, uint64_t serial);
+
 private:
     uint8_t* base_ = nullptr;
+    uint64_t serial_ = 0;
 };
 
 }  // namespace tern::memory

@@ -229,12 +229,14 @@ TEST_F(FileBlobs, LineEndsOfEveryKindEndOneLine) {
     }
 }
 
-TEST_F(FileBlobs, ArchiveBlobsGiveTheSameLinesAsDiskBlobs) {
-    WriteArchive("lines.zip", test::MakeZip({{"packed.txt", "first\r\nsecond\r\n", true}}));
-    WriteFile("plain.txt", "first\r\nsecond\r\n");
+TEST_F(FileBlobs, ArchiveBlobsCountTheirTerminatorAsOneMoreEmptyLine) {
+    WriteArchive("lines.zip",
+                 test::MakeZip({{"open.txt", "a\r\nb", false}, {"packed.txt", "a\r\nb\r\n", true}}));
+    WriteFile("plain.txt", "a\r\nb\r\n");
     Mount("lines.zip");
-    EXPECT_EQ(Lines("packed.txt"), (std::vector<std::string>{"first", "second"}));
-    EXPECT_EQ(Lines("plain.txt"), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(Lines("packed.txt"), (std::vector<std::string>{"a", "b", ""}));
+    EXPECT_EQ(Lines("open.txt"), (std::vector<std::string>{"a", "b"}));  // no line end before the zero
+    EXPECT_EQ(Lines("plain.txt"), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(FileBlobs, LongLinesAreReportedAndCutToTheBuffer) {

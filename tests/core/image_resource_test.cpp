@@ -8,11 +8,15 @@
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/resource.h"
 #include "generated/default/gfx/graphics_device.h"
+#include "generated/default/sdk/gfx/pgl_recorder.h"
 #include "tests/core/resource_fixture.h"
 
 namespace {
 
 using namespace title;
+
+// Platform textures alive in this test's guest world.
+int32_t LiveTextures() { return int32_t(pgl::TheRecorder().LiveObjects(pgl::ObjectKind::kTexture)); }
 
 struct Loaded {
     uint32_t result = 0;
@@ -204,7 +208,7 @@ TEST_F(ImageLoading, DdsKeepsItsHeaderAndNoPixelPointer) {
         EXPECT_EQ(Load32(image->dds_header + 4), 124u);
         EXPECT_EQ(Load32(image->dds_header + 12), 12u);
         EXPECT_EQ(Load32(image->dds_header + 16), 20u);
-        GuestPtr<PlatformTexture> texture(image->texture);
+        GuestPtr<pgl::TextureBlock> texture(image->texture);
         EXPECT_EQ(uint32_t(texture->levels), Load32(image->dds_header + 28) + 1);
         DestroyRenderTarget(guest(), image);
     }
@@ -212,14 +216,14 @@ TEST_F(ImageLoading, DdsKeepsItsHeaderAndNoPixelPointer) {
 
 TEST_F(ImageLoading, WithoutKeepPixelDataOnlyTheDescriptionStays) {
     Run("convert -size 3x2 xc:'rgb(1,2,3)' PNG24:p.png");
-    const int32_t textures = LivePlatformTextures();
+    const int32_t textures = LiveTextures();
     Loaded l = LoadFile("p.png", 0);
     EXPECT_EQ(l.result, 1u);
     EXPECT_EQ(l.type, kImageArgb32);
     EXPECT_EQ(l.width, 3u);
     EXPECT_EQ(l.height, 2u);
     EXPECT_EQ(l.pixel_pointer, 0u);
-    EXPECT_EQ(LivePlatformTextures(), textures) << "destroying the image releases its texture";
+    EXPECT_EQ(LiveTextures(), textures) << "destroying the image releases its texture";
 }
 
 TEST_F(ImageLoading, PixelsComeFromTheHeapWhenOneIsGivenElseFromTheCountingAllocator) {
@@ -279,13 +283,13 @@ TEST_F(ImageLoading, BrokenImagesFailTheLoadAndTheGameGoesOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearReports();
-        const int32_t textures = LivePlatformTextures();
+        const int32_t textures = LiveTextures();
         Loaded l = LoadBytes(c.name, c.bytes);
         EXPECT_EQ(l.result, 0u);
         EXPECT_EQ(l.texture, 0u);
         EXPECT_EQ(l.pixel_pointer, 0u);
         EXPECT_GE(ReportCount(), 1u);
-        EXPECT_EQ(LivePlatformTextures(), textures);
+        EXPECT_EQ(LiveTextures(), textures);
     }
     // Corrupt entropy-coded data is still a JPEG the library decodes (with
     // warnings); it must only not end the process.

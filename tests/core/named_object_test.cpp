@@ -59,8 +59,8 @@ void SerRef(Guest&, uint32_t, GuestPtr<char> text, uint32_t object) {
     g_calls.push_back("ref " + std::string(text.get()) + " " + std::to_string(object));
 }
 TITLE_FUNCTION_SYNTHETIC(SerRef);
-void SerReadString(Guest& g, uint32_t, uint32_t s) {
-    g_calls.push_back("read string");
+void SerReadString(Guest& g, uint32_t, uint32_t s, uint32_t value) {
+    g_calls.push_back(s == value ? "read name value into one string" : "read name value into two strings");
     std::string owner = "OwnerName";
     StackBuffer text(g, 16);
     std::memcpy(text.As<char>().get(), owner.c_str(), owner.size() + 1);
@@ -74,13 +74,13 @@ uint32_t SerReadObject(Guest&, uint32_t) {
 TITLE_FUNCTION_SYNTHETIC(SerReadObject);
 
 TEST_F(NamedObjects, BackLinkWritesAndReadsThroughTheSerializer) {
-    uint32_t table = Alloc(4 * 7);
-    Store32(table + 4 * kSerializerReadObject, GuestAddressOf<&SerReadObject>());
-    Store32(table + 4 * kSerializerWriteObjectRef, GuestAddressOf<&SerRef>());
-    Store32(table + 4 * kSerializerBeginString, GuestAddressOf<&SerBegin>());
-    Store32(table + 4 * kSerializerEndString, GuestAddressOf<&SerEnd>());
-    Store32(table + 4 * kSerializerWriteStringPair, GuestAddressOf<&SerPair>());
-    Store32(table + 4 * kSerializerReadString, GuestAddressOf<&SerReadString>());
+    uint32_t table = Alloc(4 * kTextSerializerSlotCount);
+    Store32(table + 4 * kSerializerReadValue, GuestAddressOf<&SerReadObject>());
+    Store32(table + 4 * kSerializerWriteValue, GuestAddressOf<&SerRef>());
+    Store32(table + 4 * kSerializerBeginSection, GuestAddressOf<&SerBegin>());
+    Store32(table + 4 * kSerializerEndSection, GuestAddressOf<&SerEnd>());
+    Store32(table + 4 * kSerializerWriteNameValue, GuestAddressOf<&SerPair>());
+    Store32(table + 4 * kSerializerReadNameValue, GuestAddressOf<&SerReadString>());
     uint32_t serializer = Alloc(4);
     Store32(serializer, table);
 
@@ -95,7 +95,7 @@ TEST_F(NamedObjects, BackLinkWritesAndReadsThroughTheSerializer) {
     g_calls.clear();
     g_returned_owner = 777;
     EXPECT_EQ(CallVirtual<uint32_t>(guest(), link.address(), 2, serializer), 1u) << "ReadBackLink in slot 2";
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"read string", "read object"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"read name value into one string", "read object"}));
     EXPECT_EQ(uint32_t(link->owner), 777u);
     EXPECT_EQ(ReportCount(), 0u);
 }

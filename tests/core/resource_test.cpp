@@ -7,6 +7,7 @@
 #include "generated/default/core/alloc.h"
 #include "generated/default/gfx/graphics_device.h"
 #include "generated/default/sdk/crt/crt_heap.h"
+#include "generated/default/sdk/gfx/pgl_recorder.h"
 #include "generated/default/sound/sound_resource.h"
 #include "runtime/memory/guest_text.h"
 #include "tests/core/resource_fixture.h"
@@ -14,6 +15,9 @@
 namespace {
 
 using namespace title;
+
+// Platform textures alive in this test's guest world.
+int32_t LiveTextures() { return int32_t(pgl::TheRecorder().LiveObjects(pgl::ObjectKind::kTexture)); }
 
 class ResourceObjects : public test::ResourceFixture {
   protected:
@@ -154,17 +158,17 @@ TEST_F(ResourceObjects, ImagesAreCreatedWithTheNextSerial) {
 
 TEST_F(ResourceObjects, AFailedImageLoadKeepsNoObjectAndNoData) {
     Write("broken.png", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(30, 'x'));
-    const int32_t textures = LivePlatformTextures();
+    const int32_t textures = LiveTextures();
     EXPECT_EQ(Create("broken.png", kKindImage), 0u);
     EXPECT_EQ(uint32_t(entry_->object), 0u);
     EXPECT_EQ(uint32_t(entry_->data), 0u);
-    EXPECT_EQ(LivePlatformTextures(), textures);
+    EXPECT_EQ(LiveTextures(), textures);
 
     Run("convert -size 4x4 xc:'rgb(9,8,7)' PNG24:img.png");
     ASSERT_EQ(Create("img.png", kKindImage), 1u);
-    EXPECT_EQ(LivePlatformTextures(), textures + 1);
+    EXPECT_EQ(LiveTextures(), textures + 1);
     ReleaseResourceEntry(guest(), entry_);
-    EXPECT_EQ(LivePlatformTextures(), textures) << "the release deletes the image and its texture";
+    EXPECT_EQ(LiveTextures(), textures) << "the release deletes the image and its texture";
 }
 
 }  // namespace

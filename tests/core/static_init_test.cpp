@@ -45,9 +45,12 @@ TEST_F(StaticInit, ObjectsHoldTheirFirstState) {
     EXPECT_EQ(LoadF32(kSharedColour + 4), 0.0f);
     EXPECT_EQ(LoadF32(kSharedColour + 8), 0.0f);
     EXPECT_EQ(LoadF32(kSharedColour + 12), 1.0f);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(LoadF32(kAudioListenerTransform + 4 * i), i % 5 == 0 ? 1.0f : 0.0f)
-            << "listener element " << i;
+    for (uint32_t listener = 0; listener < 4; ++listener) {
+        for (uint32_t i = 0; i < 16; ++i) {
+            const float identity = listener == 0 && i % 5 == 0 ? 1.0f : 0.0f;
+            EXPECT_EQ(LoadF32(AudioListenerTransform(listener) + 4 * i), identity)
+                << "listener " << listener << " element " << i;
+        }
     }
     for (uint32_t i = 0; i < kPathAliasCapacity; ++i) {
         const uint32_t e = core_data::kPathAliasTable + 516 * i;

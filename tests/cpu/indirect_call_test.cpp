@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "generated/default/function_table.h"
+#include "generated/default/image_info.h"
 #include "generated/default/title_function.h"
 #include "tests/support/guest_fixture.h"
 #include "tests/support/log_capture.h"
@@ -23,7 +24,8 @@ class IndirectCall : public test::GuestFixture {};
 
 TEST_F(IndirectCall, LastSlotOfTheRangeGoesThroughTheLookupTable) {
     uint64_t entry;
-    std::memcpy(&entry, base() + tern::memory::kLookupTableBase + 2 * (0x8229FEEC - tern::memory::kCodeBase), 8);
+    std::memcpy(&entry, base() + tern::memory::kLookupTableBase + 2 * (0x8229FEEC - tern::memory::kCodeBase),
+                8);
     EXPECT_EQ(entry, reinterpret_cast<uint64_t>(&LastTableSlot));
 
     ctx().indirect_target = 0;
@@ -58,6 +60,45 @@ TEST_F(IndirectCall, EmptyTableSlotFallsBackToTheResolver) {
     auto lines = log.Texts("cpu");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("8228FFF0"), std::string::npos) << lines[0];
+}
+
+// A host hook in place of a table entry, calling the entry it replaced.
+PPCFunc* g_replaced = nullptr;
+void HookOfLastSlot(PPCContext& ctx, uint8_t* base) {
+    g_replaced(ctx, base);
+    ctx.r3.u64 += 100;
+}
+
+TEST_F(IndirectCall, AnOverrideReachesEveryCallerUntilTheReplacedFunctionIsPutBack) {
+    g_replaced = tern::runtime::OverrideFunction(0x8229FEEC, &HookOfLastSlot);
+    ASSERT_EQ(g_replaced, &LastTableSlot);
+    EXPECT_EQ(tern::runtime::FindFunction(0x8229FEEC), &HookOfLastSlot);
+    CallIndirect(ctx(), base(), 0x8229FEEC);
+    EXPECT_EQ(ctx().r3.u64, 111u) << "through the lookup table";
+    tern::runtime::ResolveIndirectFunction(0x8229FEEC)(ctx(), base());
+    EXPECT_EQ(ctx().r3.u64, 111u) << "through the resolver";
+
+    // A table installed again (a new guest memory) keeps the override.
+    {
+        tern::memory::Memory other;
+        other.Commit(tern::memory::kImageBase, tern::memory::kImageSize);
+        ASSERT_TRUE(tern::runtime::InstallFunctionTable(title::MakeImageInfo(), other));
+        uint64_t entry;
+        std::memcpy(
+            &entry,
+            other.Translate(tern::memory::kLookupTableBase) + 2 * (0x8229FEEC - tern::memory::kCodeBase), 8);
+        EXPECT_EQ(entry, reinterpret_cast<uint64_t>(&HookOfLastSlot));
+    }
+    ASSERT_TRUE(tern::runtime::InstallFunctionTable(title::MakeImageInfo(), memory()));
+
+    EXPECT_EQ(tern::runtime::OverrideFunction(0x8229FEEC, g_replaced), &HookOfLastSlot);
+    CallIndirect(ctx(), base(), 0x8229FEEC);
+    EXPECT_EQ(ctx().r3.u64, 11u);
+    EXPECT_EQ(tern::runtime::FindFunction(0x8229FEEC), &LastTableSlot);
+
+    EXPECT_EQ(tern::runtime::OverrideFunction(kTestCodeBase + 0x100, &HookOfLastSlot), nullptr)
+        << "nothing registered there: nothing to replace";
+    EXPECT_EQ(tern::runtime::FindFunction(kTestCodeBase + 0x100), nullptr);
 }
 
 TEST(FunctionTable, IsSortedAndTerminated) {

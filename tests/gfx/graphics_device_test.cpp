@@ -5,12 +5,16 @@
 #include <cstring>
 
 #include "generated/default/gfx/title_clock.h"
+#include "generated/default/sdk/gfx/pgl_recorder.h"
 #include "generated/default/sdk/xapi/xapi_time.h"
 #include "tests/support/guest_fixture.h"
 
 namespace {
 
 using namespace title;
+
+// Platform textures alive in this test's guest world.
+int32_t LiveTextures() { return int32_t(pgl::TheRecorder().LiveObjects(pgl::ObjectKind::kTexture)); }
 
 class GraphicsDevice : public test::GuestFixture {};
 
@@ -28,8 +32,8 @@ TEST_F(GraphicsDevice, EmptyTexturesTakeTheFormatOfTheImageType) {
         SCOPED_TRACE(c.type);
         ClearReports();
         image->image_type = c.type;
-        const int32_t live = LivePlatformTextures();
-        GuestPtr<PlatformTexture> texture(GfxCreateTextureFromImage(guest(), image, 0, 0, 2));
+        const int32_t live = LiveTextures();
+        GuestPtr<pgl::TextureBlock> texture(GfxCreateTextureFromImage(guest(), image, 0, 0, 2));
         if (c.format == 0) {
             EXPECT_FALSE(texture);
             EXPECT_EQ(ReportCount(), 2u) << "the type and the failed creation";
@@ -39,23 +43,35 @@ TEST_F(GraphicsDevice, EmptyTexturesTakeTheFormatOfTheImageType) {
         EXPECT_EQ(uint32_t(texture->format), c.format);
         EXPECT_EQ(uint32_t(texture->width), 16u);
         EXPECT_EQ(uint32_t(texture->levels), 3u);
-        EXPECT_EQ(LivePlatformTextures(), live + 1);
+        EXPECT_EQ(LiveTextures(), live + 1);
         GfxReleaseTexture(guest(), texture.address());
-        EXPECT_EQ(LivePlatformTextures(), live);
+        EXPECT_EQ(LiveTextures(), live);
     }
     GfxReleaseTexture(guest(), 0);
 }
 
-TEST_F(GraphicsDevice, FileBytesMustBeAnImageTheHelperReads) {
+TEST_F(GraphicsDevice, FileTexturesTakeTheSizeAndFormatOfTheFileHeader) {
     auto image = New<RenderTarget>();
-    const std::string png("\x89PNG\r\n\x1a\n", 8);
-    uint32_t data = GuestText(png + std::string(40, '\0'));
-    uint32_t texture = GfxCreateTextureFromImage(guest(), image, data, 48, 0);
-    EXPECT_NE(texture, 0u);
-    GfxReleaseTexture(guest(), texture);
-    uint32_t text = GuestText("just some text, no image at all");
-    EXPECT_EQ(GfxCreateTextureFromImage(guest(), image, text, 31, 0), 0u);
-    EXPECT_EQ(ReportCount(), 1u);
+    // A PNG signature and its header chunk: 16 x 8 pixels.
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x08", 24);
+    png += std::string(24, '\0');
+    GuestPtr<pgl::TextureBlock> texture(GfxCreateTextureFromImage(guest(), image, GuestText(png), 48, 0));
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(uint32_t(texture->width), 16u);
+    EXPECT_EQ(uint32_t(texture->height), 8u);
+    EXPECT_EQ(uint32_t(texture->format), pgl::kFormatA8R8G8B8);
+    EXPECT_EQ(uint32_t(texture->levels), 1u);
+    GfxReleaseTexture(guest(), texture.address());
+    EXPECT_EQ(ReportCount(), 0u);
+
+    const char* not_images[] = {"just some text, no image at all", "\x89PNG\r\n\x1a\n and no header"};
+    for (const char* bytes : not_images) {
+        ClearReports();
+        EXPECT_EQ(
+            GfxCreateTextureFromImage(guest(), image, GuestText(bytes), uint32_t(std::strlen(bytes)), 0), 0u);
+        EXPECT_EQ(ReportCount(), 1u);
+    }
+    EXPECT_EQ(LiveTextures(), 0);
 }
 
 TEST_F(GraphicsDevice, TheClockReadsItsStartValuePlusElapsedSeconds) {

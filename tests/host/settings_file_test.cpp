@@ -182,6 +182,39 @@ INSTANTIATE_TEST_SUITE_P(
                                  "beyond 32768 bytes", "30"}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
+// A [display] section whose entries, each with its terminator, take `size` bytes: a filler entry sized to
+// make it so, with vsync=false as the last entry.
+std::string DisplaySectionOfSize(size_t size) {
+    const std::string first = "frame_rate=30";
+    const std::string last = "vsync=false";
+    const std::string filler_key = "zz_filler=";
+    size_t filler = size - (first.size() + 1) - (last.size() + 1) - (filler_key.size() + 1);
+    return "[display]\n" + first + "\n" + filler_key + std::string(filler, 'a') + "\n" + last + "\n";
+}
+
+// Sizes around the 32768-byte buffer: up to 32767 bytes the section fits with its final terminator.
+class SectionSizeTest : public test::SettingsTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(SectionSizeTest, FitsWholeOrDropsTheCutLastEntryWithAWarning) {
+    const bool fits = GetParam() <= 32767;
+    RegisterVideoFlags();
+    WriteIni(DisplaySectionOfSize(GetParam()));
+    kel_settings::LoadSettingsIni();
+    EXPECT_EQ(GetFlagByName("kel_frame_limit"), "30");
+    EXPECT_EQ(GetFlagByName("vsync"), fits ? "false" : "true");
+    kel_settings::FlushStartupLog();
+    auto warnings = SettingsLinesAt(spdlog::level::warn);
+    if (fits) {
+        EXPECT_TRUE(warnings.empty()) << warnings.front().text;
+    } else {
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].text.find("beyond 32768 bytes"), std::string::npos) << warnings[0].text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, SectionSizeTest,
+                         ::testing::Values(size_t{32765}, size_t{32766}, size_t{32767}, size_t{32768}));
+
 TEST_F(SettingsFile, CutSectionDoesNotApplyItsHalfReadEntry) {
     RegisterVideoFlags();
     WriteIni("[display]\nframe_rate=30\nzz_filler=" + std::string(40000, 'a') + "\n");

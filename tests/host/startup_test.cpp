@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "generated/default/standin_entry.h"
+#include "generated/default/title_data.h"
 #include "runtime/memory/guest_layout.h"
 #include "tests/host/keltalvane_process.h"
 #include "tests/support/temp_dir.h"
@@ -34,6 +35,7 @@ class StartupTest : public ::testing::Test {
         spec.image_size = tern::memory::kImageSize;
         spec.entry_point = entry;
         spec.title_id = 0x4D5A31C7;
+        spec.title_data = true;  // the constants a real image holds
         test::WriteXexFile(game_ / "default.xex", spec);
     }
 
@@ -135,6 +137,55 @@ TEST_F(StartupTest, TitleThatEndsByItselfQuitsTheLoopAndTearsDown) {
     ASSERT_NE(shutdown, std::string::npos) << result.output;
     EXPECT_LT(complete, shutdown);
     EXPECT_EQ(result.output.find("Window closing"), std::string::npos);
+}
+
+TEST_F(StartupTest, TitleEntryReadsTheTableValuesOfOurRegionFilledAtLaunch) {
+    WriteStandInGame(title::kStandInEntryReadTitleData);
+    test::ProcessResult result = Run({"--game_data_root=" + game_.string()});
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+
+    size_t own = 0;
+    for (const title::TitleDatum* d : title::AllTitleData()) {
+        if (d->address >= tern::memory::kTitleDataBase &&
+            d->address - tern::memory::kTitleDataBase < tern::memory::kTitleDataSize)
+            ++own;
+    }
+    size_t written = result.output.find("Title data: " + std::to_string(own) +
+                                        " values written to our region at 84000000");
+    ASSERT_NE(written, std::string::npos) << result.output;
+
+    std::smatch read;
+    ASSERT_TRUE(std::regex_search(result.output, read,
+                                  std::regex(R"re(Stand-in title read "([^"]*)", (\S+), ([0-9A-F]{8}))re")))
+        << result.output;
+    EXPECT_LT(written, size_t(read.position(0)));
+    const title::TitleDatum* text = title::FindTitleDatum("gfx: texture creation failed message");
+    const title::TitleDatum* factor = title::FindTitleDatum("effects: sine curve factor");
+    const title::TitleDatum* slot = title::FindTitleDatum("StreamedSound vtable: delete");
+    ASSERT_TRUE(text && factor && slot);
+    EXPECT_EQ(read[1].str(), text->text);
+    EXPECT_EQ(std::stof(read[2].str()), factor->f32);
+    EXPECT_EQ(uint32_t(std::stoul(read[3].str(), nullptr, 16)), slot->u32);
+    EXPECT_NE(slot->u32, 0u);
+}
+
+TEST_F(StartupTest, WindowThatCannotBeMadeEndsStartupUnlessHeadless) {
+    WriteStandInGame(title::kStandInEntryReturn);
+    test::KeltalvaneProcess::Env env = Env();
+    env["SDL_VIDEODRIVER"] = "dummy";  // makes no native window
+    std::string root = "--game_data_root=" + game_.string();
+
+    test::ProcessResult windowed = test::RunKeltalvane({root}, dir_ / "output.txt", env);
+    EXPECT_EQ(windowed.exit_code, 1) << windowed.output;
+    EXPECT_TRUE(
+        std::regex_search(windowed.output, std::regex(R"(\[error\] \[core\] .*Failed to create window)")))
+        << windowed.output;
+    EXPECT_EQ(windowed.output.find("Execution complete"), std::string::npos) << windowed.output;
+
+    test::ProcessResult headless = test::RunKeltalvane({root, "--headless=true"}, dir_ / "output.txt", env);
+    EXPECT_EQ(headless.exit_code, 0) << headless.output;
+    EXPECT_EQ(headless.output.find("Failed to create window"), std::string::npos) << headless.output;
+    EXPECT_NE(headless.output.find("Execution complete"), std::string::npos) << headless.output;
 }
 
 TEST_F(StartupTest, ClosingTheWindowWhileTheTitleRunsExitsAtOnceWithCodeZero) {

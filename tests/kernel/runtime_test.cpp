@@ -5,13 +5,16 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "generated/default/image_info.h"
+#include "generated/default/standin_entry.h"
 #include "generated/default/title_data.h"
 #include "generated/default/title_function.h"
 #include "runtime/kernel/kernel.h"
 #include "runtime/memory/guest_heap.h"
 #include "runtime/memory/guest_layout.h"
+#include "runtime/memory/guest_text.h"
 #include "tests/kernel/runtime_fixture.h"
 #include "tests/support/xex_writer.h"
 
@@ -78,6 +81,86 @@ TEST_F(RuntimeTest, StandInImageLoadsAndItsMainThreadRunsTheEntryWhenResumed) {
     EXPECT_EQ(g_entry_saw, 0x100u);  // the image word, with r3 = 0
     EXPECT_EQ(thread->exit_code(), 0x600Du);
     thread.reset();
+}
+
+// Three constants the image itself holds, at addresses of their own: a float,
+// a text and a virtual-table word.
+std::vector<const title::TitleDatum*> ImageConstants() {
+    std::vector<const title::TitleDatum*> found;
+    for (const char* role :
+         {"float one", "cue definitions: keyword definitions", "UserManager vtable: delete"}) {
+        const title::TitleDatum* d = title::FindTitleDatum(role);
+        EXPECT_NE(d, nullptr) << role;
+        if (!d) continue;
+        EXPECT_GE(d->address, tern::memory::kImageBase) << role;
+        EXPECT_LT(d->address, tern::memory::kImageBase + tern::memory::kImageSize) << role;
+        found.push_back(d);
+    }
+    return found;
+}
+
+bool HoldsTableValue(const title::TitleDatum& d) {
+    switch (d.kind) {
+        case title::DataKind::F32:
+            return LoadF32(d.address) == d.f32;
+        case title::DataKind::U32:
+            return Load32(d.address) == d.u32;
+        case title::DataKind::Text:
+            return tern::memory::ReadGuestString(d.address, d.text.size() + 1) == d.text;
+        default:
+            return false;
+    }
+}
+
+void RunLaunchWriter(tern::Runtime& runtime) {
+    PPCImageInfo info = title::MakeImageInfo();
+    ASSERT_NE(info.startup_callback, nullptr);
+    info.startup_callback(runtime.kernel_state());
+}
+
+TEST_F(RuntimeTest, StandInImageHoldsTheTableValuesAtTheImagesOwnAddresses) {
+    ASSERT_EQ(SetupDefault(), tern::kStatusSuccess);
+    test::XexImageSpec spec;
+    spec.image_size = tern::memory::kImageSize;
+    spec.entry_point = title::kStandInEntryReturn;
+    spec.title_data = true;
+    test::WriteXexFile(root_ / "game" / "default.xex", spec);
+    ASSERT_EQ(runtime_->LoadXexImage("game:\\default.xex"), tern::kStatusSuccess);
+    RunLaunchWriter(*runtime_);
+    for (const title::TitleDatum* d : ImageConstants()) EXPECT_TRUE(HoldsTableValue(*d)) << d->role;
+}
+
+TEST_F(RuntimeTest, LaunchWriterFillsOurRegionAndLeavesTheLoadedImageAsItIs) {
+    ASSERT_EQ(SetupDefault(), tern::kStatusSuccess);
+    // A real image holds its own values: here bytes that differ from the table's.
+    test::XexImageSpec spec;
+    spec.image_size = tern::memory::kImageSize;
+    spec.entry_point = title::kStandInEntryReturn;
+    std::vector<const title::TitleDatum*> constants = ImageConstants();
+    for (const title::TitleDatum* d : constants)
+        spec.bytes.push_back({d->address, std::vector<uint8_t>(title::TitleDatumSize(*d), 0x5A)});
+    test::WriteXexFile(root_ / "game" / "default.xex", spec);
+    ASSERT_EQ(runtime_->LoadXexImage("game:\\default.xex"), tern::kStatusSuccess);
+
+    RunLaunchWriter(*runtime_);
+    for (const title::TitleDatum* d : constants) {
+        EXPECT_FALSE(HoldsTableValue(*d)) << d->role;
+        for (uint32_t i = 0; i < title::TitleDatumSize(*d); ++i)
+            ASSERT_EQ(Load8(d->address + i), 0x5A) << d->role << " byte " << i;
+    }
+    // Every constant of our own region holds its table value.
+    size_t own = 0;
+    for (const title::TitleDatum* d : title::AllTitleData()) {
+        if (d->address < tern::memory::kTitleDataBase ||
+            d->address - tern::memory::kTitleDataBase >= tern::memory::kTitleDataSize)
+            continue;
+        ++own;
+        if (d->kind == title::DataKind::F32 || d->kind == title::DataKind::U32 ||
+            d->kind == title::DataKind::Text) {
+            EXPECT_TRUE(HoldsTableValue(*d)) << d->role;
+        }
+    }
+    EXPECT_GT(own, 0u);
 }
 
 TEST_F(RuntimeTest, NoImageMeansNoModuleToLaunch) {

@@ -4,6 +4,7 @@
 
 #include "generated/default/image_info.h"
 #include "generated/default/sdk/crt/crt_heap.h"
+#include "generated/default/sdk/gfx/pgl_present.h"
 #include "generated/default/title_data.h"
 #include "runtime/cpu/function_table.h"
 #include "runtime/memory/guest_text.h"
@@ -31,6 +32,7 @@ GuestFixture::GuestFixture()
     tern::runtime::InstallFunctionTable(info, *memory_);
     title::WriteTitleData(*memory_);
     title::crt::InstallHeap(heap_.get());
+    title::pgl::ResetLibrary();
     auto reports = reports_;
     previous_observer_ = title::SetReportObserver([reports](const title::Report& r) { reports->push_back(r); });
 }

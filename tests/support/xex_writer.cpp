@@ -1,5 +1,6 @@
 #include "tests/support/xex_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -23,8 +24,9 @@ void Put16(std::vector<uint8_t>& out, size_t at, uint16_t v) {
 }
 size_t Align(size_t v, size_t a) { return (v + a - 1) / a * a; }
 
-// The title constants as a real image would hold them: written through the
-// title's own writer into a scratch guest memory and copied out.
+// The title constants as a real image would hold them: the table decides what
+// goes where; its own writer puts the values into a scratch guest memory, and
+// what lies inside the image is copied out into the image data.
 void CopyTitleData(const XexImageSpec& spec, std::vector<uint8_t>& image) {
     uint8_t* previous_base = tern::memory::CurrentBase();
     {
@@ -32,10 +34,7 @@ void CopyTitleData(const XexImageSpec& spec, std::vector<uint8_t>& image) {
         title::WriteTitleData(scratch);
         for (const title::TitleDatum* d : title::AllTitleData()) {
             if (d->address < spec.base || d->address - spec.base >= spec.image_size) continue;
-            uint32_t size = 4;
-            if (d->kind == title::DataKind::Text) size = uint32_t(d->text.size() + 1);
-            if (d->kind == title::DataKind::WideText) size = uint32_t(2 * (d->wide.size() + 1));
-            size = std::min(size, spec.base + spec.image_size - d->address);
+            uint32_t size = std::min(title::TitleDatumSize(*d), spec.base + spec.image_size - d->address);
             std::memcpy(image.data() + (d->address - spec.base), scratch.Translate(d->address), size);
         }
     }

@@ -60,6 +60,16 @@ TEST_F(CueSelection, ModeZeroCountsUpAndStopsAtTheLast) {
     EXPECT_EQ(ReportCount(), 0u);
 }
 
+TEST_F(CueSelection, MissingModeNodeCountsUpLikeModeZeroWithoutAReport) {
+    *index_ = -1;
+    *flag_ = 7;
+    ChooseVariation(guest(), 0, 2, index_, flag_);
+    EXPECT_EQ(std::make_pair(int32_t(*index_), int(*flag_)), std::make_pair(0, 1));
+    ChooseVariation(guest(), 0, 2, index_, flag_);
+    EXPECT_EQ(std::make_pair(int32_t(*index_), int(*flag_)), std::make_pair(1, 0));
+    EXPECT_EQ(ReportCount(), 0u);
+}
+
 TEST_F(CueSelection, RandomModesStayInRangeAndSetTheirFlags) {
     crt::Srand(12345);
     struct Case {

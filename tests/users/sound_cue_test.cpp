@@ -6,6 +6,8 @@
 #include <string>
 
 #include "generated/default/core/alloc.h"
+#include "generated/default/core/system_services.h"
+#include "generated/default/sdk/audio/audio_engine.h"
 #include "generated/default/sound/sound_engine.h"
 #include "generated/default/users/cue_definition_data.h"
 #include "generated/default/users/definition_node.h"
@@ -65,12 +67,18 @@ class SoundCues : public test::GameFolderFixture {
         WriteFile("language.txt", "english");
         table_ = NamedTablePtr(Alloc(sizeof(NamedTable)));
         InitNamedTable(guest(), table_);
+        // Voices of the user volume categories read the services' settings.
+        auto services = New<SystemServices>();
+        for (int i = 0; i < 3; ++i) services->gains[i] = 1.0f;
+        Store32(system_services_data::kSystemServices, services.address());
+        audio::SetMixMode(audio::MixMode::Manual);
         StartAudioVoicePool(guest());
     }
     ~SoundCues() override {
         DestroySoundStreams(guest());
         StopAudioVoicePool(guest());
         DestructNamedTable(guest(), table_);
+        Store32(system_services_data::kSystemServices, 0);
     }
 
     void Load(const std::string& text) {
@@ -84,20 +92,24 @@ class SoundCues : public test::GameFolderFixture {
     int32_t CueIndex(const std::string& name) {
         return FindEntryChildByName(guest(), table_, 0, GuestPtr<char>(GuestText(name)));
     }
-    // Binds resource `i` of group 0 to a loaded sound with the given buffer.
-    void BindSound(int32_t i, uint32_t buffer) {
+    // Binds resource `i` of group 0 to a loaded sound (a second of mono
+    // silence); returns its sound buffer.
+    uint32_t BindSound(int32_t i) {
+        auto sound = New<SoundBuffer>();
+        CreateSoundBuffer(guest(), sound, 1, 22050, 44100, false, nullptr);
         const uint32_t resource = Alloc(284);
-        Store32(resource + 280, buffer);
+        Store32(resource + 280, sound.address());
         GuestPtr<ResourceRefNode>(GetGroupResourceRef(guest(), table_, 0, i))->resource = resource;
+        return sound.address();
     }
     int PlayingVoices(uint32_t* buffer = nullptr, float* level = nullptr) {
         int playing = 0;
         for (uint32_t i = 0; i < kVoiceCount; ++i) {
-            GuestPtr<SoundVoice> voice(Load32(kVoiceTable + 4 * i));
+            GuestPtr<AudioVoice> voice = VoiceAt(i);
             if (!voice || !voice->playing) continue;
             ++playing;
-            if (buffer) *buffer = voice->buffer;
-            if (level) *level = voice->level;
+            if (buffer) *buffer = voice->sound.address();
+            if (level) *level = voice->base_volume;
         }
         return playing;
     }
@@ -133,7 +145,7 @@ TEST_F(SoundCues, BlockFileBuildsTheIndexedTree) {
 
 TEST_F(SoundCues, DelayedItemFiresOnceInTheUpdateThatReachesItsDelay) {
     Load(CueFile());
-    BindSound(0, 0x1234);
+    const uint32_t sound = BindSound(0);
     AddNamedTableEntry(guest(), table_, 0, CueIndex("buzzer"), 0);
     // 125 ms frames: elapsed -1, 124, 249, 374, 499, 624: the fifth update crosses 500.
     for (int update = 1; update <= 4; ++update) {
@@ -144,7 +156,7 @@ TEST_F(SoundCues, DelayedItemFiresOnceInTheUpdateThatReachesItsDelay) {
     uint32_t buffer = 0;
     float level = 0;
     EXPECT_EQ(PlayingVoices(&buffer, &level), 1);
-    EXPECT_EQ(buffer, 0x1234u);
+    EXPECT_EQ(buffer, sound);
     EXPECT_FLOAT_EQ(level, 0.1f) << "level 0 dB x group 0 dB x named level -20 dB";
     for (int update = 6; update <= 10; ++update) UpdateSoundCues(guest(), table_, 0.125f);
     EXPECT_EQ(PlayingVoices(), 1) << "fired exactly once";
@@ -198,7 +210,7 @@ TEST_F(SoundCues, StreamGroupsTakeTheirVolumeAndStopTogether) {
 
 TEST_F(SoundCues, SelfNamingLevelChainEndsWithAReport) {
     Load(CueFile("solo"));
-    BindSound(0, 0x1234);
+    BindSound(0);
     AddNamedTableEntry(guest(), table_, 0, CueIndex("buzzer"), 0);
     for (int update = 0; update < 5; ++update) UpdateSoundCues(guest(), table_, 0.125f);
     EXPECT_EQ(PlayingVoices(), 1) << "the sound still starts";
@@ -224,6 +236,23 @@ TEST_F(SoundCues, CueWithAnUnknownSelectionModeEnds) {
     UpdateSoundCues(guest(), table_, 0.016f);
     EXPECT_EQ(Instances(), 0) << "index -1 is never used";
     EXPECT_GE(ReportCount(), 1u);
+}
+
+TEST_F(SoundCues, CueWithoutItsVariationModePlaysItsFirstVariation) {
+    std::string text = CueFile();
+    const std::string mode_block = "    VarMode\n    {\n      select = 0;\n      repeat = 1;\n    }\n";
+    text.erase(text.find(mode_block), mode_block.size());  // buzzer's
+    Load(text);
+    EXPECT_EQ(ReportCount(), 1u) << "the missing mode is reported once, at load";
+    const uint32_t sound = BindSound(0);
+    AddNamedTableEntry(guest(), table_, 0, CueIndex("buzzer"), 0);
+    for (int update = 1; update <= 5; ++update) UpdateSoundCues(guest(), table_, 0.125f);
+    uint32_t buffer = 0;
+    EXPECT_EQ(PlayingVoices(&buffer), 1) << "variation 0 played";
+    EXPECT_EQ(buffer, sound);
+    for (int update = 6; update <= 10; ++update) UpdateSoundCues(guest(), table_, 0.125f);
+    EXPECT_EQ(Instances(), 0) << "like mode 0, a single variation ends the cue";
+    EXPECT_EQ(ReportCount(), 1u);
 }
 
 TEST_F(SoundCues, PropertyValuesStayOnTheirLine) {
@@ -339,7 +368,7 @@ TEST_F(SoundCues, StartedCuesListMostRecentFirstAndBadIndexesAddNothing) {
 
 TEST_F(SoundCues, UnbindingClearsEveryReferenceAndBadGroupsAreRefused) {
     Load(CueFile());
-    BindSound(0, 0x1234);
+    BindSound(0);
     for (int32_t i = 0; i < 2; ++i)
         GuestPtr<ResourceRefNode>(GetGroupResourceRef(guest(), table_, 0, i))->not_loaded = 1;
     InvokeTableEntry(guest(), table_, 0, 0);

@@ -135,10 +135,9 @@ uint32_t ReadBlobLine(Guest& g, GuestPtr<FileBlob> blob, GuestPtr<char> line, ui
     const int32_t size = int32_t(uint32_t(blob->size));
     const int32_t position = int32_t(uint32_t(blob->position));
     if (position >= size) return 0;
+    // A blob loaded from an archive counts its terminator: after a final line
+    // end that zero gives one more, empty line (callers skip empty lines).
     const uint8_t* text = GuestToHost(blob->data);
-    // A blob loaded from an archive counts its terminator: that zero, as the
-    // last byte, is the end of the data and not one more, empty line.
-    if (position == size - 1 && text[position] == 0) return 0;
     uint32_t count = 0;
     while (int64_t(position) + count < size) {
         uint8_t c = text[position + count];

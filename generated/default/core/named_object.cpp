@@ -60,43 +60,24 @@ GuestPtr<BackLink> DeleteBackLink(Guest& g, GuestPtr<BackLink> link, uint32_t fl
 TITLE_FUNCTION_SYNTHETIC(DeleteBackLink);
 
 namespace {
-
 void CheckEmptyText(Guest& g) { AssertMsg(g, Load8(kEmptyStringSentinel) == 0, kEmptyTextMessage); }
-
-// A temporary string on the guest stack holding the fixed link text.
-struct TempString {
-    TempString(Guest& g, uint32_t text) : g_(g), buffer_(g, sizeof(GameString)) {
-        SetGameStringEmpty(ptr());
-        if (text) AssignStringChars(g, ptr(), GuestPtr<char>(text), -1);
-    }
-    ~TempString() {
-        uint32_t chars = ptr()->chars.address();
-        if (chars && chars != kEmptyStringSentinel) FreeTracked(g_, chars);
-    }
-    GuestPtr<GameString> ptr() const { return buffer_.As<GameString>(); }
-    uint32_t address() const { return buffer_.address(); }
-
-    Guest& g_;
-    StackBuffer buffer_;
-};
-
 }  // namespace
 
 uint32_t WriteBackLink(Guest& g, GuestPtr<BackLink> link, uint32_t serializer) {
     CheckEmptyText(g);
     {
-        TempString s(g, kLinkText);
-        CallVirtual(g, serializer, kSerializerBeginString, s.address());
+        ScopedGameString s(g, kLinkText);
+        CallVirtual(g, serializer, kSerializerBeginSection, s.address());
     }
     {
-        TempString a(g, kLinkText);
-        TempString b(g, kLinkText);
-        CallVirtual(g, serializer, kSerializerWriteStringPair, a.address(), b.address());
+        ScopedGameString a(g, kLinkText);
+        ScopedGameString b(g, kLinkText);
+        CallVirtual(g, serializer, kSerializerWriteNameValue, a.address(), b.address());
     }
-    CallVirtual(g, serializer, kSerializerWriteObjectRef, kOwnerText, uint32_t(link->owner));
+    CallVirtual(g, serializer, kSerializerWriteValue, kOwnerText, uint32_t(link->owner));
     {
-        TempString s(g, kLinkText);
-        CallVirtual(g, serializer, kSerializerEndString, s.address());
+        ScopedGameString s(g, kLinkText);
+        CallVirtual(g, serializer, kSerializerEndSection, s.address());
     }
     return 1;
 }
@@ -104,9 +85,10 @@ TITLE_FUNCTION_SYNTHETIC(WriteBackLink);
 
 uint32_t ReadBackLink(Guest& g, GuestPtr<BackLink> link, uint32_t serializer) {
     CheckEmptyText(g);
-    TempString s(g, 0);
-    CallVirtual(g, serializer, kSerializerReadString, s.address());
-    link->owner = CallVirtual<uint32_t>(g, serializer, kSerializerReadObject);
+    ScopedGameString s(g, 0);
+    // The one string takes both the name and the value read; the value stays.
+    CallVirtual(g, serializer, kSerializerReadNameValue, s.address(), s.address());
+    link->owner = CallVirtual<uint32_t>(g, serializer, kSerializerReadValue);
     return 1;
 }
 TITLE_FUNCTION_SYNTHETIC(ReadBackLink);

@@ -135,7 +135,7 @@ void InitSoundStatics(Guest& g) {
     AtExit<&VoiceTextTableTeardown>();
     InitTextRecord(g, GuestPtr<WideTextRecord>(kVoiceTextRecord));
     AtExit<&VoiceTextTeardown>();
-    MatrixInit(g, MatrixPtr(kAudioListenerTransform), MatrixModeIdentity);
+    MatrixInit(g, MatrixPtr(AudioListenerTransform(0)), MatrixModeIdentity);
 }
 TITLE_FUNCTION_SYNTHETIC(InitSoundStatics);
 

@@ -12,6 +12,7 @@ constexpr auto C = DataOrigin::Chosen;
 
 constexpr TitleDatum kGfxData[] = {
     DatumU32("gfx: texture serial counter", kTextureSerialCounter, 0, C),
+    DatumU32("gfx: platform device pointer", kPlatformDevicePointer, 0, C),
     DatumF64("gfx: clock base ticks", kClockBaseTicks, 0.0, C),
     DatumF64("gfx: clock base", kClockBase, 0.0, C),
     DatumF64("gfx: clock frequency", kClockFrequency, 0.0, C),

@@ -15,6 +15,10 @@ inline constexpr uint32_t kGraphicsDevicePointer = 0x823570d4;
 // (slots: 0 unload, 1 delete, 2 load).
 inline constexpr uint32_t kDeleteRenderTargetObject = 0x8210dbe0;
 
+// The platform graphics device (pointer word), made at start-up by the
+// platform-device set-up; 0 before.
+inline constexpr uint32_t kPlatformDevicePointer = 0x84650030;
+
 // Texture serial counter: every new texture object takes the next serial.
 inline constexpr uint32_t kTextureSerialCounter = 0x84650000;
 

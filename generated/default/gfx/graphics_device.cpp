@@ -1,12 +1,11 @@
 #include "generated/default/gfx/graphics_device.h"
 
-#include <atomic>
-#include <cstring>
 #include <mutex>
 
 #include "generated/default/core/assert.h"
 #include "generated/default/gfx/gfx_data.h"
-#include "generated/default/sdk/crt/crt_heap.h"
+#include "generated/default/sdk/gfx/pgl_device.h"
+#include "generated/default/sdk/gfx/pgl_helper.h"
 
 namespace title {
 namespace {
@@ -16,33 +15,24 @@ std::recursive_mutex& GraphicsLock() {
     return lock;
 }
 
-std::atomic<int32_t> g_live_textures{0};
-
-// Whether the helper library would take these bytes for an image file it can
-// read: a PNG, a JPEG or a DDS file with its whole header.
-bool IsImageFile(uint32_t data, uint32_t size) {
-    const uint8_t* p = GuestToHost(data);
-    static constexpr uint8_t kPng[4] = {0x89, 0x50, 0x4E, 0x47};
-    static constexpr uint8_t kJpeg[3] = {0xFF, 0xD8, 0xFF};
-    if (size >= 8 && std::memcmp(p, kPng, 4) == 0) return true;
-    if (size >= 4 && std::memcmp(p, kJpeg, 3) == 0) return true;
-    return size >= 128 && std::memcmp(p, "DDS ", 4) == 0;
-}
-
 uint32_t FormatOfImageType(uint32_t type) {
     switch (type) {
         case kImageArgb32:
-            return 0x18280186;
+            return pgl::kFormatA8R8G8B8;
         case kImageRgb565:
-            return 0x28280144;
+            return pgl::kFormatR5G6B5;
         case kImageArgb1555:
-            return 0x18280143;
+            return pgl::kFormatA1R5G5B5;
         case kImageLuminance8:
-            return 0x28000002;
+            return pgl::kFormatL8;
         default:
             return 0;
     }
 }
+
+// The helper's resampling filters for file images: triangle with dithering, box mips.
+constexpr uint32_t kFileImageFilter = 0x80004;
+constexpr uint32_t kFileImageMipFilter = 5;
 
 }  // namespace
 
@@ -55,30 +45,25 @@ TITLE_FUNCTION_SYNTHETIC(GfxReleaseDevice);
 uint32_t GfxCreateTextureFromImage(Guest& g, GuestPtr<RenderTarget> image, uint32_t data, uint32_t size,
                                    uint32_t mip_count) {
     GfxAcquireDevice(g);
+    const uint32_t device = Load32(gfx_data::kPlatformDevicePointer);
     const uint32_t width = image->width;
     const uint32_t height = image->height;
-    uint32_t format = kFormatFromFile;
-    // From a file, a size of 0 takes the file's own size.
-    bool ok = true;
+    const uint32_t levels = mip_count + 1;
+    StackBuffer out(g, 4);
+    uint32_t result;
     if (data == 0) {
-        ok = width != 0 && height != 0;
-        format = FormatOfImageType(image->image_type);
+        uint32_t format = FormatOfImageType(image->image_type);
         if (format == 0) {
-            ok = false;
             AssertMsgValue(g, 0, gfx_data::kUnsupportedImageTypeMessage, uint32_t(image->image_type));
+            format = pgl::kFormatUnknown;
         }
-    } else if (!IsImageFile(data, size)) {
-        ok = false;
+        result = pgl::helper::CreateTexture(g, device, width, height, levels, 0, format, 0, out.address());
+    } else {
+        result = pgl::helper::CreateTextureFromFileInMemory(g, device, data, size, width, height, levels, 0,
+                                                            pgl::kFormatUnknown, 0, kFileImageFilter,
+                                                            kFileImageMipFilter, 0, 0, 0, out.address());
     }
-    uint32_t texture = ok ? crt::Malloc(sizeof(PlatformTexture)) : 0;
-    if (texture) {
-        GuestPtr<PlatformTexture> t(texture);
-        t->format = format;
-        t->width = width;
-        t->height = height;
-        t->levels = mip_count + 1;
-        g_live_textures.fetch_add(1);
-    }
+    const uint32_t texture = result == pgl::kOk ? Load32(out.address()) : 0;
     AssertMsg(g, texture != 0, gfx_data::kTextureCreateFailedMessage, width, height);
     GfxReleaseDevice(g);
     return texture;
@@ -87,10 +72,7 @@ TITLE_FUNCTION_SYNTHETIC(GfxCreateTextureFromImage);
 
 void GfxReleaseTexture(Guest& g, uint32_t texture) {
     GfxAcquireDevice(g);
-    if (texture) {
-        crt::Free(texture);
-        g_live_textures.fetch_sub(1);
-    }
+    if (texture) pgl::Release(g, texture);
     GfxReleaseDevice(g);
 }
 TITLE_FUNCTION_SYNTHETIC(GfxReleaseTexture);
@@ -101,7 +83,5 @@ uint32_t GfxDeviceWordDiffers(Guest&, uint32_t object) {
     return stamp != Load32(object + 8) ? 1 : 0;
 }
 TITLE_FUNCTION_SYNTHETIC(GfxDeviceWordDiffers);
-
-int32_t LivePlatformTextures() { return g_live_textures.load(); }
 
 }  // namespace title

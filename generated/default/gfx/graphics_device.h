@@ -1,8 +1,9 @@
 #pragma once
 // The least of the graphics device layer that the title core needs: the
 // graphics lock, textures made from image files or from an image's type and
-// size, their release, and the device's frame stamp. A platform texture here is
-// a small guest record {format, width, height, levels} from the C run-time heap.
+// size through the graphics helper library, their release, and the device's
+// frame stamp. The platform textures are the graphics library's
+// (sdk/gfx/pgl_types.h).
 
 #include <cstdint>
 
@@ -10,16 +11,6 @@
 #include "generated/default/title_function.h"
 
 namespace title {
-
-struct PlatformTexture {
-    be<uint32_t> format;  // kFormatFromFile when the file decides
-    be<uint32_t> width;
-    be<uint32_t> height;
-    be<uint32_t> levels;
-};
-static_assert(sizeof(PlatformTexture) == 16);
-
-constexpr uint32_t kFormatFromFile = 0xFFFFFFFF;
 
 void GfxAcquireDevice(Guest& g);
 void GfxReleaseDevice(Guest& g);
@@ -32,8 +23,5 @@ uint32_t GfxCreateTextureFromImage(Guest& g, GuestPtr<RenderTarget> image, uint3
 void GfxReleaseTexture(Guest& g, uint32_t texture);
 // Nonzero when the device's frame stamp differs from the object's second base word.
 uint32_t GfxDeviceWordDiffers(Guest& g, uint32_t object);
-
-// Number of platform textures alive (tests and leak checks).
-int32_t LivePlatformTextures();
 
 }  // namespace title

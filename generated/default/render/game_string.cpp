@@ -7,10 +7,19 @@
 namespace title {
 
 namespace {
-void FreeBuffer(Guest& g, GuestPtr<GameString> s) {
+void FreeBuffer(Guest& g, GuestPtr<GameString> s) { ReleaseGameString(g, s); }
+}  // namespace
+
+void ReleaseGameString(Guest& g, GuestPtr<GameString> s) {
     if (s->chars && s->chars.address() != kEmptyStringSentinel) FreeTracked(g, s->chars.address());
 }
-}  // namespace
+
+ScopedGameString::ScopedGameString(Guest& g, uint32_t text) : g_(g), buffer_(g, sizeof(GameString)) {
+    SetGameStringEmpty(ptr());
+    if (text) AssignStringChars(g, ptr(), GuestPtr<char>(text), -1);
+}
+
+ScopedGameString::~ScopedGameString() { ReleaseGameString(g_, ptr()); }
 
 void SetGameStringEmpty(GuestPtr<GameString> s) {
     s->chars = kEmptyStringSentinel;

@@ -25,4 +25,24 @@ void SetGameStringEmpty(GuestPtr<GameString> s);
 // negative. A null or empty text, or a maximum of 0, empties the string.
 void AssignStringChars(Guest& g, GuestPtr<GameString> s, GuestPtr<char> text, int32_t max_length);
 
+// Frees the string's text unless it is the shared empty text; leaves the fields as they are.
+void ReleaseGameString(Guest& g, GuestPtr<GameString> s);
+
+// A temporary string on the calling thread's guest stack, holding a copy of a
+// text (empty for none) and released when it goes out of scope.
+class ScopedGameString {
+  public:
+    ScopedGameString(Guest& g, uint32_t text);
+    ~ScopedGameString();
+    ScopedGameString(const ScopedGameString&) = delete;
+    ScopedGameString& operator=(const ScopedGameString&) = delete;
+
+    GuestPtr<GameString> ptr() const { return buffer_.As<GameString>(); }
+    uint32_t address() const { return buffer_.address(); }
+
+  private:
+    Guest& g_;
+    StackBuffer buffer_;
+};
+
 }  // namespace title

@@ -106,48 +106,6 @@ void SetStreamedSoundVolume(Guest&, GuestPtr<StreamedSound> stream, float level,
 }
 TITLE_FUNCTION_SYNTHETIC(SetStreamedSoundVolume);
 
-void PlaySoundOnVoice(Guest&, uint32_t buffer, uint32_t kind, uint32_t positioned, GuestPtr<be<float>> vector,
-                      int32_t mode, uint32_t value, float level) {
-    for (uint32_t i = 0; i < kVoiceCount; ++i) {
-        GuestPtr<SoundVoice> voice(Load32(kVoiceTable + 4 * i));
-        if (!voice || voice->playing) continue;
-        voice->playing = 1;
-        voice->positioned = uint8_t(positioned);
-        voice->buffer = buffer;
-        voice->kind = kind;
-        voice->mode = mode;
-        voice->value = value;
-        voice->level = level;
-        for (int k = 0; k < 4; ++k) voice->vector[k] = vector ? float(vector[k]) : 0.0f;
-        return;
-    }
-}
-TITLE_FUNCTION(0x8211cc70, PlaySoundOnVoice);
-
-void StartAudioVoicePool(Guest& g) {
-    for (uint32_t i = 0; i < kVoiceCount; ++i) {
-        if (Load32(kVoiceTable + 4 * i) != 0) continue;
-        const uint32_t voice = AllocTracked(g, sizeof(SoundVoice));
-        if (voice != 0) std::memset(GuestToHost(voice), 0, sizeof(SoundVoice));
-        Store32(kVoiceTable + 4 * i, voice);
-    }
-}
-
-void StopAllAudioVoices(Guest&) {
-    for (uint32_t i = 0; i < kVoiceCount; ++i) {
-        GuestPtr<SoundVoice> voice(Load32(kVoiceTable + 4 * i));
-        if (voice) voice->playing = 0;
-    }
-}
-
-void StopAudioVoicePool(Guest& g) {
-    for (uint32_t i = 0; i < kVoiceCount; ++i) {
-        const uint32_t voice = Load32(kVoiceTable + 4 * i);
-        FreeTracked(g, voice);
-        Store32(kVoiceTable + 4 * i, 0);
-    }
-}
-
 void SetSoundEngineCueTable(Guest& g, uint32_t table) {
     AssertMsg(g, Load32(kSoundEngineCueTable) == 0, kCueTableAlreadySetMessage);
     Store32(kSoundEngineCueTable, table);

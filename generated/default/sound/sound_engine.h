@@ -1,18 +1,16 @@
 #pragma once
 // The part of the sound engine that the cue player and the stream slots rely
-// on: streamed sounds with their group and volume, the pool of 64 voices that
-// one-shot sounds start on, and the engine's cue table word. Output itself is
-// the audio thread's business; here a voice or stream only records what it was
-// asked to play until it is stopped.
+// on: streamed sounds with their group and volume, and the engine's cue table
+// word; one-shot sounds start on the voice pool (audio_voice_pool.h). A stream
+// here only records what it was asked to play until it is stopped.
 
 #include <cstdint>
 
+#include "generated/default/sound/audio_voice_pool.h"
 #include "generated/default/title_function.h"
 
 namespace title {
 
-inline constexpr uint32_t kVoiceCount = 64;
-inline constexpr uint32_t kVoiceTable = 0x82381cb8;  // 64 voice words
 inline constexpr uint32_t kSoundEngineCueTable = 0x82381710;
 inline constexpr uint32_t kStreamedSoundVtable = 0x84660000;
 inline constexpr uint32_t kCueTableAlreadySetMessage = 0x820157d8;
@@ -39,21 +37,6 @@ struct StreamedSound {
 static_assert(sizeof(StreamedSound) == 300);
 static_assert(offsetof(StreamedSound, group) == 296);
 
-// A voice object of the pool (252 bytes).
-struct SoundVoice {
-    uint8_t playing;
-    uint8_t positioned;
-    uint8_t pad[2];
-    be<uint32_t> buffer;
-    be<uint32_t> kind;
-    be<int32_t> mode;
-    be<uint32_t> value;
-    be<float> level;
-    be<float> vector[4];
-    uint8_t reserved[252 - 40];
-};
-static_assert(sizeof(SoundVoice) == 252);
-
 // Only the field the cue player reads: the loaded sound buffer.
 struct SoundResourceView {
     uint8_t object[280];
@@ -65,12 +48,6 @@ void ConstructStreamedSound(Guest& g, GuestPtr<StreamedSound> stream, GuestPtr<c
 uint8_t IsStreamedSoundPlaying(Guest& g, GuestPtr<StreamedSound> stream);
 void PlayStreamedSound(Guest& g, GuestPtr<StreamedSound> stream, GuestPtr<char> name, bool loop);
 void SetStreamedSoundVolume(Guest& g, GuestPtr<StreamedSound> stream, float level, float fade_time);
-void PlaySoundOnVoice(Guest& g, uint32_t buffer, uint32_t kind, uint32_t positioned,
-                      GuestPtr<be<float>> vector, int32_t mode, uint32_t value, float level);
-
-void StartAudioVoicePool(Guest& g);
-void StopAllAudioVoices(Guest& g);
-void StopAudioVoicePool(Guest& g);
 void SetSoundEngineCueTable(Guest& g, uint32_t table);
 
 }  // namespace title

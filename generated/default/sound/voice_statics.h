@@ -1,10 +1,12 @@
 #pragma once
 // The sound engine's static objects that the title's static set-up gives their
 // first state: the voice code's text table and text record, the voice pool's
-// listener transform and the float before the 3D-audio instance.
+// four listener transforms and the float before the 3D-audio instance.
 
 #include <cstdint>
 
+#include "generated/default/sound/audio_globals.h"
+#include "generated/default/sound/sound_data.h"
 #include "generated/default/ui/wide_text.h"
 
 namespace title {
@@ -16,10 +18,14 @@ struct VoiceTextRecord {
 static_assert(sizeof(VoiceTextRecord) == 44);
 
 constexpr uint32_t kVoiceTextCount = 32;
-constexpr uint32_t kVoiceTextTable = 0x84685000;          // 32 records
-constexpr uint32_t kVoiceTextRecord = 0x84685600;         // one WideTextRecord
-constexpr uint32_t kAudioListenerTransform = 0x84685640;  // Matrix44
-constexpr uint32_t kAudioSystemFloat = 0x84685680;        // precedes the 3D-audio instance
+constexpr uint32_t kVoiceTextTable = 0x84685000;   // 32 records
+constexpr uint32_t kVoiceTextRecord = 0x84685600;  // one WideTextRecord
+// Four Matrix44: transform 0 starts as the identity, 1 to 3 with every element 0.
+constexpr uint32_t kAudioListenerTransforms = sound_data::kAudioListenerTransforms;
+constexpr uint32_t kAudioSystemFloat =
+    sound_data::kAudioSystemGlobals + offsetof(AudioSystemGlobals, static_value);
+
+inline uint32_t AudioListenerTransform(uint32_t index) { return kAudioListenerTransforms + 64 * index; }
 
 inline GuestPtr<VoiceTextRecord> VoiceText(uint32_t i) {
     return GuestPtr<VoiceTextRecord>(kVoiceTextTable + uint32_t(sizeof(VoiceTextRecord)) * i);

@@ -72,17 +72,19 @@ void ResolveCue(Guest& g, uint32_t node) {
     cue->variations = FindFirstChildNode(g, node, Key(kKeyCueVariation));
     cue->variation_count = CountChildNodes(g, node, Key(kKeyCueVariation));
     const uint32_t option = FirstChildOfKind(g, node, kKeyOption);
-    // A cue without its variation mode is checked as an empty one (modes 0 and 0).
-    if (mode_node == 0) AssertMsg(g, 0, kMissingModeNodeMessage);
+    // A cue without its variation mode is reported once here and plays as an
+    // empty one (modes 0 and 0); the checks below are of a mode that is there.
     int32_t selection = 0;
     int32_t repeat = 0;
-    if (mode_node != 0) {
+    if (mode_node == 0) {
+        AssertMsg(g, 0, kMissingModeNodeMessage);
+    } else {
         GuestPtr<VariationModeNode> mode(mode_node);
         selection = mode->selection_mode;
         repeat = mode->repeat_mode;
+        AssertMsg(g, selection == 0 || selection == 2 || selection == 3, kBadSelectionModeMessage);
+        AssertMsg(g, repeat == 1 || repeat == 3, kBadRepeatModeMessage);
     }
-    AssertMsg(g, selection == 0 || selection == 2 || selection == 3, kBadSelectionModeMessage);
-    AssertMsg(g, repeat == 1 || repeat == 3, kBadRepeatModeMessage);
     if (cue->variation_count > 1 || repeat == 3 || option != 0) cue->sorted_last = 1;
     ResolveChildNodes(g, node);
 }
@@ -156,11 +158,8 @@ int32_t RandomBelow(int32_t count) {
 
 void ChooseVariation(Guest& g, uint32_t mode_node, int32_t count, GuestPtr<be<int32_t>> index,
                      GuestPtr<uint8_t> flag) {
-    if (mode_node == 0) {
-        AssertMsg(g, 0, kMissingModeNodeMessage);
-        return;
-    }
-    const int32_t mode = GuestPtr<VariationModeNode>(mode_node)->selection_mode;
+    // A cue without its variation mode counts up like mode 0; its load reported it.
+    const int32_t mode = mode_node != 0 ? int32_t(GuestPtr<VariationModeNode>(mode_node)->selection_mode) : 0;
     const int32_t old = *index;
     const bool random_mode = mode == 2 || mode == 3 || mode == 4 || (mode == 1 && old == -1);
     if (random_mode && count <= 0) {

@@ -387,8 +387,8 @@ void StartItemSound(Guest& g, GuestPtr<CueItem> item, NamedTablePtr table, uint3
     StackBuffer vector_buffer(g, 16);
     auto v = vector_buffer.As<be<float>>();
     for (int i = 0; i < 4; ++i) v[i] = vector[i];
-    PlaySoundOnVoice(g, GuestPtr<SoundResourceView>(resource->resource)->sound_buffer, 4, positioned, v,
-                     item->mode, value, gain);
+    PlaySoundOnVoice(g, GuestPtr<SoundBuffer>(GuestPtr<SoundResourceView>(resource->resource)->sound_buffer),
+                     4, positioned, v, uint32_t(int32_t(item->mode)), value, gain, false);
 }
 
 }  // namespace

@@ -322,7 +322,12 @@ bool TernApp::SetupPresentation() {
         window_->RefreshFullscreen();
     });
 
-    (void)window_->Open();
+    // The native window is made here; a window that cannot be made ends start-up
+    // like one that cannot be created. A headless run goes on without it.
+    if (!window_->Open() && !FLAGS_headless_storage_().load()) {
+        TERN_LOG_ERROR("core", "Failed to create window");
+        return false;
+    }
 
     if (!graphics) {
         immediate_drawer_ = CreateFallbackImmediateDrawer();

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "runtime/kernel/time_base.h"
+
 namespace title::xapi {
 
-constexpr uint64_t kDefaultPerformanceFrequency = 50'000'000;
+constexpr uint64_t kDefaultPerformanceFrequency = tern::kernel::kTimeBaseFrequency;
 
 uint64_t PerformanceCounter();
 uint64_t PerformanceFrequency();

@@ -1,0 +1,59 @@
+#include "generated/default/sound/sound_data.h"
+
+#include "generated/default/title_data.h"
+
+namespace title {
+
+namespace {
+
+using namespace sound_data;
+constexpr DataOrigin Ch = DataOrigin::Chosen;
+
+const TitleDatum kSoundData[] = {
+    // L = (v * v + v) * this: a full user setting (v = 1) and the other categories mix at 1.0. It is also
+    // the fade-in rate of looping streams (2 s).
+    DatumF32("sound: audio level constant", kAudioLevelConstant, 0.5f, Ch),
+    DatumF32("sound: flat mix level", kFlatMixLevel, 0.8f, Ch),
+    // Positional gains spread their power over five speakers: twice the level keeps them as loud.
+    DatumF32("sound: positional mix level", kPositionalMixLevel, 2.0f, Ch),
+    DatumF32("sound: listener front y", kListenerFrontY, 1.0f, Ch),
+    DatumF32("sound: distance scale", kDistanceScale, 10.0f, Ch),
+    DatumF32("sound: speed of sound", kSpeedOfSound, 343.5f, Ch),
+    DatumF32("sound: max frequency ratio", kMaxFrequencyRatio, 2.0f, Ch),
+
+    DatumText("sound: reset of a playing voice", kResetPlayingVoiceMessage,
+              "voice parameters reset while playing", Ch),
+    DatumText("sound: start without sound", kStartWithoutSoundMessage, "voice started without a sound", Ch),
+    DatumText("sound: voice already playing", kVoiceAlreadyPlayingMessage, "voice already playing", Ch),
+    DatumText("sound: leftover engine voice", kLeftoverEngineVoiceMessage,
+              "voice still holds an engine voice", Ch),
+    DatumText("sound: start of a locked sound", kStartLockedSoundMessage, "sound started while locked", Ch),
+    DatumText("sound: source voice failed", kSourceVoiceFailedMessage, "cannot create a source voice (%08x)",
+              Ch),
+    DatumText("sound: destroy an owned voice", kDestroyOwnedVoiceMessage, "voice destroyed while owned", Ch),
+    DatumText("sound: stream without sound", kStreamWithoutSoundMessage, "streamed voice without a sound",
+              Ch),
+    DatumText("sound: stream block refused", kStreamBlockRefusedMessage, "stream block refused (%08x)", Ch),
+    DatumText("sound: bad channel count", kBadChannelCountMessage, "bad channel count %d", Ch),
+    DatumText("sound: bad buffer size", kBadBufferSizeMessage, "bad sound buffer size %d", Ch),
+    DatumText("sound: buffer allocation", kBufferAllocationMessage, "cannot allocate sound buffer memory",
+              Ch),
+    DatumText("sound: release of a playing sound", kReleasePlayingSoundMessage,
+              "sound released while %d voices play", Ch),
+    DatumText("sound: release of a locked sound", kReleaseLockedSoundMessage, "sound released while locked",
+              Ch),
+    DatumText("sound: already locked", kAlreadyLockedMessage, "sound already locked", Ch),
+    DatumText("sound: lock of a streamed sound", kStreamedLockMessage, "a streamed sound cannot be locked",
+              Ch),
+    DatumText("sound: not locked", kNotLockedMessage, "sound not locked", Ch),
+    DatumText("sound: format of a whole sound", kWholeSoundFormatMessage, "format set on a sound held whole",
+              Ch),
+    DatumText("sound: bad listener index", kBadListenerIndexMessage, "bad listener index %u", Ch),
+    DatumText("sound: no sample memory", kNoSampleMemoryMessage, "sound has no sample memory", Ch),
+    DatumText("sound: engine start", kEngineStartMessage, "cannot start the audio engine (%08x)", Ch),
+};
+TITLE_DATA_TABLE(kSoundData);
+
+}  // namespace
+
+}  // namespace title

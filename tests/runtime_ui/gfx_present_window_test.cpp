@@ -1,0 +1,118 @@
+// A frame the title draws reaches the real window: a clear resolved into the
+// front buffer and presented through the function table is shown by the GPU
+// plugin's presenter (read back from the screen).
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "generated/default/sdk/gfx/pgl_device.h"
+#include "generated/default/sdk/gfx/pgl_present.h"
+#include "runtime/system/gpu_plugin.h"
+#include "runtime/ui/presenter.h"
+#include "runtime/ui/sdl_windowed_app_context.h"
+#include "runtime/ui/window.h"
+#include "tests/support/guest_fixture.h"
+
+namespace {
+
+using namespace title::pgl;
+
+const char* kPluginPath = KEL_BUILD_DIR "/terngpu-xenos.so";
+
+bool PumpUntil(tern::ui::SDLWindowedAppContext& context, const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        context.PumpOnce(5);
+    }
+    return true;
+}
+
+void PumpFor(tern::ui::SDLWindowedAppContext& context, std::chrono::milliseconds time) {
+    auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) context.PumpOnce(5);
+}
+
+// One pixel of the whole screen, read with ImageMagick from the X server.
+bool ScreenPixel(int x, int y, int rgb_out[3]) {
+    auto file =
+        std::filesystem::temp_directory_path() / ("tern_gfx_present_" + std::to_string(getpid()) + ".rgb");
+    std::string command = "import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                          " +repage -depth 8 rgb:" + file.string() + " 2>/dev/null";
+    bool captured = false;
+    for (int attempt = 0; attempt < 5 && !captured; ++attempt) {
+        captured = std::system(command.c_str()) == 0;
+        if (!captured) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (!captured) return false;
+    std::ifstream in(file, std::ios::binary);
+    unsigned char rgb[3] = {};
+    bool ok = bool(in.read(reinterpret_cast<char*>(rgb), 3));
+    std::filesystem::remove(file);
+    for (int i = 0; i < 3; ++i) rgb_out[i] = rgb[i];
+    return ok;
+}
+
+class PresentToWindow : public test::GuestFixture {};
+
+TEST_F(PresentToWindow, TheClearColourOfAPresentedFrameIsOnTheScreen) {
+    tern::ui::SDLWindowedAppContext context;
+    ASSERT_TRUE(context.Initialize());
+    auto graphics = tern::system::LoadGpuPluginFromPath(kPluginPath, "any");
+    ASSERT_TRUE(graphics);
+    ASSERT_EQ(graphics->Setup(&context), tern::kStatusSuccess);
+    tern::ui::Presenter* presenter = graphics->presenter();
+    auto window = tern::ui::Window::Create(context, "keltalvane present");
+    ASSERT_TRUE(window);
+    window->SetDesiredLogicalSize(320, 180);
+    ASSERT_TRUE(window->Open());
+    window->SetPresenter(presenter);
+    SendFramesTo(presenter);
+
+    // What the title does for one frame, through the library.
+    auto pp = New<PresentParameters>();
+    pp->back_buffer_width = 1280u;
+    pp->back_buffer_height = 720u;
+    pp->back_buffer_format = kFormatA8R8G8B8;
+    pp->auto_depth_stencil_format = kFormatD24S8;
+    const uint32_t device_out = Alloc(4);
+    ASSERT_EQ(CreateDevice(guest(), 0, 1, 0, 1, pp, device_out), kOk);
+    const uint32_t device = Load32(device_out);
+    const uint32_t front = CreateTexture(guest(), 1280, 720, 1, 1, 0, kFormatFrontBuffer, 0, 3);
+    AcquireThreadOwnership(guest(), device);
+    Clear(guest(), device, 0, 0, 0x1F, 0xFF336699, 1.0f, 0);
+    Resolve(guest(), device, 0x100, 0, front, 0, 0, 0, 0, 0.0f, 0, 0);
+    const uint64_t frames_before = presenter->guest_frame_count();
+    CallPresent(guest(), device, front, 0);
+    ReleaseThreadOwnership(guest(), device);
+    EXPECT_EQ(presenter->guest_frame_count(), frames_before + 1);
+    tern::ui::GuestFrame frame = presenter->guest_frame();
+    EXPECT_EQ(frame.width, 1280u);
+    EXPECT_EQ(frame.height, 720u);
+
+    const uint64_t painted = presenter->painted_frame_count();
+    ASSERT_TRUE(PumpUntil(context, [&] { return presenter->painted_frame_count() > painted + 2; }));
+    SDL_RaiseWindow(window->native_handle());
+    PumpFor(context, std::chrono::milliseconds(150));
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window->native_handle(), &x, &y);
+    int rgb[3];
+    ASSERT_TRUE(ScreenPixel(x + 160, y + 90, rgb)) << "ImageMagick import failed";
+    EXPECT_NEAR(rgb[0], 0x33, 3);
+    EXPECT_NEAR(rgb[1], 0x66, 3);
+    EXPECT_NEAR(rgb[2], 0x99, 3);
+
+    SetFrameSink(nullptr);
+    window->SetPresenter(nullptr);
+    window->Close();
+}
+
+}  // namespace
