@@ -4,6 +4,7 @@
 
 #include "generated/default/image_info.h"
 #include "generated/default/sdk/gfx/pgl_present.h"
+#include "generated/default/sdk/xui/xui_framework.h"
 #include "hostapi/time_period.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/input/input_system.h"
@@ -95,6 +96,22 @@ void KelTalvaneApp::OnCreateDialogs(tern::ui::ImGuiDrawer* drawer) {
     host_overlay_ = CreateKelHostOverlay(drawer, window());
     ReloadKelHostOverlaySettings(host_overlay_.get());
     CreatePerfHud(drawer, window());
+    AttachTitleUiDrawer(drawer ? drawer->presenter() : nullptr);
+}
+
+void KelTalvaneApp::AttachTitleUiDrawer(tern::ui::Presenter* presenter) {
+    // The framework lets go of the drawer before it leaves the presenter.
+    title::xui::SetUiDrawer(nullptr);
+    if (title_ui_presenter_ && title_ui_drawer_)
+        title_ui_presenter_->RemoveUIDrawerFromUIThread(title_ui_drawer_.get());
+    title_ui_presenter_ = presenter;
+    if (!presenter) {
+        title_ui_drawer_.reset();
+        return;
+    }
+    if (!title_ui_drawer_) title_ui_drawer_ = std::make_unique<tern::ui::UiListDrawer>();
+    presenter->AddUIDrawerFromUIThread(title_ui_drawer_.get(), tern::ui::UiListDrawer::kOrder);
+    title::xui::SetUiDrawer(title_ui_drawer_.get());
 }
 
 void KelTalvaneApp::OnPreLaunchModule() {
@@ -116,6 +133,7 @@ void KelTalvaneApp::OnShutdown() {
     ReportSuppressedLangOverrideWarnings();
     kel_pause::Shutdown();
     DestroyPerfHud();
+    AttachTitleUiDrawer(nullptr);
     host_overlay_.reset();
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "runtime/ui/ui_list_drawer.h"
 #include "src/host_overlay.h"
 #include "ternglue/share/ternglue/tern_app.h"
 
@@ -42,5 +43,10 @@ class KelTalvaneApp final : public tern::TernApp {
     KelHostOverlay* host_overlay() const { return host_overlay_.get(); }
 
   private:
+    // Shows what the title's UI framework presents, under the host overlay.
+    void AttachTitleUiDrawer(tern::ui::Presenter* presenter);
+
     std::unique_ptr<KelHostOverlay> host_overlay_;
+    std::unique_ptr<tern::ui::UiListDrawer> title_ui_drawer_;
+    tern::ui::Presenter* title_ui_presenter_ = nullptr;
 };

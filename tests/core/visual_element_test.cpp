@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "generated/default/sdk/crt/crt_startup.h"
-#include "generated/default/sdk/xui/xui_elements.h"
+#include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sound/sound_engine.h"
 #include "generated/default/users/named_table.h"
 #include "generated/default/users/sound_cue.h"
@@ -23,7 +23,27 @@ const char* kCues =
     "  Cue\n  {\n    name = anthem;\n    Variation\n    {\n      layer = 0;\n    }\n  }\n"
     "}\n";
 
-constexpr uint32_t kHandle = 0x5001;
+// The element stands in a framework class of its own whose procedure answers
+// message 2038 with the fixture's answer word.
+uint32_t g_element = 0;
+uint32_t g_answer = 0;
+int g_queries = 0;
+
+uint32_t CreateTestVisual(Guest&, uint32_t handle, uint32_t out) {
+    Store32(g_element + 4, handle);
+    Store32(out, g_element);
+    return 0;
+}
+TITLE_FUNCTION_SYNTHETIC(CreateTestVisual);
+
+uint32_t TestVisualProc(Guest&, uint32_t, uint32_t message, uint32_t) {
+    GuestPtr<xui::UiMessage> m(message);
+    if (m->id != kSilenceQueryMessage) return 0;
+    ++g_queries;
+    Store32(m->data, g_answer);
+    return 0;
+}
+TITLE_FUNCTION_SYNTHETIC(TestVisualProc);
 
 class VisualElement : public test::GameFolderFixture {
   protected:
@@ -37,18 +57,25 @@ class VisualElement : public test::GameFolderFixture {
         Store32(kSoundEngineCueTable, table_.address());
         element_ = GuestPtr<TitleVisualElement>(Alloc(sizeof(TitleVisualElement)));
         ConstructTitleVisualElement(guest(), element_);
-        element_->handle = kHandle;
-        xui::BindElement(kHandle, element_.address());
-        xui::SetMessageAnswer(kHandle, [this](Guest&, GuestPtr<xui::UiMessage> m) {
-            ++queries_;
-            EXPECT_EQ(uint32_t(m->id), kSilenceQueryMessage);
-            Store32(m->data, answer_);
-            return 0u;
-        });
+        g_element = element_.address();
+        g_answer = 0;
+        g_queries = 0;
+        uint32_t params = Alloc(12);
+        Store32(params, 12);
+        xui::UiFrameworkInit(guest(), params);
+        auto record = New<xui::UiClassRecord>();
+        record->class_name = GuestWideText(u"TestVisual");
+        record->base_name = GuestWideText(u"Element");
+        record->procedure = GuestAddressOf<&TestVisualProc>();
+        record->create = GuestAddressOf<&CreateTestVisual>();
+        EXPECT_EQ(xui::UiRegisterClass(record.address(), 0), 0u);
+        uint32_t out = Alloc(4);
+        EXPECT_EQ(xui::UiCreateObject(guest(), GuestWideText(u"TestVisual"), out), 0u);
+        handle_ = Load32(out);
         ClearReports();
     }
     ~VisualElement() override {
-        xui::ClearElements();
+        xui::UiFrameworkShutdown(guest());
         DeleteTitleVisualElement(guest(), element_, 0);
         StopAudioVoicePool(guest());
         DestructNamedTable(guest(), table_);
@@ -67,32 +94,31 @@ class VisualElement : public test::GameFolderFixture {
 
     NamedTablePtr table_;
     GuestPtr<TitleVisualElement> element_;
-    uint32_t answer_ = 0;
-    int queries_ = 0;
+    uint32_t handle_ = 0;
 };
 
 TEST_F(VisualElement, GroupThenCueFiresOnceUnlessTheAnswerSilencesIt) {
-    EXPECT_EQ(SetVisualElementGroup(guest(), 0, kHandle, Value(u"game")), 0u);
+    EXPECT_EQ(SetVisualElementGroup(guest(), 0, handle_, Value(u"game")), 0u);
     EXPECT_EQ(Instances(), 0) << "no cue text yet";
-    EXPECT_EQ(SetVisualElementCue(guest(), 0, kHandle, Value(u"anthem")), 0u);
+    EXPECT_EQ(SetVisualElementCue(guest(), 0, handle_, Value(u"anthem")), 0u);
     EXPECT_EQ(int32_t(element_->group_index), 0);
     EXPECT_EQ(int32_t(element_->cue_index), 1);
     EXPECT_EQ(Instances(), 1);
-    EXPECT_EQ(SetVisualElementCue(guest(), 0, kHandle, Value(u"anthem")), 0u);
+    EXPECT_EQ(SetVisualElementCue(guest(), 0, handle_, Value(u"anthem")), 0u);
     EXPECT_EQ(Instances(), 1) << "the same text again fires nothing";
-    EXPECT_EQ(queries_, 1);
+    EXPECT_EQ(g_queries, 1);
 
-    answer_ = 1;
-    EXPECT_EQ(SetVisualElementCue(guest(), 0, kHandle, Value(u"buzzer")), 0u);
+    g_answer = 1;
+    EXPECT_EQ(SetVisualElementCue(guest(), 0, handle_, Value(u"buzzer")), 0u);
     EXPECT_EQ(int32_t(element_->cue_index), 0);
     EXPECT_EQ(Instances(), 1) << "answer bit 0 set: silent";
 
-    EXPECT_EQ(SetVisualElementCue(guest(), 0, kHandle, Value(u"")), 0u);
+    EXPECT_EQ(SetVisualElementCue(guest(), 0, handle_, Value(u"")), 0u);
     EXPECT_EQ(uint32_t(element_->cue_text), 0u) << "an empty cue text clears the field";
     EXPECT_EQ(int32_t(element_->cue_index), 0) << "the indices stay";
 
-    answer_ = 0;
-    EXPECT_EQ(SetVisualElementCue(guest(), 0, kHandle, Value(u"nothing")), 0u);
+    g_answer = 0;
+    EXPECT_EQ(SetVisualElementCue(guest(), 0, handle_, Value(u"nothing")), 0u);
     EXPECT_EQ(int32_t(element_->cue_index), -1);
     EXPECT_EQ(Instances(), 1);
     EXPECT_EQ(ReportCount(), 1u) << "a missing cue is reported";
@@ -100,16 +126,16 @@ TEST_F(VisualElement, GroupThenCueFiresOnceUnlessTheAnswerSilencesIt) {
 
 TEST_F(VisualElement, BadArgumentsChangeNothing) {
     EXPECT_EQ(SetVisualElementCue(guest(), 0, 0, Value(u"anthem")), kInvalidArgument);
-    EXPECT_EQ(SetVisualElementGroup(guest(), 0, kHandle, Value(u"game", 3)), kInvalidArgument);
+    EXPECT_EQ(SetVisualElementGroup(guest(), 0, handle_, Value(u"game", 3)), kInvalidArgument);
     EXPECT_EQ(SetVisualElementExtra(guest(), 0, 0, Value(u"x")), kInvalidArgument);
     EXPECT_EQ(uint32_t(element_->group_text), 0u);
     EXPECT_EQ(uint32_t(element_->cue_text), 0u);
-    EXPECT_EQ(SetVisualElementExtra(guest(), 0, kHandle, Value(u"")), 0u);
+    EXPECT_EQ(SetVisualElementExtra(guest(), 0, handle_, Value(u"")), 0u);
     EXPECT_NE(uint32_t(element_->extra_text), 0u) << "an empty extra text is stored as an empty string";
     EXPECT_EQ(Load16(element_->extra_text), 0);
     EXPECT_EQ(OnVisualElementMessage(guest(), element_, 20), 0u);
     EXPECT_EQ(OnVisualElementMessage(guest(), element_, 7), 0u);
-    EXPECT_EQ(queries_, 1) << "messages 20 and 15 ask, others do not";
+    EXPECT_EQ(g_queries, 1) << "messages 20 and 15 ask, others do not";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "runtime/ui/sdl_windowed_app_context.h"
 #include "runtime/ui/window.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/screen_pixel.h"
 
 namespace {
 
@@ -39,26 +40,6 @@ bool PumpUntil(tern::ui::SDLWindowedAppContext& context, const std::function<boo
 void PumpFor(tern::ui::SDLWindowedAppContext& context, std::chrono::milliseconds time) {
     auto end = std::chrono::steady_clock::now() + time;
     while (std::chrono::steady_clock::now() < end) context.PumpOnce(5);
-}
-
-// One pixel of the whole screen, read with ImageMagick from the X server.
-bool ScreenPixel(int x, int y, int rgb_out[3]) {
-    auto file =
-        std::filesystem::temp_directory_path() / ("tern_gfx_present_" + std::to_string(getpid()) + ".rgb");
-    std::string command = "import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-                          " +repage -depth 8 rgb:" + file.string() + " 2>/dev/null";
-    bool captured = false;
-    for (int attempt = 0; attempt < 5 && !captured; ++attempt) {
-        captured = std::system(command.c_str()) == 0;
-        if (!captured) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    if (!captured) return false;
-    std::ifstream in(file, std::ios::binary);
-    unsigned char rgb[3] = {};
-    bool ok = bool(in.read(reinterpret_cast<char*>(rgb), 3));
-    std::filesystem::remove(file);
-    for (int i = 0; i < 3; ++i) rgb_out[i] = rgb[i];
-    return ok;
 }
 
 class PresentToWindow : public test::GuestFixture {};
@@ -104,11 +85,11 @@ TEST_F(PresentToWindow, TheClearColourOfAPresentedFrameIsOnTheScreen) {
     PumpFor(context, std::chrono::milliseconds(150));
     int x = 0, y = 0;
     SDL_GetWindowPosition(window->native_handle(), &x, &y);
-    int rgb[3];
-    ASSERT_TRUE(ScreenPixel(x + 160, y + 90, rgb)) << "ImageMagick import failed";
-    EXPECT_NEAR(rgb[0], 0x33, 3);
-    EXPECT_NEAR(rgb[1], 0x66, 3);
-    EXPECT_NEAR(rgb[2], 0x99, 3);
+    test::Pixel rgb{};
+    ASSERT_TRUE(test::ScreenPixel(x + 160, y + 90, rgb)) << "ImageMagick import failed";
+    EXPECT_NEAR(rgb.r, 0x33, 3);
+    EXPECT_NEAR(rgb.g, 0x66, 3);
+    EXPECT_NEAR(rgb.b, 0x99, 3);
 
     SetFrameSink(nullptr);
     window->SetPresenter(nullptr);

@@ -7,7 +7,7 @@
 #include "generated/default/core/assert.h"
 #include "generated/default/effects/sound_cue_table.h"
 #include "generated/default/sdk/crt/crt_startup.h"
-#include "generated/default/sdk/xui/xui_elements.h"
+#include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/title_data.h"
 #include "generated/default/users/named_table.h"
 
@@ -64,13 +64,15 @@ uint32_t SendSilenceQuery(Guest& g, uint32_t handle, uint32_t* answer) {
     message->id = kSilenceQueryMessage;
     message->data_size = 4;
     message->data = block.address() + sizeof(xui::UiMessage);
-    const uint32_t result = xui::SendMessage(g, handle, message);
+    const uint32_t result = xui::UiSendMessage(g, handle, message.address());
     if (answer) *answer = Load32(block.address() + sizeof(xui::UiMessage));
     return result;
 }
 
-GuestPtr<TitleVisualElement> ElementOf(uint32_t handle) {
-    return GuestPtr<TitleVisualElement>(xui::ElementObject(handle));
+GuestPtr<TitleVisualElement> ElementOf(Guest& g, uint32_t handle) {
+    StackBuffer object(g, 4);
+    xui::UiLookupObject(handle, object.address());
+    return GuestPtr<TitleVisualElement>(Load32(object.address()));
 }
 
 bool ValidString(uint32_t handle, uint32_t value) {
@@ -103,7 +105,7 @@ TITLE_FUNCTION(0x8211a870, DeleteTitleVisualElement);
 
 uint32_t SetVisualElementCue(Guest& g, uint32_t, uint32_t handle, uint32_t value) {
     if (!ValidString(handle, value)) return kInvalidArgument;
-    GuestPtr<TitleVisualElement> e = ElementOf(handle);
+    GuestPtr<TitleVisualElement> e = ElementOf(g, handle);
     if (!e) return kInvalidArgument;
     const uint32_t text = GuestPtr<xui::UiPropertyValue>(value)->string;
     if (e->cue_text != 0u && text && SameText(e->cue_text, text)) return 0;
@@ -133,7 +135,7 @@ TITLE_FUNCTION_SYNTHETIC(SetVisualElementCue);
 
 uint32_t SetVisualElementGroup(Guest& g, uint32_t, uint32_t handle, uint32_t value) {
     if (!ValidString(handle, value)) return kInvalidArgument;
-    GuestPtr<TitleVisualElement> e = ElementOf(handle);
+    GuestPtr<TitleVisualElement> e = ElementOf(g, handle);
     if (!e) return kInvalidArgument;
     StoreText(g, GuestPtr<be<uint32_t>>(e.address() + 12), GuestPtr<xui::UiPropertyValue>(value)->string,
               false);
@@ -152,7 +154,7 @@ TITLE_FUNCTION_SYNTHETIC(SetVisualElementGroup);
 
 uint32_t SetVisualElementExtra(Guest& g, uint32_t, uint32_t handle, uint32_t value) {
     if (!ValidString(handle, value)) return kInvalidArgument;
-    GuestPtr<TitleVisualElement> e = ElementOf(handle);
+    GuestPtr<TitleVisualElement> e = ElementOf(g, handle);
     if (!e) return kInvalidArgument;
     StoreText(g, GuestPtr<be<uint32_t>>(e.address() + 16), GuestPtr<xui::UiPropertyValue>(value)->string,
               false);

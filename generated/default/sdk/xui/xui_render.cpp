@@ -1,0 +1,130 @@
+// Drawing a layer: its shown title scenes hear message 0, then every shown
+// element of its shown scenes is recorded into the frame's draw list through
+// the view transform.
+
+#include <algorithm>
+#include <cmath>
+
+#include "generated/default/sdk/xui/xui_scene_file.h"
+#include "generated/default/sdk/xui/xui_state.h"
+
+namespace title::xui::detail {
+
+namespace {
+
+constexpr float kTextHeight = 20.0f;
+constexpr uint32_t kTextColor = 0xFFFFFFFF;
+
+struct Point {
+    float x, y;
+};
+
+// Row vectors times the matrix, as the framework's transforms are written.
+Point Transform(float x, float y) {
+    const auto& m = S().view;
+    return {x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13]};
+}
+
+bool HasSomeFocus(uint32_t handle) {
+    const auto& focus = S().focus;
+    return std::find(focus.begin(), focus.end(), handle) != focus.end();
+}
+
+void AddRect(float x, float y, float w, float h, uint32_t argb) {
+    Point a = Transform(x, y), b = Transform(x + w, y + h);
+    tern::ui::UiDrawItem item;
+    item.kind = tern::ui::UiDrawItem::Kind::kRect;
+    item.x0 = std::min(a.x, b.x);
+    item.y0 = std::min(a.y, b.y);
+    item.x1 = std::max(a.x, b.x);
+    item.y1 = std::max(a.y, b.y);
+    item.argb = argb;
+    S().drawing.items.push_back(std::move(item));
+}
+
+void AddText(float x, float y, float h, const std::u16string& text) {
+    Point a = Transform(x, y);
+    tern::ui::UiDrawItem item;
+    item.kind = tern::ui::UiDrawItem::Kind::kText;
+    item.x0 = a.x;
+    item.y0 = a.y;
+    item.argb = kTextColor;
+    item.text = Narrow(text);
+    item.text_size = std::min(h > 0 ? h : kTextHeight, kTextHeight) * std::fabs(S().view[5]);
+    S().drawing.items.push_back(std::move(item));
+}
+
+// The text a list shows for an item: what the title answers to 2015 (word 3)
+// or 2017 (word 4), else the item's own text.
+std::u16string ItemText(Guest& g, uint32_t list, int32_t item) {
+    Element* e = Find(list);
+    if (!e) return {};
+    if (e->cls.procedure) {
+        std::vector<uint32_t> first{uint32_t(item), 0, 0, 0};
+        bool handled = false;
+        SendWords(g, list, kMsgItemText, first, &handled);
+        if (handled && first[3]) return ReadWide(first[3]);
+        std::vector<uint32_t> second{uint32_t(item), 0, 0, 0, 0};
+        SendWords(g, list, kMsgItemText2, second, &handled);
+        if (handled && second[4]) return ReadWide(second[4]);
+        e = Find(list);
+    }
+    return e && item < int32_t(e->items.size()) ? e->items[size_t(item)] : std::u16string();
+}
+
+void RecordElement(Guest& g, uint32_t handle, float origin_x, float origin_y) {
+    Element* e = Find(handle);
+    if (!e || !e->shown) return;
+    const float x = origin_x + e->x, y = origin_y + e->y, w = e->width, h = e->height;
+    if (e->has_focus_fill && HasSomeFocus(handle)) {
+        AddRect(x, y, w, h, e->focus_fill);
+    } else if (e->has_fill) {
+        AddRect(x, y, w, h, e->fill);
+    }
+    if (e->texture) {
+        Point a = Transform(x, y), b = Transform(x + w, y + h);
+        tern::ui::UiDrawItem item;
+        item.kind = tern::ui::UiDrawItem::Kind::kImage;
+        item.x0 = a.x;
+        item.y0 = a.y;
+        item.x1 = b.x;
+        item.y1 = b.y;
+        item.texture = e->texture;
+        item.argb = 0xFFFFFFFF;
+        S().drawing.items.push_back(std::move(item));
+    }
+    if (!e->text.empty()) AddText(x, y, h, e->text);
+    if (IsKind(*e, Kind::kList) && !e->items.empty()) {
+        const int32_t count = int32_t(e->items.size());
+        const int32_t first = std::clamp(e->first_visible, 0, count);
+        const float row = kTextHeight;
+        for (int32_t i = first; i < count && (h <= 0 || float(i - first + 1) * row <= h); ++i) {
+            std::u16string text = ItemText(g, handle, i);
+            if (!Find(handle)) return;
+            AddText(x, y + float(i - first) * row, row, text);
+        }
+    }
+    e = Find(handle);
+    if (!e) return;
+    for (uint32_t child : std::vector<uint32_t>(e->children)) RecordElement(g, child, x, y);
+}
+
+}  // namespace
+
+void RecordLayer(Guest& g, uint32_t layer, uint32_t message) {
+    Element* l = Find(layer);
+    if (!l) return;
+    const std::vector<uint32_t> scenes = l->stack;
+    for (uint32_t scene : scenes) {
+        Element* e = Find(scene);
+        if (e && e->shown && e->cls.procedure) Deliver(g, scene, message);
+    }
+    for (uint32_t scene : scenes) {
+        Element* e = Find(scene);
+        if (e && e->shown) RecordElement(g, scene, 0, 0);
+    }
+    // The layer's own message was marked handled by the scenes' answers.
+    GuestPtr<UiMessage>(message)->handled = 1;
+}
+
+}  // namespace title::xui::detail

@@ -1,0 +1,565 @@
+// The UI framework stand-in: scene files into element trees, title classes,
+// messages, navigation, keystrokes, timelines and drawing.
+
+#include "generated/default/sdk/xui/xui_framework.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "generated/default/sdk/xui/xui_inspect.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/xui_fixture.h"
+
+namespace {
+
+using namespace title::xui;
+
+const char* kMenu =
+    "# a menu with a nested panel\n"
+    "TestScene menu rect=0,0,640,480 timeline=100 frames=intro:10,intro_end:40\n"
+    "  Text title rect=10,10,200,30 text=\"Main menu\"\n"
+    "  Element panel rect=0,100,640,300\n"
+    "    TestButton play rect=20,20,100,40 fill=#FF102030 focusfill=#FFF0E0D0\n"
+    "    Button quit rect=20,80,100,40 press=\"other.scn\"\n"
+    "  TestList teams rect=300,100,200,200 items=\"Ravens\",\"Hawks\",\"Owls\"\n"
+    "  RangeControl volume range=0,10,4\n";
+
+class Xui : public test::XuiFixture {};
+
+// A texture hook and a property setter that note what they were given.
+std::vector<std::string> g_hook_calls;
+
+uint32_t TestTextureHook(Guest&, uint32_t, uint32_t locator, uint32_t description, uint32_t out) {
+    bool zeroed = true;
+    for (uint32_t i = 0; i < 7; ++i) zeroed = zeroed && Load32(description + 4 * i) == 0;
+    std::u16string text = tern::memory::ReadGuestWide(locator);
+    g_hook_calls.push_back(std::string(text.begin(), text.end()) + (zeroed ? " zeroed" : " dirty"));
+    Store32(out, 0xABC0);
+    return 0;
+}
+TITLE_FUNCTION_SYNTHETIC(TestTextureHook);
+
+uint32_t TestSetCue(Guest&, uint32_t object, uint32_t element, uint32_t value) {
+    std::u16string text = tern::memory::ReadGuestWide(Load32(value + 4));
+    g_hook_calls.push_back(
+        "set " + std::to_string(Load32(value)) + " " + std::string(text.begin(), text.end()) +
+        (object && Load32(object + 4) == element ? " on its object" : " without an object"));
+    return 0;
+}
+TITLE_FUNCTION_SYNTHETIC(TestSetCue);
+
+TEST_F(Xui, NestedFileBuildsTheTreeInFileOrderAndTitleClassesLiveWithIt) {
+    WriteGameFile("menu.scn", kMenu);
+    uint32_t status = 1;
+    const uint32_t menu = OpenScene("menu.scn", 0x12345678, &status);
+    ASSERT_EQ(status, 0u);
+    ASSERT_NE(menu, 0u);
+    EXPECT_EQ(DumpTree(menu),
+              "TestScene menu\n  Text title\n  Element panel\n    TestButton play\n    Button quit\n"
+              "  TestList teams\n  RangeControl volume\n");
+    const uint32_t play = Element(menu, "play"), teams = Element(menu, "teams");
+
+    // Create got each handle; children heard 19 before the root, whose word is the init word.
+    EXPECT_EQ(Calls()[0], "create " + std::to_string(menu));
+    auto inits = std::count_if(Seen().begin(), Seen().end(), [](auto& m) { return m.id == kMsgInit; });
+    EXPECT_EQ(inits, 3);
+    ASSERT_EQ(Seen().back().id, kMsgInit);
+    EXPECT_EQ(Seen().back().element, menu);
+    EXPECT_EQ(Seen().back().words, std::vector<uint32_t>{0x12345678u});
+
+    uint32_t object = Alloc(4);
+    EXPECT_EQ(UiLookupObject(play, object), 0u);
+    EXPECT_EQ(Load32(Load32(object) + 4), play) << "the object the create call made";
+    EXPECT_EQ(GetElementState(teams).items, (std::vector<std::string>{"Ravens", "Hawks", "Owls"}));
+    EXPECT_EQ(GetElementState(Element(menu, "title")).text, "Main menu");
+    EXPECT_EQ(GetElementState(Element(menu, "volume")).value, 4);
+
+    // A send clears handled; the answer comes back in the block.
+    Answers()[kMsgSelectedItem] = 77;
+    Handles()[kMsgSelectedItem] = true;
+    uint32_t message = Alloc(20), block = Alloc(8);
+    UiInitMessage2007(message, block);
+    Store32(message + 8, 1);
+    EXPECT_EQ(UiSendMessage(guest(), teams, message), 0u);
+    EXPECT_EQ(Seen().back().handled_on_arrival, 0u);
+    EXPECT_EQ(Load32(block), 77u);
+    Handles()[kMsgSelectedItem] = false;
+    Answers().clear();
+    EXPECT_EQ(UiSendMessage(guest(), teams, message), 0u);
+    EXPECT_EQ(Load32(block), 0u) << "the list's own answer: its selection";
+    EXPECT_EQ(Load32(block + 4), 3u);
+
+    // Closing: 10 then destroy, children first.
+    Calls().clear();
+    EXPECT_EQ(UiDestroyObject(guest(), menu), 0u);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{
+                           "message 10 " + std::to_string(play), "destroy " + std::to_string(play),
+                           "message 10 " + std::to_string(teams), "destroy " + std::to_string(teams),
+                           "message 10 " + std::to_string(menu), "destroy " + std::to_string(menu)}));
+    EXPECT_EQ(ElementCount(), 0u);
+
+    // A handle of a destroyed element is refused everywhere and calls nothing.
+    Calls().clear();
+    EXPECT_EQ(UiSendMessage(guest(), play, message), kUiInvalidArgument);
+    EXPECT_EQ(UiLookupObject(play, object), kUiInvalidArgument);
+    EXPECT_EQ(Load32(object), 0u);
+    EXPECT_EQ(UiDestroyObject(guest(), menu), kUiInvalidArgument);
+    EXPECT_EQ(UiSetText(play, GuestWideText(u"x")), kUiInvalidArgument);
+    EXPECT_EQ(UiLookupHandle(play), 0u);
+    EXPECT_TRUE(Calls().empty());
+
+    // A new element in the freed slot does not answer to the old handle.
+    const uint32_t again = OpenScene("menu.scn");
+    EXPECT_NE(again, menu);
+    EXPECT_EQ(UiLookupHandle(menu), 0u);
+}
+
+TEST_F(Xui, BrokenFilesFailWithOneLineAndCreateNothing) {
+    std::string deep = "Scene s\n";
+    for (int d = 1; d <= 17; ++d)
+        deep += std::string(size_t(2 * d), ' ') + "Element e" + std::to_string(d) + "\n";
+    std::string many = "Scene s\n";
+    for (int i = 0; i < 1024; ++i) many += "  Element e" + std::to_string(i) + "\n";
+    struct Case {
+        const char* name;
+        std::string content;
+        int line;
+    };
+    const Case cases[] = {
+        {"cut line", "TestScene s\n  TestButton b rect=1,2,\n", 2},
+        {"cut element line", "TestScene s\n  TestButton\n", 2},
+        {"unknown class", "TestScene s\n  Element a\n  Widget w\n", 3},
+        {"unknown key", "TestScene s colour=#FF000000\n", 1},
+        {"open quote", "TestScene s\n  Text t text=\"never closed\n", 2},
+        {"bad escape", "TestScene s text=\"a\\q\"\n", 1},
+        {"depth", deep, 18},
+        {"line length", "TestScene s text=\"" + std::string(1100, 'x') + "\"\n", 1},
+        {"name length", "TestScene " + std::string(65, 'n') + "\n", 1},
+        {"text length", "TestScene s text=\"" + std::string(600, 'x') + "\"\n", 1},
+        {"element count", many, 1025},
+        {"bad UTF-8", "TestScene s\n  Text t text=\"\xC3\x28\"\n", 2},
+        {"overlong UTF-8", "TestScene s text=\"\xC0\xAF\"\n", 1},
+        {"second root", "TestScene a\nTestScene b\n", 2},
+        {"root not a scene", "Button b\n", 1},
+        {"tab", "TestScene s\n\tText t\n", 2},
+        {"odd indent", "TestScene s\n   Text t\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteGameFile("broken.scn", c.content);
+        Calls().clear();
+        test::LogCapture log;
+        uint32_t status = 0;
+        EXPECT_EQ(OpenScene("broken.scn", 0, &status), 0u);
+        EXPECT_TRUE(int32_t(status) < 0);
+        auto lines = log.Texts("xui");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("game:\\broken.scn:" + std::to_string(c.line) + ":"), std::string::npos)
+            << lines[0];
+        EXPECT_EQ(ElementCount(), 0u);
+        EXPECT_TRUE(Calls().empty());
+    }
+    test::LogCapture log;
+    uint32_t status = 0;
+    EXPECT_EQ(OpenScene("missing.scn", 0, &status), 0u);
+    EXPECT_EQ(status, kUiFileNotFound);
+    EXPECT_EQ(log.Texts("xui").size(), 1u);
+    EXPECT_EQ(OpenScene("..\\..\\etc\\passwd", 0, &status), 0u) << "only the data roots are reachable";
+}
+
+TEST_F(Xui, RegistrationRefusesDuplicatesAndUnregistersByName) {
+    auto record = New<UiClassRecord>();
+    record->class_name = GuestWideText(u"TestScene");
+    record->base_name = GuestWideText(u"Scene");
+    EXPECT_EQ(UiRegisterClass(record.address(), 0), kUiAlreadyExists);
+    record->class_name = GuestWideText(u"Other");
+    record->base_name = GuestWideText(u"NoSuchBase");
+    EXPECT_EQ(UiRegisterClass(record.address(), 0), kUiInvalidArgument);
+    record->base_name = GuestWideText(u"TestButton");
+    EXPECT_EQ(UiRegisterClass(record.address(), 0), 0u) << "a title class may extend another";
+    EXPECT_EQ(UiUnregisterClass(GuestWideText(u"Other")), 0u);
+    EXPECT_EQ(UiUnregisterClass(GuestWideText(u"Other")), kUiInvalidArgument);
+    EXPECT_EQ(RegistrationLog(),
+              (std::vector<std::string>{"register Other : TestButton", "unregister Other"}));
+}
+
+TEST_F(Xui, NavigationForwardAndBackTellsBothScenes) {
+    WriteGameFile("a.scn", "TestScene a\n  TestButton go rect=0,0,10,10\n");
+    WriteGameFile("b.scn", "TestScene b\n  TestButton ok rect=0,0,10,10\n");
+    const uint32_t layer = NewLayer();
+    const uint32_t a = OpenScene("a.scn"), b = OpenScene("b.scn");
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(UiNavigateFirst(guest(), layer, a, 0), 0u);
+    ASSERT_EQ(UiSetInitialFocus(guest(), a, 0, 0), 0u);
+    const uint32_t go = Element(a, "go"), ok = Element(b, "ok");
+    EXPECT_EQ(FocusOf(0), go);
+    Seen().clear();
+    Calls().clear();
+    ClearLogs();
+
+    EXPECT_EQ(UiNavigateForward(guest(), a, 0, b, 0), 0u);
+    EXPECT_EQ(SceneStack(layer), (std::vector<uint32_t>{a, b}));
+    EXPECT_FALSE(GetElementState(a).shown);
+    ASSERT_EQ(UiSetInitialFocus(guest(), b, 0, 0), 0u);
+    EXPECT_EQ(FocusOf(0), ok);
+
+    // The back target of b is a, the scene it was opened from.
+    uint32_t message = Alloc(20), block = Alloc(4);
+    Store32(message, 20);
+    Store32(message + 4, kMsgBackTarget);
+    Store32(message + 12, 4);
+    Store32(message + 16, block);
+    EXPECT_EQ(UiSendMessage(guest(), b, message), 0u);
+    EXPECT_EQ(Load32(block), a);
+
+    EXPECT_EQ(UiNavigateToScene(guest(), b, a, 0), 0u);
+    EXPECT_EQ(SceneStack(layer), (std::vector<uint32_t>{a}));
+    EXPECT_TRUE(GetElementState(a).shown);
+    EXPECT_FALSE(GetElementState(b).exists) << "the scene we came back from is closed";
+    EXPECT_EQ(FocusOf(0), go) << "the focus comes back to where it was";
+
+    std::vector<std::pair<uint32_t, uint32_t>> transitions_a, transitions_b;
+    for (const auto& m : Seen()) {
+        if (m.id != kMsgTransitionStart && m.id != kMsgTransitionEnd && m.id != kMsgDestroy) continue;
+        if (m.element != a && m.element != b) continue;
+        auto& into = m.element == a ? transitions_a : transitions_b;
+        into.emplace_back(m.id, m.words.empty() ? 0u : m.words[0]);
+    }
+    using P = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ(transitions_a, (std::vector<P>{{29, 2}, {30, 2}, {29, 3}, {30, 3}}));
+    EXPECT_EQ(transitions_b, (std::vector<P>{{29, 1}, {30, 1}, {10, 0}}));
+    EXPECT_EQ(Calls().back(), "message 12 " + std::to_string(a)) << "a hears its focus returned";
+    EXPECT_NE(std::find(Calls().begin(), Calls().end(), "destroy " + std::to_string(b)), Calls().end());
+    EXPECT_EQ(NavigationLog(), (std::vector<std::string>{"forward a b user 0", "back b a user 0"}));
+
+    EXPECT_EQ(UiNavigateForward(guest(), a, 0, b, 0), kUiInvalidArgument) << "b is gone";
+    EXPECT_EQ(UiNavigateForward(guest(), a, 0, a, 7), kUiInvalidArgument);
+    EXPECT_EQ(UiAttachScene(guest(), 0, 0xFF, 1), kUiInvalidArgument);
+}
+
+TEST_F(Xui, KeysGoToTheUsersOwnFocusAndAPressReachesTheScene) {
+    WriteGameFile("pad.scn",
+                  "TestScene pad\n"
+                  "  Element row rect=0,0,400,100\n"
+                  "    TestButton left rect=0,0,100,50\n"
+                  "    TestButton right rect=200,0,100,50\n"
+                  "  Button below rect=0,200,100,50\n");
+    const uint32_t layer = NewLayer();
+    const uint32_t pad = OpenScene("pad.scn");
+    ASSERT_EQ(UiNavigateFirst(guest(), layer, pad, 0xFF), 0u);
+    const uint32_t left = Element(pad, "left"), right = Element(pad, "right"), below = Element(pad, "below");
+    ASSERT_EQ(UiSetFocus(guest(), left, 0), 0u);
+    ASSERT_EQ(UiSetFocus(guest(), right, 1), 0u);
+    EXPECT_EQ(UiSetFocus(guest(), right, 9), kUiInvalidArgument);
+    Seen().clear();
+
+    EXPECT_EQ(InjectKeystroke(guest(), 1, kKeyA), 0u);
+    EXPECT_EQ(IdsOf(left), std::vector<uint32_t>{}) << "user 0's focus hears nothing";
+    ASSERT_EQ(IdsOf(right), (std::vector<uint32_t>{kMsgKeyDown, kMsgNotify}));
+    EXPECT_EQ(Seen()[0].words[0], kKeyA);
+    EXPECT_EQ(Seen()[0].words[3] >> 24, 1u) << "byte 12 is the user";
+    const auto& press = Seen().back();
+    EXPECT_EQ(press.element, pad);
+    EXPECT_EQ(press.id, kMsgNotify);
+    EXPECT_EQ(press.words[0], kNotifyPress);
+    EXPECT_EQ(press.words[1], right);
+    EXPECT_EQ(IdsOf(pad), (std::vector<uint32_t>{kMsgKeyDown, kMsgNotify}));
+
+    // A handled key goes no further.
+    Seen().clear();
+    Handles()[kMsgKeyDown] = true;
+    InjectKeystroke(guest(), 1, kKeyA);
+    EXPECT_EQ(Seen().size(), 1u);
+    Handles()[kMsgKeyDown] = false;
+
+    // Directions move a user's focus to the neighbour that way.
+    Seen().clear();
+    InjectKeystroke(guest(), 0, 0x5813);  // right
+    EXPECT_EQ(FocusOf(0), right);
+    EXPECT_EQ(FocusOf(1), right);
+    auto moved = std::find_if(Seen().begin(), Seen().end(), [](auto& m) { return m.id == kMsgNotify; });
+    ASSERT_NE(moved, Seen().end());
+    EXPECT_EQ(moved->words[0], kNotifyFocusMoved);
+    InjectKeystroke(guest(), 0, 0x5811);  // down
+    EXPECT_EQ(FocusOf(0), below);
+    InjectKeystroke(guest(), 0, 0x5811);
+    EXPECT_EQ(FocusOf(0), below) << "nothing further down";
+
+    // A key of a user without focus, or of no user, changes nothing.
+    EXPECT_EQ(InjectKeystroke(guest(), 2, kKeyA), 0u);
+    EXPECT_EQ(InjectKeystroke(guest(), 4, kKeyA), kUiInvalidArgument);
+}
+
+TEST_F(Xui, AnUnhandledPressOpensThePressTarget) {
+    WriteGameFile("a.scn", "TestScene a\n  Button go press=\"b.scn\"\n");
+    WriteGameFile("b.scn", "TestScene b\n  TestButton ok\n");
+    const uint32_t layer = NewLayer();
+    const uint32_t a = OpenScene("a.scn");
+    UiNavigateFirst(guest(), layer, a, 0);
+    UiSetInitialFocus(guest(), a, 0, 0);
+    InjectKeystroke(guest(), 0, kKeyA);
+    auto stack = SceneStack(layer);
+    ASSERT_EQ(stack.size(), 2u);
+    EXPECT_EQ(GetElementState(stack[1]).identifier, "b");
+    EXPECT_EQ(GetElementState(FocusOf(0)).identifier, "ok");
+    Handles()[kMsgNotify] = true;
+    InjectKeystroke(guest(), 0, kKeyA);
+    EXPECT_EQ(SceneStack(layer).size(), 2u) << "ok is a TestButton whose press the scene handles";
+}
+
+TEST_F(Xui, ATimelineFromANamedFrameSendsFifteenOnceAtItsEnd) {
+    WriteGameFile("t.scn", "TestScene t timeline=100 frames=intro:10,intro_end:40\n");
+    const uint32_t t = OpenScene("t.scn");
+    uint32_t table_out = Alloc(4);
+    ASSERT_EQ(UiGetTimelineFrames(t, table_out), 0u);
+    const uint32_t table = Load32(table_out);
+    const uint32_t intro = UiFindNamedFrame(table, GuestWideText(u"intro"));
+    const uint32_t end = UiFindNamedFrame(table, GuestWideText(u"intro_end"));
+    ASSERT_TRUE(intro && end);
+    EXPECT_EQ(UiFindNamedFrame(table, GuestWideText(u"outro")), 0u);
+    const int32_t start = int32_t(Load32(intro + 4)), stop = int32_t(Load32(end + 4));
+    EXPECT_EQ(start, 10);
+    EXPECT_EQ(stop, 40);
+    ASSERT_EQ(UiPlayTimeline(t, start, start, stop, 0, 0), 0u);
+    Seen().clear();
+    UiRunTimers(guest(), 0.25f);  // 15 frames
+    EXPECT_TRUE(IdsOf(t).empty());
+    EXPECT_EQ(GetElementState(t).timeline_frame, 25);
+    UiRunTimers(guest(), 0.25f);
+    ASSERT_EQ(IdsOf(t), std::vector<uint32_t>{kMsgTimelineEnd});
+    EXPECT_EQ(Seen()[0].words[0], t);
+    UiRunTimers(guest(), 1.0f);
+    EXPECT_EQ(IdsOf(t).size(), 1u) << "once";
+    EXPECT_EQ(TimelineLog(), (std::vector<std::string>{"play t 10 10 40", "end t"}));
+
+    // A looping play never ends.
+    UiPlayTimeline(t, 0, 0, 9, 1, 0);
+    UiRunTimers(guest(), 10.0f);
+    EXPECT_EQ(IdsOf(t).size(), 1u);
+    EXPECT_TRUE(GetElementState(t).timeline_playing);
+    EXPECT_LE(GetElementState(t).timeline_frame, 9);
+}
+
+TEST_F(Xui, PropertiesAndImagesGoThroughTheTitlesCallbacks) {
+    g_hook_calls.clear();
+    ASSERT_EQ(UiRenderInit(0, title::GuestAddressOf<&TestTextureHook>(), 0), 0u);
+    auto property = New<UiPropertyDef>();
+    property->name = GuestWideText(u"cue");
+    property->type = kPropertyString;
+    property->set_handler = title::GuestAddressOf<&TestSetCue>();
+    auto record = New<UiClassRecord>();
+    record->class_name = GuestWideText(u"CueElement");
+    record->base_name = GuestWideText(u"TestButton");
+    record->properties = property.address();
+    record->property_count = 1;
+    ASSERT_EQ(UiRegisterClass(record.address(), 0), 0u);
+    WriteGameFile("p.scn",
+                  "TestScene p\n"
+                  "  Image logo image=\"art/logo.png\"\n"
+                  "  CueElement c cue=\"buzzer\"\n");
+    const uint32_t p = OpenScene("p.scn");
+    ASSERT_NE(p, 0u);
+    EXPECT_EQ(GetElementState(Element(p, "logo")).texture, 0xABC0u);
+    ASSERT_EQ(g_hook_calls.size(), 2u);
+    EXPECT_EQ(g_hook_calls[0], "file://media/art/logo.png zeroed") << "file order";
+    EXPECT_EQ(g_hook_calls[1], "set 5 buzzer without an object") << "a class without create has none";
+
+    uint32_t id = Alloc(4);
+    const uint32_t c = Element(p, "c");
+    EXPECT_EQ(UiGetPropertyId(c, GuestWideText(u"cue"), id), 0u);
+    EXPECT_EQ(Load32(id), 0u);
+    EXPECT_EQ(UiGetPropertyId(c, GuestWideText(u"other"), id), kUiFail);
+    uint32_t value = Alloc(8);
+    Store32(value, kPropertyString);
+    Store32(value + 4, GuestWideText(u"horn"));
+    EXPECT_EQ(UiSetProperty(guest(), c, 0, 0, value), 0u);
+    EXPECT_EQ(g_hook_calls.back(), "set 5 horn without an object");
+    EXPECT_EQ(UiSetProperty(guest(), c, 1, 0, value), kUiInvalidArgument);
+
+    WriteGameFile("q.scn", "TestScene q\n  CueElement c volume=\"3\"\n");
+    uint32_t status = 0;
+    EXPECT_EQ(OpenScene("q.scn", 0, &status), 0u) << "a key that is no property is an error";
+}
+
+uint32_t FailingCreate(Guest&, uint32_t, uint32_t out) {
+    Store32(out, 0);
+    return 0x8007000E;
+}
+TITLE_FUNCTION_SYNTHETIC(FailingCreate);
+
+TEST_F(Xui, AFailedCreateTakesTheWholeSceneBack) {
+    auto record = New<UiClassRecord>();
+    record->class_name = GuestWideText(u"Failing");
+    record->base_name = GuestWideText(u"Button");
+    record->create = title::GuestAddressOf<&FailingCreate>();
+    ASSERT_EQ(UiRegisterClass(record.address(), 0), 0u);
+    WriteGameFile("f.scn", "TestScene s\n  TestButton a\n  Failing f\n  TestButton b\n");
+    Calls().clear();
+    uint32_t status = 0;
+    EXPECT_EQ(OpenScene("f.scn", 0, &status), 0u);
+    EXPECT_EQ(status, 0x8007000Eu);
+    EXPECT_EQ(ElementCount(), 0u);
+    ASSERT_EQ(Calls().size(), 6u);
+    EXPECT_EQ(Calls()[2].rfind("message 10 ", 0), 0u) << "a goes first, then the scene; b was never made";
+    EXPECT_EQ(Calls()[3].rfind("destroy ", 0), 0u);
+    EXPECT_EQ(Calls()[5].rfind("destroy ", 0), 0u);
+}
+
+// A procedure that asks the framework from another thread while it runs: it
+// only gets an answer when the framework holds no lock of its own meanwhile.
+std::atomic<int> g_answers_from_other_thread{0};
+
+uint32_t AskFromAnotherThread(Guest&, uint32_t element, uint32_t, uint32_t) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([element, done] {
+        if (UiLookupHandle(element) == element) ++g_answers_from_other_thread;
+        *done = true;
+    }).detach();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!*done && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 0;
+}
+TITLE_FUNCTION_SYNTHETIC(AskFromAnotherThread);
+
+TEST_F(Xui, NoFrameworkLockIsHeldWhileTitleCodeRuns) {
+    auto record = New<UiClassRecord>();
+    record->class_name = GuestWideText(u"Asking");
+    record->base_name = GuestWideText(u"Scene");
+    record->procedure = title::GuestAddressOf<&AskFromAnotherThread>();
+    ASSERT_EQ(UiRegisterClass(record.address(), 0), 0u);
+    WriteGameFile("ask.scn", "Asking ask\n");
+    g_answers_from_other_thread = 0;
+    const uint32_t ask = OpenScene("ask.scn");
+    ASSERT_NE(ask, 0u);
+    EXPECT_EQ(g_answers_from_other_thread.load(), 1) << "message 19";
+    UiDestroyObject(guest(), ask);
+    EXPECT_EQ(g_answers_from_other_thread.load(), 2) << "message 10";
+}
+
+TEST_F(Xui, LayersTakeTheirValueMessage) {
+    const uint32_t layer = NewLayer();
+    uint32_t message = Alloc(20), block = Alloc(4);
+    UiInitValueMessage(message, block, 1);
+    EXPECT_EQ(Load32(message + 4), kMsgLayerValue);
+    EXPECT_EQ(UiDispatchMessage(guest(), layer, message), 0u);
+    EXPECT_EQ(LayerValue(layer), 1u);
+    EXPECT_EQ(Load32(message + 8), 1u) << "handled";
+}
+
+TEST_F(Xui, ListsAnswerTheirQueries) {
+    WriteGameFile("l.scn", "TestScene s\n  List l items=\"a\",\"b\",\"c\"\n    ListRow r0\n    ListRow r1\n");
+    const uint32_t s = OpenScene("l.scn");
+    const uint32_t l = Element(s, "l");
+    auto send = [&](uint32_t id, std::vector<uint32_t> words) {
+        uint32_t message = Alloc(20), block = Alloc(uint32_t(4 * words.size()));
+        Store32(message, 20);
+        Store32(message + 4, id);
+        Store32(message + 12, uint32_t(4 * words.size()));
+        Store32(message + 16, block);
+        for (size_t i = 0; i < words.size(); ++i) Store32(block + 4 * uint32_t(i), words[i]);
+        uint32_t status = UiSendMessage(guest(), l, message);
+        for (size_t i = 0; i < words.size(); ++i) words[i] = Load32(block + 4 * uint32_t(i));
+        words.push_back(status);
+        return words;
+    };
+    EXPECT_EQ(send(kMsgItemCount, {0, 0})[1], 3u);
+    EXPECT_EQ(send(kMsgSelectRow, {2})[1], 0u);
+    EXPECT_EQ(UiGetCurrentSelection(l, 0), 2);
+    EXPECT_EQ(send(kMsgFirstVisible, {0})[0], 1u) << "two rows show: row 2 scrolled into view";
+    EXPECT_EQ(UiIsItemVisible(l, 0), 0u);
+    EXPECT_EQ(UiIsItemVisible(l, 2), 1u);
+    EXPECT_EQ(send(kMsgRowElement, {2, 0})[1], Element(s, "r1"));
+    send(kMsgInsertItems, {1, 2});
+    EXPECT_EQ(GetElementState(l).items, (std::vector<std::string>{"a", "", "", "b", "c"}));
+    send(kMsgRemoveItems, {0, 3});
+    EXPECT_EQ(GetElementState(l).items, (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(send(kMsgRemoveItems, {1, 5})[2], kUiInvalidArgument);
+    send(kMsgSetText, {1, 0, 1, GuestWideText(u"z"), 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(GetElementState(l).items[1], "z");
+    send(kMsgEnable, {0});
+    send(kMsgDisable, {1});
+    EXPECT_TRUE(GetElementState(l).disabled);
+    EXPECT_EQ(UiGetCurrentSelection(s, 0), -1) << "a scene has no selection";
+    EXPECT_EQ(UiSetControlText(l, GuestWideText(u"x")), kUiNotControl);
+}
+
+TEST_F(Xui, StringTablesGiveTextsBackVerbatim) {
+    WriteGameFile("strings.txt",
+                  "# texts\ngreeting = \"Hello\"\nformat = \"%s %n\"\nquoted = \"say \\\"hi\\\"\"\n");
+    uint32_t out = Alloc(4);
+    const uint32_t table = UiLoadStringTable(guest(), GuestWideText(u"game:\\strings.txt"), out);
+    ASSERT_NE(table, 0u);
+    EXPECT_EQ(Load32(out), table);
+    EXPECT_EQ(tern::memory::ReadGuestWide(UiFindString(table, GuestWideText(u"format"))), u"%s %n");
+    EXPECT_EQ(tern::memory::ReadGuestWide(UiFindString(table, GuestWideText(u"quoted"))), u"say \"hi\"");
+    EXPECT_EQ(UiFindString(table, GuestWideText(u"missing")), 0u);
+    EXPECT_EQ(UiReleaseStringTable(table), 0u);
+    EXPECT_EQ(UiFindString(table, GuestWideText(u"greeting")), 0u);
+
+    WriteGameFile("bad.txt", "a = \"fine\"\nb = \"open\n");
+    test::LogCapture log;
+    EXPECT_EQ(UiLoadStringTable(guest(), GuestWideText(u"game:\\bad.txt"), out), 0u);
+    EXPECT_EQ(Load32(out), 0u);
+    ASSERT_EQ(log.Texts("xui").size(), 1u);
+    EXPECT_NE(log.Texts("xui")[0].find("bad.txt:2:"), std::string::npos);
+}
+
+TEST_F(Xui, RenderingALayerTellsTitleScenesAndRecordsThroughTheViewTransform) {
+    WriteGameFile("skin.txt", "Button default fill=#FF0000FF\n");
+    ASSERT_EQ(UiLoadVisuals(guest(), GuestWideText(u"game:\\skin.txt"), 0), 0u);
+    WriteGameFile("d.scn",
+                  "TestScene d\n"
+                  "  Button one rect=10,20,30,40 focusfill=#FF00FF00\n"
+                  "  Button two rect=100,20,30,40 fill=#FFFF0000 shown=0\n"
+                  "  Text label rect=10,100,50,10 text=\"%n %s\"\n");
+    const uint32_t layer = NewLayer();
+    const uint32_t d = OpenScene("d.scn");
+    UiNavigateFirst(guest(), layer, d, 0);
+    UiSetFocus(guest(), Element(d, "one"), 0);
+    uint32_t context_out = Alloc(4);
+    ASSERT_EQ(UiCreateDrawContext(context_out), 0u);
+    const uint32_t context = Load32(context_out);
+    uint32_t matrix = Alloc(64);
+    const float scale[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 16; ++i) Store32(matrix + 4 * uint32_t(i), std::bit_cast<uint32_t>(scale[i]));
+
+    ASSERT_EQ(UiRenderBegin(context, 0xFF202040), 0u);
+    ASSERT_EQ(UiSetViewTransform(context, matrix), 0u);
+    Seen().clear();
+    uint32_t message = Alloc(20), block = Alloc(20);
+    Store32(message, 20);
+    Store32(message + 12, 20);
+    Store32(message + 16, block);
+    Store32(block, context);
+    EXPECT_EQ(UiSendMessage(guest(), layer, message), 0u);
+    EXPECT_EQ(IdsOf(d), std::vector<uint32_t>{kMsgRender});
+    EXPECT_EQ(UiRenderEnd(context), 0u);
+    EXPECT_EQ(UiRenderPresent(context, 0, 0, 0), 0u);
+
+    auto list = LastPresentedList();
+    EXPECT_EQ(list.background_argb, 0xFF202040u);
+    ASSERT_EQ(list.items.size(), 2u) << "the focused button and the text; the hidden one draws nothing";
+    EXPECT_EQ(list.items[0].argb, 0xFF00FF00u) << "focus fill while focused";
+    EXPECT_EQ(list.items[0].x0, 20.0f);
+    EXPECT_EQ(list.items[0].y0, 40.0f);
+    EXPECT_EQ(list.items[0].x1, 80.0f);
+    EXPECT_EQ(list.items[0].y1, 120.0f);
+    EXPECT_EQ(list.items[1].text, "%n %s") << "texts are data";
+
+    UiSetFocus(guest(), 0, 0);
+    UiRenderBegin(context, 0);
+    UiSendMessage(guest(), layer, message);
+    UiRenderPresent(context, 0, 0, 0);
+    ASSERT_FALSE(LastPresentedList().items.empty());
+    EXPECT_EQ(LastPresentedList().items[0].argb, 0xFF0000FFu) << "the skin's fill without focus";
+    EXPECT_EQ(UiRenderBegin(context + 1, 0), kUiInvalidArgument);
+}
+
+}  // namespace
