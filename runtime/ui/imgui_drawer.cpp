@@ -7,25 +7,10 @@
 
 #include <algorithm>
 
+#include "runtime/ui/imgui_context_scope.h"
 #include "runtime/ui/window.h"
 
 namespace tern::ui {
-
-namespace {
-
-// Makes the drawer's ImGui context current for a scope and restores the previous one.
-class ContextScope {
-  public:
-    explicit ContextScope(ImGuiContext* context) : previous_(ImGui::GetCurrentContext()) {
-        ImGui::SetCurrentContext(context);
-    }
-    ~ContextScope() { ImGui::SetCurrentContext(previous_); }
-
-  private:
-    ImGuiContext* previous_;
-};
-
-}  // namespace
 
 ImGuiDrawer::ImGuiDrawer(Window* window, size_t order, FontHook font_hook, StyleHook style_hook)
     : window_(window), order_(order) {
@@ -46,7 +31,7 @@ ImGuiDrawer::ImGuiDrawer(Window* window, size_t order, FontHook font_hook, Style
     if (window_) {
         native_handler_id_ = window_->AddNativeEventHandler([this](const SDL_Event& event) {
             if (!platform_ready_) return;
-            ContextScope scope(context_);
+            ImGuiContextScope scope(context_);
             ImGui_ImplSDL2_ProcessEvent(&event);
         });
     }
@@ -58,7 +43,7 @@ ImGuiDrawer::~ImGuiDrawer() {
     dialogs_.clear();
     if (window_ && native_handler_id_) window_->RemoveNativeEventHandler(native_handler_id_);
     {
-        ContextScope scope(context_);
+        ImGuiContextScope scope(context_);
         if (platform_ready_) ImGui_ImplSDL2_Shutdown();
     }
     if (ImGui::GetCurrentContext() == context_) ImGui::SetCurrentContext(nullptr);
@@ -98,7 +83,7 @@ bool ImGuiDrawer::HasDialog(const ImGuiDialog* dialog) const {
 void ImGuiDrawer::Draw(UIDrawContext& draw_context) {
     (void)draw_context;
     if (!window_ || !window_->native_handle()) return;
-    ContextScope scope(context_);
+    ImGuiContextScope scope(context_);
     if (!platform_ready_) platform_ready_ = ImGui_ImplSDL2_InitForOpenGL(window_->native_handle(), nullptr);
     if (!renderer_ready_) renderer_ready_ = ImGui_ImplOpenGL3_Init(nullptr);
     if (!platform_ready_ || !renderer_ready_) return;
@@ -119,7 +104,7 @@ void ImGuiDrawer::Draw(UIDrawContext& draw_context) {
 
 void ImGuiDrawer::ReleaseGraphics() {
     if (!renderer_ready_) return;
-    ContextScope scope(context_);
+    ImGuiContextScope scope(context_);
     ImGui_ImplOpenGL3_Shutdown();
     renderer_ready_ = false;
 }

@@ -3,6 +3,8 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include "runtime/ui/imgui_context_scope.h"
+
 namespace tern::ui {
 
 struct UiListDrawer::Backend {
@@ -11,17 +13,6 @@ struct UiListDrawer::Backend {
 };
 
 namespace {
-
-class ContextScope {
-  public:
-    explicit ContextScope(ImGuiContext* context) : previous_(ImGui::GetCurrentContext()) {
-        ImGui::SetCurrentContext(context);
-    }
-    ~ContextScope() { ImGui::SetCurrentContext(previous_); }
-
-  private:
-    ImGuiContext* previous_;
-};
 
 ImU32 ToImColor(uint32_t argb) {
     return IM_COL32((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, (argb >> 24) & 0xFF);
@@ -68,7 +59,7 @@ void UiListDrawer::Draw(UIDrawContext& draw_context) {
         if (submitted_ == 0) return;
         list = list_;
     }
-    ContextScope scope(backend_->context);
+    ImGuiContextScope scope(backend_->context);
     if (!backend_->renderer_ready) backend_->renderer_ready = ImGui_ImplOpenGL3_Init(nullptr);
     if (!backend_->renderer_ready || draw_context.width == 0 || draw_context.height == 0) return;
     ImGuiIO& io = ImGui::GetIO();
@@ -105,7 +96,7 @@ void UiListDrawer::Draw(UIDrawContext& draw_context) {
 
 void UiListDrawer::ReleaseGraphics() {
     if (!backend_->renderer_ready) return;
-    ContextScope scope(backend_->context);
+    ImGuiContextScope scope(backend_->context);
     ImGui_ImplOpenGL3_Shutdown();
     backend_->renderer_ready = false;
 }
