@@ -20,13 +20,12 @@
 #include "runtime/ui/sdl_windowed_app_context.h"
 #include "runtime/ui/window.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/plugin_window.h"
 #include "tests/support/screen_pixel.h"
 
 namespace {
 
 using namespace title::pgl;
-
-const char* kPluginPath = KEL_BUILD_DIR "/terngpu-xenos.so";
 
 bool PumpUntil(tern::ui::SDLWindowedAppContext& context, const std::function<bool()>& done) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -47,15 +46,10 @@ class PresentToWindow : public test::GuestFixture {};
 TEST_F(PresentToWindow, TheClearColourOfAPresentedFrameIsOnTheScreen) {
     tern::ui::SDLWindowedAppContext context;
     ASSERT_TRUE(context.Initialize());
-    auto graphics = tern::system::LoadGpuPluginFromPath(kPluginPath, "any");
-    ASSERT_TRUE(graphics);
-    ASSERT_EQ(graphics->Setup(&context), tern::kStatusSuccess);
-    tern::ui::Presenter* presenter = graphics->presenter();
-    auto window = tern::ui::Window::Create(context, "keltalvane present");
-    ASSERT_TRUE(window);
-    window->SetDesiredLogicalSize(320, 180);
-    ASSERT_TRUE(window->Open());
-    window->SetPresenter(presenter);
+    test::PluginWindow shown;
+    ASSERT_TRUE(test::OpenPluginWindow(context, "keltalvane present", 320, 180, shown));
+    tern::ui::Presenter* presenter = shown.presenter();
+    tern::ui::Window* window = shown.window.get();
     SendFramesTo(presenter);
 
     // What the title does for one frame, through the library.

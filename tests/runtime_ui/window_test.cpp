@@ -25,6 +25,7 @@
 #include "runtime/ui/presenter.h"
 #include "runtime/ui/sdl_windowed_app_context.h"
 #include "runtime/ui/virtual_key.h"
+#include "tests/support/plugin_window.h"
 #include "tests/support/screen_pixel.h"
 
 namespace {
@@ -277,17 +278,12 @@ TEST(ResolveConfiguredLogicalSize, FromFlagsOrResolutionText) {
 namespace {
 
 TEST_F(WindowTest, FrameworkDialogsDrawWhileShownAndLeaveTheDrawerWhenDestroyed) {
-    auto graphics = tern::system::LoadGpuPluginFromPath(kPluginPath, "any");
-    ASSERT_TRUE(graphics);
-    ASSERT_EQ(graphics->Setup(&context_), tern::kStatusSuccess);
-    auto window = Window::Create(context_, "dialogs");
-    ASSERT_TRUE(window);
-    window->SetDesiredLogicalSize(320, 240);
-    ASSERT_TRUE(window->Open());
-    window->SetPresenter(graphics->presenter());
-    auto immediate = graphics->immediate_drawer_factory()();
-    tern::ui::ImGuiDrawer imgui(window.get(), 64);
-    imgui.SetPresenter(graphics->presenter());
+    test::PluginWindow shown;
+    ASSERT_TRUE(test::OpenPluginWindow(context_, "dialogs", 320, 240, shown));
+    Window* window = shown.window.get();
+    auto immediate = shown.graphics->immediate_drawer_factory()();
+    tern::ui::ImGuiDrawer imgui(window, 64);
+    imgui.SetPresenter(shown.presenter());
     imgui.SetImmediateDrawer(immediate.get());
 
     auto debug = std::make_unique<tern::ui::DebugOverlayDialog>(&imgui, [] {

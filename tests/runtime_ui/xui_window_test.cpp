@@ -15,6 +15,7 @@
 #include "runtime/ui/sdl_windowed_app_context.h"
 #include "runtime/ui/ui_list_drawer.h"
 #include "runtime/ui/window.h"
+#include "tests/support/plugin_window.h"
 #include "tests/support/screen_pixel.h"
 #include "tests/support/xui_fixture.h"
 
@@ -48,15 +49,10 @@ TEST_F(XuiWindow, TheFocusedButtonShowsItsFocusFillAtTheScaledPlace) {
     ASSERT_EQ(UiNavigateFirst(guest(), layer, scene, 0), 0u);
     ASSERT_EQ(UiSetFocus(guest(), Element(scene, "one"), 0), 0u);
 
-    auto graphics = tern::system::LoadGpuPluginFromPath(KEL_BUILD_DIR "/terngpu-xenos.so", "any");
-    ASSERT_TRUE(graphics);
-    ASSERT_EQ(graphics->Setup(&context_), tern::kStatusSuccess);
-    tern::ui::Presenter* presenter = graphics->presenter();
-    auto window = tern::ui::Window::Create(context_, "keltalvane [ui test]");
-    ASSERT_TRUE(window);
-    window->SetDesiredLogicalSize(320, 240);
-    ASSERT_TRUE(window->Open());
-    window->SetPresenter(presenter);
+    test::PluginWindow shown;
+    ASSERT_TRUE(test::OpenPluginWindow(context_, "keltalvane [ui test]", 320, 240, shown));
+    tern::ui::Presenter* presenter = shown.presenter();
+    tern::ui::Window* window = shown.window.get();
     presenter->SubmitGuestFrame({0.1f, 0.1f, 0.1f, 1.0f, 320, 240});
     tern::ui::UiListDrawer drawer;
     presenter->AddUIDrawerFromUIThread(&drawer, tern::ui::UiListDrawer::kOrder);
