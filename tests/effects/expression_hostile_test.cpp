@@ -39,7 +39,8 @@ class HostileExpressions : public test::ExpressionFixture {
             const GuestPtr<SequenceNode> inner = call->function ? call->arguments : call->first_clause;
             ++depth;
             node = 0;
-            for (GuestPtr<ExpressionNode> e = inner ? inner->first : nullptr; e; e = e->next) node = e.address();
+            for (GuestPtr<ExpressionNode> e = inner ? inner->first : nullptr; e; e = e->next)
+                node = e.address();
         }
         return depth;
     }
