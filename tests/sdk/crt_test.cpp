@@ -134,6 +134,13 @@ TEST_F(GuestRunTime, StringFunctions) {
     EXPECT_EQ(Atol(GuestText("-99999999999")), INT32_MIN);
     EXPECT_EQ(Strspn(GuestText("  \t,x"), GuestText(" \t,")), 4u);
     EXPECT_EQ(Strspn(GuestText("abc"), GuestText("")), 0u);
+    EXPECT_EQ(Strcspn(GuestText("ab\"cd"), GuestText("\"")), 2u);
+    EXPECT_EQ(Strcspn(GuestText("abcd"), GuestText("\"")), 4u) << "stops at the end of the text";
+    EXPECT_EQ(Strcspn(GuestText("abcd"), GuestText("")), 4u);
+    EXPECT_EQ(Strncmp(GuestText("iffy"), GuestText("if"), 2), 0);
+    EXPECT_LT(Strncmp(GuestText("i"), GuestText("if"), 2), 0) << "a shorter name ends first";
+    EXPECT_NE(Strncmp(GuestText("IF"), GuestText("if"), 2), 0) << "letter case counts";
+    EXPECT_EQ(Strncmp(GuestText("ab"), GuestText("ab"), 8), 0) << "stops where both end";
     EXPECT_EQ(Strnicmp(GuestText("TRUEish"), GuestText("true"), 4), 0);
     EXPECT_EQ(Strnicmp(GuestText("tr"), GuestText("TR"), 4), 0) << "stops where both end";
     EXPECT_LT(Strnicmp(GuestText("tr"), GuestText("true"), 4), 0);

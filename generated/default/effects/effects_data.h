@@ -29,6 +29,41 @@ constexpr uint32_t ExpressionName(uint32_t slot) { return kExpressionNames + 16 
 constexpr uint32_t kExpressionCategories = 0x84680800;
 constexpr uint32_t ExpressionCategory(uint32_t c) { return kExpressionCategories + 8 * c; }  // A = 0 .. E = 4
 
+// Virtual tables of the expression nodes, four slots each (Evaluate, deleting
+// destructor, Parse, ConditionResult).
+constexpr uint32_t kExpressionNodeVtable = 0x84680900;
+constexpr uint32_t kSequenceNodeVtable = 0x84680910;
+constexpr uint32_t kLiteralNodeVtable = 0x84680920;
+constexpr uint32_t kCallNodeVtable = 0x84680930;
+
+// The expression parser's character sets, 128 bytes apart.
+constexpr uint32_t kExpressionBlankSet = 0x84680940;
+constexpr uint32_t kExpressionNumberSet = 0x846809c0;
+constexpr uint32_t kExpressionNameSet = 0x84680a40;
+constexpr uint32_t kExpressionStringTerminators = 0x84680ac0;
+
+// The keyword table: five pointers to the keyword texts (indexes 0 to 4), then
+// the texts themselves, 16 bytes apart.
+constexpr uint32_t kExpressionKeywordCount = 5;
+constexpr uint32_t kExpressionKeywordTable = 0x84680b40;
+constexpr uint32_t kExpressionKeywordTexts = 0x84680b60;
+constexpr uint32_t ExpressionKeywordText(uint32_t i) { return kExpressionKeywordTexts + 16 * i; }
+
+// Messages of the function table, the nodes, the parser and the keyword
+// constructs, 64 bytes apart.
+constexpr uint32_t kExpressionMessages = 0x84680c00;
+constexpr uint32_t ExpressionMessage(uint32_t i) { return kExpressionMessages + 64 * i; }
+constexpr uint32_t kFunctionTableFullMessage = ExpressionMessage(0);
+constexpr uint32_t kNodeNotKeywordMessage = ExpressionMessage(1);
+constexpr uint32_t kCallNotKeywordMessage = ExpressionMessage(2);
+constexpr uint32_t kNoElementMessage = ExpressionMessage(3);        // %s: the text
+constexpr uint32_t kUnknownNameMessage = ExpressionMessage(4);      // %s: the name
+constexpr uint32_t kUnbalancedGroupMessage = ExpressionMessage(5);  // %s: the text
+constexpr uint32_t kEmptyGroupMessage = ExpressionMessage(6);
+constexpr uint32_t kTooManyArgumentsMessage = ExpressionMessage(7);  // %s: the function's name
+constexpr uint32_t kGroupTooDeepMessage = ExpressionMessage(8);      // %s: the text
+constexpr uint32_t kBadKeywordMessage = ExpressionMessage(9);        // %d: the index
+
 }  // namespace title::effects_data
 
 namespace title::effects_data {

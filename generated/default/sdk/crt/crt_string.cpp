@@ -68,16 +68,41 @@ int32_t Strcmp(uint32_t a, uint32_t b) {
     }
 }
 
-uint32_t Strspn(uint32_t text, uint32_t set) {
-    bool in_set[256] = {};
-    for (uint32_t i = 0;; ++i) {
-        uint8_t c = Load8(set + i);
-        if (c == 0) break;
-        in_set[c] = true;
+namespace {
+struct ByteSet {
+    explicit ByteSet(uint32_t set) {
+        for (uint32_t i = 0;; ++i) {
+            uint8_t c = Load8(set + i);
+            if (c == 0) break;
+            in_set[c] = true;
+        }
     }
+    bool in_set[256] = {};
+};
+}  // namespace
+
+uint32_t Strspn(uint32_t text, uint32_t set) {
+    const ByteSet bytes(set);
     uint32_t n = 0;
-    while (in_set[Load8(text + n)]) ++n;
+    while (bytes.in_set[Load8(text + n)]) ++n;
     return n;
+}
+
+uint32_t Strcspn(uint32_t text, uint32_t set) {
+    ByteSet bytes(set);
+    bytes.in_set[0] = true;  // the terminator always ends the run
+    uint32_t n = 0;
+    while (!bytes.in_set[Load8(text + n)]) ++n;
+    return n;
+}
+
+int32_t Strncmp(uint32_t a, uint32_t b, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t x = Load8(a + i), y = Load8(b + i);
+        if (x != y) return x < y ? -1 : 1;
+        if (x == 0) return 0;
+    }
+    return 0;
 }
 
 int32_t Strnicmp(uint32_t a, uint32_t b, uint32_t count) {

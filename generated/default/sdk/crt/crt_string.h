@@ -15,6 +15,10 @@ uint32_t Strlen(uint32_t text);
 int32_t Strcmp(uint32_t a, uint32_t b);
 // Length of the leading run of `text` made only of bytes found in `set`.
 uint32_t Strspn(uint32_t text, uint32_t set);
+// Length of the leading run of `text` made only of bytes not found in `set`.
+uint32_t Strcspn(uint32_t text, uint32_t set);
+// Compares at most `count` bytes; stops where both end.
+int32_t Strncmp(uint32_t a, uint32_t b, uint32_t count);
 // Compares at most `count` bytes ignoring letter case; stops where both end.
 int32_t Strnicmp(uint32_t a, uint32_t b, uint32_t count);
 
