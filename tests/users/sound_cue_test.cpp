@@ -244,12 +244,12 @@ TEST_F(SoundCues, CueWithoutItsVariationModePlaysItsFirstVariation) {
     text.erase(text.find(mode_block), mode_block.size());  // buzzer's
     Load(text);
     EXPECT_EQ(ReportCount(), 1u) << "the missing mode is reported once, at load";
-    BindSound(0, 0x1234);
+    const uint32_t sound = BindSound(0);
     AddNamedTableEntry(guest(), table_, 0, CueIndex("buzzer"), 0);
     for (int update = 1; update <= 5; ++update) UpdateSoundCues(guest(), table_, 0.125f);
     uint32_t buffer = 0;
     EXPECT_EQ(PlayingVoices(&buffer), 1) << "variation 0 played";
-    EXPECT_EQ(buffer, 0x1234u);
+    EXPECT_EQ(buffer, sound);
     for (int update = 6; update <= 10; ++update) UpdateSoundCues(guest(), table_, 0.125f);
     EXPECT_EQ(Instances(), 0) << "like mode 0, a single variation ends the cue";
     EXPECT_EQ(ReportCount(), 1u);
