@@ -43,6 +43,11 @@ TEST_F(VorbisSources, DecodeExactlyAsOggdecFromAFileAndFromABlock) {
 
             SoundSourceRewind(guest(), source);
             EXPECT_TRUE(ReadOnce(source, 4096) == expected.substr(0, 4096));
+            if (from_block) {
+                GuestPtr<VorbisStream> stream = GuestPtr<VorbisSoundSource>(source.address())->stream;
+                EXPECT_EQ(VorbisStreamSeek(guest(), stream, 0, 2), 0);
+                EXPECT_EQ(VorbisStreamTell(guest(), stream), int32_t(file.size()));
+            }
             DeleteSoundSource(guest(), source);
         }
     }
