@@ -19,6 +19,12 @@ using namespace title;
 // Platform textures alive in this test's guest world.
 int32_t LiveTextures() { return int32_t(pgl::TheRecorder().LiveObjects(pgl::ObjectKind::kTexture)); }
 
+// The smallest sound a sound resource loads: mono 16-bit PCM, two samples.
+const std::string kTinyWave(
+    "RIFF\x28\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xac\0\0\x02\0\x10\0"
+    "data\x04\0\0\0\x01\x02\x03\x04",
+    48);
+
 class ResourceObjects : public test::ResourceFixture {
   protected:
     ResourceObjects() : entry_(Alloc(sizeof(ResourceEntry))) {}
@@ -83,12 +89,12 @@ TEST_F(ResourceObjects, ALongPathKeeps255CharactersInTheEntryAndTheObject) {
 }
 
 TEST_F(ResourceObjects, FileDataGoesBackToWhereItCameFrom) {
-    Write("sfx/hit.wav", "RIFF....WAVE");
+    Write("sfx/hit.wav", kTinyWave);
     // With a title heap the data is a heap block, given back after the load.
     ASSERT_EQ(Create("sfx/hit.wav", kKindSound), 1u);
     EXPECT_EQ(entry_->data_owned, 1);
     EXPECT_EQ(uint32_t(entry_->data), 0u);
-    EXPECT_EQ(uint32_t(entry_->data_size), 12u);
+    EXPECT_EQ(uint32_t(entry_->data_size), kTinyWave.size());
     ReleaseResourceEntry(guest(), entry_);
 
     // Without one the file comes from the counting allocator: the entry must
@@ -100,7 +106,7 @@ TEST_F(ResourceObjects, FileDataGoesBackToWhereItCameFrom) {
     EXPECT_EQ(entry_->data_owned, 0);
     const uint32_t data = entry_->data;
     ASSERT_NE(data, 0u);
-    EXPECT_GE(crt::BlockSize(data), 12u) << "still a live block of the C run-time heap";
+    EXPECT_GE(crt::BlockSize(data), kTinyWave.size()) << "still a live block of the C run-time heap";
     EXPECT_EQ(ReportCount(), 2u) << "kept data of a sound is reported";
     ClearReports();
     ReleaseResourceEntry(guest(), entry_);
@@ -111,7 +117,7 @@ TEST_F(ResourceObjects, FileDataGoesBackToWhereItCameFrom) {
 }
 
 TEST_F(ResourceObjects, KeepFileDataIsReportedForSoundsAndTheDataStays) {
-    Write("sfx/a.wav", "RIFFdata");
+    Write("sfx/a.wav", kTinyWave);
     ASSERT_EQ(Create("sfx/a.wav", kKindSound, kKeepFileData), 1u);
     EXPECT_NE(uint32_t(entry_->data), 0u);
     EXPECT_EQ(ReportCount(), 2u);

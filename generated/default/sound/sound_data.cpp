@@ -51,6 +51,32 @@ const TitleDatum kSoundData[] = {
     DatumText("sound: bad listener index", kBadListenerIndexMessage, "bad listener index %u", Ch),
     DatumText("sound: no sample memory", kNoSampleMemoryMessage, "sound has no sample memory", Ch),
     DatumText("sound: engine start", kEngineStartMessage, "cannot start the audio engine (%08x)", Ch),
+
+    DatumText("sound: source read mode", kSoundReadMode, "rb", Ch),
+    // The four-character tags of the Ogg page and of the RIFF/WAVE format.
+    DatumText("sound: Ogg capture pattern", kOggCaptureTag, "OggS", DataOrigin::Given),
+    DatumText("sound: RIFF tag", kRiffTag, "RIFF", DataOrigin::Given),
+    DatumText("sound: WAVE form type", kWaveFormTag, "WAVE", DataOrigin::Given),
+    DatumText("sound: format chunk tag", kFormatChunkTag, "fmt ", DataOrigin::Given),
+    DatumText("sound: data chunk tag", kDataChunkTag, "data", DataOrigin::Given),
+    DatumText("sound: wave chunks missing", kWaveChunksMissingMessage, "wave: format or data chunk missing",
+              Ch),
+    DatumText("sound: wave block too short", kWaveShortBlockMessage, "wave: block of %d bytes", Ch),
+    DatumText("sound: wave RIFF tag", kWaveRiffTagMessage, "wave: no RIFF tag", Ch),
+    DatumText("sound: wave RIFF size", kWaveRiffSizeMessage, "wave: RIFF size %u", Ch),
+    DatumText("sound: wave form type", kWaveFormTagMessage, "wave: no WAVE form type", Ch),
+    DatumText("sound: wave format tag", kWaveFormatTagMessage, "wave: no format chunk", Ch),
+    DatumText("sound: wave format size", kWaveFormatSizeMessage, "wave: format chunk of %u bytes", Ch),
+    DatumText("sound: wave not PCM", kWavePcmMessage, "wave: format %u is not PCM", Ch),
+    DatumText("sound: wave sample bits", kWaveBitsMessage, "wave: %u bits per sample", Ch),
+    DatumText("sound: wave data tag", kWaveDataTagMessage, "wave: no data chunk", Ch),
+    DatumText("sound: wave file and block", kWaveFileAndBlockMessage, "wave: stream holds a file and a block",
+              Ch),
+    DatumText("sound: short source read", kSourceShortReadMessage, "sound source: read %d of %d bytes", Ch),
+    DatumText("sound: vorbis rejected", kVorbisRejectedMessage, "vorbis: the decoder rejects the stream", Ch),
+    DatumText("sound: resource open failed", kSoundOpenFailedMessage, "sound %s: cannot open", Ch),
+    DatumText("sound: resource empty", kSoundEmptyMessage, "sound %s: no sound data", Ch),
+    DatumText("sound: resource no memory", kSoundNoMemoryMessage, "sound %s: no sample memory", Ch),
 };
 TITLE_DATA_TABLE(kSoundData);
 

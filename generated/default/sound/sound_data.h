@@ -8,6 +8,10 @@
 namespace title::sound_data {
 
 // 0x84660000: the StreamedSound table (sound_engine.h).
+// Tables of the sound sources (sound_source.h): nine slots each.
+constexpr uint32_t kSoundSourceVtable = 0x84660040;
+constexpr uint32_t kWaveSoundSourceVtable = 0x84660080;
+constexpr uint32_t kVorbisSoundSourceVtable = 0x846600c0;
 
 // Static records.
 constexpr uint32_t kAudioSystemGlobals = 0x84661000;       // AudioSystemGlobals
@@ -46,5 +50,29 @@ constexpr uint32_t kWholeSoundFormatMessage = 0x84662540;
 constexpr uint32_t kBadListenerIndexMessage = 0x84662580;
 constexpr uint32_t kNoSampleMemoryMessage = 0x846625c0;
 constexpr uint32_t kEngineStartMessage = 0x84662600;
+
+// Sound sources: the read mode, the stream tags and their diagnostics.
+constexpr uint32_t kSoundReadMode = 0x84662640;
+constexpr uint32_t kOggCaptureTag = 0x84662680;
+constexpr uint32_t kRiffTag = 0x846626c0;
+constexpr uint32_t kWaveFormTag = 0x84662700;
+constexpr uint32_t kFormatChunkTag = 0x84662740;
+constexpr uint32_t kDataChunkTag = 0x84662780;
+constexpr uint32_t kWaveChunksMissingMessage = 0x846627c0;
+constexpr uint32_t kWaveShortBlockMessage = 0x84662800;
+constexpr uint32_t kWaveRiffTagMessage = 0x84662840;
+constexpr uint32_t kWaveRiffSizeMessage = 0x84662880;
+constexpr uint32_t kWaveFormTagMessage = 0x846628c0;
+constexpr uint32_t kWaveFormatTagMessage = 0x84662900;
+constexpr uint32_t kWaveFormatSizeMessage = 0x84662940;
+constexpr uint32_t kWavePcmMessage = 0x84662980;
+constexpr uint32_t kWaveBitsMessage = 0x846629c0;
+constexpr uint32_t kWaveDataTagMessage = 0x84662a00;
+constexpr uint32_t kWaveFileAndBlockMessage = 0x84662a40;
+constexpr uint32_t kSourceShortReadMessage = 0x84662a80;
+constexpr uint32_t kVorbisRejectedMessage = 0x84662ac0;
+constexpr uint32_t kSoundOpenFailedMessage = 0x84662b00;
+constexpr uint32_t kSoundEmptyMessage = 0x84662b40;
+constexpr uint32_t kSoundNoMemoryMessage = 0x84662b80;
 
 }  // namespace title::sound_data

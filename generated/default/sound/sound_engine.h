@@ -37,13 +37,6 @@ struct StreamedSound {
 static_assert(sizeof(StreamedSound) == 300);
 static_assert(offsetof(StreamedSound, group) == 296);
 
-// Only the field the cue player reads: the loaded sound buffer.
-struct SoundResourceView {
-    uint8_t object[280];
-    be<uint32_t> sound_buffer;  // 0 while the sound is not loaded
-};
-static_assert(offsetof(SoundResourceView, sound_buffer) == 280);
-
 void ConstructStreamedSound(Guest& g, GuestPtr<StreamedSound> stream, GuestPtr<char> name, uint32_t flag);
 uint8_t IsStreamedSoundPlaying(Guest& g, GuestPtr<StreamedSound> stream);
 void PlayStreamedSound(Guest& g, GuestPtr<StreamedSound> stream, GuestPtr<char> name, bool loop);

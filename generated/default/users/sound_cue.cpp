@@ -10,6 +10,7 @@
 #include "generated/default/core/float_convert.h"
 #include "generated/default/core/xml_reader.h"
 #include "generated/default/sound/sound_engine.h"
+#include "generated/default/sound/sound_resource.h"
 #include "generated/default/title_data.h"
 #include "generated/default/users/cue_definition_data.h"
 #include "generated/default/users/definition_node.h"
@@ -387,8 +388,8 @@ void StartItemSound(Guest& g, GuestPtr<CueItem> item, NamedTablePtr table, uint3
     StackBuffer vector_buffer(g, 16);
     auto v = vector_buffer.As<be<float>>();
     for (int i = 0; i < 4; ++i) v[i] = vector[i];
-    PlaySoundOnVoice(g, GuestPtr<SoundBuffer>(GuestPtr<SoundResourceView>(resource->resource)->sound_buffer),
-                     4, positioned, v, uint32_t(int32_t(item->mode)), value, gain, false);
+    PlaySoundOnVoice(g, GuestPtr<SoundResource>(resource->resource)->sound_buffer, 4, positioned, v,
+                     uint32_t(int32_t(item->mode)), value, gain, false);
 }
 
 }  // namespace

@@ -1,0 +1,334 @@
+// Ogg Vorbis streams decoded by the host's Vorbis file layer, fed from a game
+// file or a memory block.
+
+#include "generated/default/sound/vorbis_sound_source.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "generated/default/core/alloc.h"
+#include "generated/default/core/assert.h"
+#include "generated/default/core/game_file.h"
+#include "generated/default/sdk/crt/crt_file.h"
+#include "generated/default/sound/sound_data.h"
+#include "generated/default/title_data.h"
+
+namespace title {
+
+using namespace sound_data;
+
+namespace {
+
+// File reads reach host memory through this much of the guest stack at a time.
+constexpr uint32_t kFileBounceSize = 4096;
+constexpr uint32_t kDecoderTag = 0xB1000000;
+
+struct VorbisDecoder {
+    OggVorbis_File file{};
+    // The caller of the operation in progress: the callbacks run inside it.
+    Guest* guest = nullptr;
+    uint32_t stream = 0;  // the guest VorbisStream record
+};
+
+struct DecoderTable {
+    std::mutex mutex;
+    std::map<uint32_t, std::unique_ptr<VorbisDecoder>> decoders;
+    uint32_t next_serial = 1;
+};
+
+DecoderTable& Decoders() {
+    static DecoderTable table;
+    return table;
+}
+
+uint32_t NewDecoder() {
+    DecoderTable& t = Decoders();
+    std::lock_guard lock(t.mutex);
+    uint32_t handle;
+    do {
+        handle = kDecoderTag | t.next_serial;
+        t.next_serial = (t.next_serial % 0x00FFFFFFu) + 1;
+    } while (t.decoders.contains(handle));
+    t.decoders[handle] = std::make_unique<VorbisDecoder>();
+    return handle;
+}
+
+void FreeDecoder(uint32_t handle) {
+    DecoderTable& t = Decoders();
+    std::lock_guard lock(t.mutex);
+    t.decoders.erase(handle);
+}
+
+// The decoder of an open source, ready for a call of the library on this thread.
+VorbisDecoder* DecoderOf(Guest& g, GuestPtr<VorbisSoundSource> source) {
+    if (!source->stream || !source->decoder) return nullptr;
+    DecoderTable& t = Decoders();
+    std::lock_guard lock(t.mutex);
+    auto it = t.decoders.find(source->decoder);
+    if (it == t.decoders.end()) return nullptr;
+    it->second->guest = &g;
+    return it->second.get();
+}
+
+// The library's callbacks: the data source is the host decoder.
+size_t ReadCallback(void* destination, size_t size, size_t count, void* data_source) {
+    auto* d = static_cast<VorbisDecoder*>(data_source);
+    return VorbisStreamRead(*d->guest, destination, size, count, GuestPtr<VorbisStream>(d->stream));
+}
+int SeekCallback(void* data_source, ogg_int64_t offset, int whence) {
+    auto* d = static_cast<VorbisDecoder*>(data_source);
+    return VorbisStreamSeek(*d->guest, GuestPtr<VorbisStream>(d->stream), offset, whence);
+}
+int CloseCallback(void* data_source) {
+    auto* d = static_cast<VorbisDecoder*>(data_source);
+    return VorbisStreamClose(*d->guest, GuestPtr<VorbisStream>(d->stream));
+}
+long TellCallback(void* data_source) {
+    auto* d = static_cast<VorbisDecoder*>(data_source);
+    return VorbisStreamTell(*d->guest, GuestPtr<VorbisStream>(d->stream));
+}
+const ov_callbacks kStreamCallbacks = {ReadCallback, SeekCallback, CloseCallback, TellCallback};
+
+void ClearStream(GuestPtr<VorbisStream> stream) { std::memset(stream.get(), 0, sizeof(VorbisStream)); }
+
+// Closes a file the record still holds, clears it and frees it.
+void DiscardStream(Guest& g, GuestPtr<VorbisStream> stream) {
+    if (stream->file) crt::Fclose(stream->file);
+    ClearStream(stream);
+    FreeTracked(g, stream.address());
+}
+
+GuestPtr<VorbisStream> NewStream(Guest& g) {
+    GuestPtr<VorbisStream> stream(AllocTracked(g, sizeof(VorbisStream)));
+    if (stream) ClearStream(stream);
+    return stream;
+}
+
+// Hands a filled stream record to a new decoder; the source keeps both when
+// the decoder accepts the stream, and nothing stays allocated when it does not.
+bool StartDecoder(Guest& g, GuestPtr<VorbisSoundSource> source, GuestPtr<VorbisStream> stream) {
+    if (!stream->file && !(stream->block && stream->block_size)) {
+        DiscardStream(g, stream);
+        return false;
+    }
+    const uint32_t handle = NewDecoder();
+    source->decoder = handle;
+    VorbisDecoder* d;
+    {
+        DecoderTable& t = Decoders();
+        std::lock_guard lock(t.mutex);
+        d = t.decoders[handle].get();
+    }
+    d->guest = &g;
+    d->stream = stream.address();
+    if (ov_open_callbacks(d, &d->file, nullptr, 0, kStreamCallbacks) >= 0) {
+        source->stream = stream;
+        return true;
+    }
+    DebugPrintf(g, kVorbisRejectedMessage);
+    DiscardStream(g, stream);
+    FreeDecoder(handle);
+    source->decoder = 0u;
+    return false;
+}
+
+}  // namespace
+
+size_t LiveVorbisDecoderCount() {
+    DecoderTable& t = Decoders();
+    std::lock_guard lock(t.mutex);
+    return t.decoders.size();
+}
+
+size_t VorbisStreamRead(Guest& g, void* destination, size_t size, size_t count,
+                        GuestPtr<VorbisStream> stream) {
+    if (stream->file) {
+        if (size == 0) return 0;
+        const uint64_t wanted = uint64_t(size) * count;
+        uint64_t done = 0;
+        StackBuffer bounce(g, kFileBounceSize);
+        while (done < wanted) {
+            const uint32_t piece = uint32_t(std::min<uint64_t>(wanted - done, kFileBounceSize));
+            const uint32_t got = crt::Fread(bounce.address(), 1, piece, stream->file);
+            std::memcpy(static_cast<uint8_t*>(destination) + done, bounce.As<uint8_t>().get(), got);
+            done += got;
+            if (got < piece) break;
+        }
+        return size_t(done / size);
+    }
+    const uint32_t cursor = stream->cursor;
+    const uint32_t block_size = stream->block_size;
+    const uint64_t wanted = uint64_t(size) * count;
+    const uint32_t n = cursor < block_size ? uint32_t(std::min<uint64_t>(wanted, block_size - cursor)) : 0u;
+    if (n) std::memcpy(destination, GuestToHost(stream->block + cursor), n);
+    stream->cursor = cursor + n;
+    return n;
+}
+
+int32_t VorbisStreamSeek(Guest&, GuestPtr<VorbisStream> stream, int64_t offset, int32_t whence) {
+    const int32_t low = int32_t(uint32_t(uint64_t(offset)));
+    if (stream->file) return crt::Fseek(stream->file, low, whence);
+    switch (whence) {
+        case crt::kSeekSet:
+            stream->cursor = uint32_t(low);
+            break;
+        case crt::kSeekCur:
+            stream->cursor = stream->cursor + uint32_t(low);
+            break;
+        case crt::kSeekEnd:
+            stream->cursor = stream->block_size + uint32_t(low);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+int32_t VorbisStreamClose(Guest&, GuestPtr<VorbisStream> stream) {
+    int32_t result = 0;
+    if (stream->file) result = crt::Fclose(stream->file);
+    ClearStream(stream);
+    return result;
+}
+
+int32_t VorbisStreamTell(Guest&, GuestPtr<VorbisStream> stream) {
+    if (stream->file) return crt::Ftell(stream->file);
+    return int32_t(uint32_t(stream->cursor));
+}
+
+bool OpenVorbisStreamFile(Guest& g, GuestPtr<VorbisStream> stream, GuestPtr<char> name) {
+    if (stream->file) crt::Fclose(stream->file);
+    ClearStream(stream);
+    stream->file = OpenGameFile(g, name, GuestPtr<char>(kSoundReadMode));
+    return stream->file != 0u;
+}
+TITLE_FUNCTION_SYNTHETIC(OpenVorbisStreamFile);
+
+GuestPtr<VorbisSoundSource> ConstructVorbisSoundSource(Guest&, GuestPtr<VorbisSoundSource> source) {
+    source->vtable = kVorbisSoundSourceVtable;
+    source->decoder = 0u;
+    source->section = 0;
+    source->stream = 0;
+    return source;
+}
+
+uint32_t DestroyVorbisSoundSource(Guest& g, GuestPtr<VorbisSoundSource> source, uint32_t flags) {
+    CloseVorbisSource(g, source);
+    return DestroySoundSource(g, GuestPtr<SoundSource>(source.address()), flags);
+}
+TITLE_FUNCTION_SYNTHETIC(DestroyVorbisSoundSource);
+
+bool OpenVorbisFile(Guest& g, GuestPtr<VorbisSoundSource> source, GuestPtr<char> name) {
+    CloseVorbisSource(g, source);
+    GuestPtr<VorbisStream> stream = NewStream(g);
+    if (!stream) return false;
+    OpenVorbisStreamFile(g, stream, name);
+    return StartDecoder(g, source, stream);
+}
+TITLE_FUNCTION_SYNTHETIC(OpenVorbisFile);
+
+bool OpenVorbisMemory(Guest& g, GuestPtr<VorbisSoundSource> source, uint32_t data, uint32_t size) {
+    CloseVorbisSource(g, source);
+    GuestPtr<VorbisStream> stream = NewStream(g);
+    if (!stream) return false;
+    stream->block = data;
+    stream->block_size = size;
+    stream->cursor = 0u;
+    return StartDecoder(g, source, stream);
+}
+TITLE_FUNCTION_SYNTHETIC(OpenVorbisMemory);
+
+void CloseVorbisSource(Guest& g, GuestPtr<VorbisSoundSource> source) {
+    GuestPtr<VorbisStream> stream = source->stream;
+    if (!stream) return;
+    if (VorbisDecoder* d = DecoderOf(g, source)) ov_clear(&d->file);
+    FreeDecoder(source->decoder);
+    source->decoder = 0u;
+    source->section = 0;
+    DiscardStream(g, stream);
+    source->stream = 0;
+}
+TITLE_FUNCTION_SYNTHETIC(CloseVorbisSource);
+
+int32_t ReadVorbis(Guest& g, GuestPtr<VorbisSoundSource> source, uint32_t destination, int32_t count) {
+    VorbisDecoder* d = DecoderOf(g, source);
+    if (!d) return -1;
+    int32_t total = 0;
+    while (total < count) {
+        int section = source->section;
+        const long result =
+            ov_read(&d->file, reinterpret_cast<char*>(GuestToHost(destination + uint32_t(total))),
+                    count - total, 1, 2, 1, &section);
+        source->section = section;
+        if (result == 0) break;
+        if (result < 0) {
+            if (total > 0) break;
+            return -1;
+        }
+        total += int32_t(result);
+    }
+    AssertMsg(g, total == count, kSourceShortReadMessage, total, count);
+    return total;
+}
+TITLE_FUNCTION_SYNTHETIC(ReadVorbis);
+
+void RewindVorbis(Guest& g, GuestPtr<VorbisSoundSource> source) {
+    if (VorbisDecoder* d = DecoderOf(g, source)) ov_raw_seek(&d->file, 0);
+}
+TITLE_FUNCTION_SYNTHETIC(RewindVorbis);
+
+uint32_t GetVorbisChannels(Guest& g, GuestPtr<VorbisSoundSource> source) {
+    VorbisDecoder* d = DecoderOf(g, source);
+    const vorbis_info* info = d ? ov_info(&d->file, -1) : nullptr;
+    return info ? uint32_t(info->channels) : 0u;
+}
+TITLE_FUNCTION_SYNTHETIC(GetVorbisChannels);
+
+uint32_t GetVorbisSampleRate(Guest& g, GuestPtr<VorbisSoundSource> source) {
+    VorbisDecoder* d = DecoderOf(g, source);
+    const vorbis_info* info = d ? ov_info(&d->file, -1) : nullptr;
+    return info ? uint32_t(info->rate) : 0u;
+}
+TITLE_FUNCTION_SYNTHETIC(GetVorbisSampleRate);
+
+uint32_t GetVorbisDataSize(Guest& g, GuestPtr<VorbisSoundSource> source) {
+    VorbisDecoder* d = DecoderOf(g, source);
+    if (!d) return 0;
+    const ogg_int64_t frames = ov_pcm_total(&d->file, -1);
+    // A negative answer is an error code of the library, not a length.
+    if (frames < 0) return 0;
+    return uint32_t(uint64_t(frames) * GetVorbisChannels(g, source) * 2u);
+}
+TITLE_FUNCTION_SYNTHETIC(GetVorbisDataSize);
+
+namespace {
+constexpr DataOrigin Ch = DataOrigin::Chosen;
+const TitleDatum kVorbisSoundSourceClass[] = {
+    DatumU32("VorbisSoundSource vtable: destroy", kVorbisSoundSourceVtable + 4 * kSourceDestroy,
+             GuestAddressOf<&DestroyVorbisSoundSource>(), Ch),
+    DatumU32("VorbisSoundSource vtable: open file", kVorbisSoundSourceVtable + 4 * kSourceOpenFile,
+             GuestAddressOf<&OpenVorbisFile>(), Ch),
+    DatumU32("VorbisSoundSource vtable: open memory", kVorbisSoundSourceVtable + 4 * kSourceOpenMemory,
+             GuestAddressOf<&OpenVorbisMemory>(), Ch),
+    DatumU32("VorbisSoundSource vtable: close", kVorbisSoundSourceVtable + 4 * kSourceClose,
+             GuestAddressOf<&CloseVorbisSource>(), Ch),
+    DatumU32("VorbisSoundSource vtable: read", kVorbisSoundSourceVtable + 4 * kSourceRead,
+             GuestAddressOf<&ReadVorbis>(), Ch),
+    DatumU32("VorbisSoundSource vtable: rewind", kVorbisSoundSourceVtable + 4 * kSourceRewind,
+             GuestAddressOf<&RewindVorbis>(), Ch),
+    DatumU32("VorbisSoundSource vtable: channels", kVorbisSoundSourceVtable + 4 * kSourceGetChannels,
+             GuestAddressOf<&GetVorbisChannels>(), Ch),
+    DatumU32("VorbisSoundSource vtable: data size", kVorbisSoundSourceVtable + 4 * kSourceGetDataSize,
+             GuestAddressOf<&GetVorbisDataSize>(), Ch),
+    DatumU32("VorbisSoundSource vtable: sample rate", kVorbisSoundSourceVtable + 4 * kSourceGetSampleRate,
+             GuestAddressOf<&GetVorbisSampleRate>(), Ch),
+};
+TITLE_DATA_TABLE(kVorbisSoundSourceClass);
+}  // namespace
+
+}  // namespace title

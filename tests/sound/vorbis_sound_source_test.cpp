@@ -1,0 +1,129 @@
+#include "generated/default/sound/vorbis_sound_source.h"
+
+#include <gtest/gtest.h>
+
+#include "generated/default/sound/sound_data.h"
+#include "tests/sound/source_fixture.h"
+
+namespace {
+
+using namespace title;
+
+class VorbisSources : public test::SoundSourceFixture {};
+
+TEST_F(VorbisSources, DecodeExactlyAsOggdecFromAFileAndFromABlock) {
+    const struct {
+        int channels;
+        int rate;
+    } formats[] = {{2, 44100}, {1, 22050}};
+    for (const auto& f : formats) {
+        const std::string name = "v" + std::to_string(f.channels) + ".ogg";
+        MakeVorbis(name, f.channels, f.rate);
+        const std::string expected = VorbisPcm(name);
+        const std::string file = ReadFile(name);
+        const uint32_t frames = uint32_t(expected.size()) / (2u * uint32_t(f.channels));
+        ASSERT_GT(frames, 10000u);
+        for (bool from_block : {false, true}) {
+            SCOPED_TRACE(testing::Message() << name << (from_block ? " from a block" : " from the file"));
+            GuestPtr<SoundSource> source =
+                from_block ? OpenBlock(GuestBytes(file), uint32_t(file.size())) : OpenFile(name);
+            ASSERT_TRUE(source);
+            EXPECT_EQ(uint32_t(source->vtable), sound_data::kVorbisSoundSourceVtable);
+            EXPECT_EQ(SoundSourceChannels(guest(), source), uint32_t(f.channels));
+            EXPECT_EQ(SoundSourceSampleRate(guest(), source), uint32_t(f.rate));
+            EXPECT_EQ(SoundSourceDataSize(guest(), source), frames * 2u * uint32_t(f.channels));
+            const std::string decoded = ReadToEnd(source, 7000);
+            EXPECT_TRUE(decoded == expected)
+                << decoded.size() << " bytes decoded, " << expected.size() << " expected";
+
+            // At the end: the rest, then 0.
+            int32_t result = -2;
+            ReadOnce(source, 4096, &result);
+            EXPECT_EQ(result, 0);
+
+            SoundSourceRewind(guest(), source);
+            EXPECT_TRUE(ReadOnce(source, 4096) == expected.substr(0, 4096));
+            if (from_block) {
+                GuestPtr<VorbisStream> stream = GuestPtr<VorbisSoundSource>(source.address())->stream;
+                EXPECT_EQ(VorbisStreamSeek(guest(), stream, 0, 2), 0);
+                EXPECT_EQ(VorbisStreamTell(guest(), stream), int32_t(file.size()));
+            }
+            DeleteSoundSource(guest(), source);
+        }
+    }
+    EXPECT_EQ(LiveVorbisDecoderCount(), 0u);
+}
+
+TEST_F(VorbisSources, TheBlockCallbacksSeekAndTellWithinTheBlock) {
+    auto stream = New<VorbisStream>();
+    stream->block = GuestBytes(std::string(1000, 'x'));
+    stream->block_size = 1000u;
+    EXPECT_EQ(VorbisStreamSeek(guest(), stream, 0, 2), 0);
+    EXPECT_EQ(VorbisStreamTell(guest(), stream), 1000);
+    char bytes[8];
+    EXPECT_EQ(VorbisStreamRead(guest(), bytes, 1, 8, stream), 0u) << "nothing past the end";
+
+    EXPECT_EQ(VorbisStreamSeek(guest(), stream, 0x1'0000'0010ll, 0), 0) << "only the low 32 bits count";
+    EXPECT_EQ(VorbisStreamTell(guest(), stream), 16);
+    EXPECT_EQ(VorbisStreamSeek(guest(), stream, -6, 1), 0);
+    EXPECT_EQ(VorbisStreamTell(guest(), stream), 10);
+    EXPECT_EQ(VorbisStreamSeek(guest(), stream, -4, 2), 0);
+    EXPECT_EQ(VorbisStreamRead(guest(), bytes, 1, 8, stream), 4u) << "only what the block holds";
+    EXPECT_EQ(VorbisStreamTell(guest(), stream), 1000);
+    EXPECT_EQ(VorbisStreamSeek(guest(), stream, 5, 7), 0);
+    EXPECT_EQ(VorbisStreamTell(guest(), stream), 1000) << "an unknown origin leaves the cursor";
+
+    EXPECT_EQ(VorbisStreamClose(guest(), stream), 0);
+    EXPECT_EQ(uint32_t(stream->block), 0u);
+    EXPECT_EQ(uint32_t(stream->block_size), 0u);
+    EXPECT_EQ(uint32_t(stream->cursor), 0u);
+}
+
+TEST_F(VorbisSources, ReopeningReleasesTheFirstDecoderAndFile) {
+    MakeVorbis("a.ogg", 2, 44100, "0.2");
+    MakeVorbis("b.ogg", 1, 22050, "0.2");
+    GuestPtr<SoundSource> source = OpenFile("a.ogg");
+    ASSERT_TRUE(source);
+    const auto a_name = GuestPtr<char>(GuestText("b.ogg"));
+    const uint32_t in_use = heap().bytes_in_use();
+    ASSERT_TRUE(SoundSourceOpenFile(guest(), source, a_name));
+    EXPECT_EQ(LiveVorbisDecoderCount(), 1u);
+    EXPECT_EQ(heap().bytes_in_use(), in_use) << "one stream record and one open file, as before";
+    EXPECT_EQ(SoundSourceChannels(guest(), source), 1u);
+    EXPECT_TRUE(ReadToEnd(source) == VorbisPcm("b.ogg"));
+    DeleteSoundSource(guest(), source);
+    EXPECT_EQ(LiveVorbisDecoderCount(), 0u);
+}
+
+TEST_F(VorbisSources, DataTheDecoderRejectsOpensNothingAndKeepsNothing) {
+    MakeVorbis("good.ogg", 1, 22050, "0.2");
+    const std::string good = ReadFile("good.ogg");
+    const std::string cases[] = {
+        "OggS", "OggS" + std::string(200, '\x7f'), good.substr(0, 40),  // cut inside the first page
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes.size());
+        WriteFile("bad.ogg", bytes);
+        const uint32_t block = GuestBytes(bytes);
+        const auto name = GuestPtr<char>(GuestText("bad.ogg"));
+        const uint32_t in_use = heap().bytes_in_use();
+        EXPECT_FALSE(OpenSoundSource(guest(), name, 0, 0));
+        EXPECT_FALSE(OpenSoundSource(guest(), name, block, uint32_t(bytes.size())));
+        EXPECT_EQ(heap().bytes_in_use(), in_use);
+        EXPECT_EQ(LiveVorbisDecoderCount(), 0u);
+    }
+}
+
+TEST_F(VorbisSources, AClosedSourceAnswersNothing) {
+    auto source = ConstructVorbisSoundSource(guest(), New<VorbisSoundSource>());
+    GuestPtr<SoundSource> base(source.address());
+    EXPECT_EQ(SoundSourceRead(guest(), base, Alloc(16), 16), -1);
+    SoundSourceRewind(guest(), base);
+    EXPECT_EQ(SoundSourceChannels(guest(), base), 0u);
+    EXPECT_EQ(SoundSourceDataSize(guest(), base), 0u);
+    EXPECT_FALSE(SoundSourceOpenMemory(guest(), base, 0, 100));
+    EXPECT_FALSE(SoundSourceOpenFile(guest(), base, GuestPtr<char>(GuestText("absent.ogg"))));
+    SoundSourceClose(guest(), base);
+}
+
+}  // namespace
