@@ -63,6 +63,10 @@ uint32_t AllocPixels(Guest& g, GuestPtr<RenderTarget> image, uint64_t width, uin
 
 // ---- PNG ----
 
+// Largest ancillary chunk (text, profile) the PNG reader holds in memory: the
+// PNG library's own recommended limit.
+constexpr png_alloc_size_t kPngChunkMallocMax = 8000000;
+
 struct PngMemoryReader {
     const uint8_t* data;
     uint32_t size;
@@ -199,6 +203,9 @@ bool LoadPngImage(Guest& g, GuestPtr<RenderTarget> image, uint32_t data, uint32_
     d.reader = {bytes, size, 0};
     d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorExit, PngWarning);
     if (!d.png) return false;
+    // The library allocates a chunk's declared length before reading it; a broken
+    // length must not become a 1 GiB buffer. The pixels need no ancillary chunk.
+    png_set_chunk_malloc_max(d.png, kPngChunkMallocMax);
     d.info = png_create_info_struct(d.png);
     bool ok = d.info != nullptr && ReadPngImage(&d);
     if (!ok) AssertMsgValue(g, 0, kImageCorruptMessage, image.address() + offsetof(RenderTarget, name));
