@@ -63,10 +63,6 @@ uint32_t AllocPixels(Guest& g, GuestPtr<RenderTarget> image, uint64_t width, uin
 
 // ---- PNG ----
 
-// Largest ancillary chunk (text, profile) the PNG reader holds in memory: the
-// PNG library's own recommended limit.
-constexpr png_alloc_size_t kPngChunkMallocMax = 8000000;
-
 struct PngMemoryReader {
     const uint8_t* data;
     uint32_t size;
@@ -96,6 +92,21 @@ bool ReadPngImage(PngDecode* d) {
     png_set_read_fn(d->png, &d->reader, ReadPngFromMemory);
     png_read_png(d->png, d->info, PNG_TRANSFORM_IDENTITY, nullptr);
     return true;
+}
+
+// Whether every chunk up to the end chunk lies inside the data. The library
+// allocates (and clears) a text chunk's declared length before it reads the
+// chunk, and takes a length over its limit only as a warning: a damaged length
+// would become a buffer of up to 2 GiB.
+bool PngChunksFitData(const uint8_t* p, uint32_t size) {
+    uint64_t at = 8;  // past the signature
+    while (at + 8 <= size) {
+        const uint64_t length = LoadBE<uint32_t>(p + at);
+        if (length + 12 > size - at) return false;  // data and checksum must fit
+        if (std::memcmp(p + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return true;  // a file cut between chunks is left to the library to refuse
 }
 
 // Width and height from the header chunk, when the data has one.
@@ -199,13 +210,14 @@ bool LoadPngImage(Guest& g, GuestPtr<RenderTarget> image, uint32_t data, uint32_
         AssertMsgValue(g, 0, kImageTooLargeMessage, uint32_t(width), uint32_t(height));
         return false;
     }
+    if (!PngChunksFitData(bytes, size)) {
+        AssertMsgValue(g, 0, kImageCorruptMessage, image.address() + offsetof(RenderTarget, name));
+        return false;
+    }
     PngDecode d;
     d.reader = {bytes, size, 0};
     d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorExit, PngWarning);
     if (!d.png) return false;
-    // The library allocates a chunk's declared length before reading it; a broken
-    // length must not become a 1 GiB buffer. The pixels need no ancillary chunk.
-    png_set_chunk_malloc_max(d.png, kPngChunkMallocMax);
     d.info = png_create_info_struct(d.png);
     bool ok = d.info != nullptr && ReadPngImage(&d);
     if (!ok) AssertMsgValue(g, 0, kImageCorruptMessage, image.address() + offsetof(RenderTarget, name));
