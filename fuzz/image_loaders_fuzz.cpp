@@ -7,52 +7,15 @@
 #include <cstring>
 #include <memory>
 
+#include "fuzz/guest_world.h"
 #include "generated/default/core/core_data.h"
 #include "generated/default/core/image_resource.h"
-#include "generated/default/core/title_heap.h"
-#include "generated/default/image_info.h"
 #include "generated/default/sdk/crt/crt_heap.h"
-#include "generated/default/title_data.h"
 #include "generated/default/users/resource_registry.h"
-#include "runtime/cpu/function_table.h"
-#include "runtime/kernel/guest_thread_state.h"
-#include "runtime/memory/guest_heap.h"
-#include "runtime/memory/guest_layout.h"
-#include "runtime/memory/guest_memory.h"
-
-namespace {
-
-struct GuestWorld {
-    GuestWorld()
-        : memory(std::make_unique<tern::memory::Memory>()),
-          heap(std::make_unique<tern::memory::GuestHeap>(*memory, tern::memory::kHeapBase, 0x10000000)),
-          thread(MakeThread(*memory)),
-          guest{thread->context(), memory->base()} {
-        memory->Commit(tern::memory::kImageBase, tern::memory::kImageSize);
-        PPCImageInfo info = title::MakeImageInfo();
-        tern::runtime::InstallFunctionTable(info, *memory);
-        title::WriteTitleData(*memory);
-        title::crt::InstallHeap(heap.get());
-        title::CreateTitleHeap(guest, 64 << 20);
-    }
-    static std::unique_ptr<tern::kernel::GuestThreadState> MakeThread(tern::memory::Memory& m) {
-        auto t = std::make_unique<tern::kernel::GuestThreadState>(m);
-        t->MakeCurrent();
-        return t;
-    }
-
-    std::unique_ptr<tern::memory::Memory> memory;
-    std::unique_ptr<tern::memory::GuestHeap> heap;
-    std::unique_ptr<tern::kernel::GuestThreadState> thread;
-    Guest guest;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    static GuestWorld world;
     if (size < 1 || size > (16u << 20)) return 0;
-    Guest& g = world.guest;
+    Guest& g = fuzz::GuestWorld::Get().guest();
     static const char* kNames[] = {"fuzz.png", "fuzz.jpg", "fuzz.dds"};
     const char* name = kNames[bytes[0] % 3];
     const uint32_t length = uint32_t(size - 1);

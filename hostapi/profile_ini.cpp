@@ -164,6 +164,7 @@ void ForEachInSection(const IniFile& file, std::string_view section, Fn fn) {
 }
 
 std::optional<std::string> FindValue(const IniFile& file, std::string_view section, std::string_view key) {
+    key = Trim(key);  // as a write trims it: a key written with blanks around it reads back
     std::optional<std::string> found;
     ForEachInSection(file, section, [&](size_t i) {
         const Line& line = file.lines[i];

@@ -265,12 +265,18 @@ TEST_F(ImageLoading, BrokenImagesFailTheLoadAndTheGameGoesOn) {
     std::string huge = png.substr(0, 33);
     StoreBE<uint32_t>(reinterpret_cast<uint8_t*>(huge.data()) + 16, 70000);
     StoreBE<uint32_t>(reinterpret_cast<uint8_t*>(huge.data()) + 20, 70000);
+    // Found by fuzzing: a text chunk whose length reads 0x5D000025 (the file ends inside it)
+    // was given a buffer of that size before its bytes were read.
+    std::string long_chunk = png.substr(0, png.size() - 12);
+    long_chunk += std::string("\x5D\x00\x00\x25tEXtdate:create", 19) + std::string(1, '\0') + "2026";
+    long_chunk += png.substr(png.size() - 12);
     struct Case {
         const char* name;
         std::string bytes;
     };
     const Case cases[] = {
         {"truncated.png", png.substr(0, png.size() / 2)},
+        {"long-chunk.png", long_chunk},
         {"signature-only.png", png.substr(0, 8)},
         {"bad-crc.png", bad_crc},
         {"huge.png", huge},

@@ -37,7 +37,9 @@ class TextTable : public test::GuestFixture {
     void Load(const std::string& name, uint32_t report = 1) {
         LoadTextTable(guest(), GuestPtr<char>(GuestText(name)), report);
     }
-    void Parse(const std::string& document) { ParseTextTable(guest(), GuestPtr<char>(GuestText(document))); }
+    void Parse(const std::string& document) {
+        ParseTextTable(guest(), GuestPtr<char>(GuestText(document)), uint32_t(document.size()));
+    }
 
     // The value of a key, or "<null>".
     std::string Find(const std::string& key) {

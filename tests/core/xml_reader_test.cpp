@@ -51,7 +51,7 @@ class XmlReaderTest : public test::GuestFixture {
     }
 
     int32_t Read(const std::string& document) {
-        return XmlReadNext(guest(), reader_, GuestPtr<char>(GuestText(document)));
+        return XmlReadNext(guest(), reader_, GuestPtr<char>(GuestText(document)), uint32_t(document.size()));
     }
 
     XmlReaderPtr reader_;
@@ -137,7 +137,7 @@ TEST_F(XmlReaderTest, ResultCodesOfMalformedInput) {
     }
     // Nothing to read: a null text with a null position.
     reader_->position = 0u;
-    EXPECT_EQ(XmlReadNext(guest(), reader_, GuestPtr<char>()), XmlNothingToRead);
+    EXPECT_EQ(XmlReadNext(guest(), reader_, GuestPtr<char>(), 0), XmlNothingToRead);
 }
 
 TEST_F(XmlReaderTest, RegisteredEntryReadsThroughGuestRegisters) {
@@ -202,7 +202,7 @@ class XmlTokens : public XmlReaderTest {
     int32_t Replay() {
         uint32_t doc = Alloc(uint32_t(blob_.size() + 1));
         std::memcpy(GuestToHost(doc), blob_.data(), blob_.size());
-        return XmlReadNext(guest(), reader_, GuestPtr<char>(doc));
+        return XmlReadNext(guest(), reader_, GuestPtr<char>(doc), uint32_t(blob_.size()));
     }
 };
 
@@ -235,6 +235,43 @@ TEST_F(XmlTokens, DamagedStreamsRaiseNoEventsOutsideTheTable) {
     Word(0xF0000000);
     EXPECT_EQ(Replay(), XmlNodeRead);
     EXPECT_TRUE(g_events.empty());
+}
+
+// Found by fuzzing: a stream without its end word used to be replayed past the
+// loaded block until the process crashed. The replay stops at the document's end.
+TEST_F(XmlTokens, StreamsCutShortEndWithAnErrorInsideTheirBlock) {
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> words;  // after the string table of one string "a"
+        size_t cut;                   // bytes taken off the end of the stream
+        Events events;
+    };
+    const std::vector<Case> cases = {
+        {"no end word", {0x10000000, 0x40000000}, 0, {"<abcd", ">"}},
+        {"attribute without its value word", {0x10000000, 0x20000000}, 0, {"<abcd"}},
+        {"end word cut in half", {0x10000000, 0xF0000000}, 2, {"<abcd"}},
+        {"string table cut short", {}, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_events.clear();
+        Strings({"abcd"});
+        for (uint32_t w : c.words) Word(w);
+        blob_.resize(blob_.size() - c.cut);
+        const uint32_t doc = Alloc(uint32_t(blob_.size() + 1));
+        std::memcpy(GuestToHost(doc), blob_.data(), blob_.size());
+        const uint32_t before = heap().bytes_in_use();
+        EXPECT_EQ(XmlReadNext(guest(), reader_, GuestPtr<char>(doc), uint32_t(blob_.size())),
+                  XmlErrorTokenStream);
+        EXPECT_EQ(g_events, c.events);
+        EXPECT_EQ(heap().bytes_in_use(), before) << "the string table is freed";
+    }
+
+    // The fuzzer's input: the magic, then twelve zero bytes (no strings, then skipped words).
+    blob_ = {'X', 'T', 'K', '1', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(Replay(), XmlErrorTokenStream);
+    EXPECT_EQ(XmlReadNext(guest(), reader_, GuestPtr<char>(GuestText("XTK1")), 2), XmlErrorNotTag)
+        << "a document shorter than the magic is text";
 }
 
 }  // namespace

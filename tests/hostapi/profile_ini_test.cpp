@@ -199,6 +199,12 @@ TEST_F(ProfileIniTest, RoundTripThroughReads) {
     EXPECT_EQ(Read("display", "display_mode"), "exclusive");
     EXPECT_EQ(Read("KEYBINDS", "KEYBIND_START"), "2,X,Return");
     EXPECT_EQ(Contents(), "[display]\ndisplay_mode=exclusive\n\n[keybinds]\nkeybind_start=2,X,Return\n");
+
+    // Found by fuzzing: names are written without the blanks around them, and read back with them too.
+    ASSERT_TRUE(hostapi::WritePrivateProfileStringA(" NEW ", "  spaced key ", " value ", path_.c_str()));
+    EXPECT_EQ(Read(" NEW ", "  spaced key "), "value");
+    EXPECT_EQ(Read("new", "spaced key"), "value");
+    EXPECT_EQ(Read("display", " display_mode\t"), "exclusive");
 }
 
 constexpr hostapi::ProfileWriteStep kSteps[] = {

@@ -245,8 +245,9 @@ TEST_F(GamePadTest, ANewAngleRecomputesTheCachedRotation) {
 }
 
 TEST_F(GamePadTest, TextTableKeysOverrideTheLimitsAndMissingKeysKeepTheDefaults) {
-    ParseTextTable(guest(), GuestPtr<char>(GuestText("<keywords><pad_in>5000</pad_in><pad_out>9000</pad_out>"
-                                                     "<pad_channel_3>77</pad_channel_3></keywords>")));
+    const std::string keys =
+        "<keywords><pad_in>5000</pad_in><pad_out>9000</pad_out><pad_channel_3>77</pad_channel_3></keywords>";
+    ParseTextTable(guest(), GuestPtr<char>(GuestText(keys)), uint32_t(keys.size()));
     auto pad = New<GamePad>();
     ConstructGamePad(guest(), pad, 0);
     EXPECT_EQ(int32_t(pad->inner_dead_zone), 5000);

@@ -94,6 +94,21 @@ bool ReadPngImage(PngDecode* d) {
     return true;
 }
 
+// Whether every chunk up to the end chunk lies inside the data. The library
+// allocates (and clears) a text chunk's declared length before it reads the
+// chunk, and takes a length over its limit only as a warning: a damaged length
+// would become a buffer of up to 2 GiB.
+bool PngChunksFitData(const uint8_t* p, uint32_t size) {
+    uint64_t at = 8;  // past the signature
+    while (at + 8 <= size) {
+        const uint64_t length = LoadBE<uint32_t>(p + at);
+        if (length + 12 > size - at) return false;  // data and checksum must fit
+        if (std::memcmp(p + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return true;  // a file cut between chunks is left to the library to refuse
+}
+
 // Width and height from the header chunk, when the data has one.
 bool PeekPngSize(const uint8_t* p, uint32_t size, uint64_t* width, uint64_t* height) {
     if (size < 24 || std::memcmp(p + 12, "IHDR", 4) != 0) return false;
@@ -193,6 +208,10 @@ bool LoadPngImage(Guest& g, GuestPtr<RenderTarget> image, uint32_t data, uint32_
     uint64_t width = 0, height = 0;
     if (PeekPngSize(bytes, size, &width, &height) && ImageRowPitch(width) * height > kLargestPixelBuffer) {
         AssertMsgValue(g, 0, kImageTooLargeMessage, uint32_t(width), uint32_t(height));
+        return false;
+    }
+    if (!PngChunksFitData(bytes, size)) {
+        AssertMsgValue(g, 0, kImageCorruptMessage, image.address() + offsetof(RenderTarget, name));
         return false;
     }
     PngDecode d;

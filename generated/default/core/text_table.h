@@ -27,7 +27,8 @@ inline constexpr uint32_t kTextTableCount = 0x8441a400;
 inline constexpr uint32_t kTextTableCurrent = 0x8441a404;
 
 void LoadTextTable(Guest& g, GuestPtr<char> path, uint32_t report);
-void ParseTextTable(Guest& g, GuestPtr<char> text);
+// `size`: the document's length (see XmlReadNext).
+void ParseTextTable(Guest& g, GuestPtr<char> text, uint32_t size);
 // The value of `key` (exact, case-sensitive), or null when the key is absent or
 // its value empty.
 uint32_t FindTextTableString(Guest& g, GuestPtr<char> key);

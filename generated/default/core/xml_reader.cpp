@@ -47,10 +47,10 @@ thread_local int g_depth = 0;
 
 }  // namespace
 
-int32_t XmlReadNext(Guest& g, XmlReaderPtr reader, GuestPtr<char> text) {
+int32_t XmlReadNext(Guest& g, XmlReaderPtr reader, GuestPtr<char> text, uint32_t size) {
     if (text) {
-        if (StartsWith(text.address(), data::kXmlTokenMagic)) {
-            return XmlReplayTokens(g, reader, GuestPtr<uint8_t>(text.address() + 4));
+        if (size >= 4 && StartsWith(text.address(), data::kXmlTokenMagic)) {
+            return XmlReplayTokens(g, reader, GuestPtr<uint8_t>(text.address() + 4), size - 4);
         }
         reader->position = text.address();
     }
@@ -200,7 +200,7 @@ int32_t XmlReadContent(Guest& g, XmlReaderPtr reader) {
         }
         reader->position = Pos(reader) + uint32_t(p - text);
 
-        const int32_t r = XmlReadNext(g, reader, GuestPtr<char>());
+        const int32_t r = XmlReadNext(g, reader, GuestPtr<char>(), 0);
         if (r == XmlEndTagRead) return XmlEndTagRead;
         if (r < 0) return r;
     }
@@ -288,9 +288,14 @@ void XmlDecodeEntities(Guest& g, GuestPtr<char> text, uint32_t size) {
     }
 }
 
-int32_t XmlReplayTokens(Guest& g, XmlReaderPtr reader, GuestPtr<uint8_t> data) {
+int32_t XmlReplayTokens(Guest& g, XmlReaderPtr reader, GuestPtr<uint8_t> data, uint32_t size) {
     uint32_t pos = data.address();
+    const uint32_t end = pos + size;
     reader->position = pos;
+    // Every read checks that its bytes lie inside the stream: a stream cut short (or
+    // one that lacks its end word) ends the replay with an error, not a read beyond it.
+    auto fits = [&](uint32_t n) { return end - pos >= n; };
+    if (!fits(4)) return XmlErrorTokenStream;
     const uint32_t count = Load32(pos);
     pos += 4;
     if (count > 0x3FFFFFFF) return XmlNodeRead;
@@ -298,10 +303,19 @@ int32_t XmlReplayTokens(Guest& g, XmlReaderPtr reader, GuestPtr<uint8_t> data) {
     if (count && !table) return XmlNodeRead;
     uint32_t made = 0;
     bool intact = true;
+    int32_t result = XmlNodeRead;
     for (; made < count; ++made) {
+        if (!fits(2)) {
+            result = XmlErrorTokenStream;
+            break;
+        }
         const uint16_t length = Load16(pos);
         if (length > 0x7FFF) {
             intact = false;  // a damaged stream: no events from it
+            break;
+        }
+        if (!fits(2u + length)) {
+            result = XmlErrorTokenStream;
             break;
         }
         const uint32_t s = AllocTracked(g, uint32_t(length) + 1);
@@ -321,7 +335,11 @@ int32_t XmlReplayTokens(Guest& g, XmlReaderPtr reader, GuestPtr<uint8_t> data) {
         out = Load32(table + 4 * index);
         return true;
     };
-    while (intact) {
+    while (intact && result == XmlNodeRead) {
+        if (!fits(4)) {
+            result = XmlErrorTokenStream;
+            break;
+        }
         const uint32_t word = Load32(pos);
         pos += 4;
         const uint32_t kind = word >> 28;
@@ -332,6 +350,10 @@ int32_t XmlReplayTokens(Guest& g, XmlReaderPtr reader, GuestPtr<uint8_t> data) {
                 if (string_at(word, a)) Notify(g, reader->start, a);
                 break;
             case 2: {
+                if (!fits(4)) {
+                    result = XmlErrorTokenStream;
+                    break;
+                }
                 const uint32_t value_word = Load32(pos);
                 pos += 4;
                 if (string_at(word, a) && string_at(value_word, b)) Notify(g, reader->attribute, a, b);
@@ -350,7 +372,7 @@ int32_t XmlReplayTokens(Guest& g, XmlReaderPtr reader, GuestPtr<uint8_t> data) {
     reader->position = pos;
     for (uint32_t i = 0; i < made; ++i) FreeTracked(g, Load32(table + 4 * i));
     FreeTracked(g, table);
-    return XmlNodeRead;
+    return result;
 }
 
 // The ignoring handler.

@@ -51,7 +51,8 @@ enum XmlResult : int32_t {
     XmlErrorCommentCloser = -11,
     XmlErrorInstructionOpener = -12,
     XmlErrorInstructionCloser = -13,
-    XmlErrorTooDeep = -14,  // elements nested deeper than kXmlMaxDepth
+    XmlErrorTooDeep = -14,      // elements nested deeper than kXmlMaxDepth
+    XmlErrorTokenStream = -15,  // a token stream that runs out before its end word
 };
 
 inline constexpr uint32_t kXmlNameBuffer = 256;
@@ -60,7 +61,9 @@ inline constexpr int kXmlMaxDepth = 256;
 
 using XmlReaderPtr = GuestPtr<XmlReader>;
 
-int32_t XmlReadNext(Guest& g, XmlReaderPtr reader, GuestPtr<char> text);
+// `size` bounds a token stream that starts at `text`; with a null text (the
+// recursion goes on at the reader's position) it is not used.
+int32_t XmlReadNext(Guest& g, XmlReaderPtr reader, GuestPtr<char> text, uint32_t size);
 
 // The steps, each working at the reader's position and advancing it.
 int32_t XmlSkipProlog(Guest& g, XmlReaderPtr reader);
@@ -71,7 +74,8 @@ int32_t XmlReadContent(Guest& g, XmlReaderPtr reader);
 int32_t XmlReadEndTag(Guest& g, XmlReaderPtr reader);
 int32_t XmlSkipComment(Guest& g, XmlReaderPtr reader);
 int32_t XmlSkipInstruction(Guest& g, XmlReaderPtr reader);
-int32_t XmlReplayTokens(Guest& g, XmlReaderPtr reader, GuestPtr<uint8_t> data);
+// `size`: the bytes of the stream after the magic; nothing outside them is read.
+int32_t XmlReplayTokens(Guest& g, XmlReaderPtr reader, GuestPtr<uint8_t> data, uint32_t size);
 void XmlDecodeEntities(Guest& g, GuestPtr<char> text, uint32_t size);
 void XmlReplaceAll(Guest& g, GuestPtr<char> text, uint32_t size, GuestPtr<char> pattern,
                    GuestPtr<char> replacement);

@@ -230,7 +230,7 @@ void ReadDefinitionXml(Guest& g, NamedTablePtr table, GuestPtr<char> path) {
         reader->attribute = handlers[1];
         reader->text = 0u;
         reader->end = handlers[2];
-        XmlReadNext(g, reader, GuestPtr<char>(*data));
+        XmlReadNext(g, reader, GuestPtr<char>(*data), *size);
         for (uint32_t h : handlers) {
             if (h != 0) CallVirtual(g, h, 0, 1u);
         }
