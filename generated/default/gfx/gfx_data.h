@@ -57,15 +57,15 @@ inline constexpr uint32_t kTapOffset4 = 0x84650a18;
 inline constexpr uint32_t kBlurSigma = 0x84650a1c;
 inline constexpr uint32_t kGaussNormFactor = 0x84650a20;
 inline constexpr uint32_t kGaussCentreNumerator = 0x84650a24;
-inline constexpr uint32_t kColourScale = 0x84650a28;        // flag 512's colour scale
-inline constexpr uint32_t kSecondColourScale = 0x84650a2c;  // pixel c1
-inline constexpr uint32_t kCornerDepth = 0x84650a30;        // depth of the view-volume corners
+inline constexpr uint32_t kColourScale = 0x84650a28;            // flag 512's colour scale
+inline constexpr uint32_t kSecondColourScale = 0x84650a2c;      // pixel c1
+inline constexpr uint32_t kCornerDepth = 0x84650a30;            // depth of the view-volume corners
 inline constexpr uint32_t kStopwatchTimeConstant = 0x84650a38;  // double
 
 // Messages.
 inline constexpr uint32_t kTextureCreateFailedMessage = 0x84650100;
 inline constexpr uint32_t kUnsupportedImageTypeMessage = 0x84650140;
-inline constexpr uint32_t kDeviceMessage = 0x84650b00;             // DeviceFault code
+inline constexpr uint32_t kDeviceMessage = 0x84650b00;              // DeviceFault code
 inline constexpr uint32_t kDeviceCreateFailedMessage = 0x84650b40;  // platform result
 inline constexpr uint32_t kDisplayModeMissingMessage = 0x84650b80;  // width, height
 inline constexpr uint32_t kSurfaceFailedMessage = 0x84650bc0;       // result code

@@ -43,7 +43,9 @@ constexpr uint32_t kFileImageMipFilter = 5;
 GraphicsDevicePtr TheGraphicsDevice() { return GraphicsDevicePtr(Load32(gfx_data::kGraphicsDevicePointer)); }
 uint32_t ThePlatformDevice() { return Load32(gfx_data::kPlatformDevicePointer); }
 
-void ReportDeviceFault(Guest& g, DeviceFault fault) { AssertMsg(g, 0, gfx_data::kDeviceMessage, uint32_t(fault)); }
+void ReportDeviceFault(Guest& g, DeviceFault fault) {
+    AssertMsg(g, 0, gfx_data::kDeviceMessage, uint32_t(fault));
+}
 
 GraphicsDevicePtr ConstructGraphicsDevice(Guest& g, GraphicsDevicePtr d, uint32_t handedness) {
     d->frameStamp = 64u;
@@ -67,9 +69,10 @@ GraphicsDevicePtr ConstructGraphicsDevice(Guest& g, GraphicsDevicePtr d, uint32_
         d->auxVector[i] = 0.0f;
         d->auxVector2[i] = i == 3 ? 1.0f : 0.0f;
     }
-    for (size_t offset : {offsetof(GraphicsDevice, projection), offsetof(GraphicsDevice, view),
-                          offsetof(GraphicsDevice, viewInverse), offsetof(GraphicsDevice, viewRotationInverse),
-                          offsetof(GraphicsDevice, defaultView)}) {
+    for (size_t offset :
+         {offsetof(GraphicsDevice, projection), offsetof(GraphicsDevice, view),
+          offsetof(GraphicsDevice, viewInverse), offsetof(GraphicsDevice, viewRotationInverse),
+          offsetof(GraphicsDevice, defaultView)}) {
         MatrixInit(g, MatrixPtr(d.address() + uint32_t(offset)), MatrixModeIdentity);
     }
     d->auxSuppress = 0.0f;
@@ -84,7 +87,8 @@ GraphicsDevicePtr ConstructGraphicsDevice(Guest& g, GraphicsDevicePtr d, uint32_
     d->perspective = 0;
     d->orthoWidth = 1.0f;
     d->orthoHeight = 1.0f;
-    ResetFrameStatRecord(g, GuestPtr<LightingState>(d.address() + offsetof(GraphicsDevice, appliedDrawState)));
+    ResetFrameStatRecord(g,
+                         GuestPtr<LightingState>(d.address() + offsetof(GraphicsDevice, appliedDrawState)));
     d->appliedDrawStateSource = 0u;
     d->passCount = 0u;
     d->currentShaderA = 0u;
@@ -194,8 +198,8 @@ void InitGraphicsDeviceState(Guest& g, int32_t width, int32_t height, uint8_t wi
         if (Load8(gfx_data::kDeviceStateInitialised) == 0) {
             Store8(gfx_data::kDeviceStateInitialised, 1);
             GfxClearConstantShadows(g);
-            ResetFrameStatRecord(g,
-                                 GuestPtr<LightingState>(d.address() + offsetof(GraphicsDevice, appliedDrawState)));
+            ResetFrameStatRecord(
+                g, GuestPtr<LightingState>(d.address() + offsetof(GraphicsDevice, appliedDrawState)));
             UploadDefaultConstants(g, d);
         }
     }

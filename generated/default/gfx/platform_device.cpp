@@ -31,7 +31,7 @@ struct ModeSize {
 };
 // Every size the video-mode query can leave: taller modes are cut to 720 lines.
 constexpr ModeSize kModeSizes[kDisplayModeCount] = {
-    {1280, 720}, {960, 720}, {640, 480}, {720, 480},  {848, 480},
+    {1280, 720}, {960, 720}, {640, 480},  {720, 480},  {848, 480},
     {854, 480},  {720, 576}, {1024, 576}, {1024, 600}, {800, 600},
 };
 
@@ -79,8 +79,9 @@ void QueryVideoMode(Guest& g, uint32_t display) {
     int32_t height = int32_t(Load32(mode.address() + 4));
     const float rate = LoadF32(mode.address() + 20);
     const uint8_t wide = Load32(mode.address() + 12) != 0 ? 1 : 0;
-    Store32(kDisplayRefreshRate,
-            rate >= 2147483648.0f ? 0x7fffffffu : rate > -2147483648.0f ? uint32_t(int32_t(rate)) : 0x80000000u);
+    Store32(kDisplayRefreshRate, rate >= 2147483648.0f   ? 0x7fffffffu
+                                 : rate > -2147483648.0f ? uint32_t(int32_t(rate))
+                                                         : 0x80000000u);
     Store8(kWidescreen, wide);
     if (height > 720) {
         height = 720;
@@ -136,7 +137,8 @@ uint8_t CreateDisplaySurfaces(Guest& g, int32_t width, int32_t height) {
     GuestPtr<DisplayModeEntry> e(mode);
     const int32_t tile_width = e->tileRects[0].right;
     const int32_t tile_height = e->tileRects[0].bottom;
-    const uint32_t colour = CreateTileSurface(g, tile_width, tile_height, pgl::kFormatA8R8G8B8, e->sampleCount, 0);
+    const uint32_t colour =
+        CreateTileSurface(g, tile_width, tile_height, pgl::kFormatA8R8G8B8, e->sampleCount, 0);
     Store32(kTileColourSurface, colour);
     const uint32_t depth_base = pgl::GetSurfaceSize(g, colour) / kSurfaceTileBytes;
     Store32(kTileDepthSurface,

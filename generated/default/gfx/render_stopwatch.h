@@ -17,7 +17,7 @@ struct RenderStopwatch {
     uint8_t pad46[2];
     be<uint32_t> renderFrameCount;
     uint8_t pad52[4];
-    be<double> stamp4;  // seconds
+    be<double> stamp4;       // seconds
     be<uint64_t> frequency;  // ticks per second
 };
 static_assert(sizeof(RenderStopwatch) == 72);

@@ -79,8 +79,8 @@ void GfxSetTextureMatrixConstant(Guest& g, MatrixPtr matrix, uint32_t slot) {
         return;
     }
     d->textureMatrices[0] = matrix.address();
-    GfxSetVertexShaderConstants(g, 16, matrix ? matrix.address() : FieldOf(d, offsetof(GraphicsDevice, defaultView)),
-                                4);
+    GfxSetVertexShaderConstants(
+        g, 16, matrix ? matrix.address() : FieldOf(d, offsetof(GraphicsDevice, defaultView)), 4);
 }
 TITLE_FUNCTION(0x82112720, GfxSetTextureMatrixConstant);
 
@@ -184,7 +184,7 @@ void GfxUpdateDerivedConstants(Guest& g) {
     Vec3InverseTransform(g, vec(5), view, vec(4));
     float eye[3];
     for (int i = 0; i < 3; ++i) d->derivedConstants[i] = eye[i] = vec(5)[i];
-    auto store_normalised = [&](int at, const float (&n)[3]) {
+    auto store_normalised = [&](int at, const float(&n)[3]) {
         const float inv = 1.0f / std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         for (int i = 0; i < 3; ++i) d->derivedConstants[at + i] = n[i] * inv;
     };

@@ -18,12 +18,14 @@ int32_t ReadTickCounterRaw(Guest&) { return int32_t(uint32_t(ReadTickCounter()))
 TITLE_FUNCTION_SYNTHETIC(ReadTickCounterRaw);
 
 void RequestQuit(Guest&) {
-    std::atomic_ref<uint8_t>(*GuestToHost(services_data::kQuitRequestFlag)).store(1, std::memory_order_relaxed);
+    std::atomic_ref<uint8_t>(*GuestToHost(services_data::kQuitRequestFlag))
+        .store(1, std::memory_order_relaxed);
 }
 TITLE_FUNCTION(0x82116ee0, RequestQuit);
 
 uint8_t QuitRequested() {
-    return std::atomic_ref<uint8_t>(*GuestToHost(services_data::kQuitRequestFlag)).load(std::memory_order_relaxed);
+    return std::atomic_ref<uint8_t>(*GuestToHost(services_data::kQuitRequestFlag))
+        .load(std::memory_order_relaxed);
 }
 
 void InitTitleClock(Guest&, double start) {

@@ -61,7 +61,8 @@ bool IsBuiltinCode(uint32_t code) {
     return code == 5 || code == 11 || code == 13 || code == 29 || code == 0x600B;
 }
 
-void StoreElement(uint32_t at, uint16_t stream, uint16_t offset, uint32_t type, uint8_t usage, uint8_t index) {
+void StoreElement(uint32_t at, uint16_t stream, uint16_t offset, uint32_t type, uint8_t usage,
+                  uint8_t index) {
     GuestPtr<pgl::VertexElement> e(at);
     e->stream = stream;
     e->offset = offset;

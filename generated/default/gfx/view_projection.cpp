@@ -10,7 +10,9 @@
 namespace title {
 namespace {
 
-MatrixPtr DeviceMatrix(GraphicsDevicePtr d, size_t offset) { return MatrixPtr(d.address() + uint32_t(offset)); }
+MatrixPtr DeviceMatrix(GraphicsDevicePtr d, size_t offset) {
+    return MatrixPtr(d.address() + uint32_t(offset));
+}
 MatrixPtr Projection(GraphicsDevicePtr d) { return DeviceMatrix(d, offsetof(GraphicsDevice, projection)); }
 MatrixPtr View(GraphicsDevicePtr d) { return DeviceMatrix(d, offsetof(GraphicsDevice, view)); }
 
@@ -103,11 +105,11 @@ void GfxSetViewTransform(Guest& g, FloatPtr eye_in, FloatPtr target_in, FloatPtr
         target[i] = target_in[i];
         up[i] = up_in[i];
     }
-    auto normalise = [](float (&v)[3]) {
+    auto normalise = [](float(&v)[3]) {
         const float inv = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         for (float& c : v) c *= inv;
     };
-    auto cross = [](const float (&a)[3], const float (&b)[3], float (&out)[3]) {
+    auto cross = [](const float(&a)[3], const float(&b)[3], float(&out)[3]) {
         out[0] = a[1] * b[2] - a[2] * b[1];
         out[1] = a[2] * b[0] - a[0] * b[2];
         out[2] = a[0] * b[1] - a[1] * b[0];
@@ -125,7 +127,7 @@ void GfxSetViewTransform(Guest& g, FloatPtr eye_in, FloatPtr target_in, FloatPtr
         d->view.m[r * 4 + 3] = 0.0f;
     }
     StoreRotationInverse(g, d);
-    auto dot = [&](const float (&a)[3]) { return a[0] * eye[0] + a[1] * eye[1] + a[2] * eye[2]; };
+    auto dot = [&](const float(&a)[3]) { return a[0] * eye[0] + a[1] * eye[1] + a[2] * eye[2]; };
     d->view.m[12] = -dot(x);
     d->view.m[13] = -dot(y);
     d->view.m[14] = -dot(z);

@@ -11,7 +11,7 @@ namespace title {
 struct LightingState {
     uint8_t override_flag;
     uint8_t pad[3];
-    be<float> ambient[4];  // element 0 resets to a title constant, 1..3 are x, y, z
+    be<float> ambient[4];    // element 0 resets to a title constant, 1..3 are x, y, z
     be<uint32_t> lights[5];  // SceneLight pointers; the first 0 ends the list
     be<float> slot_values[5];
 };
