@@ -40,7 +40,7 @@ TEST_F(PlatformDevice, VideoModesBecomeDisplaysOfAtMost720Lines) {
         QueryVideoMode(guest(), display);
         EXPECT_EQ(int32_t(Load32(display)), c.display_width);
         EXPECT_EQ(int32_t(Load32(display + 4)), c.display_height);
-        EXPECT_EQ(int32_t(Load32(gfx_data::kDisplayRefreshRate)), c.refresh);
+        EXPECT_EQ(int32_t(Load32(gfx_data::kFrameRate)), c.refresh);
         EXPECT_EQ(Load8(gfx_data::kWidescreen), c.wide ? 1 : 0);
         // Every display size the query gives has a mode row.
         EXPECT_EQ(CreateDisplaySurfaces(guest(), c.display_width, c.display_height), 1);

@@ -29,7 +29,7 @@ inline constexpr uint32_t kClockFrequency = 0x84650020;  // double
 inline constexpr uint32_t kClockScale = 0x84650028;      // double
 
 // Platform device and display surfaces.
-inline constexpr uint32_t kDisplayRefreshRate = 0x82294418;  // s32, hertz
+inline constexpr uint32_t kFrameRate = 0x82294418;  // s32, hertz: the display refresh rate
 inline constexpr uint32_t kFrontBufferTexture = 0x84650034;
 inline constexpr uint32_t kCurrentDisplayMode = 0x84650038;
 inline constexpr uint32_t kTileColourSurface = 0x8465003c;

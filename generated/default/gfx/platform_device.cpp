@@ -79,9 +79,9 @@ void QueryVideoMode(Guest& g, uint32_t display) {
     int32_t height = int32_t(Load32(mode.address() + 4));
     const float rate = LoadF32(mode.address() + 20);
     const uint8_t wide = Load32(mode.address() + 12) != 0 ? 1 : 0;
-    Store32(kDisplayRefreshRate, rate >= 2147483648.0f   ? 0x7fffffffu
-                                 : rate > -2147483648.0f ? uint32_t(int32_t(rate))
-                                                         : 0x80000000u);
+    Store32(kFrameRate, rate >= 2147483648.0f   ? 0x7fffffffu
+                        : rate > -2147483648.0f ? uint32_t(int32_t(rate))
+                                                : 0x80000000u);
     Store8(kWidescreen, wide);
     if (height > 720) {
         height = 720;
@@ -169,7 +169,7 @@ TITLE_FUNCTION_SYNTHETIC(ShutdownDisplay);
 
 namespace {
 const TitleDatum kPlatformDeviceData[] = {
-    DatumU32("gfx: display refresh rate", kDisplayRefreshRate, 0, DataOrigin::Chosen),
+    DatumU32("gfx: frame rate", kFrameRate, 0, DataOrigin::Chosen),
 };
 TITLE_DATA_TABLE(kPlatformDeviceData);
 }  // namespace
