@@ -16,9 +16,9 @@ using namespace title;
 // Platform textures alive in this test's guest world.
 int32_t LiveTextures() { return int32_t(pgl::TheRecorder().LiveObjects(pgl::ObjectKind::kTexture)); }
 
-class GraphicsDevice : public test::GuestFixture {};
+class DeviceTextures : public test::GuestFixture {};
 
-TEST_F(GraphicsDevice, EmptyTexturesTakeTheFormatOfTheImageType) {
+TEST_F(DeviceTextures, EmptyTexturesTakeTheFormatOfTheImageType) {
     struct Case {
         uint32_t type;
         uint32_t format;  // 0: not supported, reported
@@ -50,7 +50,7 @@ TEST_F(GraphicsDevice, EmptyTexturesTakeTheFormatOfTheImageType) {
     GfxReleaseTexture(guest(), 0);
 }
 
-TEST_F(GraphicsDevice, FileTexturesTakeTheSizeAndFormatOfTheFileHeader) {
+TEST_F(DeviceTextures, FileTexturesTakeTheSizeAndFormatOfTheFileHeader) {
     auto image = New<RenderTarget>();
     // A PNG signature and its header chunk: 16 x 8 pixels.
     std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x08", 24);
@@ -74,7 +74,7 @@ TEST_F(GraphicsDevice, FileTexturesTakeTheSizeAndFormatOfTheFileHeader) {
     EXPECT_EQ(LiveTextures(), 0);
 }
 
-TEST_F(GraphicsDevice, TheClockReadsItsStartValuePlusElapsedSeconds) {
+TEST_F(DeviceTextures, TheClockReadsItsStartValuePlusElapsedSeconds) {
     uint64_t ticks = 5000;
     xapi::SetPerformanceClock([&] { return ticks; }, 1000);
     InitTitleClock(guest(), 2.5);

@@ -6,7 +6,9 @@
 #include "generated/default/core/assert.h"
 #include "generated/default/core/node_tree_table.h"
 #include "generated/default/core/services_data.h"
+#include "generated/default/gfx/platform_device.h"
 #include "generated/default/gfx/system_listener.h"
+#include "generated/default/gfx/title_clock.h"
 #include "generated/default/online/system_notifications.h"
 #include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/sdk/xapi/xapi_net.h"
@@ -108,7 +110,7 @@ void ShutdownSystemServices(Guest& g) {
     DestroyUserManager(g);
     DestroySystemRequestTracker(g);
     DestroyNotificationListener(g);
-    ReleasePlatformDevice(g, 0);
+    ShutdownDisplay(g);
     GuestPtr<SystemServices> s = Services();
     AssertMsgValue(g, s.address(), services_data::kServicesMissingMessage);
     if (s) {
@@ -139,7 +141,7 @@ void GetWordPair(Guest&, uint32_t record, GuestPtr<be<uint32_t>> first, GuestPtr
 }
 TITLE_FUNCTION_SYNTHETIC(GetWordPair);
 
-uint8_t IsQuitRequested(Guest&) { return Load8(kQuitRequestFlag); }
+uint8_t IsQuitRequested(Guest&) { return QuitRequested(); }
 TITLE_FUNCTION(0x821172e8, IsQuitRequested);
 
 float GetServicesFloat(Guest&, uint32_t index) { return Services()->gains[index]; }

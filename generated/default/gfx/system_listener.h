@@ -1,6 +1,6 @@
 #pragma once
-// The graphics layer's video mode and device as the system services bring them
-// up, and the base of the system notification listener.
+// The base of the system notification listener, and the display's widescreen
+// flag.
 
 #include <cstdint>
 
@@ -18,16 +18,8 @@ static_assert(sizeof(SystemListenerBase) == 16);
 namespace gfx_data {
 constexpr uint32_t kCurrentSystemListener = 0x8235f2c4;
 constexpr uint32_t kSystemListenerBaseVtable = 0x84681000;
-constexpr uint32_t kFrameRate = 0x84681010;
 constexpr uint32_t kWidescreen = 0x84681014;
-constexpr uint32_t kPlatformDevice = 0x84681018;
 }  // namespace gfx_data
-
-// Display width and height into the first two words of `services`.
-void QueryVideoMode(Guest& g, uint32_t services);
-// 1 when the device was created.
-uint8_t CreatePlatformDevice(Guest& g, uint32_t services);
-void ReleasePlatformDevice(Guest& g, uint32_t unused);
 
 void ConstructSystemListenerBase(Guest& g, GuestPtr<SystemListenerBase> listener);
 void DestroySystemListenerBase(Guest& g, GuestPtr<SystemListenerBase> listener);

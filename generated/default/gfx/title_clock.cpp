@@ -1,15 +1,36 @@
 #include "generated/default/gfx/title_clock.h"
 
+#include <atomic>
 #include <cmath>
 
+#include "generated/default/core/services_data.h"
 #include "generated/default/gfx/gfx_data.h"
 #include "generated/default/sdk/xapi/xapi_time.h"
 
 namespace title {
 
+uint64_t ReadTickCounter() {
+    const uint64_t ticks = xapi::PerformanceCounter();
+    return uint32_t(ticks) != 0 ? ticks : xapi::PerformanceCounter();
+}
+
+int32_t ReadTickCounterRaw(Guest&) { return int32_t(uint32_t(ReadTickCounter())); }
+TITLE_FUNCTION_SYNTHETIC(ReadTickCounterRaw);
+
+void RequestQuit(Guest&) {
+    std::atomic_ref<uint8_t>(*GuestToHost(services_data::kQuitRequestFlag))
+        .store(1, std::memory_order_relaxed);
+}
+TITLE_FUNCTION(0x82116ee0, RequestQuit);
+
+uint8_t QuitRequested() {
+    return std::atomic_ref<uint8_t>(*GuestToHost(services_data::kQuitRequestFlag))
+        .load(std::memory_order_relaxed);
+}
+
 void InitTitleClock(Guest&, double start) {
     using namespace gfx_data;
-    const uint64_t ticks = xapi::PerformanceCounter();
+    const uint64_t ticks = ReadTickCounter();
     Store64(kClockBaseTicks, ticks);
     const double frequency = double(int64_t(xapi::PerformanceFrequency()));
     StoreF64(kClockFrequency, frequency);
@@ -19,7 +40,7 @@ TITLE_FUNCTION_SYNTHETIC(InitTitleClock);
 
 double ReadTimerSeconds() {
     using namespace gfx_data;
-    const double now = double(int64_t(xapi::PerformanceCounter()));
+    const double now = double(int64_t(ReadTickCounter()));
     // Before the clock is started it counts from the counter's own zero.
     const double frequency = LoadF64(kClockFrequency);
     if (frequency == 0.0) return now / double(int64_t(xapi::PerformanceFrequency()));
