@@ -72,7 +72,8 @@ TEST_F(UiSystem, NestedGuardsLockOnceAndAnotherThreadWaitsForTheOuterRelease) {
     EXPECT_EQ(TakesBy(main_thread), 2u);
     EXPECT_TRUE(events[2].take && events[2].thread == main_thread);
     EXPECT_TRUE(!events[3].take && events[3].thread == main_thread);
-    EXPECT_TRUE(events[4].take && events[4].thread != main_thread) << "the other thread got in after the release";
+    EXPECT_TRUE(events[4].take && events[4].thread != main_thread)
+        << "the other thread got in after the release";
 }
 
 TEST_F(UiSystem, AFailedThirdLayerLeavesTheSystemStoppedAndShutdownDoesNothing) {

@@ -81,13 +81,14 @@ uint32_t FakeCreateImage(Guest& g, GuestPtr<ResourceEntry> entry, GuestPtr<char>
     NormalizePath(g, GuestPtr<char>(entry.address() + offsetof(ResourceEntry, path)), path);
     entry->path_length = uint32_t(std::strlen(entry->path));
     GuestPtr<RenderTarget> image(AllocTracked(g, sizeof(RenderTarget)));
-    tern::memory::WriteGuestString(image.address() + offsetof(RenderTarget, name),
-                                   tern::memory::ReadGuestString(entry.address() + offsetof(ResourceEntry, path)),
-                                   kResourcePathSize);
+    tern::memory::WriteGuestString(
+        image.address() + offsetof(RenderTarget, name),
+        tern::memory::ReadGuestString(entry.address() + offsetof(ResourceEntry, path)), kResourcePathSize);
     image->width = 64;
     image->height = 32;
     const size_t at = text.find("_t");
     image->image_type = at != std::string::npos && at + 2 < text.size() ? uint32_t(text[at + 2] - '0') : 2u;
+    if (auto& before = UiSystemFixture::BeforeUpload()) before();
     // The upload takes the graphics lock, as the graphics layer's does.
     GfxAcquireDevice(g);
     image->texture = pgl::CreateTexture(g, 4, 4, 1, 1, 0, pgl::kFormatA8R8G8B8, 0, 0);
@@ -108,7 +109,13 @@ bool UiSystemFixture::LockTakenTwice() {
     return Fake().taken_twice;
 }
 
+std::function<void()>& UiSystemFixture::BeforeUpload() {
+    static std::function<void()> before;
+    return before;
+}
+
 UiSystemFixture::UiSystemFixture() {
+    BeforeUpload() = nullptr;
     {
         std::lock_guard hold(Fake().mutex);
         Fake().owners.clear();
@@ -131,6 +138,7 @@ UiSystemFixture::UiSystemFixture() {
 }
 
 UiSystemFixture::~UiSystemFixture() {
+    BeforeUpload() = nullptr;
     Store32(system_services_data::kSystemServices, 0);
     Store32(gfx_data::kGraphicsDevicePointer, 0);
     tern::runtime::OverrideFunction(kCreateResourceObjectEntry, g_replaced_create);
@@ -138,15 +146,17 @@ UiSystemFixture::~UiSystemFixture() {
     tern::runtime::OverrideFunction(GuestAddressOf<&Lock>(), g_replaced_lock);
 }
 
-void UiSystemFixture::SetWidescreen(bool wide) { Store8(device_ + kGraphicsDeviceWideScreenOffset, wide ? 1 : 0); }
+void UiSystemFixture::SetWidescreen(bool wide) {
+    Store8(device_ + kGraphicsDeviceWideScreenOffset, wide ? 1 : 0);
+}
 
 void UiSystemFixture::SetDisplaySize(uint32_t width, uint32_t height) {
     Store32(services_, width);
     Store32(services_ + 4, height);
 }
 
-void UiSystemFixture::RegisterClass(const std::u16string& name, const std::u16string& base, uint32_t procedure,
-                                    uint32_t create) {
+void UiSystemFixture::RegisterClass(const std::u16string& name, const std::u16string& base,
+                                    uint32_t procedure, uint32_t create) {
     auto record = New<xui::UiClassRecord>();
     record->class_name = GuestWideText(name);
     record->base_name = GuestWideText(base);

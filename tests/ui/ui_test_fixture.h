@@ -7,6 +7,7 @@
 // size and a graphics device whose widescreen byte a test sets.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,8 @@ class UiSystemFixture : public XuiFixture {
   public:
     static std::vector<LockEvent> LockEvents();
     static bool LockTakenTwice();
+    // Runs inside an image resource's creation, just before its upload takes the graphics lock.
+    static std::function<void()>& BeforeUpload();
 
   protected:
     UiSystemFixture();

@@ -45,7 +45,7 @@ bool FrontEndGuardTook(GuestPtr<FrontEndLockGuard> guard);
 
 // The guard on the guest stack for the length of a scope, over FrontEndLock.
 class ScopedFrontEndLock {
-public:
+  public:
     explicit ScopedFrontEndLock(Guest& g);
     ~ScopedFrontEndLock();
     ScopedFrontEndLock(const ScopedFrontEndLock&) = delete;
@@ -53,20 +53,20 @@ public:
 
     bool held() const { return FrontEndGuardTook(buffer_.As<FrontEndLockGuard>()); }
 
-private:
+  private:
     Guest& g_;
     StackBuffer buffer_;
 };
 
 // FrameworkLoadMarker set to 1 for the length of a scope, back to 0 after.
 class ScopedFrameworkLoadMarker {
-public:
+  public:
     explicit ScopedFrameworkLoadMarker(Guest& g);
     ~ScopedFrameworkLoadMarker();
     ScopedFrameworkLoadMarker(const ScopedFrameworkLoadMarker&) = delete;
     ScopedFrameworkLoadMarker& operator=(const ScopedFrameworkLoadMarker&) = delete;
 
-private:
+  private:
     uint32_t marker_;
 };
 

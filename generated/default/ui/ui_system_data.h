@@ -32,7 +32,7 @@ constexpr uint32_t kUiScaleXNarrow = 0x84687384;
 constexpr uint32_t kUiScaleY = 0x84687388;
 
 // The texture hook's texts.
-constexpr uint32_t kImageExtension = 0x84687400;  // replaces a name's extension
+constexpr uint32_t kImageExtension = 0x84687400;   // replaces a name's extension
 constexpr uint32_t kSourceTypeTexts = 0x84687410;  // eight texts, kSourceTypeTextStride bytes apart
 constexpr uint32_t kSourceTypeTextStride = 16;
 constexpr uint32_t kNullLocatorMessage = 0x84687500;

@@ -73,7 +73,8 @@ uint32_t LoadUiTexture(Guest& g, uint32_t, uint32_t locator, GuestPtr<UiTextureD
     // Read one character past the working name's room, to tell a path that fits from one that does not.
     const std::u16string text =
         tern::memory::ReadGuestWide(locator, kUiLocatorPrefixLength + kUiTextureNameSize);
-    if (text.size() < kUiLocatorPrefixLength || text.size() - kUiLocatorPrefixLength > kUiTextureNameSize - 1) {
+    if (text.size() < kUiLocatorPrefixLength ||
+        text.size() - kUiLocatorPrefixLength > kUiTextureNameSize - 1) {
         AssertMsgValue(g, 0, ui_data::kBadLocatorMessage, uint32_t(text.size()));
         return kUiTextureFailed;
     }
@@ -116,8 +117,8 @@ TITLE_FUNCTION_SYNTHETIC(LoadUiTexture);
 namespace {
 // The framework's renderer is set up with the hook's entry as its first word.
 const TitleDatum kUiTextureHookData[] = {
-    DatumU32("ui: render init word 0 (texture hook)", ui_data::kUiRenderInitWords, GuestAddressOf<&LoadUiTexture>(),
-             DataOrigin::Chosen),
+    DatumU32("ui: render init word 0 (texture hook)", ui_data::kUiRenderInitWords,
+             GuestAddressOf<&LoadUiTexture>(), DataOrigin::Chosen),
 };
 TITLE_DATA_TABLE(kUiTextureHookData);
 }  // namespace
