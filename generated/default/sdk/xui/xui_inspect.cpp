@@ -88,6 +88,11 @@ uint32_t LayerValue(uint32_t layer) {
     return e ? e->layer_value : 0;
 }
 
+std::string CurrentLocale() {
+    ApiLock lock;
+    return Narrow(S().locale);
+}
+
 size_t ElementCount() {
     ApiLock lock;
     size_t n = 0;

@@ -39,6 +39,8 @@ uint32_t FocusOf(uint32_t user);
 std::vector<uint32_t> SceneStack(uint32_t layer);
 uint32_t LayerValue(uint32_t layer);
 size_t ElementCount();
+// The locale the title set, UTF-8.
+std::string CurrentLocale();
 
 std::vector<std::string> RegistrationLog();
 std::vector<std::string> NavigationLog();
