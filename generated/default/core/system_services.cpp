@@ -8,6 +8,7 @@
 #include "generated/default/core/services_data.h"
 #include "generated/default/gfx/system_listener.h"
 #include "generated/default/online/system_notifications.h"
+#include "generated/default/online/voice_chat.h"
 #include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/sdk/xapi/xapi_net.h"
 #include "generated/default/sdk/xapi/xapi_profile.h"
