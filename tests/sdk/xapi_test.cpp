@@ -7,6 +7,7 @@
 #include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/sdk/xapi/xapi_config.h"
 #include "generated/default/sdk/xapi/xapi_debug.h"
+#include "generated/default/sdk/xapi/xapi_module.h"
 #include "generated/default/sdk/xapi/xapi_net.h"
 #include "generated/default/sdk/xapi/xapi_profile.h"
 #include "generated/default/sdk/xapi/xapi_sync.h"
@@ -112,8 +113,11 @@ TEST_F(SystemApi, ConsoleConfigurationIsSettable) {
     EXPECT_EQ(GetSigninState(3), kSignedInOnline);
     EXPECT_EQ(GetSigninState(7), kNotSignedIn);
 
-    EXPECT_EQ(LoadModuleByName(GuestText("game:\\optional.xex")), 0u);
-    EXPECT_EQ(GetModuleExportByOrdinal(0, 2815), 0u);
+    uint32_t word = Alloc(4);
+    Store32(word, 0xDEAD);
+    EXPECT_NE(XexLoadImage(GuestText("game:\\optional.xex"), 9, 0, word), kStatusSuccess);
+    EXPECT_EQ(Load32(word), 0u);
+    EXPECT_NE(XexGetProcedureAddress(0, 2815, word), kStatusSuccess);
     EXPECT_EQ(SocketStartup(0x0202, Alloc(64)), 0u);
     EXPECT_EQ(NetworkStartup(0), 0u);
     EXPECT_EQ(SocketCleanup(), 0u);

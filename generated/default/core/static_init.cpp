@@ -76,7 +76,7 @@ TITLE_FUNCTION_SYNTHETIC(StartupScopeTeardown);
 void StartupTextTeardown(Guest& g) { FreeTextRecord(g, GuestPtr<WideTextRecord>(kStartupText)); }
 TITLE_FUNCTION_SYNTHETIC(StartupTextTeardown);
 
-void OptionalSystemUiTeardown(Guest& g) { UnbindOptionalSystemUi(g, kOptionalSystemUiTable); }
+void OptionalSystemUiTeardown(Guest& g) { UnbindOptionalSystemUi(g, GuestPtr<OptionalSystemUiTable>(kOptionalSystemUiTable)); }
 TITLE_FUNCTION_SYNTHETIC(OptionalSystemUiTeardown);
 
 void AppRequestListTeardown(Guest& g) { ReleaseAppCallbacks(g, ui_data::kAppRequestList); }
@@ -196,7 +196,7 @@ void InitStartupText(Guest& g) {
 TITLE_FUNCTION_SYNTHETIC(InitStartupText);
 
 void InitOptionalSystemUi(Guest& g) {
-    BindOptionalSystemUi(g, kOptionalSystemUiTable);
+    BindOptionalSystemUi(g, GuestPtr<OptionalSystemUiTable>(kOptionalSystemUiTable));
     AtExit<&OptionalSystemUiTeardown>();
 }
 TITLE_FUNCTION_SYNTHETIC(InitOptionalSystemUi);

@@ -32,8 +32,4 @@ void ResetConsoleConfig() {
     for (auto& s : g_signin) s.store(kNotSignedIn);
 }
 
-uint32_t LoadModuleByName(uint32_t) { return 0; }
-uint32_t GetModuleExportByOrdinal(uint32_t, uint32_t) { return 0; }
-void UnloadModule(uint32_t) {}
-
 }  // namespace title::xapi

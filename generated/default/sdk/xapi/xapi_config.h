@@ -1,7 +1,6 @@
 #pragma once
-// The console's configuration queries (game region, locale, language), the
-// sign-in state of the four controller slots and loading of optional system
-// modules. The values are settable: the runtime configures them from its
+// The console's configuration queries (game region, locale, language) and the
+// sign-in state of the four controller slots. The values are settable: the runtime configures them from its
 // settings, tests from their cases.
 
 #include <cstdint>
@@ -32,12 +31,5 @@ void SetSigninState(uint32_t user, uint32_t state);
 
 // Puts region, locale, language and sign-in back to their defaults.
 void ResetConsoleConfig();
-
-// Optional system modules are never present here: loading by name gives no
-// module (0) and never loads anything on the host; looking up an export by
-// ordinal gives 0; unloading does nothing.
-uint32_t LoadModuleByName(uint32_t name);
-uint32_t GetModuleExportByOrdinal(uint32_t module, uint32_t ordinal);
-void UnloadModule(uint32_t module);
 
 }  // namespace title::xapi

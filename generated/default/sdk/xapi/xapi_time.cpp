@@ -43,6 +43,14 @@ uint64_t PerformanceCounter() {
 
 uint64_t PerformanceFrequency() { return Snapshot()->frequency; }
 
+uint32_t TickCount() {
+    auto clock = Snapshot();
+    const uint64_t counter = clock->counter ? clock->counter() : DefaultCounter();
+    const uint64_t frequency = clock->frequency;
+    // Whole seconds and the rest apart, so that a large counter cannot overflow.
+    return uint32_t((counter / frequency) * 1000 + (counter % frequency) * 1000 / frequency);
+}
+
 uint32_t QueryPerformanceCounter(uint32_t out) {
     if (!out) return 0;
     Store64(out, PerformanceCounter());

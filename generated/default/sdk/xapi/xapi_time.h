@@ -19,6 +19,10 @@ uint64_t PerformanceFrequency();
 uint32_t QueryPerformanceCounter(uint32_t out);
 uint32_t QueryPerformanceFrequency(uint32_t out);
 
+// The millisecond tick count, taken from the performance counter and wrapping
+// at 2^32.
+uint32_t TickCount();
+
 // Replaces the clock; a null counter restores the default clock and rate.
 void SetPerformanceClock(std::function<uint64_t()> counter, uint64_t frequency);
 
