@@ -79,6 +79,9 @@ TEST_F(UiLockOrder, AFrameStartingDuringASceneLoadsImageUploadDoesNotDeadlock) {
     EXPECT_NE(Load32(out), 0u);
     EXPECT_EQ(ResourceUsedCount(), 1u) << "the scene's image became a texture";
     EXPECT_FALSE(LockTakenTwice());
+    for (const auto& report : reports())
+        EXPECT_EQ(report.text.find("graphics device fault"), std::string::npos)
+            << "no thread took the graphics lock it already held: " << report.text;
 }
 
 }  // namespace

@@ -89,10 +89,12 @@ uint32_t FakeCreateImage(Guest& g, GuestPtr<ResourceEntry> entry, GuestPtr<char>
     const size_t at = text.find("_t");
     image->image_type = at != std::string::npos && at + 2 < text.size() ? uint32_t(text[at + 2] - '0') : 2u;
     if (auto& before = UiSystemFixture::BeforeUpload()) before();
-    // The upload takes the graphics lock, as the graphics layer's does.
-    GfxAcquireDevice(g);
+    // The upload needs the graphics lock; a load under the front-end guard
+    // already holds it.
+    const bool take_lock = !GraphicsLockHeld();
+    if (take_lock) GfxAcquireDevice(g);
     image->texture = pgl::CreateTexture(g, 4, 4, 1, 1, 0, pgl::kFormatA8R8G8B8, 0, 0);
-    GfxReleaseDevice(g);
+    if (take_lock) GfxReleaseDevice(g);
     entry->object = image.address();
     return 1;
 }
@@ -128,7 +130,10 @@ UiSystemFixture::UiSystemFixture() {
     g_replaced_create =
         tern::runtime::OverrideFunction(kCreateResourceObjectEntry, &TranslatedEntry<&FakeCreateImage>);
     InitResourceRegistry(guest(), 0x10000);
-    device_ = Alloc(1024);
+    // A device record with its graphics lock, as the graphics layer leaves it.
+    auto device = New<GraphicsDevice>();
+    device->lock = CreateLock(guest());
+    device_ = device.address();
     Store32(gfx_data::kGraphicsDevicePointer, device_);
     SetWidescreen(true);
     services_ = Alloc(sizeof(SystemServices));
@@ -141,13 +146,14 @@ UiSystemFixture::~UiSystemFixture() {
     BeforeUpload() = nullptr;
     Store32(system_services_data::kSystemServices, 0);
     Store32(gfx_data::kGraphicsDevicePointer, 0);
+    DestroyLock(guest(), uint32_t(GuestPtr<GraphicsDevice>(device_)->lock));
     tern::runtime::OverrideFunction(kCreateResourceObjectEntry, g_replaced_create);
     tern::runtime::OverrideFunction(GuestAddressOf<&Unlock>(), g_replaced_unlock);
     tern::runtime::OverrideFunction(GuestAddressOf<&Lock>(), g_replaced_lock);
 }
 
 void UiSystemFixture::SetWidescreen(bool wide) {
-    Store8(device_ + kGraphicsDeviceWideScreenOffset, wide ? 1 : 0);
+    GuestPtr<GraphicsDevice>(device_)->wideScreen = wide ? 1 : 0;
 }
 
 void UiSystemFixture::SetDisplaySize(uint32_t width, uint32_t height) {

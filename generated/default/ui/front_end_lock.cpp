@@ -21,6 +21,7 @@ void LockFrontEnd(Guest& g, GuestPtr<FrontEndLockGuard> guard, uint32_t lock, ui
     guard->held_byte = held_byte;
     guard->was_held = held_byte ? Load8(held_byte) : 0;
     guard->lock = 0;
+    guard->took_graphics_lock = 0;
     if (guard->was_held) {
         DebugPrintf(g, ui_data::kGuardReenteredMessage);
         return;
@@ -33,7 +34,12 @@ void LockFrontEnd(Guest& g, GuestPtr<FrontEndLockGuard> guard, uint32_t lock, ui
     }
     Store8(held_byte, 1);
     guard->lock = lock;
-    GfxAcquireDevice(g);
+    // The graphics lock comes first; a thread that already holds it (the
+    // render thread calls the UI frame hook with it held) keeps its own hold.
+    if (!GraphicsLockHeld()) {
+        GfxAcquireDevice(g);
+        guard->took_graphics_lock = 1;
+    }
     // Through the lock's entry, as translated code calls it.
     CallGuest<uint32_t>(g, GuestAddressOf<&Lock>(), lock, 1u);
 }
@@ -42,7 +48,7 @@ TITLE_FUNCTION_SYNTHETIC(LockFrontEnd);
 void UnlockFrontEnd(Guest& g, GuestPtr<FrontEndLockGuard> guard) {
     if (guard->was_held || guard->lock == 0) return;
     CallGuest<uint32_t>(g, GuestAddressOf<&Unlock>(), uint32_t(guard->lock));
-    GfxReleaseDevice(g);
+    if (guard->took_graphics_lock) GfxReleaseDevice(g);
     Store8(guard->held_byte, 0);
 }
 TITLE_FUNCTION_SYNTHETIC(UnlockFrontEnd);

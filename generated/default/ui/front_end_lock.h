@@ -20,7 +20,8 @@ namespace title {
 struct FrontEndLockGuard {
     be<uint32_t> held_byte;  // the calling thread's FrontEndLockHeld
     uint8_t was_held;
-    uint8_t reserved[3];
+    uint8_t took_graphics_lock;  // 0 when the thread already held it (the render thread)
+    uint8_t reserved[2];
     be<uint32_t> lock;  // set only when this guard took the lock
 };
 static_assert(sizeof(FrontEndLockGuard) == 12);

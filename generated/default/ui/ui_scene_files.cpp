@@ -4,7 +4,7 @@
 
 #include "generated/default/core/math_matrix.h"
 #include "generated/default/core/system_services.h"
-#include "generated/default/gfx/gfx_data.h"
+#include "generated/default/gfx/graphics_device.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/ui/front_end_lock.h"
 #include "generated/default/ui/ui_system.h"
@@ -20,8 +20,8 @@ constexpr uint32_t kRenderWord3 = 1;
 
 // A device not set up yet counts as widescreen, the device's initial value.
 bool DisplayIsWidescreen() {
-    const uint32_t device = Load32(gfx_data::kGraphicsDevicePointer);
-    return device == 0 || Load8(device + kGraphicsDeviceWideScreenOffset) != 0;
+    const GraphicsDevicePtr device = TheGraphicsDevice();
+    return !device || device->wideScreen != 0;
 }
 
 }  // namespace

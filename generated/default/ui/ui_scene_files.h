@@ -14,8 +14,6 @@ constexpr uint32_t kSceneFileNameSize = 1024;  // wide characters, terminator in
 constexpr uint32_t kSceneExtensionLimit = 10;  // characters of the replacement, terminator included
 constexpr uint32_t kUiBackgroundColour = 0xFF202040;
 constexpr uint32_t kUiRenderDataSize = 20;
-// The GraphicsDevice byte that holds the widescreen flag of the display.
-constexpr uint32_t kGraphicsDeviceWideScreenOffset = 652;
 
 // The framework's status of the scene creation; the handle goes to *out.
 uint32_t BuildResourcePathAndOpen(Guest& g, uint32_t name, uint32_t out, uint32_t init);
