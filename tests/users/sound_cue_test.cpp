@@ -13,6 +13,7 @@
 #include "generated/default/users/definition_node.h"
 #include "generated/default/users/named_table.h"
 #include "generated/default/users/sound_streams.h"
+#include "runtime/kernel/kernel_state.h"
 #include "runtime/memory/guest_text.h"
 #include "tests/core/zip_fixture.h"
 
@@ -61,6 +62,8 @@ std::string CueFile(const std::string& chain_target = "master") {
 
 class SoundCues : public test::GameFolderFixture {
   protected:
+    // The pool's audio thread needs the kernel.
+    tern::system::KernelState kernel_{&memory()};
     SoundCues() {
         // The cue loader asks for the title language; with an override file the
         // missing-file report of the language query stays out of the counts.
@@ -76,7 +79,7 @@ class SoundCues : public test::GameFolderFixture {
     }
     ~SoundCues() override {
         DestroySoundStreams(guest());
-        StopAudioVoicePool(guest());
+        ShutdownAudioVoicePool(guest());
         DestructNamedTable(guest(), table_);
         Store32(system_services_data::kSystemServices, 0);
     }
