@@ -56,6 +56,8 @@ const TitleDatum kSoundData[] = {
     DatumText("sound: release of a looping voice", kReleaseLoopingVoiceMessage,
               "looping voice released while playing", Ch),
     DatumText("sound: audio thread name", kAudioThreadName, "audio", Ch),
+    DatumText("sound: stream open failed", kStreamOpenFailedMessage, "cannot open streamed sound %s", Ch),
+    DatumText("sound: no voice for a stream", kNoStreamVoiceMessage, "no voice for streamed sound %s", Ch),
 
     DatumText("sound: source read mode", kSoundReadMode, "rb", Ch),
     // The four-character tags of the Ogg page and of the RIFF/WAVE format.

@@ -54,6 +54,8 @@ constexpr uint32_t kEngineStartMessage = 0x84662600;
 constexpr uint32_t kReleaseUnownedVoiceMessage = 0x84662c00;
 constexpr uint32_t kReleaseLoopingVoiceMessage = 0x84662c40;
 constexpr uint32_t kAudioThreadName = 0x84662c80;
+constexpr uint32_t kStreamOpenFailedMessage = 0x84662cc0;
+constexpr uint32_t kNoStreamVoiceMessage = 0x84662d00;
 
 // Sound sources: the read mode, the stream tags and their diagnostics.
 constexpr uint32_t kSoundReadMode = 0x84662640;
