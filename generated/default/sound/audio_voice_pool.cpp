@@ -149,19 +149,22 @@ bool StartAudioVoicePool(Guest& g) {
     return true;
 }
 
+void PumpAudioVoicesOnce(Guest& g) {
+    GuestPtr<AudioVoicePoolState> pool = AudioVoicePool();
+    for (uint32_t i = 0; i < kVoiceCount; ++i) {
+        // Never wait for the lock: a busy voice is left for the next pass.
+        if (!Lock(g, pool->lock, 0)) continue;
+        PumpAudioVoiceStream(g, VoiceAt(i));
+        Unlock(g, pool->lock);
+        SleepMs(g, kPauseBetweenVoicesMs);
+    }
+    SleepMs(g, kPauseBetweenPassesMs);
+}
+
 void AudioThreadMain(Guest& g) {
     GuestPtr<AudioVoicePoolState> pool = AudioVoicePool();
     // The stop flag is read between passes only: shutdown waits for a whole pass.
-    while (__atomic_load_n(&pool->stop, __ATOMIC_ACQUIRE) == 0) {
-        for (uint32_t i = 0; i < kVoiceCount; ++i) {
-            // Never wait for the lock: a busy voice is left for the next pass.
-            if (!Lock(g, pool->lock, 0)) continue;
-            PumpAudioVoiceStream(g, VoiceAt(i));
-            Unlock(g, pool->lock);
-            SleepMs(g, kPauseBetweenVoicesMs);
-        }
-        SleepMs(g, kPauseBetweenPassesMs);
-    }
+    while (__atomic_load_n(&pool->stop, __ATOMIC_ACQUIRE) == 0) PumpAudioVoicesOnce(g);
 }
 TITLE_FUNCTION(0x8211c888, AudioThreadMain);
 

@@ -52,5 +52,7 @@ void StopVoicesOfSound(Guest& g, GuestPtr<SoundBuffer> sound);
 void SetVoicePlaying(Guest& g, GuestPtr<AudioVoice> voice, bool playing);
 
 void AudioThreadMain(Guest& g);
+// One pass of the audio thread over the 64 voices.
+void PumpAudioVoicesOnce(Guest& g);
 
 }  // namespace title
