@@ -7,6 +7,7 @@
 #include "generated/default/sound/sound_engine.h"
 #include "generated/default/users/named_table.h"
 #include "generated/default/users/sound_cue.h"
+#include "runtime/kernel/kernel_state.h"
 #include "tests/core/zip_fixture.h"
 
 namespace {
@@ -47,6 +48,8 @@ TITLE_FUNCTION_SYNTHETIC(TestVisualProc);
 
 class VisualElement : public test::GameFolderFixture {
   protected:
+    // The pool's audio thread needs the kernel.
+    tern::system::KernelState kernel_{&memory()};
     VisualElement() {
         WriteFile("language.txt", "english");
         WriteFile("cues.txt", kCues);
@@ -77,7 +80,7 @@ class VisualElement : public test::GameFolderFixture {
     ~VisualElement() override {
         xui::UiFrameworkShutdown(guest());
         DeleteTitleVisualElement(guest(), element_, 0);
-        StopAudioVoicePool(guest());
+        ShutdownAudioVoicePool(guest());
         DestructNamedTable(guest(), table_);
     }
     uint32_t Value(std::u16string_view text, uint32_t type = xui::kPropertyString) {

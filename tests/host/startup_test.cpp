@@ -161,7 +161,7 @@ TEST_F(StartupTest, TitleEntryReadsTheTableValuesOfOurRegionFilledAtLaunch) {
     EXPECT_LT(written, size_t(read.position(0)));
     const title::TitleDatum* text = title::FindTitleDatum("gfx: texture creation failed message");
     const title::TitleDatum* factor = title::FindTitleDatum("effects: sine curve factor");
-    const title::TitleDatum* slot = title::FindTitleDatum("StreamedSound vtable: delete");
+    const title::TitleDatum* slot = title::FindTitleDatum("StreamedSound vtable: destroy");
     ASSERT_TRUE(text && factor && slot);
     EXPECT_EQ(read[1].str(), text->text);
     EXPECT_EQ(std::stof(read[2].str()), factor->f32);

@@ -17,6 +17,8 @@
 #include "generated/default/sound/sound_data.h"
 #include "generated/default/sound/voice_mix.h"
 #include "generated/default/sound/voice_statics.h"
+#include "generated/default/users/title_lock.h"
+#include "runtime/kernel/kernel_state.h"
 #include "tests/support/guest_fixture.h"
 
 namespace test {
@@ -29,14 +31,19 @@ class SoundFixture : public GuestFixture {
         services_ = New<title::SystemServices>();
         for (int i = 0; i < 3; ++i) services_->gains[i] = 1.0f;
         Store32(title::system_services_data::kSystemServices, services_.address());
-        title::StartAudioVoicePool(guest());
+        EXPECT_TRUE(title::StartAudioVoicePool(guest()));
+        // Holding the pool lock keeps the audio thread's pumps out of the way:
+        // tests pump streams themselves, one step at a time.
+        title::Lock(guest(), PoolLock(), 1);
         ClearReports();
     }
     ~SoundFixture() override {
-        title::StopAudioVoicePool(guest());
+        title::Unlock(guest(), PoolLock());
+        title::ShutdownAudioVoicePool(guest());
         Store32(title::system_services_data::kSystemServices, 0);
     }
 
+    uint32_t PoolLock() const { return title::AudioVoicePool()->lock; }
     uint32_t engine() const { return title::AudioGlobals()->engine; }
     void Consume(size_t frames) { title::audio::ConsumeFrames(engine(), frames); }
     GuestPtr<title::AudioVoice> Voice(uint32_t index) { return title::VoiceAt(index); }
@@ -68,6 +75,7 @@ class SoundFixture : public GuestFixture {
     float Constant(uint32_t address) const { return LoadF32(address); }
 
   private:
+    tern::system::KernelState kernel_{&memory()};
     GuestPtr<title::SystemServices> services_;
 };
 

@@ -13,6 +13,7 @@
 #include "generated/default/users/definition_node.h"
 #include "generated/default/users/named_table.h"
 #include "generated/default/users/sound_streams.h"
+#include "runtime/kernel/kernel_state.h"
 #include "runtime/memory/guest_text.h"
 #include "tests/core/zip_fixture.h"
 
@@ -61,6 +62,8 @@ std::string CueFile(const std::string& chain_target = "master") {
 
 class SoundCues : public test::GameFolderFixture {
   protected:
+    // The pool's audio thread needs the kernel.
+    tern::system::KernelState kernel_{&memory()};
     SoundCues() {
         // The cue loader asks for the title language; with an override file the
         // missing-file report of the language query stays out of the counts.
@@ -71,13 +74,16 @@ class SoundCues : public test::GameFolderFixture {
         auto services = New<SystemServices>();
         for (int i = 0; i < 3; ++i) services->gains[i] = 1.0f;
         Store32(system_services_data::kSystemServices, services.address());
+        // An empty system event dispatcher for the voice chat the audio start-up sets up.
+        Store32(system_services_data::kSystemEventDispatcher, Alloc(64));
         audio::SetMixMode(audio::MixMode::Manual);
         StartAudioVoicePool(guest());
     }
     ~SoundCues() override {
         DestroySoundStreams(guest());
-        StopAudioVoicePool(guest());
+        ShutdownAudioVoicePool(guest());
         DestructNamedTable(guest(), table_);
+        Store32(system_services_data::kSystemEventDispatcher, 0);
         Store32(system_services_data::kSystemServices, 0);
     }
 
@@ -112,6 +118,41 @@ class SoundCues : public test::GameFolderFixture {
             if (level) *level = voice->base_volume;
         }
         return playing;
+    }
+    // A stream that holds a playing voice, as if started for group `id`.
+    void MarkPlaying(uint32_t slot, uint32_t id) {
+        GuestPtr<AudioVoice> voice = AllocateAudioVoice(guest(), GuestPtr<SoundBuffer>(), false);
+        ASSERT_TRUE(voice);
+        voice->playing = 1;
+        voice->base_volume = 1.0f;
+        voice->volume = 1.0f;
+        Stream(slot)->voice = voice;
+        Stream(slot)->id = id;
+    }
+    // A mono 16-bit RIFF/WAVE file of silence.
+    static std::string SilentWave(uint32_t rate, uint32_t frames) {
+        std::string w;
+        auto u32 = [&](uint32_t v) {
+            for (int i = 0; i < 4; ++i) w.push_back(char(v >> (8 * i)));
+        };
+        auto u16 = [&](uint16_t v) {
+            w.push_back(char(v));
+            w.push_back(char(v >> 8));
+        };
+        w += "RIFF";
+        u32(36 + frames * 2);
+        w += "WAVEfmt ";
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(rate);
+        u32(rate * 2);
+        u16(2);
+        u16(16);
+        w += "data";
+        u32(frames * 2);
+        w.append(frames * 2, '\0');
+        return w;
     }
     GuestPtr<StreamedSound> Stream(uint32_t slot) {
         return GuestPtr<StreamedSound>(Load32(SoundStreamSlot(slot)));
@@ -166,41 +207,40 @@ TEST_F(SoundCues, DelayedItemFiresOnceInTheUpdateThatReachesItsDelay) {
 
 TEST_F(SoundCues, StreamedItemOfAGroupReusesThatGroupsPlayingStream) {
     Load(CueFile());
-    Stream(2)->voice_playing = 1;
-    Stream(2)->group = 3;
+    WriteFile("theme.ogg", SilentWave(22050, 2205));  // the reader goes by the stream's tag, not its name
+    MarkPlaying(2, 3);
     AddNamedTableEntry(guest(), table_, 0, CueIndex("anthem"), 3);
     UpdateSoundCues(guest(), table_, 0.016f);
-    EXPECT_EQ(Stream(2)->play_count, 1u);
-    EXPECT_EQ(std::string(Stream(2)->name), "theme.ogg");
-    EXPECT_EQ(Stream(2)->loop, 1);
-    EXPECT_EQ(Stream(0)->play_count, 0u) << "no free slot is taken";
+    EXPECT_TRUE(Stream(2)->source);
+    EXPECT_EQ(Stream(2)->base.flag, 1) << "loops";
+    EXPECT_EQ(Stream(2)->id, 3u);
+    EXPECT_TRUE(IsStreamedSoundPlaying(guest(), Stream(2)));
+    EXPECT_FALSE(Stream(0)->source) << "no free slot is taken";
 
     // Without a group the first idle stream plays; the slot-1 call gives it the item's group.
     AddNamedTableEntry(guest(), table_, 0, CueIndex("anthem"), 0);
     UpdateSoundCues(guest(), table_, 0.016f);
-    EXPECT_EQ(Stream(0)->play_count, 1u);
-    EXPECT_EQ(Stream(0)->group, 0);
+    EXPECT_TRUE(Stream(0)->source);
+    EXPECT_EQ(Stream(0)->id, 0u);
 
     // With every stream busy and no group match nothing starts, with a report.
-    for (uint32_t i = 0; i < kSoundStreamSlotCount; ++i) Stream(i)->voice_playing = 1;
+    MarkPlaying(1, 7);
+    MarkPlaying(3, 8);
     ClearReports();
     AddNamedTableEntry(guest(), table_, 0, CueIndex("anthem"), 9);
     UpdateSoundCues(guest(), table_, 0.016f);
     EXPECT_EQ(ReportCount(), 1u);
-    EXPECT_EQ(Stream(1)->play_count, 0u);
-    EXPECT_EQ(Stream(3)->play_count, 0u);
+    EXPECT_FALSE(Stream(1)->source);
+    EXPECT_FALSE(Stream(3)->source);
 }
 
 TEST_F(SoundCues, StreamGroupsTakeTheirVolumeAndStopTogether) {
     Load(CueFile());
-    const int32_t groups[] = {3, 5, 3, 5};
-    for (uint32_t i = 0; i < 4; ++i) {
-        Stream(i)->group = groups[i];
-        Stream(i)->voice_playing = 1;
-    }
+    const uint32_t groups[] = {3, 5, 3, 5};
+    for (uint32_t i = 0; i < 4; ++i) MarkPlaying(i, groups[i]);
     ApplyVolumeToRegisteredSounds(guest(), 5, 0.5f, 0.0f);
     for (uint32_t i = 0; i < 4; ++i)
-        EXPECT_EQ(float(Stream(i)->volume), groups[i] == 5 ? 0.5f : 1.0f) << "stream " << i;
+        EXPECT_EQ(float(Stream(i)->voice->volume), groups[i] == 5 ? 0.5f : 1.0f) << "stream " << i;
     StopAllSounds(guest(), table_.address());
     for (uint32_t i = 0; i < 4; ++i) EXPECT_FALSE(IsStreamedSoundPlaying(guest(), Stream(i)));
     DestroySoundStreams(guest());
@@ -274,12 +314,16 @@ TEST_F(SoundCues, ValueThatWouldBeginPastTheLineEndIsEmpty) {
     EXPECT_EQ(ReadGuestString(group->name), "");
 }
 
-TEST_F(SoundCues, StreamNamesStayInsideTheirField) {
+TEST_F(SoundCues, OverlongStreamNameOpensNothingAndIsReported) {
     Load(CueFile());
-    Stream(1)->group = 42;
+    Stream(1)->id = 42;
+    ClearReports();
     PlayStreamedSound(guest(), Stream(1), GuestPtr<char>(GuestText(std::string(300, 'n'))), false);
-    EXPECT_EQ(std::string(Stream(1)->name), std::string(kStreamNameCapacity - 1, 'n'));
-    EXPECT_EQ(Stream(1)->group, 42);
+    EXPECT_EQ(ReportCount(), 1u);
+    EXPECT_FALSE(Stream(1)->source);
+    EXPECT_FALSE(Stream(1)->voice);
+    EXPECT_EQ(Stream(1)->id, 42u);
+    EXPECT_FALSE(IsStreamedSoundPlaying(guest(), Stream(1)));
 }
 
 TEST_F(SoundCues, XmlDefinitionFileBuildsTheExpectedTree) {

@@ -51,6 +51,13 @@ const TitleDatum kSoundData[] = {
     DatumText("sound: bad listener index", kBadListenerIndexMessage, "bad listener index %u", Ch),
     DatumText("sound: no sample memory", kNoSampleMemoryMessage, "sound has no sample memory", Ch),
     DatumText("sound: engine start", kEngineStartMessage, "cannot start the audio engine (%08x)", Ch),
+    DatumText("sound: release of an unowned voice", kReleaseUnownedVoiceMessage,
+              "voice released while not owned", Ch),
+    DatumText("sound: release of a looping voice", kReleaseLoopingVoiceMessage,
+              "looping voice released while playing", Ch),
+    DatumText("sound: audio thread name", kAudioThreadName, "audio", Ch),
+    DatumText("sound: stream open failed", kStreamOpenFailedMessage, "cannot open streamed sound %s", Ch),
+    DatumText("sound: no voice for a stream", kNoStreamVoiceMessage, "no voice for streamed sound %s", Ch),
 
     DatumText("sound: source read mode", kSoundReadMode, "rb", Ch),
     // The four-character tags of the Ogg page and of the RIFF/WAVE format.

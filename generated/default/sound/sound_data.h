@@ -18,6 +18,7 @@ constexpr uint32_t kAudioSystemGlobals = 0x84661000;       // AudioSystemGlobals
 constexpr uint32_t kAudioListenerTransforms = 0x84661100;  // four Matrix44
 // Every emitter's channel azimuths: two floats, both 0 (channels at the emitter's own position).
 constexpr uint32_t kSharedAzimuthTable = 0x84661200;
+constexpr uint32_t kAudioVoicePoolState = 0x84661300;  // AudioVoicePoolState
 
 // Levels and distances of the mix.
 constexpr uint32_t kAudioLevelConstant = 0x84662000;
@@ -50,6 +51,11 @@ constexpr uint32_t kWholeSoundFormatMessage = 0x84662540;
 constexpr uint32_t kBadListenerIndexMessage = 0x84662580;
 constexpr uint32_t kNoSampleMemoryMessage = 0x846625c0;
 constexpr uint32_t kEngineStartMessage = 0x84662600;
+constexpr uint32_t kReleaseUnownedVoiceMessage = 0x84662c00;
+constexpr uint32_t kReleaseLoopingVoiceMessage = 0x84662c40;
+constexpr uint32_t kAudioThreadName = 0x84662c80;
+constexpr uint32_t kStreamOpenFailedMessage = 0x84662cc0;
+constexpr uint32_t kNoStreamVoiceMessage = 0x84662d00;
 
 // Sound sources: the read mode, the stream tags and their diagnostics.
 constexpr uint32_t kSoundReadMode = 0x84662640;

@@ -1,64 +1,174 @@
-// Streamed sounds and the voice pool as the title's sound code drives them.
+// Streamed sounds. The audio thread calls the fill under the pool lock; every
+// other operation runs on the title's main thread and stops the voice (which
+// takes the lock) before it replaces or frees the source.
 
 #include "generated/default/sound/sound_engine.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
+#include "generated/default/sound/sound_data.h"
+#include "generated/default/sound/voice_statics.h"
 #include "generated/default/title_data.h"
 
 namespace title {
 
+using namespace sound_data;
+
 namespace {
 
-void CopyStreamName(GuestPtr<StreamedSound> stream, GuestPtr<char> name) {
-    char* out = stream->name;
-    if (!name) {
-        out[0] = 0;
-        return;
+void DropVoiceAndSource(Guest& g, GuestPtr<StreamedSound> stream) {
+    if (GuestPtr<AudioVoice> voice = stream->voice) {
+        StopAudioVoice(g, voice);
+        ReleaseAudioVoice(g, voice);
+        stream->voice = 0;
     }
-    // The name comes from a definition file: keep it inside the field.
-    std::strncpy(out, name.get(), kStreamNameCapacity - 1);
-    out[kStreamNameCapacity - 1] = 0;
+    if (GuestPtr<SoundSource> source = stream->source) {
+        DeleteSoundSource(g, source);
+        stream->source = 0;
+    }
 }
 
 }  // namespace
 
-uint32_t DeleteStreamedSound(Guest& g, GuestPtr<StreamedSound> stream, uint32_t flags) {
-    stream->voice_playing = 0;
-    stream->playing = 0;
+void ConstructStreamedSound(Guest& g, GuestPtr<StreamedSound> stream, GuestPtr<char> name, uint32_t flag) {
+    std::memset(static_cast<void*>(stream.get()), 0, sizeof(StreamedSound));
+    ConstructNamedObject(g, stream.At(&StreamedSound::base), name, flag);
+    stream->base.vtable = kStreamedSoundVtable;
+}
+TITLE_FUNCTION(0x8215a190, ConstructStreamedSound);
+
+uint32_t DestroyStreamedSound(Guest& g, GuestPtr<StreamedSound> stream, uint32_t flags) {
+    DropVoiceAndSource(g, stream);
+    if (GuestPtr<SoundBuffer> buffer = stream->buffer) {
+        ReleaseSoundBuffer(g, buffer);
+        FreeTracked(g, buffer.address());
+        stream->buffer = 0;
+    }
+    DestructNamedObject(g, stream.At(&StreamedSound::base));
     if (flags & 1) FreeTracked(g, stream.address());
     return stream.address();
 }
-TITLE_FUNCTION_SYNTHETIC(DeleteStreamedSound);
+TITLE_FUNCTION_SYNTHETIC(DestroyStreamedSound);
 
-void SetStreamedSoundParameters(Guest&, GuestPtr<StreamedSound> stream, uint32_t, GuestPtr<be<float>> vector,
-                                int32_t mode, int32_t group, float level, float pitch) {
-    if (vector) {
-        for (int i = 0; i < 4; ++i) stream->vector[i] = float(vector[i]);
+void PlayStreamedSound(Guest& g, GuestPtr<StreamedSound> stream, GuestPtr<char> name, bool loop) {
+    DropVoiceAndSource(g, stream);
+    stream->base.flag = loop ? 1 : 0;
+    GuestPtr<SoundSource> source = OpenSoundSource(g, name, 0, 0);
+    if (!source) {
+        AssertMsgValue(g, 0, kStreamOpenFailedMessage, name.address());
+        return;
     }
-    stream->mode = mode;
-    stream->group = group;
-    stream->volume = stream->base_volume * level;
-    stream->target_volume = stream->volume;
-    stream->volume_step = 0.0f;
-    stream->pitch = pitch;
+    stream->source = source;
+    const int32_t channels = int32_t(SoundSourceChannels(g, source));
+    const uint32_t rate = SoundSourceSampleRate(g, source);
+    if (!stream->buffer) {
+        GuestPtr<SoundBuffer> buffer(AllocTracked(g, sizeof(SoundBuffer)));
+        if (!buffer) return;
+        CreateSoundBuffer(g, buffer, channels, rate, kStreamBlockBytes, true, GuestPtr<TitleHeap>());
+        stream->buffer = buffer;
+    }
+    SetSoundBufferFormat(g, stream->buffer, channels, rate);
+    stream->total_bytes = SoundSourceDataSize(g, source);
+    stream->bytes_streamed = 0u;
+    GuestPtr<AudioVoice> voice = AllocateAudioVoice(g, GuestPtr<SoundBuffer>(), false);
+    if (!voice) {
+        AssertMsgValue(g, 0, kNoStreamVoiceMessage, name.address());
+        return;
+    }
+    stream->voice = voice;
+    SetVoiceStream(g, voice, GuestAddressOf<&FillStreamedSoundBuffer>(), stream.address());
 }
-TITLE_FUNCTION_SYNTHETIC(SetStreamedSoundParameters);
+TITLE_FUNCTION(0x8215a540, PlayStreamedSound);
 
-void StopStreamedSound(Guest&, GuestPtr<StreamedSound> stream) {
-    stream->voice_playing = 0;
-    stream->playing = 0;
+void StartStreamedSound(Guest& g, GuestPtr<StreamedSound> stream, uint32_t positional,
+                        GuestPtr<be<float>> position, uint32_t category, uint32_t id, float volume) {
+    GuestPtr<AudioVoice> voice = stream->voice;
+    if (!voice) return;
+    voice->positional = uint8_t(positional);
+    if (position) {
+        for (uint32_t k = 0; k < 4; ++k) voice->position[k] = float(position[k]);
+    }
+    const bool loop = stream->base.flag != 0;
+    voice->base_volume = volume;
+    voice->target_volume = volume;
+    if (loop) {
+        // A looping start fades in from silence over 1 / K seconds.
+        voice->volume = 0.0f;
+        voice->volume_step = volume * LoadF32(kAudioLevelConstant);
+    } else {
+        voice->volume = volume;
+        voice->volume_step = 0.0f;
+    }
+    stream->id = id;
+    stream->playing = 1;
+    StartAudioVoice(g, voice, stream->buffer, loop, category);
+}
+TITLE_FUNCTION_SYNTHETIC(StartStreamedSound);
+
+void StopStreamedSound(Guest& g, GuestPtr<StreamedSound> stream) {
+    if (GuestPtr<AudioVoice> voice = stream->voice) {
+        StopAudioVoice(g, voice);
+        stream->playing = 0;
+    }
 }
 TITLE_FUNCTION_SYNTHETIC(StopStreamedSound);
 
+void SetStreamedSoundVolume(Guest&, GuestPtr<StreamedSound> stream, float level, float fade_time) {
+    GuestPtr<AudioVoice> voice = stream->voice;
+    if (!voice) return;
+    const float target = voice->base_volume * level;
+    voice->target_volume = target;
+    if (fade_time != 0.0f) {
+        voice->volume_step = (target - voice->volume) / fade_time;
+    } else {
+        voice->volume = target;
+        voice->volume_step = 0.0f;
+    }
+}
+TITLE_FUNCTION_SYNTHETIC(SetStreamedSoundVolume);
+
+uint8_t IsStreamedSoundPlaying(Guest&, GuestPtr<StreamedSound> stream) {
+    GuestPtr<AudioVoice> voice = stream->voice;
+    stream->playing = voice ? voice->playing : 0;
+    return stream->playing;
+}
+TITLE_FUNCTION(0x8215a480, IsStreamedSoundPlaying);
+
+uint32_t FillStreamedSoundBuffer(Guest& g, uint32_t destination, uint32_t count,
+                                 GuestPtr<StreamedSound> stream) {
+    uint32_t remaining = count;
+    if (GuestPtr<SoundSource> source = stream->source) {
+        while (remaining > 0) {
+            if (stream->bytes_streamed >= stream->total_bytes) {
+                if (stream->base.flag == 0) break;
+                SoundSourceRewind(g, source);
+                stream->bytes_streamed = 0u;
+            }
+            const uint32_t k = std::min(remaining, uint32_t(stream->total_bytes - stream->bytes_streamed));
+            if (k < 1) break;
+            // Reads are bounded by the announced size: a source that delivers
+            // less ends the fill early and the rest stays silent.
+            const int32_t r = SoundSourceRead(g, source, destination, int32_t(k));
+            if (r < 1) break;
+            remaining -= uint32_t(r);
+            destination += uint32_t(r);
+            stream->bytes_streamed = stream->bytes_streamed + uint32_t(r);
+        }
+    }
+    if (remaining > 0) std::memset(GuestToHost(destination), 0, remaining);
+    return count - remaining;
+}
+TITLE_FUNCTION_SYNTHETIC(FillStreamedSoundBuffer);
+
 namespace {
 const TitleDatum kStreamedSoundData[] = {
-    DatumU32("StreamedSound vtable: delete", kStreamedSoundVtable, GuestAddressOf<&DeleteStreamedSound>(),
+    DatumU32("StreamedSound vtable: destroy", kStreamedSoundVtable, GuestAddressOf<&DestroyStreamedSound>(),
              DataOrigin::Chosen),
-    DatumU32("StreamedSound vtable: parameters", kStreamedSoundVtable + 4,
-             GuestAddressOf<&SetStreamedSoundParameters>(), DataOrigin::Chosen),
+    DatumU32("StreamedSound vtable: start", kStreamedSoundVtable + 4, GuestAddressOf<&StartStreamedSound>(),
+             DataOrigin::Chosen),
     DatumU32("StreamedSound vtable: stop", kStreamedSoundVtable + 8, GuestAddressOf<&StopStreamedSound>(),
              DataOrigin::Chosen),
     DatumText("sound: cue table already set message", kCueTableAlreadySetMessage,
@@ -66,45 +176,6 @@ const TitleDatum kStreamedSoundData[] = {
 };
 TITLE_DATA_TABLE(kStreamedSoundData);
 }  // namespace
-
-void ConstructStreamedSound(Guest&, GuestPtr<StreamedSound> stream, GuestPtr<char> name, uint32_t flag) {
-    std::memset(stream.get(), 0, sizeof(StreamedSound));
-    stream->vtable = kStreamedSoundVtable;
-    stream->flag = uint8_t(flag);
-    stream->base_volume = 1.0f;
-    stream->volume = 1.0f;
-    stream->target_volume = 1.0f;
-    stream->pitch = 1.0f;
-    CopyStreamName(stream, name);
-}
-TITLE_FUNCTION(0x8215a190, ConstructStreamedSound);
-
-uint8_t IsStreamedSoundPlaying(Guest&, GuestPtr<StreamedSound> stream) {
-    stream->playing = stream->voice_playing;
-    return stream->playing;
-}
-TITLE_FUNCTION(0x8215a480, IsStreamedSoundPlaying);
-
-void PlayStreamedSound(Guest&, GuestPtr<StreamedSound> stream, GuestPtr<char> name, bool loop) {
-    CopyStreamName(stream, name);
-    stream->loop = loop ? 1 : 0;
-    stream->voice_playing = 1;
-    stream->playing = 1;
-    stream->play_count = stream->play_count + 1;
-}
-TITLE_FUNCTION(0x8215a540, PlayStreamedSound);
-
-void SetStreamedSoundVolume(Guest&, GuestPtr<StreamedSound> stream, float level, float fade_time) {
-    const float target = stream->base_volume * level;
-    stream->target_volume = target;
-    if (fade_time == 0.0f) {
-        stream->volume = target;
-        stream->volume_step = 0.0f;
-    } else {
-        stream->volume_step = (target - stream->volume) / fade_time;
-    }
-}
-TITLE_FUNCTION_SYNTHETIC(SetStreamedSoundVolume);
 
 void SetSoundEngineCueTable(Guest& g, uint32_t table) {
     AssertMsg(g, Load32(kSoundEngineCueTable) == 0, kCueTableAlreadySetMessage);

@@ -330,8 +330,7 @@ uint32_t StreamForItem(Guest& g, uint32_t stream_group) {
     if (stream_group != 0) {
         for (uint32_t i = 0; i < kSoundStreamSlotCount; ++i) {
             GuestPtr<StreamedSound> stream(Load32(SoundStreamSlot(i)));
-            if (stream && IsStreamedSoundPlaying(g, stream) &&
-                uint32_t(int32_t(stream->group)) == stream_group)
+            if (stream && IsStreamedSoundPlaying(g, stream) && uint32_t(stream->id) == stream_group)
                 return stream.address();
         }
     }

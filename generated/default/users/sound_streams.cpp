@@ -18,7 +18,8 @@ TITLE_FUNCTION_SYNTHETIC(StopAllSounds);
 void ApplyVolumeToRegisteredSounds(Guest& g, int32_t group, float level, float fade_time) {
     for (uint32_t i = 0; i < kSoundStreamSlotCount; ++i) {
         GuestPtr<StreamedSound> stream(Load32(SoundStreamSlot(i)));
-        if (stream && stream->group == group) SetStreamedSoundVolume(g, stream, level, fade_time);
+        if (stream && uint32_t(stream->id) == uint32_t(group))
+            SetStreamedSoundVolume(g, stream, level, fade_time);
     }
 }
 TITLE_FUNCTION_SYNTHETIC(ApplyVolumeToRegisteredSounds);

@@ -1,6 +1,7 @@
 #include "generated/default/sdk/audio/audio_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -263,9 +264,15 @@ uint32_t Release(uint32_t handle) {
     return 0;
 }
 
+namespace {
+std::atomic<bool> g_refuse_mastering{false};
+}  // namespace
+
+void RefuseMasteringVoices(bool refuse) { g_refuse_mastering = refuse; }
+
 int32_t CreateMasteringVoice(uint32_t engine_handle, uint32_t* voice_out, uint32_t input_channels,
                              uint32_t sample_rate, uint32_t /*flags*/, uint32_t /*device*/) {
-    if (!voice_out) return kAudioFailed;
+    if (!voice_out || g_refuse_mastering) return kAudioFailed;
     AudioState& s = State();
     std::lock_guard lock(s.mutex);
     Engine* engine = FindEngine(s, engine_handle);

@@ -108,6 +108,9 @@ void SetMixMode(MixMode mode);
 // The host output that every engine feeds (null: none).
 void SetAudioOutput(tern::system::IAudioSystem* output);
 
+// Test control: while set, CreateMasteringVoice fails as a device without output would.
+void RefuseMasteringVoices(bool refuse);
+
 // Engine. `processor` names the console hardware threads; it is accepted and not used.
 int32_t XAudio2Create(uint32_t* engine_out, uint32_t flags, uint32_t processor);
 // Ends the engine with its mixer thread and every voice; returns the remaining references (0).
