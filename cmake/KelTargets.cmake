@@ -8,6 +8,7 @@ function(kel_add_test_folder name)
     add_executable(${exe} ${ARG_SOURCES})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    kel_test_build_speed(${exe})
     target_compile_definitions(${exe} PRIVATE
         KEL_BUILD_DIR="${CMAKE_BINARY_DIR}" KEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     set(properties)
@@ -15,6 +16,29 @@ function(kel_add_test_folder name)
         set(properties PROPERTIES RESOURCE_LOCK x_display)
     endif()
     gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests ${properties})
+endfunction()
+
+# kel_test_build_speed(<target>): the test programs' share of build time is
+# mostly the same headers (GoogleTest, the standard library, the guest fixture)
+# and the same template code compiled again for every file. So every test
+# target reuses test_support's precompiled header (tests/support/test_pch.h),
+# and the files of a test folder compile KEL_TEST_UNITY_BATCH at a time as one
+# translation unit. The files of a folder therefore must not define the same
+# name twice, even in anonymous namespaces, nor leave macros behind; a file
+# that cannot share is listed in KEL_TESTS_ALONE (tests/CMakeLists.txt).
+function(kel_test_build_speed target)
+    if(KEL_PCH AND TARGET test_support AND NOT target STREQUAL "test_support")
+        target_precompile_headers(${target} REUSE_FROM test_support)
+    endif()
+    if(KEL_UNITY_TESTS)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KEL_TEST_UNITY_BATCH})
+    endif()
+    if(KEL_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        # GCC before 13 drops the "#pragma GCC diagnostic" state of a precompiled
+        # header, so libstdc++'s own silencing of these false positives in
+        # std::string is lost; GCC 13 keeps it.
+        target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+    endif()
 endfunction()
 
 # kel_add_bench(<name> SOURCES ... LIBS ...): built, not run by CI.

@@ -1,8 +1,6 @@
 #pragma once
 // Process-wide state of the settings code, shared by its source files. Not for other callers.
 
-#include <spdlog/common.h>
-
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -10,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "runtime/logging/logging.h"
 
 namespace kel_settings::detail {
 
@@ -20,7 +20,7 @@ struct PendingFlag {
 };
 
 struct StartupNote {
-    spdlog::level::level_enum level = spdlog::level::info;
+    spdlog::level::level_enum level = tern::ToSpdlogLevel(tern::LogLevel::info);
     std::string text;
 };
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "runtime/logging/logging.h"
+#include "runtime/logging/logging_spdlog.h"
 
 namespace {
 

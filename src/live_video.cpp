@@ -33,8 +33,9 @@ void CaptureBootGpuState() {
     if (boot.resolution_scale.empty()) boot.resolution_scale = "1";
     boot.msaa = detail::IsTrueText(GetFlagByName("native_2x_msaa")) ? "true" : "false";
     boot.captured = true;
-    detail::LogCore(spdlog::level::info, "GPU boot state resolution_scale=" + boot.resolution_scale +
-                                             " native_2x_msaa=" + boot.msaa);
+    detail::LogCore(
+        tern::ToSpdlogLevel(tern::LogLevel::info),
+        "GPU boot state resolution_scale=" + boot.resolution_scale + " native_2x_msaa=" + boot.msaa);
 }
 
 std::string GetEffectiveSettingValue(std::string_view key) {

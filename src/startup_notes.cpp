@@ -4,7 +4,7 @@
 
 #include "hostapi/text_compare.h"
 #include "runtime/cvar/cvar.h"
-#include "runtime/logging/logging.h"
+#include "runtime/logging/logging_spdlog.h"
 #include "src/host_settings.h"
 #include "src/host_settings_state.h"
 

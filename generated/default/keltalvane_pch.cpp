@@ -8,36 +8,36 @@
 namespace {
 std::atomic<int32_t> g_interrupt_disable_count{0};
 
-spdlog::logger* CpuLogger() {
+tern::LogCategoryId CpuLog() {
     static tern::LogCategoryId id = tern::RegisterLogCategory("cpu");
-    return tern::GetLoggerRaw(id);
+    return id;
 }
 
 constexpr const char* kSourceFile = "generated/default/keltalvane_pch";
 }  // namespace
 
 void ppc_trap(PPCContext& ctx, uint8_t* base, uint16_t type) {
-    spdlog::logger* log = CpuLogger();
-    if (!log) return;
-    const spdlog::source_loc where{kSourceFile, __LINE__, "ppc_trap"};
+    using tern::LogLevel;
+    const tern::LogCategoryId log = CpuLog();
+    const tern::LogSource where{kSourceFile, __LINE__, "ppc_trap"};
     switch (type) {
         case 0:
         case 22:
-            log->log(where, spdlog::level::warn, "tw/td trap hit (type {})", type);
+            tern::LogFormat(log, LogLevel::warn, where, "tw/td trap hit (type {})", type);
             break;
         case 20:
         case 26: {
-            if (!log->should_log(spdlog::level::debug)) break;
+            if (!tern::LogEnabled(log, LogLevel::debug)) break;
             uint32_t address = ctx.r3.u32;
             uint32_t length = ctx.r4.u32 & 0xFFFF;
             const char* text = reinterpret_cast<const char*>(tern::memory::TranslateWithBase(base, address));
-            log->log(where, spdlog::level::debug, "(service trap) {}", std::string_view(text, length));
+            tern::LogFormat(log, LogLevel::debug, where, "(service trap) {}", std::string_view(text, length));
             break;
         }
         case 25:
             break;
         default:
-            log->log(where, spdlog::level::warn, "Unknown trap type {}", type);
+            tern::LogFormat(log, LogLevel::warn, where, "Unknown trap type {}", type);
             break;
     }
 }

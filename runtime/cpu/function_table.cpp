@@ -34,9 +34,8 @@ Overrides& TheOverrides() {
 
 void UnresolvedCall(PPCContext& ctx, uint8_t*) {
     uint32_t target = ctx.indirect_target ? ctx.indirect_target : ctx.ctr.u32;
-    if (auto* log = GetLoggerRaw(RegisterLogCategory("cpu"))) {
-        log->error("indirect call to {:08X} has no translated function", target);
-    }
+    LogFormat(RegisterLogCategory("cpu"), LogLevel::err, {},
+              "indirect call to {:08X} has no translated function", target);
     ctx.r3.u64 = 0;
 }
 

@@ -10,6 +10,7 @@
 // numbers their decimal text. The file is read twice at start-up (flags, then
 // log categories); a broken file is reported once.
 
+#include <fmt/format.h>
 #include <toml++/toml.h>
 
 #include <fstream>

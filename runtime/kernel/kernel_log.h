@@ -3,4 +3,4 @@
 
 #include "runtime/logging/logging.h"
 
-#define KERNEL_LOG(lvl, ...) TERN_LOG("krnl", ::spdlog::level::lvl, __VA_ARGS__)
+#define KERNEL_LOG(lvl, ...) TERN_LOG("krnl", ::tern::LogLevel::lvl, __VA_ARGS__)

@@ -1,5 +1,5 @@
-#include "runtime/logging/logging.h"
-
+#include <fmt/args.h>
+#include <fmt/format.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
@@ -16,8 +16,14 @@
 #include <vector>
 
 #include "runtime/cvar/cvar.h"
+#include "runtime/logging/logging_spdlog.h"
 
 namespace tern {
+
+static_assert(int(LogLevel::trace) == spdlog::level::trace && int(LogLevel::debug) == spdlog::level::debug &&
+              int(LogLevel::info) == spdlog::level::info && int(LogLevel::warn) == spdlog::level::warn &&
+              int(LogLevel::err) == spdlog::level::err &&
+              int(LogLevel::critical) == spdlog::level::critical && int(LogLevel::off) == spdlog::level::off);
 
 namespace {
 
@@ -145,6 +151,64 @@ void AddSink(std::shared_ptr<spdlog::sinks::sink> sink) { registry().sinks->add_
 void RemoveSink(const std::shared_ptr<spdlog::sinks::sink>& sink) { registry().sinks->remove_sink(sink); }
 
 void FlushLogging() { registry().sinks->flush(); }
+
+bool LogEnabled(LogCategoryId id, LogLevel level) {
+    spdlog::logger* logger = GetLoggerRaw(id);
+    return logger && logger->should_log(ToSpdlogLevel(level));
+}
+
+void LogText(LogCategoryId id, LogLevel level, const LogSource& where, std::string_view text) {
+    if (spdlog::logger* logger = GetLoggerRaw(id)) {
+        logger->log(spdlog::source_loc{where.file, where.line, where.function}, ToSpdlogLevel(level),
+                    spdlog::string_view_t(text.data(), text.size()));
+    }
+}
+
+void LogFormatArgs(LogCategoryId id, LogLevel level, const LogSource& where, std::string_view format,
+                   const LogArg* args, size_t count) {
+    if (!LogEnabled(id, level)) return;
+    fmt::dynamic_format_arg_store<fmt::format_context> store;
+    store.reserve(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const LogArg& arg = args[i];
+        switch (arg.kind()) {
+            case LogArg::Kind::boolean:
+                store.push_back(arg.boolean());
+                break;
+            case LogArg::Kind::character:
+                store.push_back(arg.character());
+                break;
+            case LogArg::Kind::signed_int:
+                store.push_back(arg.signed_int());
+                break;
+            case LogArg::Kind::unsigned_int:
+                store.push_back(arg.unsigned_int());
+                break;
+            case LogArg::Kind::float32:
+                store.push_back(arg.float32());
+                break;
+            case LogArg::Kind::float64:
+                store.push_back(arg.float64());
+                break;
+            case LogArg::Kind::text:
+                store.push_back(fmt::string_view(arg.text().data(), arg.text().size()));
+                break;
+            case LogArg::Kind::pointer:
+                store.push_back(arg.pointer());
+                break;
+            case LogArg::Kind::none:
+                store.push_back(fmt::string_view());
+                break;
+        }
+    }
+    std::string text;
+    try {
+        text = fmt::vformat(fmt::string_view(format.data(), format.size()), store);
+    } catch (const std::exception& e) {
+        text = std::string(format) + " [log format error: " + e.what() + "]";
+    }
+    LogText(id, level, where, text);
+}
 
 std::optional<spdlog::level::level_enum> ParseLogLevel(std::string_view text) {
     static const std::pair<std::string_view, spdlog::level::level_enum> kNames[] = {

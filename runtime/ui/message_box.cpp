@@ -17,11 +17,11 @@ void SetMessageBoxesHeadless(bool headless) { g_headless.store(headless); }
 void ShowSimpleMessageBox(MessageBoxKind kind, std::string_view text) {
     uint32_t icon = hostapi::kMbIconInformation;
     const char* caption = "Information";
-    auto level = spdlog::level::info;
+    auto level = LogLevel::info;
     if (kind == MessageBoxKind::kWarning) {
-        icon = hostapi::kMbIconWarning, caption = "Warning", level = spdlog::level::warn;
+        icon = hostapi::kMbIconWarning, caption = "Warning", level = LogLevel::warn;
     } else if (kind == MessageBoxKind::kError) {
-        icon = hostapi::kMbIconError, caption = "Error", level = spdlog::level::err;
+        icon = hostapi::kMbIconError, caption = "Error", level = LogLevel::err;
     }
     TERN_LOG("core", level, "Message box: {}", text);
     FlushLogging();

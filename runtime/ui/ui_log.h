@@ -4,4 +4,4 @@
 
 #include "runtime/logging/logging.h"
 
-#define TERN_CORE_LOG(lvl, ...) TERN_LOG("core", ::spdlog::level::lvl, __VA_ARGS__)
+#define TERN_CORE_LOG(lvl, ...) TERN_LOG("core", ::tern::LogLevel::lvl, __VA_ARGS__)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/logging/logging.h"
+#include "runtime/logging/logging_spdlog.h"
 #include "runtime/memory/guest_text.h"
 #include "tests/support/guest_fixture.h"
 #include "tests/support/log_capture.h"

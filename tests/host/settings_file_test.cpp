@@ -6,6 +6,7 @@
 #include <map>
 
 #include "runtime/cvar/cvar.h"
+#include "runtime/logging/logging_spdlog.h"
 #include "src/host_settings.h"
 #include "src/host_settings_state.h"
 #include "tests/host/settings_fixture.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "runtime/cvar/runtime_flags.h"
-#include "runtime/logging/logging.h"
+#include "runtime/logging/logging_spdlog.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "runtime/filesystem/filesystem.h"
+#include "runtime/logging/logging_spdlog.h"
 #include "runtime/ui/message_box.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_env.h"

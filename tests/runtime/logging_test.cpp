@@ -1,5 +1,3 @@
-#include "runtime/logging/logging.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <sstream>
 
 #include "runtime/cvar/cvar.h"
+#include "runtime/logging/logging_spdlog.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -85,6 +84,34 @@ TEST(Logging, LinesCarryTheirSourceLocation) {
     auto lines = capture.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].function.find("TestBody"), std::string::npos) << lines[0].function;
+}
+
+TEST(Logging, LinesFormatTheirArgumentsAsFmtDoes) {
+    test::LogCapture capture;
+    const std::string text = "text";
+    TERN_LOG_ERROR("core", "{:08X} {} {:04} {} {} {} {} {} {}", 0xBEEFu, -3, 7, true, 'c', 1.5f, 0.1, text,
+                   std::string_view("view"));
+    TERN_LOG_ERROR("core", "{} {} {:x} {}", static_cast<const char*>(nullptr), uint8_t(200),
+                   int64_t(-1) & 0xFFF, text.empty());
+    TERN_LOG_ERROR("core", "{} and {}", "one");
+    tern::LogText(tern::RegisterLogCategory("core"), tern::LogLevel::err, {}, "as {} it is");
+    auto lines = capture.Texts("core");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "0000BEEF -3 0007 true c 1.5 0.1 text view");
+    EXPECT_EQ(lines[1], "(null) 200 fff false");
+    EXPECT_EQ(lines[2].rfind("{} and {} [log format error: ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3], "as {} it is");
+}
+
+TEST(Logging, FilteredLinesDoNotEvaluateTheirArguments) {
+    test::LogCapture capture;
+    int evaluated = 0;
+    auto count = [&] { return ++evaluated; };
+    TERN_LOG_TRACE("test_filtered", "{}", count());
+    EXPECT_EQ(evaluated, 0);
+    EXPECT_TRUE(capture.Texts("test_filtered").empty());
+    EXPECT_FALSE(tern::LogEnabled(tern::RegisterLogCategory("test_filtered"), tern::LogLevel::trace));
+    EXPECT_FALSE(tern::LogEnabled(-1, tern::LogLevel::critical));
 }
 
 TEST(Logging, FilesRotateAtTheSizeAndKeepTheCount) {

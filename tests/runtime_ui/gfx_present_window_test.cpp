@@ -25,21 +25,10 @@
 
 namespace {
 
+using test::PumpFor;
+using test::PumpUntil;
+
 using namespace title::pgl;
-
-bool PumpUntil(tern::ui::SDLWindowedAppContext& context, const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        context.PumpOnce(5);
-    }
-    return true;
-}
-
-void PumpFor(tern::ui::SDLWindowedAppContext& context, std::chrono::milliseconds time) {
-    auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end) context.PumpOnce(5);
-}
 
 class PresentToWindow : public test::GuestFixture {};
 

@@ -1,13 +1,13 @@
 // Loading the GPU plugin by path and by name.
 
 #include "runtime/system/gpu_plugin.h"
-#include "runtime/ui/immediate_drawer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "runtime/ui/immediate_drawer.h"
 #include "runtime/ui/presenter.h"
 #include "runtime/ui/sdl_windowed_app_context.h"
 #include "tests/support/log_capture.h"

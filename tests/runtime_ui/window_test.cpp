@@ -30,26 +30,14 @@
 
 namespace {
 
+using test::PumpFor;
+using test::PumpUntil;
+
 using tern::ui::Window;
 
 const char* kPluginPath = KEL_BUILD_DIR "/terngpu-xenos.so";
 
 // Pumps the loop until the condition holds; false when it did not within the deadline.
-bool PumpUntil(tern::ui::SDLWindowedAppContext& context, const std::function<bool()>& done,
-               std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        context.PumpOnce(5);
-    }
-    return true;
-}
-
-void PumpFor(tern::ui::SDLWindowedAppContext& context, std::chrono::milliseconds time) {
-    auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end) context.PumpOnce(5);
-}
-
 using test::Pixel;
 using test::ScreenPixel;
 

@@ -21,16 +21,10 @@
 
 namespace {
 
-using namespace title::xui;
+using test::PumpFor;
+using test::PumpUntil;
 
-bool PumpUntil(tern::ui::SDLWindowedAppContext& context, const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        context.PumpOnce(5);
-    }
-    return true;
-}
+using namespace title::xui;
 
 class XuiWindow : public test::XuiFixture {
   protected:

@@ -1,6 +1,10 @@
 #include "tests/support/log_capture.h"
 
-#include "runtime/logging/logging.h"
+#include <spdlog/sinks/base_sink.h>
+
+#include <mutex>
+
+#include "runtime/logging/logging_spdlog.h"
 
 namespace test {
 

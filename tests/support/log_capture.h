@@ -1,10 +1,9 @@
 #pragma once
 // Collects the log lines of every category while it lives.
 
-#include <spdlog/sinks/base_sink.h>
+#include <spdlog/fwd.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 

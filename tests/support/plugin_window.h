@@ -2,11 +2,17 @@
 // A real window drawn by the GPU plugin built beside the tests: what the window
 // tests open before they present something and read the screen back.
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string_view>
 
 #include "runtime/system/gpu_plugin.h"
 #include "runtime/ui/window.h"
+
+namespace tern::ui {
+class SDLWindowedAppContext;
+}
 
 namespace test {
 
@@ -21,5 +27,12 @@ struct PluginWindow {
 // any step fails.
 bool OpenPluginWindow(tern::ui::WindowedAppContext& context, std::string_view title, int width, int height,
                       PluginWindow& out);
+
+// Pumps the context's events until `done` answers true; false when the
+// deadline passes first.
+bool PumpUntil(tern::ui::SDLWindowedAppContext& context, const std::function<bool()>& done,
+               std::chrono::milliseconds deadline = std::chrono::seconds(10));
+// Pumps the context's events for `time`.
+void PumpFor(tern::ui::SDLWindowedAppContext& context, std::chrono::milliseconds time);
 
 }  // namespace test

@@ -20,7 +20,7 @@ DebugOutputObserver& Observer() {
 
 void OutputDebugText(std::string_view text) {
     static const tern::LogCategoryId category = tern::RegisterLogCategory("title");
-    if (auto* logger = tern::GetLoggerRaw(category)) logger->debug("{}", text);
+    tern::LogText(category, tern::LogLevel::debug, {}, text);
     DebugOutputObserver observer;
     {
         std::lock_guard lock(g_observer_mutex);
