@@ -60,8 +60,9 @@ uint32_t PortBase() {
 
 bool IsLoopback(uint32_t address) { return (address >> 24) == 127; }
 
-// A guest address record as a host one; false when it cannot be reached from here.
-bool ToHost(uint32_t record, sockaddr_in& out) {
+// A guest address record as a host one; false when it cannot be reached from
+// here. A bound socket always takes this instance's address, whatever the record names.
+bool ToHost(uint32_t record, sockaddr_in& out, bool for_bind = false) {
     if (record == 0) return false;
     const uint8_t* bytes = static_cast<const uint8_t*>(GuestToHost(record));
     uint16_t family = uint16_t(bytes[0] << 8 | bytes[1]);
@@ -69,7 +70,7 @@ bool ToHost(uint32_t record, sockaddr_in& out) {
     uint32_t address =
         uint32_t(bytes[4]) << 24 | uint32_t(bytes[5]) << 16 | uint32_t(bytes[6]) << 8 | bytes[7];
     if (family != kNetFamilyInet || port > 65535) return false;
-    if (address == kGuestLoopback) address = InstanceAddress();
+    if (address == kGuestLoopback || for_bind) address = InstanceAddress();
     if (!IsLoopback(address)) return false;
     out = {};
     out.sin_family = AF_INET;
@@ -133,8 +134,7 @@ int32_t NetDll_ioctlsocket(Guest&, uint32_t, int32_t socket, uint32_t command, u
 int32_t NetDll_bind(Guest&, uint32_t, int32_t socket, uint32_t address, uint32_t address_length) {
     int fd = HostSocket(socket);
     sockaddr_in host{};
-    if (fd < 0 || address_length < kNetAddressRecordSize || !ToHost(address, host)) return -1;
-    host.sin_addr.s_addr = htonl(InstanceAddress());
+    if (fd < 0 || address_length < kNetAddressRecordSize || !ToHost(address, host, true)) return -1;
     return ::bind(fd, reinterpret_cast<const sockaddr*>(&host), sizeof(host)) == 0 ? 0 : -1;
 }
 
