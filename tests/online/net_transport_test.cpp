@@ -14,7 +14,7 @@
 #include "generated/default/online/voice_chat.h"
 #include "generated/default/sdk/xapi/xapi_net.h"
 #include "runtime/cvar/cvar.h"
-#include "tests/online/loopback_udp.h"
+#include "tests/support/loopback_udp.h"
 #include "tests/support/guest_fixture.h"
 
 namespace {
