@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the network transport as one received datagram,
 // through the receive half of the service pass, then empties every receive
-// area with the take operations and hands the bytes to the voice parser.
+// area with the take operations and hands the bytes to the voice parser
+// (which, with no voice engine started here, returns at once).
 // The first byte chooses the sender (a peer, a stranger on another port of
 // the peer's address, or this machine) and the ordered and record channels'
 // expected sequence; the rest is the datagram. The transport has no sockets,
@@ -112,7 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (Load32(world.out_length) > title::kNetSlotPayloadCapacity) std::abort();
     }
     title::ReceiveVoiceDatagram(g, world.datagram, uint16_t(length));
-    title::TakeReceivedVoicePayloads();
 
     title::RemoveNetPeer(g, layer, 0);
     std::memset(layer->incoming_records, title::kFreeNetSlot, sizeof(layer->incoming_records));

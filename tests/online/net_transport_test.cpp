@@ -6,16 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "generated/default/online/net_service_pass.h"
 #include "generated/default/online/online_data.h"
 #include "generated/default/online/voice_chat.h"
+#include "generated/default/sdk/voice/voice_engine.h"
 #include "generated/default/sdk/xapi/xapi_net.h"
 #include "runtime/cvar/cvar.h"
+#include "tests/online/voice_chat_fixture.h"
 #include "tests/support/loopback_udp.h"
-#include "tests/support/guest_fixture.h"
 
 namespace {
 
@@ -25,21 +28,21 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kInstance = 0x7F000002;  // 127.0.0.2
 constexpr uint32_t kOther = 0x7F000003;     // 127.0.0.3
 constexpr uint16_t kStrangerPort = 2000;
+constexpr uint64_t kRemoteA = 0x00090000000000AA;
+constexpr uint64_t kRemoteB = 0x00090000000000BB;
 
-class NetTransportTest : public test::GuestFixture {
+class NetTransportTest : public test::VoiceChatFixture {
   protected:
     void SetUp() override {
         base_ = test::FindFreePortBase({kInstance, kOther}, {1000, 1001, kStrangerPort});
         ASSERT_NE(base_, 0) << "no free port base";
         tern::cvar::SetFlagByName("kel_net_loopback_address", "127.0.0.2");
         tern::cvar::SetFlagByName("kel_net_port_base", std::to_string(base_));
-        TakeReceivedVoicePayloads();
     }
     void TearDown() override {
         ShutdownNetTransport(guest());
         tern::cvar::SetFlagByName("kel_net_loopback_address", "127.0.0.1");
         tern::cvar::SetFlagByName("kel_net_port_base", "0");
-        TakeReceivedVoicePayloads();
     }
 
     // Creates and opens the transport.
@@ -75,6 +78,18 @@ class NetTransportTest : public test::GuestFixture {
         std::memcpy(GuestToHost(data), payload.data(), payload.size());
         QueuePeerChannelMessage(guest(), layer(), data, uint32_t(payload.size()), 0);
         return data;
+    }
+    // A voice datagram: two zero bytes, then the payload.
+    static Bytes VoiceDatagram(const std::vector<Bytes>& records) {
+        Bytes datagram = {0, 0};
+        for (const Bytes& record : records) datagram.insert(datagram.end(), record.begin(), record.end());
+        return datagram;
+    }
+    // Voice data the voice chat handed to the voice engine, by sender.
+    std::vector<std::pair<uint64_t, Bytes>> Heard() {
+        std::vector<std::pair<uint64_t, Bytes>> heard;
+        for (const auto& chat : voice::IncomingChatData(Engine())) heard.emplace_back(chat.remote, chat.data);
+        return heard;
     }
     static uint32_t InUse(const NetSlot* slots) {
         uint32_t count = 0;
@@ -125,12 +140,14 @@ TEST_F(NetTransportTest, FailedStartUpLeavesAClosedTransportWithLocks) {
     GuestPtr<NetPeer> peer = AddOtherPeer();
     ASSERT_TRUE(peer);
     QueueOrdered({1, 2, 3});
-    QueueLocalVoicePayload({9, 9});
+    Start(1);
+    Queue(0, kVoiceSendAboveBytes + 1);  // due at once
     for (int pass = 0; pass < 400; ++pass) Pass();
     EXPECT_EQ(peer->ordered.slot_states[0], kResendState) << "a closed transport's pass does nothing";
     EXPECT_EQ(uint32_t(peer->idle_passes), 0u);
     EXPECT_EQ(peer->lost, 0);
-    EXPECT_TRUE(CollectLocalVoiceData(guest())) << "no voice pump ran";
+    EXPECT_EQ(State()->fill[0], 0u) << "no voice pump ran";
+    EXPECT_EQ(CollectLocalVoiceData(guest()), 1u) << "the voice is still waiting";
 
     ShutdownNetTransport(guest());
     EXPECT_EQ(Load32(online_data::kNetTransportSingleton), 0u);
@@ -321,45 +338,60 @@ TEST_F(NetTransportTest, OneShotRecordFromAStrangerIsFiledWithItsAddress) {
 
 TEST_F(NetTransportTest, VoiceWithoutPeersIsBuiltButNotSent) {
     Open();
+    Start(1);
     test::RawUdpSocket other_voice(kOther, Port(1001));
-    QueueLocalVoicePayload({1, 2, 3});
+    Queue(0, kVoiceSendAboveBytes + 1);
+    now_ms_ += 5;
     Pass();
-    EXPECT_FALSE(CollectLocalVoiceData(guest())) << "the payload was taken";
+    EXPECT_EQ(State()->fill[0], 0u) << "the payload was built";
+    EXPECT_EQ(State()->last_send, now_ms_);
+    EXPECT_EQ(CollectLocalVoiceData(guest()), 0u);
     EXPECT_TRUE(other_voice.Drain().empty());
 }
 
 TEST_F(NetTransportTest, VoiceGoesToRemotePeersOnlyAndComesBackFromPeersOnly) {
     Open();
+    Start(1);
+    AddRemoteTalker(guest(), kRemoteA, 1);
+    AddRemoteTalker(guest(), kRemoteB, 1);
     test::RawUdpSocket other_voice(kOther, Port(1001));
     test::RawUdpSocket stranger(0x7F000004, Port(1001));
     ASSERT_TRUE(stranger.valid());
     CreateNetPeer(guest(), layer(), Load32(online_data::kThisMachineAddress), 0);  // this machine
     AddOtherPeer();
-    QueueLocalVoicePayload({1, 2, 3});
+    Queue(0, {1, 2, 3});
+    now_ms_ += kVoiceSendAfterMilliseconds + 1;
     Pass();
-    EXPECT_EQ(other_voice.Drain(), (std::vector<Bytes>{{0, 0, 1, 2, 3}}));
-    EXPECT_TRUE(TakeReceivedVoicePayloads().empty()) << "this machine sent itself nothing";
+    EXPECT_EQ(other_voice.Drain(), (std::vector<Bytes>{VoiceDatagram({
+                                       RecordBytes(kLocal[0], kVoiceNotMuted, IdBytes(kRemoteA)),
+                                       RecordBytes(kLocal[0], kVoiceNotMuted, IdBytes(kRemoteB)),
+                                       RecordBytes(kLocal[0], kVoiceData, {1, 2, 3}),
+                                   })}));
+    EXPECT_TRUE(Heard().empty()) << "this machine sent itself nothing";
 
-    other_voice.SendTo(kInstance, Port(1001), {0, 0, 7, 8});
+    // Both senders are registered talkers: only the address decides.
+    other_voice.SendTo(kInstance, Port(1001), VoiceDatagram({RecordBytes(kRemoteA, kVoiceData, {7, 8})}));
     other_voice.SendTo(kInstance, Port(1001), {0});  // no payload
-    stranger.SendTo(kInstance, Port(1001), {0, 0, 9});
+    stranger.SendTo(kInstance, Port(1001), VoiceDatagram({RecordBytes(kRemoteB, kVoiceData, {9})}));
     Pass();
-    EXPECT_EQ(TakeReceivedVoicePayloads(), (std::vector<Bytes>{{7, 8}}));
+    EXPECT_EQ(Heard(), (std::vector<std::pair<uint64_t, Bytes>>{{kRemoteA, {7, 8}}}));
 }
 
 TEST_F(NetTransportTest, FailedVoiceSendEndsThePass) {
     Open();
+    Start(1);
+    AddRemoteTalker(guest(), kRemoteA, 1);
     test::RawUdpSocket other_voice(kOther, Port(1001));
     CreateNetPeer(guest(), layer(), 0x0A000001, 0);  // 10.0.0.1: unreachable from loopback
     AddOtherPeer();
-    other_voice.SendTo(kInstance, Port(1001), {0, 0, 5});
-    QueueLocalVoicePayload({1});
+    other_voice.SendTo(kInstance, Port(1001), VoiceDatagram({RecordBytes(kRemoteA, kVoiceData, {5})}));
+    Queue(0, kVoiceSendAboveBytes + 1);
     Pass();
     EXPECT_TRUE(other_voice.Drain().empty()) << "no later peer";
-    EXPECT_TRUE(TakeReceivedVoicePayloads().empty()) << "no receive";
+    EXPECT_TRUE(Heard().empty()) << "no receive";
     EXPECT_GE(ReportCount(), 1u);
     Pass();
-    EXPECT_EQ(TakeReceivedVoicePayloads(), (std::vector<Bytes>{{5}}));
+    EXPECT_EQ(Heard(), (std::vector<std::pair<uint64_t, Bytes>>{{kRemoteA, {5}}}));
 }
 
 TEST_F(NetTransportTest, FailedChannelSendToTheFirstPeerLeavesLaterPeersUntouched) {
