@@ -4,104 +4,30 @@
 
 #include <vector>
 
-#include "generated/default/core/system_services.h"
-#include "generated/default/online/system_notifications.h"
-#include "generated/default/sdk/audio/audio_engine.h"
-#include "generated/default/sdk/voice/voice_engine.h"
-#include "generated/default/sdk/xapi/xapi_config.h"
-#include "generated/default/sdk/xapi/xapi_message.h"
-#include "generated/default/sdk/xapi/xapi_notify.h"
-#include "generated/default/sdk/xapi/xapi_time.h"
-#include "generated/default/sdk/xapi/xapi_users.h"
-#include "generated/default/sound/audio_globals.h"
-#include "generated/default/users/user_manager.h"
-#include "tests/support/guest_fixture.h"
+#include "tests/online/voice_chat_fixture.h"
 
 namespace {
 
 using namespace title;
 using namespace title::online_data;
 
-constexpr uint64_t kLocal[4] = {0x0009000000000011, 0x0009000000000022, 0x0009000000000033,
-                                0x0009000000000044};
 constexpr uint64_t kRemoteA = 0x00090000000000AA;
 constexpr uint64_t kRemoteB = 0x00090000000000BB;
 
-struct Record {
-    uint64_t sender;
-    uint8_t type;
-    std::vector<uint8_t> body;
-    bool operator==(const Record&) const = default;
-};
-
-class VoiceChat : public test::GuestFixture {
+class VoiceChat : public test::VoiceChatFixture {
   protected:
-    VoiceChat() {
-        xapi::ResetConsoleConfig();
-        xapi::ResetUserSlots();
-        xapi::ClearMuteList();
-        xapi::ClearNotifications();
-        xapi::SetPerformanceClock([this] { return now_ms_; }, 1000);
-        Store32(system_services_data::kSystemServices, Alloc(64));
-        CreateNotificationListener(guest());
-        CreateUserManager(guest());
-        audio::SetMixMode(audio::MixMode::Manual);
-        uint32_t audio_engine = 0;
-        audio::XAudio2Create(&audio_engine, 0, 0);
-        AudioGlobals()->engine = audio_engine;
-    }
-    ~VoiceChat() override {
-        ShutdownVoiceChat(guest());
-        audio::Release(AudioGlobals()->engine);
-        audio::SetMixMode(audio::MixMode::RealTime);
-        xapi::SetPerformanceClock(nullptr, 0);
-        xapi::ResetConsoleConfig();
-        xapi::ResetUserSlots();
-        xapi::ClearMuteList();
-    }
-
-    void SignIn(uint32_t slot, bool signed_in) {
-        xapi::SetSigninState(slot, signed_in ? xapi::kSignedInLocally : xapi::kNotSignedIn);
-        xapi::UserSlotProfile profile;
-        profile.online_id = kLocal[slot];
-        xapi::SetUserSlotProfile(slot, profile);
-        GetUserRecord(guest(), int32_t(slot))->state = signed_in ? 1 : 0;
-    }
-    void Start(uint32_t users) {
-        for (uint32_t slot = 0; slot < users; ++slot) SignIn(slot, true);
-        InitVoiceChatState(guest());
-        CreateVoiceChatEngine(guest());
-        ASSERT_NE(Engine(), 0u);
-    }
     void SigninChanged() {
         uint32_t event = Alloc(8);
         Store32(event, kNotifySigninChanged);
         OnVoiceSigninChanged(guest(), event);
-    }
-    uint32_t Engine() { return State()->engine; }
-    GuestPtr<VoiceChatState> State() { return GuestPtr<VoiceChatState>(kVoiceChatState); }
-    void Queue(uint32_t slot, uint32_t bytes, uint8_t fill = 0x5A) {
-        voice::QueueLocalChatData(Engine(), slot, std::vector<uint8_t>(bytes, fill));
     }
 
     std::vector<Record> Write(uint16_t capacity, uint16_t* written_out = nullptr) {
         uint32_t payload = Alloc(1024);
         uint16_t written = WriteVoicePayload(guest(), payload, capacity);
         if (written_out) *written_out = written;
-        std::vector<Record> records;
-        for (uint32_t at = payload; at < payload + written;) {
-            Record r{Load64(at), Load8(at + 8), {}};
-            uint8_t n = Load8(at + 9);
-            for (uint32_t i = 0; i < n; ++i) r.body.push_back(Load8(at + 10 + i));
-            records.push_back(r);
-            at += 10 + n;
-        }
-        return records;
-    }
-    static std::vector<uint8_t> IdBytes(uint64_t id) {
-        std::vector<uint8_t> bytes(8);
-        for (int i = 0; i < 8; ++i) bytes[i] = uint8_t(id >> (56 - 8 * i));
-        return bytes;
+        const uint8_t* bytes = GuestToHost(payload);
+        return ParseRecords(std::vector<uint8_t>(bytes, bytes + written));
     }
     // A payload of records given as raw bytes.
     void Receive(const std::vector<uint8_t>& bytes) {
@@ -109,16 +35,6 @@ class VoiceChat : public test::GuestFixture {
         for (size_t i = 0; i < bytes.size(); ++i) Store8(payload + uint32_t(i), bytes[i]);
         ReceiveVoiceDatagram(guest(), payload, uint16_t(bytes.size()));
     }
-    static std::vector<uint8_t> RecordBytes(uint64_t sender, uint8_t type, const std::vector<uint8_t>& body,
-                                            int claimed = -1) {
-        std::vector<uint8_t> bytes = IdBytes(sender);
-        bytes.push_back(type);
-        bytes.push_back(uint8_t(claimed >= 0 ? claimed : int(body.size())));
-        bytes.insert(bytes.end(), body.begin(), body.end());
-        return bytes;
-    }
-
-    uint64_t now_ms_ = 10000;
 };
 
 TEST_F(VoiceChat, RegistersSignedInSlotsOnTheAudioEngine) {

@@ -25,6 +25,21 @@ constexpr uint32_t kUnknownRecordKindMessage = 0x846825c0;
 constexpr uint32_t kOversizedPayloadMessage = 0x84682600;
 constexpr uint32_t kOversizedSlotMessage = 0x84682640;
 
+// The network transport's virtual table (nine slots) and its report texts.
+constexpr uint32_t kNetTransportVtable = 0x84682680;
+constexpr uint32_t kNetStartupFailedMessage = 0x846826c0;
+constexpr uint32_t kSocketStartupFailedMessage = 0x84682700;
+constexpr uint32_t kMessageSocketFailedMessage = 0x84682740;
+constexpr uint32_t kVoiceSocketFailedMessage = 0x84682780;
+constexpr uint32_t kVoiceSendFailedMessage = 0x846827c0;
+constexpr uint32_t kNetLockFailedMessage = 0x84682800;
+constexpr uint32_t kAckSendFailedMessage = 0x84682840;
+constexpr uint32_t kProbeReplyFailedMessage = 0x84682880;
+constexpr uint32_t kReceiveAreaFullMessage = 0x846828c0;
+constexpr uint32_t kRecordSendFailedMessage = 0x84682900;
+constexpr uint32_t kPeerSendFailedMessage = 0x84682940;
+constexpr uint32_t kNeverAcknowledgedMessage = 0x84682980;
+
 // The value of kThisMachineAddress: 0.0.0.0, the unspecified address, which
 // no datagram ever comes from and no peer is ever reached at.
 constexpr uint32_t kThisMachineAddressValue = 0x00000000;

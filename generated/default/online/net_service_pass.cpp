@@ -1,0 +1,316 @@
+#include "generated/default/online/net_service_pass.h"
+
+#include <cstring>
+
+#include "generated/default/core/assert.h"
+#include "generated/default/online/online_data.h"
+#include "generated/default/sdk/xapi/xapi_net.h"
+#include "generated/default/users/title_lock.h"
+
+namespace title {
+
+using namespace online_data;
+using namespace net_layer;
+
+namespace {
+
+constexpr uint8_t kProbeBits = 0x70;
+constexpr uint8_t kProbeReplyBits = 0xF0;
+constexpr uint8_t kAcknowledgementBit = 0x80;
+constexpr uint8_t kAcknowledgeRequestBit = 0x01;
+constexpr uint16_t kProbeInterval = 64;
+constexpr uint16_t kLostAfterIdlePasses = 360;
+constexpr uint8_t kResendMask = 0x1F;
+
+struct Datagram {
+    uint32_t address;  // guest
+    uint32_t length;   // bytes received
+    uint8_t* bytes;
+    uint8_t type() const { return bytes[0]; }
+    uint8_t sequence() const { return bytes[1]; }
+    uint32_t declared() const { return uint32_t(bytes[2]) << 8 | bytes[3]; }
+    bool is_acknowledgement() const { return (type() & kAcknowledgementBit) != 0; }
+    // Acknowledgements are exactly a header; data must hold what it declares.
+    bool is_whole() const {
+        if (length < kNetSlotHeaderSize) return false;
+        if (is_acknowledgement()) return length == kNetSlotHeaderSize;
+        return declared() <= length - kNetSlotHeaderSize;
+    }
+};
+
+GuestPtr<NetPeer> PeerWithRecord(Guest& g, NetLayerPtr layer, uint32_t sender) {
+    for (uint32_t index = 0;; ++index) {
+        GuestPtr<NetPeer> peer(GetNetPeerAt(g, layer, index));
+        if (!peer || std::memcmp(&peer->address, GuestToHost(sender), sizeof(NetAddressRecord)) == 0)
+            return peer;
+    }
+}
+
+int32_t Send(Guest& g, uint32_t transport, uint32_t data, uint32_t length, uint32_t destination) {
+    return int32_t(SendToSocket(g, transport, uint32_t(int32_t(NetLayerPtr(transport)->message_socket)), data,
+                                length, 0, destination));
+}
+
+// Sends the 4-byte acknowledgement of `datagram` to `sender`.
+void Acknowledge(Guest& g, uint32_t transport, const Datagram& datagram, uint32_t sender) {
+    StackBuffer reply(g, kNetSlotHeaderSize);
+    uint8_t* bytes = static_cast<uint8_t*>(GuestToHost(reply.address()));
+    bytes[0] = uint8_t(datagram.type() + kAcknowledgementBit);
+    bytes[1] = datagram.sequence();
+    int32_t sent = Send(g, transport, reply.address(), kNetSlotHeaderSize, sender);
+    if (sent < 0) AssertMsgValue(g, 0, kAckSendFailedMessage, sent);
+}
+
+// Frees the first in-use send slot of `channel` that carries `sequence`.
+void ApplyAcknowledgement(NetPeerChannel& channel, uint8_t sequence) {
+    for (uint32_t k = 0; k < kNetSlotCount; ++k) {
+        NetSlot& slot = channel.send[k];
+        if (slot.type == kFreeNetSlot || slot.sequence != sequence) continue;
+        slot.type = kFreeNetSlot;
+        channel.slot_states[k] = 0;
+        channel.acknowledged = NextSequence(channel.acknowledged);
+        return;
+    }
+}
+
+// Copies the datagram into the first free slot of `slots`; -1 when none is free.
+int32_t File(Guest& g, NetSlot* slots, const Datagram& datagram) {
+    int32_t free_slot = FirstFreeSlot(slots);
+    if (free_slot < 0) {
+        AssertMsgValue(g, 0, kReceiveAreaFullMessage);
+        return -1;
+    }
+    std::memcpy(&slots[free_slot], datagram.bytes, datagram.length);
+    return free_slot;
+}
+
+void HandleMessageDatagram(Guest& g, uint32_t transport, GuestPtr<NetPeer> peer, const Datagram& datagram,
+                           uint32_t sender) {
+    NetPeerChannel& channel = peer->message;
+    if (datagram.is_acknowledgement()) {
+        ApplyAcknowledgement(channel, datagram.sequence());
+        return;
+    }
+    // No duplicate test here: a resent message is filed again.
+    if (File(g, channel.receive, datagram) < 0) return;
+    if (datagram.type() & kAcknowledgeRequestBit) Acknowledge(g, transport, datagram, sender);
+}
+
+// The ordered and record channels: filed once, in any order, every copy acknowledged.
+void HandleSequencedDatagram(Guest& g, uint32_t transport, NetPeerChannel& channel, const Datagram& datagram,
+                             uint32_t sender) {
+    if (datagram.is_acknowledgement()) {
+        ApplyAcknowledgement(channel, datagram.sequence());
+        return;
+    }
+    uint8_t sequence = datagram.sequence();
+    bool duplicate = sequence < channel.expected;
+    for (const NetSlot& slot : channel.receive) {
+        if (slot.type != kFreeNetSlot && slot.sequence == sequence) duplicate = true;
+    }
+    if (!duplicate && File(g, channel.receive, datagram) < 0) return;
+    Acknowledge(g, transport, datagram, sender);
+}
+
+void HandleRecordDatagram(Guest& g, uint32_t transport, GuestPtr<NetPeer> peer, const Datagram& datagram,
+                          uint32_t sender) {
+    NetLayerPtr layer(transport);
+    uint32_t sender_ipv4 = GuestPtr<NetAddressRecord>(sender)->ipv4;
+    if (peer && sender_ipv4 != uint32_t(layer->local_address)) {
+        peer->idle_passes = 0;
+        HandleSequencedDatagram(g, transport, peer->record, datagram, sender);
+        return;
+    }
+    // From a stranger or from this machine: only one-shot records.
+    if (datagram.type() & (kAcknowledgementBit | kAcknowledgeRequestBit)) return;
+    int32_t slot = File(g, layer->incoming_records, datagram);
+    if (slot >= 0) layer->incoming_senders[slot] = sender_ipv4;
+}
+
+void HandleProbe(Guest& g, uint32_t transport, GuestPtr<NetPeer> peer, const Datagram& datagram,
+                 uint32_t sender) {
+    if (!peer || datagram.length != kNetSlotHeaderSize) return;
+    if ((datagram.type() & kProbeReplyBits) == kProbeReplyBits) {
+        peer->idle_passes = 0;
+        return;
+    }
+    datagram.bytes[0] = kProbeReplyBits;
+    int32_t sent = Send(g, transport, datagram.address, kNetSlotHeaderSize, sender);
+    if (sent < 0) DebugPrintf(g, kProbeReplyFailedMessage, sent);
+}
+
+}  // namespace
+
+void HandleNetDatagram(Guest& g, uint32_t transport, uint32_t datagram_address, uint32_t length,
+                       uint32_t sender) {
+    if (length == 0 || length > kNetSlotSize) return;
+    Datagram datagram{datagram_address, length, static_cast<uint8_t*>(GuestToHost(datagram_address))};
+    GuestPtr<NetPeer> peer = PeerWithRecord(g, NetLayerPtr(transport), sender);
+    uint8_t type = datagram.type();
+    if ((type & kProbeBits) == kProbeBits) {
+        HandleProbe(g, transport, peer, datagram, sender);
+        return;
+    }
+    if ((type & 0x70) == 0 || !datagram.is_whole()) return;
+    if (type & 0x10) {
+        if (!peer) return;
+        peer->idle_passes = 0;
+        HandleMessageDatagram(g, transport, peer, datagram, sender);
+    } else if (type & 0x20) {
+        if (!peer) return;
+        peer->idle_passes = 0;
+        HandleSequencedDatagram(g, transport, peer->ordered, datagram, sender);
+    } else {
+        HandleRecordDatagram(g, transport, peer, datagram, sender);
+    }
+}
+
+uint32_t ReceiveNetDatagram(Guest& g, uint32_t transport) {
+    if (int32_t(NetLayerPtr(transport)->message_socket) < 0) return 0;
+    StackBuffer buffer(g, kNetSlotSize + sizeof(NetAddressRecord));
+    uint32_t datagram = buffer.address();
+    uint32_t sender = datagram + kNetSlotSize;
+    int32_t received = int32_t(ReceiveFromSocket(g, transport, datagram, sender));
+    if (received < 1) return 0;
+    HandleNetDatagram(g, transport, datagram, uint32_t(received), sender);
+    return 1;
+}
+TITLE_FUNCTION_SYNTHETIC(ReceiveNetDatagram);
+
+namespace {
+
+void WriteRecord(uint32_t record, uint32_t ipv4, uint32_t port) {
+    std::memset(GuestToHost(record), 0, sizeof(NetAddressRecord));
+    GuestPtr<NetAddressRecord> address(record);
+    address->family = uint16_t(xapi::kNetFamilyInet);
+    address->port = uint16_t(port);
+    address->ipv4 = ipv4;
+}
+
+// The guest address of a slot inside the transport.
+uint32_t SlotAddress(NetSlot& slot) { return uint32_t(reinterpret_cast<uint8_t*>(&slot) - GuestToHost(0)); }
+
+// The outgoing record area, sent once each; false when a send failed.
+bool SendRecordArea(Guest& g, uint32_t transport) {
+    NetLayerPtr layer(transport);
+    StackBuffer record(g, sizeof(NetAddressRecord));
+    for (uint32_t i = 0; i < kNetSlotCount; ++i) {
+        NetSlot& slot = layer->outgoing_records[i];
+        if (slot.type == kFreeNetSlot) continue;
+        uint32_t destination = layer->outgoing_destinations[i];
+        if (destination == Load32(kThisMachineAddress)) destination = layer->local_address;
+        WriteRecord(record.address(), destination, layer->port);
+        int32_t sent = Send(g, transport, SlotAddress(slot), SlotPayloadLength(g, slot) + kNetSlotHeaderSize,
+                            record.address());
+        if (sent < 0) {
+            AssertMsgValue(g, 0, kRecordSendFailedMessage, sent);
+            return false;
+        }
+        slot.type = kFreeNetSlot;
+    }
+    return true;
+}
+
+// Counts idle passes, probes silent peers and marks lost ones; false when a probe failed.
+bool KeepAlive(Guest& g, uint32_t transport) {
+    NetLayerPtr layer(transport);
+    StackBuffer probe(g, kNetSlotHeaderSize);
+    static_cast<uint8_t*>(GuestToHost(probe.address()))[0] = kProbeBits;
+    for (uint32_t index = 0;; ++index) {
+        GuestPtr<NetPeer> peer(GetNetPeerAt(g, layer, index));
+        if (!peer) return true;
+        if (peer->active == 0 || uint32_t(peer->address.ipv4) == uint32_t(layer->local_address)) continue;
+        uint16_t idle = uint16_t(peer->idle_passes + 1);
+        peer->idle_passes = idle;
+        if (idle % kProbeInterval == 0) {
+            int32_t sent =
+                Send(g, transport, probe.address(), kNetSlotHeaderSize, peer.At(&NetPeer::address).address());
+            if (sent < 0) {
+                peer->lost = 1;
+                DebugPrintf(g, kPeerSendFailedMessage, index);
+                return false;
+            }
+        }
+        if (idle > kLostAfterIdlePasses) peer->lost = 1;
+    }
+}
+
+enum class SlotOutcome { kKept, kSendFailed };
+
+SlotOutcome ServiceSendSlot(Guest& g, uint32_t transport, GuestPtr<NetPeer> peer, uint32_t index,
+                            NetPeerChannel& channel, bool is_message_channel, uint32_t k) {
+    NetSlot& slot = channel.send[k];
+    if (slot.type == kFreeNetSlot) return SlotOutcome::kKept;
+    uint8_t& state = channel.slot_states[k];
+    if ((state & kResendMask) == kResendMask) {
+        uint32_t length = SlotPayloadLength(g, slot) + kNetSlotHeaderSize;
+        int32_t sent = Send(g, transport, SlotAddress(slot), length, peer.At(&NetPeer::address).address());
+        if (sent < 0) {
+            peer->lost = 1;
+            DebugPrintf(g, kPeerSendFailedMessage, index);
+            return SlotOutcome::kSendFailed;
+        }
+        if (is_message_channel) {
+            channel.datagrams_sent = channel.datagrams_sent + 1;
+            channel.bytes_sent = channel.bytes_sent + length;
+        }
+        state = uint8_t(state - 1);
+    } else if (state > kSendOnceState) {
+        state = uint8_t(state - 1);
+    } else {
+        if (!is_message_channel || (slot.type & kAcknowledgeRequestBit)) {
+            peer->lost = 1;
+            DebugPrintf(g, kNeverAcknowledgedMessage, uint32_t(slot.sequence));
+        }
+        slot.type = kFreeNetSlot;
+        state = 0;
+    }
+    return SlotOutcome::kKept;
+}
+
+bool SendChannels(Guest& g, uint32_t transport) {
+    NetLayerPtr layer(transport);
+    for (uint32_t index = 0;; ++index) {
+        GuestPtr<NetPeer> peer(GetNetPeerAt(g, layer, index));
+        if (!peer) return true;
+        for (uint32_t k = 0; k < kNetSlotCount; ++k) {
+            if (ServiceSendSlot(g, transport, peer, index, peer->message, true, k) ==
+                    SlotOutcome::kSendFailed ||
+                ServiceSendSlot(g, transport, peer, index, peer->ordered, false, k) ==
+                    SlotOutcome::kSendFailed ||
+                ServiceSendSlot(g, transport, peer, index, peer->record, false, k) ==
+                    SlotOutcome::kSendFailed) {
+                return false;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void SendPendingDatagrams(Guest& g, uint32_t transport) {
+    if (!SendRecordArea(g, transport)) return;
+    if (!KeepAlive(g, transport)) return;
+    SendChannels(g, transport);
+}
+TITLE_FUNCTION_SYNTHETIC(SendPendingDatagrams);
+
+void ServiceNetTransport(Guest& g, uint32_t transport) {
+    if (!IsNetTransportOpen(g, transport)) return;
+    NetLayerPtr layer(transport);
+    Lock(g, layer->send_lock, 1);
+    Lock(g, layer->receive_lock, 1);
+    while (ReceiveNetDatagram(g, transport) != 0) {
+    }
+    Unlock(g, layer->receive_lock);
+    Unlock(g, layer->send_lock);
+
+    Lock(g, layer->send_lock, 1);
+    SendPendingDatagrams(g, transport);
+    Unlock(g, layer->send_lock);
+
+    PumpNetTransport(g, transport);
+}
+TITLE_FUNCTION_SYNTHETIC(ServiceNetTransport);
+
+}  // namespace title

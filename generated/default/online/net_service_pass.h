@@ -1,0 +1,35 @@
+#pragma once
+// The service pass of the network transport: one call receives and files
+// every waiting datagram, acknowledges, sends what was queued, resends what
+// was not acknowledged, probes silent peers, marks peers lost and runs the
+// voice pump. All timing of the peer layer is counted in passes.
+//
+// Every datagram is outside input. One is taken only when it is whole: an
+// acknowledgement, a probe or a probe reply is exactly 4 bytes, a data
+// datagram at least 4 bytes with a declared payload length that fits in what
+// arrived. Peers are recognised by their whole address record, port included.
+//
+// Locks: the receive half holds the send lock and then the receive lock
+// (acknowledgements free send slots); the send half holds the send lock; the
+// voice pump holds neither.
+
+#include <cstdint>
+
+#include "generated/default/online/net_transport.h"
+#include "generated/default/title_function.h"
+
+namespace title {
+
+// A closed transport's pass does nothing.
+void ServiceNetTransport(Guest& g, uint32_t transport);
+// 1 when a datagram was received (whatever became of it), 0 when nothing was
+// waiting or there is no message socket. The caller holds both locks.
+uint32_t ReceiveNetDatagram(Guest& g, uint32_t transport);
+// The handling of one received datagram of `length` bytes at guest `datagram`
+// (at most 1024) from the 16-byte address record at `sender`, as
+// ReceiveNetDatagram does after the receive. The caller holds both locks.
+void HandleNetDatagram(Guest& g, uint32_t transport, uint32_t datagram, uint32_t length, uint32_t sender);
+// The send half. The caller holds the send lock.
+void SendPendingDatagrams(Guest& g, uint32_t transport);
+
+}  // namespace title
