@@ -28,8 +28,6 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kInstance = 0x7F000002;  // 127.0.0.2
 constexpr uint32_t kOther = 0x7F000003;     // 127.0.0.3
 constexpr uint16_t kStrangerPort = 2000;
-constexpr uint64_t kRemoteA = 0x00090000000000AA;
-constexpr uint64_t kRemoteB = 0x00090000000000BB;
 
 class NetTransportTest : public test::VoiceChatFixture {
   protected:

@@ -29,6 +29,9 @@ class VoiceChatFixture : public GuestFixture {
   protected:
     static constexpr uint64_t kLocal[4] = {0x0009000000000011, 0x0009000000000022, 0x0009000000000033,
                                            0x0009000000000044};
+    // Two remote talkers.
+    static constexpr uint64_t kRemoteA = 0x00090000000000AA;
+    static constexpr uint64_t kRemoteB = 0x00090000000000BB;
 
     struct Record {
         uint64_t sender;

@@ -11,8 +11,6 @@ namespace {
 using namespace title;
 using namespace title::online_data;
 
-constexpr uint64_t kRemoteA = 0x00090000000000AA;
-constexpr uint64_t kRemoteB = 0x00090000000000BB;
 
 class VoiceChat : public test::VoiceChatFixture {
   protected:
