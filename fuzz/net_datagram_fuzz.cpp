@@ -10,56 +10,36 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
-#include "generated/default/image_info.h"
+#include "fuzz/guest_world.h"
 #include "generated/default/online/net_service_pass.h"
 #include "generated/default/online/net_transport.h"
 #include "generated/default/online/online_data.h"
 #include "generated/default/online/peer_records.h"
 #include "generated/default/online/voice_chat.h"
-#include "generated/default/sdk/crt/crt_heap.h"
-#include "generated/default/title_data.h"
 #include "generated/default/users/title_lock.h"
-#include "runtime/cpu/function_table.h"
-#include "runtime/kernel/guest_thread_state.h"
-#include "runtime/memory/guest_heap.h"
-#include "runtime/memory/guest_layout.h"
-#include "runtime/memory/guest_memory.h"
 
 namespace {
 
 constexpr uint32_t kPeerAddress = 0x7F000003;
 constexpr uint32_t kPeerPort = 1000;
 
-struct GuestWorld {
-    GuestWorld()
-        : memory(std::make_unique<tern::memory::Memory>()),
-          heap(std::make_unique<tern::memory::GuestHeap>(*memory, tern::memory::kHeapBase, 0x04000000)),
-          thread(MakeThread(*memory)),
-          guest{thread->context(), memory->base()} {
-        memory->Commit(tern::memory::kImageBase, tern::memory::kImageSize);
-        PPCImageInfo info = title::MakeImageInfo();
-        tern::runtime::InstallFunctionTable(info, *memory);
-        title::WriteTitleData(*memory);
-        title::crt::InstallHeap(heap.get());
-        transport = heap->Alloc(sizeof(title::NetTransport));
+// The transport without sockets and the guest blocks one datagram goes
+// through, made once in the process's guest world.
+struct Transport {
+    explicit Transport(fuzz::GuestWorld& world) : guest(world.guest()) {
+        transport = world.Alloc(sizeof(title::NetTransport));
         title::ConstructNetTransport(guest, transport);
         title::NetLayerPtr layer(transport);
         layer->message_socket = -1;
         layer->voice_socket = -1;
         layer->send_lock = title::CreateLock(guest);
         layer->receive_lock = title::CreateLock(guest);
-        datagram = heap->Alloc(title::kNetSlotSize);
-        sender = heap->Alloc(sizeof(title::NetAddressRecord));
-        out = heap->Alloc(title::kNetSlotSize);
-        out_length = heap->Alloc(4);
-        out_peer = heap->Alloc(4);
-    }
-    static std::unique_ptr<tern::kernel::GuestThreadState> MakeThread(tern::memory::Memory& m) {
-        auto t = std::make_unique<tern::kernel::GuestThreadState>(m);
-        t->MakeCurrent();
-        return t;
+        datagram = world.Alloc(title::kNetSlotSize);
+        sender = world.Alloc(sizeof(title::NetAddressRecord));
+        out = world.Alloc(title::kNetSlotSize);
+        out_length = world.Alloc(4);
+        out_peer = world.Alloc(4);
     }
     void WriteSender(uint32_t ipv4, uint32_t port) {
         std::memset(GuestToHost(sender), 0, sizeof(title::NetAddressRecord));
@@ -69,17 +49,14 @@ struct GuestWorld {
         record->ipv4 = ipv4;
     }
 
-    std::unique_ptr<tern::memory::Memory> memory;
-    std::unique_ptr<tern::memory::GuestHeap> heap;
-    std::unique_ptr<tern::kernel::GuestThreadState> thread;
-    Guest guest;
+    Guest& guest;
     uint32_t transport = 0, datagram = 0, sender = 0, out = 0, out_length = 0, out_peer = 0;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    static GuestWorld world;
+    static Transport world(fuzz::GuestWorld::Get());
     if (size < 1) return 0;
     Guest& g = world.guest;
     title::NetLayerPtr layer(world.transport);

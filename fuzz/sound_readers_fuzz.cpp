@@ -5,18 +5,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
-#include "generated/default/image_info.h"
+#include "fuzz/guest_world.h"
 #include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/sound/sound_source.h"
 #include "generated/default/sound/vorbis_sound_source.h"
 #include "generated/default/sound/wave_sound_source.h"
-#include "generated/default/title_data.h"
-#include "runtime/cpu/function_table.h"
-#include "runtime/kernel/guest_thread_state.h"
-#include "runtime/memory/guest_heap.h"
-#include "runtime/memory/guest_layout.h"
 #include "runtime/memory/guest_memory.h"
 
 namespace {
@@ -29,30 +23,15 @@ constexpr uint32_t kMaxInput = 1u << 20;
 constexpr int32_t kMaxDecodedBytes = 8 << 20;
 constexpr int32_t kReadPiece = 65536;
 
-struct GuestWorld {
-    GuestWorld()
-        : memory(std::make_unique<tern::memory::Memory>()),
-          heap(std::make_unique<tern::memory::GuestHeap>(*memory, tern::memory::kHeapBase, 0x10000000)),
-          thread(MakeThread(*memory)),
-          guest{thread->context(), memory->base()} {
-        memory->Commit(tern::memory::kImageBase, tern::memory::kImageSize);
-        memory->Commit(kBlockRegion, kBlockRegionSize);
-        PPCImageInfo info = title::MakeImageInfo();
-        tern::runtime::InstallFunctionTable(info, *memory);
-        title::WriteTitleData(*memory);
-        title::crt::InstallHeap(heap.get());
-    }
-    static std::unique_ptr<tern::kernel::GuestThreadState> MakeThread(tern::memory::Memory& m) {
-        auto t = std::make_unique<tern::kernel::GuestThreadState>(m);
-        t->MakeCurrent();
-        return t;
-    }
-
-    std::unique_ptr<tern::memory::Memory> memory;
-    std::unique_ptr<tern::memory::GuestHeap> heap;
-    std::unique_ptr<tern::kernel::GuestThreadState> thread;
-    Guest guest;
-};
+// The process's guest world with the region the blocks are placed at the end of.
+fuzz::GuestWorld& World() {
+    static fuzz::GuestWorld& world = []() -> fuzz::GuestWorld& {
+        fuzz::GuestWorld& w = fuzz::GuestWorld::Get();
+        w.memory().Commit(kBlockRegion, kBlockRegionSize);
+        return w;
+    }();
+    return world;
+}
 
 }  // namespace
 
@@ -62,9 +41,9 @@ struct GuestWorld {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    static GuestWorld world;
+    fuzz::GuestWorld& world = World();
     if (size < 1 || size > kMaxInput) return 0;
-    Guest& g = world.guest;
+    Guest& g = world.guest();
     const bool vorbis = bytes[0] & 1;
     const uint32_t length = uint32_t(size - 1);
     const uint32_t block = kBlockRegion + kBlockRegionSize - length;
