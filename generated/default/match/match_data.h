@@ -49,7 +49,7 @@ inline constexpr uint32_t kTeamName = Message(8);
 inline constexpr uint32_t kPlayStateName = Message(9);
 inline constexpr uint32_t kStoreName = Message(10);
 inline constexpr uint32_t kSnapshotBuffersName = Message(11);
-// Two slot label buffers' worth: a formatted slot label is cut to this.
+// A formatted slot label is cut to this many bytes, terminator included.
 inline constexpr uint32_t kSlotLabelBufferSize = 32;
 
 }  // namespace title::match_data
