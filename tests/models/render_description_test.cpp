@@ -81,9 +81,12 @@ TEST_F(RenderDescriptionTest, SeparateStreamsBecomeAStreamMeshOfTheFilesBytes) {
                       .FloatItem(kItemNormals, 3, Floats(9, 20))
                       .FloatItem(kItemTexCoords, 3, Floats(6, 40))
                       .Indices({0, 1, 2});
-    ASSERT_TRUE(Load(RenderBlockWriter().Add(record).Build()));
-    EXPECT_EQ(ReportCount(), 0u);
-    ASSERT_EQ(uint32_t(group_->partCount), 1u);
+    auto without_indices = RenderRecordWriter().Positions(Floats(6, 1)).Item(kItemColours, 2, Pattern(8, 1));
+    ASSERT_TRUE(Load(RenderBlockWriter().Add(record).Add(without_indices).Build()));
+    EXPECT_EQ(ReportCount(), 1u) << "a colour item is always reported";
+    ASSERT_EQ(uint32_t(group_->partCount), 2u);
+    EXPECT_EQ(uint32_t(StreamMeshPtr(Part(1).mesh)->mask), 0x0005u);
+    EXPECT_EQ(uint32_t(StreamMeshPtr(Part(1).mesh)->indexBuffer), 0u);
     RenderDescription& part = Part(0);
     EXPECT_EQ(uint32_t(part.name), Load32(model_->strings + 4));
     EXPECT_EQ(int32_t(part.boneIndex), 4);
