@@ -58,7 +58,7 @@ std::array<uint32_t, kVertexFormatCodes>& ElementLists() {
 }
 
 bool IsBuiltinCode(uint32_t code) {
-    return code == 5 || code == 11 || code == 13 || code == 29 || code == 0x600B;
+    return code == 5 || code == 9 || code == 11 || code == 13 || code == 29 || code == 0x600B;
 }
 
 void StoreElement(uint32_t at, uint16_t stream, uint16_t offset, uint32_t type, uint8_t usage,

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "generated/default/models/mesh_resource.h"
+#include "generated/default/models/stream_mesh.h"
 #include "generated/default/title_function.h"
 
 namespace title {
@@ -19,27 +21,9 @@ static_assert(sizeof(VertexFormat) == 8);
 constexpr uint32_t kVertexFormatCodes = 0x10000;
 constexpr uint32_t kBuiltinFormatCode = 0xFFFFFFFF;
 
-// Mesh records the binds read.
-struct InterleavedMeshPart {
-    be<int32_t> indexCount;
-    be<uint32_t> stride;
-    be<uint32_t> vertexBuffer;
-    be<uint32_t> indexBuffer;
-};
-struct StreamMeshPart {
-    // position, colour, normal, tangent, binormal, texture coordinates 0-7,
-    // blend indices, blend weights
-    be<uint32_t> position;
-    be<uint32_t> colour;
-    be<uint32_t> normal;
-    be<uint32_t> tangent;
-    be<uint32_t> binormal;
-    be<uint32_t> texCoords[8];
-    be<uint32_t> blendIndices;
-    be<uint32_t> blendWeights;
-    be<int32_t> indexCount;
-    be<uint32_t> indexBuffer;
-};
+// The mesh objects the binds read.
+using InterleavedMeshPart = MeshResource;
+using StreamMeshPart = StreamMesh;
 
 GuestPtr<VertexFormat> GetBuiltinVertexFormat(Guest& g, uint32_t code);
 GuestPtr<VertexFormat> ConstructBuiltinVertexFormat(Guest& g, GuestPtr<VertexFormat> format, uint32_t code);
