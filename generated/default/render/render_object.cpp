@@ -123,12 +123,13 @@ void DetachFromLayer(Guest& g, RenderManagerPtr manager, RenderObjectPtr object)
 TITLE_FUNCTION(0x820ddca0, DetachFromLayer);
 
 void DestroyRenderObject(Guest& g, RenderManagerPtr manager, RenderObjectPtr object) {
-    if (!CheckInitialised(g, manager)) return;
+    // Without a manager the object still goes; only a layer needs the manager.
+    const bool ready = CheckInitialised(g, manager);
     AssertMsg(g, bool(object), kNullRenderObjectMessage);
     if (!object) return;
     LockRenderObject(g, object, 1);
     const int32_t layer = object->layer;
-    if (layer != -1 && CheckLayerIndex(g, layer)) {
+    if (ready && layer != -1 && CheckLayerIndex(g, layer)) {
         ManagerLock hold(g, manager);
         RenderLayerRemove(g, LayerAt(manager, layer), object.address());
         object->layer = -1;
