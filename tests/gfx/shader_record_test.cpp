@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "generated/default/sdk/crt/crt_file.h"
+#include "generated/default/sdk/gfx/pgl_device.h"
 #include "generated/default/sdk/xapi/xapi_paths.h"
 #include "tests/gfx/gfx_device_fixture.h"
 #include "tests/support/temp_dir.h"

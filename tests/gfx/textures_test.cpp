@@ -123,6 +123,7 @@ TEST_F(Textures, ARenderTargetWhoseSurfaceFailsIsNotMadeAtAll) {
     const uint32_t in_use = heap().bytes_in_use();
     // Wider than any surface: the texture is made, its colour surface is not.
     EXPECT_FALSE(GfxCreateRenderTarget(guest(), 9000, 16, 0, 0));
+    EXPECT_EQ(Count(Op::kCreateSurface), 1u) << "the texture was made, the surface refused";
     EXPECT_EQ(ReportCount(), 1u);
     EXPECT_EQ(recorder().LiveObjects(pgl::ObjectKind::kTexture), textures);
     EXPECT_EQ(recorder().LiveObjects(pgl::ObjectKind::kSurface), surfaces);
