@@ -110,7 +110,9 @@ TEST_F(Frames, OneTileClearsDepthAndResolvesTwoTilesUseATiledPass) {
         EXPECT_EQ(PassOps(), c.ops);
         auto end = recorder().Commands().back();
         EXPECT_EQ(end.args[2], uint32_t(target->texture)) << "the destination";
-        if (c.tiles == 1) EXPECT_EQ(recorder().Last(Op::kClear)->args[2], 16u) << "depth only";
+        if (c.tiles == 1) {
+            EXPECT_EQ(recorder().Last(Op::kClear)->args[2], 16u) << "depth only";
+        }
         recorder().ClearLog();
         BeginRenderPass(guest());
         EndRenderPass(guest(), GuestPtr<TextureResource>());

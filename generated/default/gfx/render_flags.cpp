@@ -109,7 +109,7 @@ void GfxSetRenderFlag(Guest& g, uint32_t flag, uint8_t on) {
         case kRenderFlagDepthAlways:
             SetState(g, RenderState::kZFunc, on ? kCompareAlways : kCompareLessEqual);
             break;
-        case kRenderFlagModulate:
+        case kRenderFlagModulateColour:
             if (on) {
                 GfxSetColorConstants(g, FloatPtr(d.address() + offsetof(GraphicsDevice, modulateColor)));
             } else {

@@ -20,7 +20,7 @@ enum RenderFlag : uint32_t {
     kRenderFlagDepthWrite = 64,
     kRenderFlagDepthLessEqual = 128,
     kRenderFlagDepthAlways = 256,
-    kRenderFlagModulate = 512,
+    // 512 is kRenderFlagModulateColour (shader_constants.h)
     kRenderFlagFill = 1024,
 };
 
