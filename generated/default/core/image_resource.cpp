@@ -367,7 +367,7 @@ void GetImageInfo(Guest&, GuestPtr<RenderTarget> image, GuestPtr<be<uint32_t>> t
 TITLE_FUNCTION_SYNTHETIC(GetImageInfo);
 
 void UnloadImage(Guest& g, GuestPtr<RenderTarget> image) {
-    AssertMsg(g, GfxDeviceWordDiffers(g, image.address()), kTextureStillBoundMessage);
+    AssertMsg(g, GfxIsTextureIdle(g, image), kTextureStillBoundMessage);
     GfxReleaseTexture(g, image->texture);
     FreePixels(g, image);
     image->texture = 0u;

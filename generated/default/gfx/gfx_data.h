@@ -8,7 +8,7 @@
 namespace title::gfx_data {
 
 // The graphics device wrapper (pointer word); its first word is the frame
-// stamp that GfxDeviceWordDiffers compares.
+// stamp that GfxIsTextureIdle compares.
 inline constexpr uint32_t kGraphicsDevicePointer = 0x823570d4;
 
 // The deleting destructor that slot 1 of the RenderTarget class table names
@@ -42,6 +42,10 @@ inline constexpr uint32_t kDisplayModeTable = 0x84650400;   // 10 rows of 144 by
 // Graphics device state.
 inline constexpr uint32_t kDeviceStateInitialised = 0x84650048;  // byte
 inline constexpr uint32_t kFrameResourceLock = 0x8465004c;
+// Texture of the render target selected last, still to be resolved into.
+inline constexpr uint32_t kPendingResolveTexture = 0x84650050;
+// Largest command-buffer use seen at a Present (a statistic only).
+inline constexpr uint32_t kCommandBufferHighWater = 0x84650054;
 inline constexpr uint32_t kPixelConstantShadow = 0x84651000;   // 128 registers
 inline constexpr uint32_t kVertexConstantShadow = 0x84651800;  // 256 registers
 
@@ -61,6 +65,7 @@ inline constexpr uint32_t kColourScale = 0x84650a28;            // flag 512's co
 inline constexpr uint32_t kSecondColourScale = 0x84650a2c;      // pixel c1
 inline constexpr uint32_t kCornerDepth = 0x84650a30;            // depth of the view-volume corners
 inline constexpr uint32_t kStopwatchTimeConstant = 0x84650a38;  // double
+inline constexpr uint32_t kClearColourScale = 0x84650a40;       // colour component to byte
 
 // Messages.
 inline constexpr uint32_t kTextureCreateFailedMessage = 0x84650100;
@@ -72,5 +77,12 @@ inline constexpr uint32_t kSurfaceFailedMessage = 0x84650bc0;       // result co
 inline constexpr uint32_t kConstantRangeMessage = 0x84650c00;       // start, count
 inline constexpr uint32_t kDegenerateProjectionMessage = 0x84650c40;
 inline constexpr uint32_t kVertexFormatMessage = 0x84650c80;  // code
+inline constexpr uint32_t kTextureStageMessage = 0x84650cc0;  // stage
+inline constexpr uint32_t kShaderLoadMessage = 0x84650d00;    // path
+inline constexpr uint32_t kShaderLoadTrace = 0x84650d40;      // path
+inline constexpr uint32_t kDrawFormatMessage = 0x84650d80;    // format word
+inline constexpr uint32_t kTilingEndMessage = 0x84650dc0;     // result code
+inline constexpr uint32_t kRenderTargetMessage = 0x84650e00;  // result code
+inline constexpr uint32_t kResetTrace = 0x84650e40;
 
 }  // namespace title::gfx_data

@@ -1,6 +1,5 @@
 #pragma once
-// The graphics device record and its graphics lock, and the textures that the
-// title core makes from images. Holding the lock means: the device's critical
+// The graphics device record and its graphics lock. Holding the lock means: the device's critical
 // section is entered, the platform device names this thread its owner, and
 // this thread's held byte is 1. The platform objects are the graphics
 // library's (sdk/gfx/pgl_types.h).
@@ -9,7 +8,7 @@
 #include <cstdint>
 
 #include "generated/default/core/math_matrix.h"
-#include "generated/default/gfx/render_target.h"
+#include "generated/default/gfx/textures.h"
 #include "generated/default/models/lighting_state.h"
 #include "generated/default/title_function.h"
 
@@ -101,6 +100,16 @@ enum DeviceFault : uint32_t {
     kFaultDefaultViewUnderPerspective,
     kFaultTextureMatrixSlot,
     kFaultTooManyBones,
+    kFaultVertexBufferCreate,
+    kFaultIndexBufferCreate,
+    kFaultNoEffect,
+    kFaultNoVertexShader,
+    kFaultNoPixelShader,
+    kFaultNullDrawDescription,
+    kFaultDrawDescriptionTableFull,
+    kFaultShaderKind,
+    kFaultRenderTargetStillSelected,
+    kFaultNegativePassSelector,
 };
 void ReportDeviceFault(Guest& g, DeviceFault fault);
 
@@ -116,14 +125,5 @@ void GfxReleaseDevice(Guest& g);
 uint8_t GraphicsLockHeld();
 // Asserts that the calling thread holds the graphics lock.
 void AssertGraphicsLockHeld(Guest& g);
-
-// A texture of the image's width and height: from the image file in memory when
-// `data` is given, else empty in the format of the image type. 0 on failure
-// (reported).
-uint32_t GfxCreateTextureFromImage(Guest& g, GuestPtr<RenderTarget> image, uint32_t data, uint32_t size,
-                                   uint32_t mip_count);
-void GfxReleaseTexture(Guest& g, uint32_t texture);
-// Nonzero when the device's frame stamp differs from the object's second base word.
-uint32_t GfxDeviceWordDiffers(Guest& g, uint32_t object);
 
 }  // namespace title
