@@ -175,10 +175,8 @@ void SetHudFourValues(Guest&, GuestPtr<UiManager> manager, uint32_t a, uint32_t 
 TITLE_FUNCTION_SYNTHETIC(SetHudFourValues);
 
 int32_t GetControllerForSide(Guest& g, int32_t side, int32_t player) {
-    if (player != 0 && player != 1) return -1;
-    if (side != 0 && side != 1) return -1;
     GuestPtr<UiManager> m = GetUiManager(g);
-    if (!m) return -1;
+    if (!m || (player != 0 && player != 1) || (side != 0 && side != 1)) return -1;
     const uint32_t word = m->side_choice[player];
     if (word == 0 || int32_t(Load32(word)) != side) return -1;
     return m->controller[player];
