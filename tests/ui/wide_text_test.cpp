@@ -108,6 +108,28 @@ TEST_F(WideTextRecordTest, ATextTakenFromTheRecordsOwnBufferIsCopiedIntact) {
     InitTextRecord(guest(), record);
 }
 
+TEST_F(WideTextRecordTest, AFailedAllocationLeavesTheRecordEmptyAndTheOldBufferFreedOnce) {
+    auto record = Constructed();
+    SetTextRecord(guest(), record, GuestWideText(u"old"), -1);
+    const uint32_t old = record->chars;
+    // A text so long that its copy cannot fit in what is left of the heap.
+    const uint32_t chars = 20u << 20;
+    const uint32_t huge = Alloc(2 * (chars + 1));
+    ASSERT_NE(huge, 0u);
+    std::memset(GuestToHost(huge), 0x41, 2 * size_t(chars));
+    Store16(huge + 2 * chars, 0);
+    const uint32_t in_use = heap().bytes_in_use(), old_size = heap().BlockSize(old);
+    ClearReports();
+
+    SetTextRecord(guest(), record, huge, -1);
+    EXPECT_EQ(record->chars, Empty());
+    EXPECT_EQ(record->length, 0u);
+    EXPECT_EQ(record->capacity, 0u);
+    EXPECT_EQ(heap().bytes_in_use(), in_use - old_size);
+    EXPECT_GE(ReportCount(), 1u) << "the failed allocation is reported";
+    heap().Free(huge);
+}
+
 class FormatTextTest : public test::GuestFixture {
   protected:
     std::u16string Read(uint32_t buffer) { return tern::memory::ReadGuestWide(buffer); }
