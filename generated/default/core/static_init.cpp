@@ -129,11 +129,11 @@ TITLE_FUNCTION_SYNTHETIC(InitPathAliasTable);
 void InitSoundStatics(Guest& g) {
     for (uint32_t i = 0; i < kVoiceTextCount; ++i) {
         GuestPtr<VoiceTextRecord> record = VoiceText(i);
-        InitTextRecord(g, GuestPtr<WideTextRecord>(record.address()));
+        ConstructTextRecord(g, GuestPtr<WideTextRecord>(record.address()));
         for (auto& word : record->words) word = 0;
     }
     AtExit<&VoiceTextTableTeardown>();
-    InitTextRecord(g, GuestPtr<WideTextRecord>(kVoiceTextRecord));
+    ConstructTextRecord(g, GuestPtr<WideTextRecord>(kVoiceTextRecord));
     AtExit<&VoiceTextTeardown>();
     MatrixInit(g, MatrixPtr(AudioListenerTransform(0)), MatrixModeIdentity);
 }
@@ -190,7 +190,7 @@ void InitStartupScope(Guest& g) {
 TITLE_FUNCTION_SYNTHETIC(InitStartupScope);
 
 void InitStartupText(Guest& g) {
-    InitTextRecord(g, GuestPtr<WideTextRecord>(kStartupText));
+    ConstructTextRecord(g, GuestPtr<WideTextRecord>(kStartupText));
     AtExit<&StartupTextTeardown>();
 }
 TITLE_FUNCTION_SYNTHETIC(InitStartupText);
