@@ -58,6 +58,30 @@ uint32_t ListPopFront(Guest& g, GuestPtr<RequestList> list) { return PopEnd(g, l
 
 uint32_t ListPopBack(Guest& g, GuestPtr<RequestList> list) { return PopEnd(g, list, false); }
 
+GuestPtr<be<uint32_t>> ListErase(Guest& g, GuestPtr<be<uint32_t>> out, GuestPtr<RequestList> list,
+                                 GuestPtr<be<uint32_t>> position) {
+    const uint32_t node = *position;
+    if (node == 0) {
+        // A position past the end names no node: nothing to remove.
+        AssertMsgValue(g, 0, kStepPastEndMessage);
+        *out = 0u;
+    } else if (node == list->head) {
+        ListPopFront(g, list);
+        *out = uint32_t(list->head);
+    } else if (node == list->tail) {
+        ListPopBack(g, list);
+        *out = uint32_t(list->tail);
+    } else {
+        GuestPtr<RequestListNode> erased(node);
+        const uint32_t next = erased->next;
+        GuestPtr<RequestListNode>(uint32_t(erased->prev))->next = next;
+        GuestPtr<RequestListNode>(next)->prev = uint32_t(erased->prev);
+        FreeTracked(g, node);
+        *out = next;
+    }
+    return out;
+}
+
 void ClearRequestList(Guest& g, GuestPtr<RequestList> list) {
     while (list->head != 0u && list->tail != 0u) ListPopBack(g, list);
 }

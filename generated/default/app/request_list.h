@@ -34,6 +34,13 @@ uint32_t ListPushBack(Guest& g, GuestPtr<RequestList> list, uint32_t value);
 // The value of the removed head or tail. The list must not be empty (reported, 0).
 uint32_t ListPopFront(Guest& g, GuestPtr<RequestList> list);
 uint32_t ListPopBack(Guest& g, GuestPtr<RequestList> list);
+// Removes the node that `position` holds (a node of `list`) and writes into
+// `out` where a walk goes on: the new head when it was the head, the new tail
+// when it was the tail, else its successor. The position word is left as it
+// is and the value is not freed. A position past the end (0) is reported,
+// removes nothing and writes 0. Gives `out`.
+GuestPtr<be<uint32_t>> ListErase(Guest& g, GuestPtr<be<uint32_t>> out, GuestPtr<RequestList> list,
+                                 GuestPtr<be<uint32_t>> position);
 // Removes every node; the values are dropped, not freed.
 void ClearRequestList(Guest& g, GuestPtr<RequestList> list);
 // The node the position word holds, the word moved on to the next node. A

@@ -1,5 +1,7 @@
 #include "generated/default/app/title_app.h"
 
+#include "generated/default/core/alloc.h"
+
 namespace title {
 
 void ConstructTitleApp(Guest&, uint32_t app) {
@@ -13,5 +15,12 @@ void DestroyTitleApp(Guest&, uint32_t app) {
     Store32(app, kTitleAppBaseVtable);
 }
 TITLE_FUNCTION(0x820d0470, DestroyTitleApp);
+
+uint32_t DeleteTitleAppBase(Guest& g, uint32_t object, uint32_t flags) {
+    Store32(object, kTitleAppBaseVtable);
+    if (flags & 1) FreeTracked(g, object);
+    return object;
+}
+TITLE_FUNCTION(0x820cd370, DeleteTitleAppBase);
 
 }  // namespace title

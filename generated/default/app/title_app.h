@@ -15,5 +15,8 @@ constexpr uint32_t kTitleAppPlayerSlots = kTitleApp + 0x34;  // ten words
 
 void ConstructTitleApp(Guest& g, uint32_t app);
 void DestroyTitleApp(Guest& g, uint32_t app);
+// The base class's deleting destructor (slot 0 of its table): back to the base
+// table, freed when bit 0 of `flags` is set. Gives the object.
+uint32_t DeleteTitleAppBase(Guest& g, uint32_t object, uint32_t flags);
 
 }  // namespace title

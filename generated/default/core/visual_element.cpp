@@ -111,7 +111,7 @@ uint32_t SetVisualElementCue(Guest& g, uint32_t, uint32_t handle, uint32_t value
     if (e->cue_text != 0u && text && SameText(e->cue_text, text)) return 0;
     StoreText(g, GuestPtr<be<uint32_t>>(e.address() + 8), text, true);
     if (e->cue_text == 0u) return 0;
-    const uint32_t table = GetSoundCueTable(g);
+    const uint32_t table = GetInstalledNamedTable(g);
     int32_t group = -1, cue = -1;
     if (table && e->group_text != 0u) {
         NarrowText name(g, e->group_text);

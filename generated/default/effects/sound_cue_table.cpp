@@ -4,7 +4,7 @@
 
 namespace title {
 
-uint32_t GetSoundCueTable(Guest&) { return Load32(kSoundEngineCueTable); }
-TITLE_FUNCTION(0x820d1748, GetSoundCueTable);
+uint32_t GetInstalledNamedTable(Guest&) { return Load32(kSoundEngineCueTable); }
+TITLE_FUNCTION_SYNTHETIC(GetInstalledNamedTable);
 
 }  // namespace title

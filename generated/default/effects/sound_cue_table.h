@@ -1,6 +1,6 @@
 #pragma once
-// The sound engine's named cue table as the effect system and the title's
-// visual element reach it.
+// The name table that the start-up installs with the sound engine, as the
+// effect system and the title's visual element reach it.
 
 #include <cstdint>
 
@@ -8,7 +8,7 @@
 
 namespace title {
 
-// The table stored at start-up, or 0 before that.
-uint32_t GetSoundCueTable(Guest& g);
+// The installed table, or 0 before the installation.
+uint32_t GetInstalledNamedTable(Guest& g);
 
 }  // namespace title

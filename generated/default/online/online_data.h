@@ -40,6 +40,11 @@ constexpr uint32_t kRecordSendFailedMessage = 0x84682900;
 constexpr uint32_t kPeerSendFailedMessage = 0x84682940;
 constexpr uint32_t kNeverAcknowledgedMessage = 0x84682980;
 
+// The online manager singleton and the online task worker's virtual table
+// (slot 0 the deleting destructor, slot 1 the achievement unlock request).
+constexpr uint32_t kOnlineManagerInstance = 0x84682c00;
+constexpr uint32_t kOnlineTaskWorkerVtable = 0x84682c10;
+
 // The value of kThisMachineAddress: 0.0.0.0, the unspecified address, which
 // no datagram ever comes from and no peer is ever reached at.
 constexpr uint32_t kThisMachineAddressValue = 0x00000000;

@@ -162,12 +162,6 @@ void CreateSaveGameManager(Guest& g) {
 }
 TITLE_FUNCTION_SYNTHETIC(CreateSaveGameManager);
 
-uint32_t StartOnlineTaskWorker(Guest&, uint32_t block) {
-    std::memset(GuestToHost(block), 0, kOnlineTaskWorkerSize);
-    return block;
-}
-TITLE_FUNCTION_SYNTHETIC(StartOnlineTaskWorker);
-
 namespace {
 constexpr auto C = DataOrigin::Chosen;
 const TitleDatum kOnlineData[] = {

@@ -61,7 +61,6 @@ struct SystemRequestBlock {
 static_assert(sizeof(SystemRequestBlock) == 48);
 
 constexpr uint32_t kSystemRequestTrackerSize = sizeof(SystemRequestTracker);
-constexpr uint32_t kOnlineTaskWorkerSize = 200;
 
 void CreateNotificationListener(Guest& g);
 GuestPtr<NotificationListener> OpenNotificationListener(Guest& g, GuestPtr<NotificationListener> listener);
@@ -77,6 +76,5 @@ void PollSystemRequestTracker(Guest& g);
 void DispatchSystemRequestResult(Guest& g, GuestPtr<SystemRequestTracker> tracker);
 
 void CreateSaveGameManager(Guest& g);
-uint32_t StartOnlineTaskWorker(Guest& g, uint32_t block);
 
 }  // namespace title

@@ -148,6 +148,7 @@ bool StartAudioVoicePool(Guest& g) {
     }
     return true;
 }
+TITLE_FUNCTION_SYNTHETIC(StartAudioVoicePool);
 
 void PumpAudioVoicesOnce(Guest& g) {
     GuestPtr<AudioVoicePoolState> pool = AudioVoicePool();

@@ -181,5 +181,6 @@ void SetSoundEngineCueTable(Guest& g, uint32_t table) {
     AssertMsg(g, Load32(kSoundEngineCueTable) == 0, kCueTableAlreadySetMessage);
     Store32(kSoundEngineCueTable, table);
 }
+TITLE_FUNCTION_SYNTHETIC(SetSoundEngineCueTable);
 
 }  // namespace title

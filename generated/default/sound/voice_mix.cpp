@@ -69,6 +69,7 @@ void UpdateAudioVoices(Guest& g, float frame_time) {
         if (GuestPtr<AudioVoice> voice = VoiceAt(i)) UpdateAudioVoice3D(g, voice, frame_time);
     }
 }
+TITLE_FUNCTION_SYNTHETIC(UpdateAudioVoices);
 
 void UpdateAudioVoice3D(Guest& g, GuestPtr<AudioVoice> voice, float frame_time) {
     if (voice->playing == 0 || voice->engine_voice == 0u) return;

@@ -1,0 +1,113 @@
+// The application core's constants: the shared record block's labels and
+// snapshot field table, the title audio's names and the core's report texts.
+
+#include "generated/default/app/app_data.h"
+
+#include <array>
+#include <string_view>
+
+#include "generated/default/app/title_app.h"
+#include "generated/default/title_data.h"
+
+namespace title {
+
+namespace {
+
+using namespace app_data;
+constexpr auto C = DataOrigin::Chosen;
+
+constexpr std::string_view kIndexLabels[kIndexLabelCount] = {
+    "0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "13", "14", "15",
+    "16", "17", "18", "19", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "30", "31"};
+
+constexpr std::array<TitleDatum, kIndexLabelCount> IndexLabelData() {
+    std::array<TitleDatum, kIndexLabelCount> data{};
+    for (int32_t i = 0; i < kIndexLabelCount; ++i)
+        data[size_t(i)] = DatumText("app: index label", kIndexLabel0 - 4 * uint32_t(i), kIndexLabels[i], C);
+    return data;
+}
+
+// Field names of the block's rows.
+enum FieldNameId : uint32_t { kSettings, kLevels, kPoints, kAssists, kRebounds, kTeams, kFieldNameCount };
+constexpr std::string_view kFieldNames[kFieldNameCount] = {"settings", "levels",   "points",
+                                                           "assists",  "rebounds", "teams"};
+
+struct FieldRow {
+    FieldNameId name;
+    uint32_t offset;
+    uint32_t size;
+    bool enabled;
+};
+
+constexpr uint32_t kRecord28Base = 1280;
+constexpr uint32_t kRecordCount = 20;
+constexpr uint32_t kFieldRowCount = 2 + 4 * kRecordCount;
+
+// The twenty 64-byte records whole; of each 28-byte record the three levels
+// and the fouls, which a re-run step recomputes, but not the points, assists
+// and rebounds, which are credited on live steps only; the trailer whole.
+constexpr std::array<FieldRow, kFieldRowCount> FieldRows() {
+    std::array<FieldRow, kFieldRowCount> rows{};
+    size_t n = 0;
+    rows[n++] = {kSettings, 0, kRecord28Base, true};
+    for (uint32_t i = 0; i < kRecordCount; ++i) {
+        const uint32_t base = kRecord28Base + 28 * i;
+        rows[n++] = {kLevels, base, 16, true};
+        rows[n++] = {kPoints, base + 16, 4, false};
+        rows[n++] = {kAssists, base + 20, 4, false};
+        rows[n++] = {kRebounds, base + 24, 4, false};
+    }
+    rows[n++] = {kTeams, 1840, 12, true};
+    return rows;
+}
+
+constexpr std::array<TitleDatum, 4 * kFieldRowCount> FieldTableData() {
+    std::array<TitleDatum, 4 * kFieldRowCount> data{};
+    const auto rows = FieldRows();
+    for (uint32_t r = 0; r < kFieldRowCount; ++r) {
+        const uint32_t at = kSharedRecordFieldTable + 16 * r;
+        const FieldRow& row = rows[r];
+        data[4 * r] = DatumU32("app: shared record field name", at, app_data::FieldName(row.name), C);
+        data[4 * r + 1] = DatumU32("app: shared record field offset", at + 4, row.offset, C);
+        data[4 * r + 2] = DatumU32("app: shared record field size", at + 8, row.size, C);
+        // The enabled byte leads the row's last word.
+        data[4 * r + 3] =
+            DatumU32("app: shared record field enabled", at + 12, row.enabled ? 0x01000000u : 0u, C);
+    }
+    return data;
+}
+
+constexpr std::array<TitleDatum, kFieldNameCount> FieldNameData() {
+    std::array<TitleDatum, kFieldNameCount> data{};
+    for (uint32_t i = 0; i < kFieldNameCount; ++i)
+        data[i] = DatumText("app: shared record field name text", app_data::FieldName(i), kFieldNames[i], C);
+    return data;
+}
+
+constexpr TitleDatum kAppData[] = {
+    DatumU32("app: application base table: delete", kTitleAppBaseVtable, 0x820cd370, DataOrigin::Given),
+    DatumU32("app: shared record block", kSharedRecordBlockPointer, 0, C),
+    DatumText("app: shared record snapshot label", kSharedRecordLabel, "Roster", C),
+    DatumU32("app: shared record field count", kSharedRecordFieldCount, kFieldRowCount, C),
+    DatumU32("app: sound cue table", kSoundCueTable, 0, C),
+    DatumText("app: sound group 1 name", kSoundGroupName1, "match", C),
+    DatumText("app: sound group 2 name", kSoundGroupName2, "ui", C),
+    DatumText("app: sound group 3 name", kSoundGroupName3, "frontend", C),
+    DatumText("app: front-end cue name", kFrontEndCueName, "music", C),
+    DatumText("app: shared empty text not empty", kEmptyTextNotEmptyMessage,
+              "String: shared empty text is not empty", C),
+    DatumText("app: pointer array without words", kPointerArrayNoWordsMessage,
+              "PointerArray: no words for index %d of %d", C),
+};
+TITLE_DATA_TABLE(kAppData);
+
+constexpr auto kIndexLabelData = IndexLabelData();
+TITLE_DATA_TABLE(kIndexLabelData);
+constexpr auto kFieldTableData = FieldTableData();
+TITLE_DATA_TABLE(kFieldTableData);
+constexpr auto kFieldNameData = FieldNameData();
+TITLE_DATA_TABLE(kFieldNameData);
+
+}  // namespace
+
+}  // namespace title

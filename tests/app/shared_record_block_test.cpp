@@ -1,0 +1,145 @@
+// The shared record block, its setting accessors and the index labels.
+
+#include "generated/default/app/shared_record_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "generated/default/app/app_data.h"
+#include "generated/default/snapshots/snapshot_store.h"
+#include "tests/support/guest_fixture.h"
+
+namespace {
+
+using namespace title;
+
+class SharedRecordBlockTest : public test::GuestFixture {
+  protected:
+    ~SharedRecordBlockTest() override {
+        if (Block() != 0) DestroySharedRecordBlock(guest());
+    }
+    uint32_t Block() { return Load32(app_data::kSharedRecordBlockPointer); }
+};
+
+TEST_F(SharedRecordBlockTest, RecordsLieAtTheirOffsetsAndStartWithTheirSettings) {
+    CreateSharedRecordBlock(guest());
+    const uint32_t block = Block();
+    ASSERT_NE(block, 0u);
+    EXPECT_EQ(GetSharedRecord28(guest(), 0), block + 1280);
+    EXPECT_EQ(GetSharedRecord28(guest(), 19), block + 1280 + 28 * 19);
+    EXPECT_EQ(GetSharedRecord64(guest(), 0), block);
+    EXPECT_EQ(GetSharedRecord64(guest(), 19), block + 1216);
+    for (int32_t i : {0, 19}) {
+        SharedRecord64Ptr r(GetSharedRecord64(guest(), i));
+        EXPECT_EQ(uint32_t(r->owned_buffer), 0u);
+        EXPECT_EQ(int32_t(r->word4), 2);
+        EXPECT_EQ(int32_t(r->word36), 69);
+        for (int32_t level : {int32_t(r->level40), int32_t(r->level44), int32_t(r->level48),
+                              int32_t(r->level52), int32_t(r->level56)})
+            EXPECT_EQ(level, 0);
+        EXPECT_EQ(r->flag60, 0);
+    }
+    EXPECT_EQ(ReportCount(), 0u);
+}
+
+TEST_F(SharedRecordBlockTest, ResetGivesOneOneZeroAndZeroCounts) {
+    CreateSharedRecordBlock(guest());
+    SharedRecord28Ptr r(GetSharedRecord28(guest(), 7));
+    std::memset(r.get(), 0x5A, sizeof(SharedRecord28));
+    ResetSharedRecord28(guest(), r);
+    EXPECT_EQ(float(r->value0), 1.0f);
+    EXPECT_EQ(float(r->value4), 1.0f);
+    EXPECT_EQ(float(r->value8), 0.0f);
+    EXPECT_EQ(int32_t(r->fouls), 0);
+    EXPECT_EQ(int32_t(r->points), 0);
+    EXPECT_EQ(int32_t(r->assists), 0);
+    EXPECT_EQ(int32_t(r->rebounds), 0);
+    ResetSharedRecord28(guest(), SharedRecord28Ptr());  // no record: nothing to do, no crash
+}
+
+TEST_F(SharedRecordBlockTest, SettingAccessorsReadWhatTheSettersWroteOrTheTopLevel) {
+    CreateSharedRecordBlock(guest());
+    SharedRecord64Ptr r(GetSharedRecord64(guest(), 3));
+    SetWord40(guest(), r, 1);
+    SetMatchSettingWord48(guest(), r, 2);
+    SetMatchSettingWord52(guest(), r, 3);
+    SetMatchSettingWord56(guest(), r, 0);
+    SetMatchSettingByte60(guest(), r, 1);
+    EXPECT_EQ(GetMatchSettingWord40(guest(), r, 0), 1);
+    EXPECT_EQ(int32_t(r->level48), 2);
+    EXPECT_EQ(GetMatchSettingWord52(guest(), r, 0), 3);
+    EXPECT_EQ(GetMatchSettingWord52(guest(), r, 1), 4);
+    EXPECT_EQ(GetMatchSettingWord56(guest(), r, 0), 0);
+    EXPECT_EQ(GetMatchSettingWord44(guest(), r, 7), 4);
+    EXPECT_EQ(GetMatchSettingByte60(guest(), r), 1);
+}
+
+// Without a block, or outside 0..19, the title's address would lie near guest 0.
+TEST_F(SharedRecordBlockTest, NoBlockOrABadIndexGivesNoRecordAndIsReported) {
+    EXPECT_EQ(GetSharedRecord64(guest(), 0), 0u);
+    EXPECT_EQ(GetSharedRecord28(guest(), 5), 0u);
+    EXPECT_EQ(ReportCount(), 2u);
+    CreateSharedRecordBlock(guest());
+    for (int32_t i : {-1, 20}) {
+        SCOPED_TRACE(i);
+        ClearReports();
+        EXPECT_EQ(GetSharedRecord64(guest(), i), 0u);
+        EXPECT_EQ(GetSharedRecord28(guest(), i), 0u);
+        EXPECT_EQ(ReportCount(), 2u);
+    }
+    // What callers then do with the null record changes nothing and reads as zeroed.
+    SharedRecord64Ptr none;
+    SetWord40(guest(), none, 3);
+    SetMatchSettingWord52(guest(), none, 3);
+    SetMatchSettingByte60(guest(), none, 1);
+    EXPECT_EQ(GetMatchSettingWord52(guest(), none, 0), 0);
+    EXPECT_EQ(GetMatchSettingWord40(guest(), none, 1), 4);
+    EXPECT_EQ(GetMatchSettingByte60(guest(), none), 0);
+}
+
+TEST_F(SharedRecordBlockTest, DestroyFreesTheOwnedBuffersAndForgetsTheBlock) {
+    CreateSharedRecordBlock(guest());
+    const uint32_t buffer = heap().Alloc(32);
+    SharedRecord64Ptr(GetSharedRecord64(guest(), 4))->owned_buffer = buffer;
+    const uint32_t block = Block();
+    DestroySharedRecordBlock(guest());
+    EXPECT_EQ(Block(), 0u);
+    EXPECT_EQ(heap().BlockSize(buffer), 0u) << "the owned buffer is freed";
+    EXPECT_EQ(heap().BlockSize(block), 0u);
+    ClearReports();
+    DestroySharedRecordBlock(guest());
+    EXPECT_EQ(ReportCount(), 1u) << "destroying no block is reported";
+}
+
+TEST_F(SharedRecordBlockTest, TheSnapshotHoldsAllButTheCountsCreditedOnLiveSteps) {
+    CreateSharedRecordBlock(guest());
+    auto store = New<MatchSnapshotStore>();
+    ConstructMatchSnapshotStore(guest(), store, 0);
+    RegisterSharedRecordBlock(guest(), store);
+    EXPECT_EQ(ReportCount(), 0u) << "the rows cover the block without gaps";
+    const uint32_t block = Block();
+    ASSERT_EQ(int32_t(store->entry_count), 22);
+    GuestPtr<SnapshotBlockEntry> entries(store->entries);
+    EXPECT_EQ(uint32_t(entries[0].address), block);
+    EXPECT_EQ(uint32_t(entries[0].size), 1280u);
+    for (uint32_t i = 0; i < 20; ++i) {
+        EXPECT_EQ(uint32_t(entries[1 + i].address), block + 1280 + 28 * i);
+        EXPECT_EQ(uint32_t(entries[1 + i].size), 16u) << "levels and fouls, not points, assists, rebounds";
+    }
+    EXPECT_EQ(uint32_t(entries[21].address), block + 1840);
+    EXPECT_EQ(uint32_t(entries[21].size), 12u);
+    EXPECT_EQ(uint32_t(store->total_size), 1280u + 20 * 16 + 12);
+    ReleaseSnapshotStore(guest(), store);
+}
+
+TEST_F(SharedRecordBlockTest, IndexLabelsStepDownFourBytes) {
+    EXPECT_EQ(GetIndexLabel(guest(), 0), 0x8200c2c4u);
+    EXPECT_EQ(GetIndexLabel(guest(), 31), 0x8200c248u);
+    EXPECT_EQ(ReportCount(), 0u);
+    EXPECT_EQ(GetIndexLabel(guest(), 32), 0u);
+    EXPECT_EQ(GetIndexLabel(guest(), -1), 0u);
+    EXPECT_EQ(ReportCount(), 2u);
+}
+
+}  // namespace
