@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "generated/default/app/ui_manager_access.h"
 #include "generated/default/core/system_services.h"
 #include "generated/default/online/online_data.h"
 #include "generated/default/online/online_manager.h"
 #include "generated/default/online/online_session.h"
 #include "generated/default/online/online_task_worker.h"
+#include "generated/default/ui/ui_manager.h"
 #include "runtime/memory/guest_layout.h"
 #include "tests/support/guest_fixture.h"
 
@@ -24,12 +24,10 @@ using namespace title;
 
 using Unlocks = std::vector<std::pair<int32_t, uint32_t>>;
 Unlocks g_award_unlocks;
-uint32_t g_award_ui = 0;
 
 void AwardRecordUnlock(Guest&, uint32_t, int32_t user, uint32_t achievement) {
     g_award_unlocks.emplace_back(user, achievement);
 }
-uint32_t AwardFakeGetUiManager(Guest&) { return g_award_ui; }
 
 constexpr uint32_t kAwardRecorderEntry = tern::memory::kTestCodeBase + 0x720;
 
@@ -37,7 +35,6 @@ class AchievementAwardTest : public test::GuestFixture {
   protected:
     AchievementAwardTest() {
         g_award_unlocks.clear();
-        Patch(ui_manager_access::kGetUiManagerEntry, &TranslatedEntry<&AwardFakeGetUiManager>);
         Patch(kAwardRecorderEntry, &TranslatedEntry<&AwardRecordUnlock>);
         // A worker whose unlock slot is the recorder.
         const uint32_t vtable = Alloc(8);
@@ -48,11 +45,11 @@ class AchievementAwardTest : public test::GuestFixture {
         services->online_task_worker = worker;
         Store32(system_services_data::kSystemServices, services.address());
         // Player one has controller 2, player two controller 3.
-        g_award_ui = Alloc(392);
+        GuestPtr<UiManager> ui = GetUiManager(guest());
         for (uint32_t player = 0; player < 2; ++player) {
             side_words_[player] = Alloc(4);
-            Store32(g_award_ui + ui_manager_access::kSideWordPointerOffset[player], side_words_[player]);
-            Store32(g_award_ui + ui_manager_access::kControllerOffset[player], 2 + player);
+            ui->side_choice[player] = side_words_[player];
+            ui->controller[player] = int32_t(2 + player);
         }
     }
     void Patch(uint32_t address, PPCFunc* fn) {

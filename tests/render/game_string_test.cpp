@@ -122,7 +122,7 @@ class GameWideStringTest : public GameStringTest {
   protected:
     GuestPtr<GameWideString> NewWide() {
         auto s = New<GameWideString>();
-        InitTextRecord(guest(), s);
+        ConstructTextRecord(guest(), s);
         return s;
     }
     std::u16string Units(GuestPtr<GameWideString> s) {

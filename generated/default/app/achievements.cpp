@@ -1,15 +1,21 @@
 #include "generated/default/app/achievements.h"
 
-#include "generated/default/app/ui_manager_access.h"
 #include "generated/default/core/assert.h"
 #include "generated/default/core/system_services.h"
 #include "generated/default/online/online_manager.h"
 #include "generated/default/online/online_session.h"
+#include "generated/default/ui/ui_manager.h"
 
 namespace title {
 
 namespace {
 constexpr uint32_t kQueueAchievementUnlockSlot = 1;
+
+// The side player 0 or 1 plays (0 or 1; 2: none), -1 without a manager or word.
+int32_t SideChoice(GuestPtr<UiManager> ui, uint32_t player) {
+    const uint32_t word = ui ? uint32_t(ui->side_choice[player]) : 0;
+    return word != 0 ? int32_t(Load32(word)) : -1;
+}
 }  // namespace
 
 void AwardSideAchievement(Guest& g, int32_t side, int32_t achievement) {
@@ -18,12 +24,12 @@ void AwardSideAchievement(Guest& g, int32_t side, int32_t achievement) {
     const uint32_t session = manager != 0 ? uint32_t(GuestPtr<OnlineManager>(manager)->session) : 0;
     if (session == 0) {
         for (int32_t player = 0; player < 2; ++player)
-            QueueUserAchievement(g, AppUiControllerForSide(g, side, player), achievement);
+            QueueUserAchievement(g, GetControllerForSide(g, side, player), achievement);
         return;
     }
-    const uint32_t ui = AppGetUiManager(g);
+    GuestPtr<UiManager> ui = GetUiManager(g);
     for (uint32_t player = 0; player < 2; ++player) {
-        if (AppUiSideWord(ui, player) != side) continue;
+        if (SideChoice(ui, player) != side) continue;
         GuestPtr<SessionMember> member(
             SessionGetMember(g, GuestPtr<OnlineSessionBase>(session), int32_t(player)));
         // A session shorter than the two players has no member to serve.

@@ -90,26 +90,21 @@ uint32_t GameStringEquals(Guest&, GuestPtr<GameString> s, GuestPtr<char> text) {
 }
 TITLE_FUNCTION(0x820dfea8, GameStringEquals);
 
-void ClearWideString(Guest& g, GuestPtr<GameWideString> s) {
-    FreeTextRecord(g, s);
-    InitTextRecord(g, s);
-}
-
 void AssignWideStringFromNarrow(Guest& g, GuestPtr<GameWideString> s, GuestPtr<char> text,
                                 int32_t max_bytes) {
     if (!text || text.get()[0] == '\0' || max_bytes == 0) {
-        ClearWideString(g, s);
+        InitTextRecord(g, s);
         return;
     }
     uint32_t length = uint32_t(std::strlen(text.get()));
     if (max_bytes > 0 && uint32_t(max_bytes) < length) length = uint32_t(max_bytes);
     if (uint32_t(s->capacity) < length) {
-        FreeTextRecord(g, s);
         const uint32_t buffer = AllocTracked(g, 2 * (length + 1));
         if (!buffer) {
             InitTextRecord(g, s);
             return;
         }
+        FreeTextRecord(g, s);
         s->chars = buffer;
         s->capacity = length;
     }
@@ -118,7 +113,7 @@ void AssignWideStringFromNarrow(Guest& g, GuestPtr<GameWideString> s, GuestPtr<c
                                                     s->chars, int32_t(uint32_t(s->capacity)));
     if (s->capacity != 0u && units == 0) {
         AssertMsg(g, 0, render_data::kWideConversionFailedMessage, text.address());
-        ClearWideString(g, s);
+        InitTextRecord(g, s);
         return;
     }
     s->length = uint32_t(units);

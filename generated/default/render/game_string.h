@@ -42,9 +42,6 @@ using GameWideString = WideTextRecord;
 // Converts UTF-8 `text`, cut to `max_bytes` bytes when that is not negative,
 // into the wide string. Invalid UTF-8 is reported and leaves the string empty.
 void AssignWideStringFromNarrow(Guest& g, GuestPtr<GameWideString> s, GuestPtr<char> text, int32_t max_bytes);
-// The wide clear: frees the text unless it is the shared empty wide text and
-// empties the string.
-void ClearWideString(Guest& g, GuestPtr<GameWideString> s);
 
 // Frees the string's text unless it is the shared empty text; leaves the fields as they are.
 void ReleaseGameString(Guest& g, GuestPtr<GameString> s);

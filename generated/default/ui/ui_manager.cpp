@@ -1,6 +1,7 @@
 #include "generated/default/ui/ui_manager.h"
 
 #include "generated/default/app/roster_team.h"
+#include "generated/default/app/shared_helpers.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
 #include "generated/default/sdk/xui/xui_framework.h"
@@ -95,7 +96,7 @@ void ConstructUiManager(Guest& g, GuestPtr<UiManager> m) {
 
     for (auto& word : m->side_choice) {
         word = AllocTracked(g, 4);
-        if (word != 0u) Store32(word, kNoSide);
+        SetFlagWord2(g, word);
     }
 
     m->overlay_scene_init = AllocRecord<OverlaySceneInit>(g);
