@@ -169,7 +169,7 @@ uint32_t StartOnlineTaskWorker(Guest&, uint32_t block) {
 TITLE_FUNCTION_SYNTHETIC(StartOnlineTaskWorker);
 
 namespace {
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 const TitleDatum kOnlineData[] = {
     DatumU32("online: notification listener", kNotificationListener, 0, C),
     DatumU32("online: system request tracker", kSystemRequestTracker, 0, C),
