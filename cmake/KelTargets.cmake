@@ -41,6 +41,36 @@ function(kel_test_build_speed target)
     endif()
 endfunction()
 
+# kel_unity_by_folder(<target> <batch>): the library's files compile <batch> at
+# a time as one translation unit, never mixing folders, so only the files of one
+# folder must keep their names apart (the same rule as the test folders). A
+# file with SKIP_UNITY_BUILD_INCLUSION set compiles alone.
+function(kel_unity_by_folder target batch)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(root ${target} SOURCE_DIR)
+    set(keys)
+    foreach(src ${sources})
+        if(NOT src MATCHES "\\.(cpp|cc|cxx)$")
+            continue()
+        endif()
+        get_filename_component(path ${src} ABSOLUTE BASE_DIR ${root})
+        get_source_file_property(alone ${path} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+        if(alone)
+            continue()
+        endif()
+        get_filename_component(folder ${path} DIRECTORY)
+        file(RELATIVE_PATH rel ${root} ${folder})
+        string(MAKE_C_IDENTIFIER "unity_${rel}" key)
+        if(NOT DEFINED count_${key})
+            set(count_${key} 0)
+        endif()
+        math(EXPR index "${count_${key}} / ${batch}")
+        set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${key}_${index}")
+        math(EXPR count_${key} "${count_${key}} + 1")
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
 # kel_add_bench(<name> SOURCES ... LIBS ...): built, not run by CI.
 function(kel_add_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -24,6 +24,12 @@ namespace title {
 enum class DataKind { F32, U32, Text, WideText, F64 };
 enum class DataOrigin { Given, Chosen };
 
+// Short forms for the origin column of a table (`using data_origin::C;`).
+namespace data_origin {
+inline constexpr DataOrigin G = DataOrigin::Given;
+inline constexpr DataOrigin C = DataOrigin::Chosen;
+}  // namespace data_origin
+
 struct TitleDatum {
     std::string_view role;
     uint32_t address;

@@ -13,7 +13,7 @@
 namespace importer {
 namespace {
 
-constexpr size_t kMaxDestinationLength = 195;
+constexpr size_t kMaxPrepareDestinationLength = 195;
 constexpr size_t kMaxScriptCommandLength = 640;  // terminator included
 constexpr const char* kScriptFolder = "/launcher-support/Apply-TitleMenuPatches.ps1";
 
@@ -58,7 +58,7 @@ int PrepareGameFolder(const std::string& source, const std::string& destination,
     std::string full = hostapi::FullPath(destination);
     SetRunMode(RunMode::kPrepare);
     while (full.size() > 1 && full.back() == '/') full.pop_back();
-    if (full.empty() || full.size() > kMaxDestinationLength) {
+    if (full.empty() || full.size() > kMaxPrepareDestinationLength) {
         PrintLine("ERROR The game folder path is not usable.\n");
         return kExitFileSystem;
     }

@@ -8,7 +8,7 @@ namespace title {
 namespace {
 
 using namespace core_data;
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 
 constexpr TitleDatum kCoreData[] = {
     DatumU32("core: allocation count", kAllocCount, 0, C),

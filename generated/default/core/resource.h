@@ -4,16 +4,11 @@
 
 #include <cstdint>
 
+#include "generated/default/core/named_object.h"
 #include "generated/default/title_function.h"
 #include "generated/default/users/resource_registry.h"
 
 namespace title {
-
-struct FixedName {
-    char text[256];
-    be<uint32_t> length;
-};
-static_assert(sizeof(FixedName) == 260);
 
 // ResourceEntry and ResourceObject are the registry's records (users/resource_registry.h).
 

@@ -9,7 +9,7 @@ namespace title {
 namespace {
 
 using namespace resource_data;
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 
 constexpr TitleDatum kResourceData[] = {
     DatumText("resource: creation trace format", kCreateTraceFormat, "Resource: %s\n", C),

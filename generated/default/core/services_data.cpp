@@ -8,7 +8,7 @@ namespace title {
 namespace {
 
 using namespace services_data;
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 
 constexpr TitleDatum kServicesData[] = {
     DatumU32("core: node-tree table", kNodeTreeTablePointer, 0, C),

@@ -12,6 +12,7 @@
 #include "generated/default/core/path_alias.h"
 #include "generated/default/core/profiler.h"
 #include "generated/default/core/resource.h"
+#include "generated/default/core/services_data.h"
 #include "generated/default/effects/effects_data.h"
 #include "generated/default/effects/expression_functions.h"
 #include "generated/default/effects/timed_entries.h"
@@ -163,7 +164,7 @@ void InitFloatParameters(Guest& g) {
                                                    {zero, one, r}, {zero, one, r}, {zero, one, r}};
     for (uint32_t i = 0; i < kFloatParameterCount; ++i) {
         GuestPtr<FloatParameterRecord> record = FloatParameter(i);
-        AssertMsg(g, Load8(kEmptyStringSentinel) == 0, kEmptyTextMessage);
+        AssertMsg(g, Load8(kEmptyStringSentinel) == 0, services_data::kEmptyTextMessage);
         SetGameStringEmpty(GuestPtr<GameString>(record.address()));
         AssignStringChars(g, GuestPtr<GameString>(record.address()),
                           GuestPtr<char>(kFloatParameterNames + 32 * i), -1);
@@ -217,7 +218,7 @@ void RunTitleInitializers(Guest& g) { crt::RunInitializerTable(g, kInitializerTa
 
 namespace {
 
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 
 // The initialiser table; the static tables' initialisers come first.
 std::vector<TitleDatum> BuildInitializerTable() {
@@ -261,7 +262,6 @@ constexpr TitleDatum kStaticData[] = {
     DatumF64("core: clock scale", kClockScaleConstant, 1.0, C),
     DatumF64("core: clock start", kClockStartConstant, 0.0, C),
     DatumText("core: start-up section name", kStartupSectionName, "Startup", C),
-    DatumText("core: shared empty text message", kEmptyTextMessage, "Shared empty text is not empty", C),
 };
 TITLE_DATA_TABLE(kStaticData);
 

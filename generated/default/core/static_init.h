@@ -17,7 +17,6 @@ constexpr uint32_t kSlotTable64 = 0x84671100;         // 64 records of 36 bytes
 constexpr uint32_t kClockScaleConstant = 0x84671a00;  // double
 constexpr uint32_t kClockStartConstant = 0x84671a08;  // double
 constexpr uint32_t kStartupSectionName = 0x84671a10;
-constexpr uint32_t kEmptyTextMessage = 0x84671a40;
 // The initialiser table: guest code addresses, 0 and -1 skipped.
 constexpr uint32_t kInitializerTable = 0x84672000;
 constexpr uint32_t kInitializerTableEnd = kInitializerTable + 4 * 64;

@@ -14,7 +14,19 @@ using namespace static_tables;
 
 namespace {
 
-enum PointConstant { A, B, C, D, E, F, G, H, J, K, L };
+enum PointConstant {
+    kPointA,
+    kPointB,
+    kPointC,
+    kPointD,
+    kPointE,
+    kPointF,
+    kPointG,
+    kPointH,
+    kPointJ,
+    kPointK,
+    kPointL
+};
 float P(PointConstant c) { return LoadF32(kPointConstants + 4 * uint32_t(c)); }
 
 void SetPoint(uint32_t list, uint32_t point, float x, float y) {
@@ -43,10 +55,11 @@ void InitStaticPointLists(Guest&) {
     SetPoint(1, 14, u, 0.0f);
     // Lists 3 to 7: list 3 starts with (W − A, B); in lists 4 to 7 the point
     // (U, 0) takes places 0 to 3 in turn among the three shared points.
-    const float shared[3][2] = {{w - P(C), P(D)}, {P(E), P(F)}, {P(G), P(H)}};
+    const float shared[3][2] = {
+        {w - P(kPointC), P(kPointD)}, {P(kPointE), P(kPointF)}, {P(kPointG), P(kPointH)}};
     for (uint32_t list = 2; list < 7; ++list) {
         if (list == 2) {
-            SetPoint(list, 0, w - P(A), P(B));
+            SetPoint(list, 0, w - P(kPointA), P(kPointB));
             for (uint32_t k = 0; k < 3; ++k) SetPoint(list, k + 1, shared[k][0], shared[k][1]);
         } else {
             const uint32_t u_place = list - 3;
@@ -60,12 +73,12 @@ void InitStaticPointLists(Guest&) {
                 }
             }
         }
-        SetPoint(list, 4, w - P(G), P(B));
-        SetPoint(list, 5, w, P(B));
-        SetPoint(list, 6, w - P(J), P(D));
-        SetPoint(list, 7, P(G), P(K));
-        SetPoint(list, 8, P(E), P(L));
-        if (list != 6) SetPoint(list, 14, w - P(A), P(B));
+        SetPoint(list, 4, w - P(kPointG), P(kPointB));
+        SetPoint(list, 5, w, P(kPointB));
+        SetPoint(list, 6, w - P(kPointJ), P(kPointD));
+        SetPoint(list, 7, P(kPointG), P(kPointK));
+        SetPoint(list, 8, P(kPointE), P(kPointL));
+        if (list != 6) SetPoint(list, 14, w - P(kPointA), P(kPointB));
     }
 }
 TITLE_FUNCTION_SYNTHETIC(InitStaticPointLists);

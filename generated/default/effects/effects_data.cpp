@@ -10,7 +10,7 @@ namespace title {
 namespace {
 
 using namespace effects_data;
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 
 constexpr TitleDatum kExpressionParserData[] = {
     DatumText("effects: expression blank set", kExpressionBlankSet, " \t\r\n", C),

@@ -281,7 +281,7 @@ uint32_t BuiltinExpressionInitializer(uint32_t init_index) {
 }
 
 namespace {
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 constexpr TitleDatum kEffectsData[] = {
     DatumF32("effects: sine curve factor", kSineFactor, 6.2831855f, C),
     DatumF32("effects: triangle split", kTriangleSplit, 0.5f, C),

@@ -237,7 +237,7 @@ uint32_t NodeConditionResult(Guest& g, uint32_t node) {
 }
 
 namespace {
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 // Slots 0, 1 and 3 of the four virtual tables; the parser fills slot 2.
 const TitleDatum kExpressionNodeVtables[] = {
     DatumU32("ExpressionNode vtable: evaluate", kExpressionNodeVtable + 0,

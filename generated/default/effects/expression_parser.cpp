@@ -243,7 +243,7 @@ int32_t FindKeyword(Guest&, GuestPtr<char> name) {
 TITLE_FUNCTION_SYNTHETIC(FindKeyword);
 
 namespace {
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 // Slot 2 of the node classes' virtual tables; the nodes fill the others.
 const TitleDatum kParseSlots[] = {
     DatumU32("SequenceNode vtable: parse", kSequenceNodeVtable + 8, GuestAddressOf<&ParseSequenceNode>(), C),

@@ -8,7 +8,7 @@ namespace title {
 namespace {
 
 using namespace gfx_data;
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 
 constexpr TitleDatum kGfxData[] = {
     DatumU32("gfx: texture serial counter", kTextureSerialCounter, 0, C),

@@ -4,7 +4,7 @@
 
 namespace title {
 namespace {
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 constexpr TitleDatum kFloatParameterData[] = {
     DatumText("models: float parameter name 1", kFloatParameterNames + 0 * 32, "scale", C),
     DatumText("models: float parameter name 2", kFloatParameterNames + 1 * 32, "alpha", C),

@@ -8,7 +8,7 @@ namespace title {
 namespace {
 
 using namespace models_data;
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 
 // Floats are printed with nine significant digits, which a float scan reads
 // back to the same float, so a saved definition loads exactly.

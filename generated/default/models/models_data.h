@@ -5,10 +5,13 @@
 
 #include <cstdint>
 
+#include "runtime/memory/guest_ptr.h"
+
 namespace title::models_data {
 
 // Shared floats of the image (listed with the core's constants).
 inline constexpr uint32_t kFloatZero = 0x82001324;
+inline float LoadFloatZero() { return ::LoadF32(kFloatZero); }
 
 // Text serializer: class tables.
 inline constexpr uint32_t kTextSerializerVtable = 0x8201a340;  // 19 slots

@@ -11,8 +11,6 @@ using namespace models_data;
 
 namespace {
 
-float Zero() { return LoadF32(kFloatZero); }
-
 RampedValuePtr AngleX(RampedTriplePtr t) { return t.At(&RampedTriple::angle_x); }
 RampedValuePtr AngleY(RampedTriplePtr t) { return t.At(&RampedTriple::angle_y); }
 RampedValuePtr Third(RampedTriplePtr t) { return t.At(&RampedTriple::third); }
@@ -23,8 +21,8 @@ void RotateXThenY(Guest& g, RampedTriplePtr t, MatrixPtr out) {
     StackBuffer rotations(g, 2 * sizeof(Matrix44));
     MatrixPtr rot_x = rotations.As<Matrix44>();
     MatrixPtr rot_y = rot_x + 1;
-    MatrixSetTransform(g, rot_y, MatrixModeRotateY, t->angle_y.value, Zero(), Zero());
-    MatrixSetTransform(g, rot_x, MatrixModeRotateX, t->angle_x.value, Zero(), Zero());
+    MatrixSetTransform(g, rot_y, MatrixModeRotateY, t->angle_y.value, LoadFloatZero(), LoadFloatZero());
+    MatrixSetTransform(g, rot_x, MatrixModeRotateX, t->angle_x.value, LoadFloatZero(), LoadFloatZero());
     MatrixMultiply(g, out, rot_x, rot_y);
 }
 
@@ -70,7 +68,7 @@ RampedTriplePtr ConstructRampedTriple(Guest& g, RampedTriplePtr t) {
     InitRampedValue(g, AngleX(t));
     InitRampedValue(g, AngleY(t));
     InitRampedValue(g, Third(t));
-    for (auto& v : t->translation) v = Zero();
+    for (auto& v : t->translation) v = LoadFloatZero();
     return t;
 }
 TITLE_FUNCTION(0x821186f8, ConstructRampedTriple);
@@ -123,8 +121,8 @@ RampedQuadPtr ConstructRampedQuad(Guest& g, RampedQuadPtr q) {
     ConstructRampedTriple(g, TripleOf(q));
     q->triple.vtable = kRampedQuadVtable;
     InitRampedValue(g, q.At(&RampedQuad::distance));
-    for (auto& v : q->first_offset) v = Zero();
-    for (auto& v : q->second_offset) v = Zero();
+    for (auto& v : q->first_offset) v = LoadFloatZero();
+    for (auto& v : q->second_offset) v = LoadFloatZero();
     q->triple.kind = kRampedQuadKind;
     return q;
 }
@@ -182,7 +180,7 @@ RampedQuadPtr DeleteRampedQuad(Guest& g, RampedQuadPtr q, uint32_t flags) {
 TITLE_FUNCTION(0x82119198, DeleteRampedQuad);
 
 namespace {
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 const TitleDatum kRampedParameterClasses[] = {
     DatumU32("RampedTriple vtable: delete", kRampedTripleVtable, GuestAddressOf<&DeleteRampedTriple>(), C),
     DatumU32("RampedTriple vtable: apply", kRampedTripleVtable + 4, GuestAddressOf<&ApplyRampedTriple>(), C),

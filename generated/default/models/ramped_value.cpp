@@ -11,8 +11,6 @@ using namespace models_data;
 
 namespace {
 
-float Zero() { return LoadF32(kFloatZero); }
-
 void AddCapped(RampedValuePtr r, float amount) {
     r->speed = float(r->speed) + amount;
     if (float(r->speed_limit) < float(r->speed)) r->speed = float(r->speed_limit);
@@ -20,15 +18,15 @@ void AddCapped(RampedValuePtr r, float amount) {
 
 void SubtractFloored(RampedValuePtr r, float amount) {
     r->speed = float(r->speed) - amount;
-    const float zero = Zero();
+    const float zero = LoadFloatZero();
     if (zero > float(r->speed)) r->speed = zero;
 }
 
 }  // namespace
 
 void InitRampedValue(Guest&, RampedValuePtr r) {
-    r->value = Zero();
-    r->speed = Zero();
+    r->value = LoadFloatZero();
+    r->speed = LoadFloatZero();
     r->speed_limit = LoadF32(kRampSpeedLimit);
     r->acceleration = LoadF32(kRampAcceleration);
     r->deceleration = LoadF32(kRampDeceleration);

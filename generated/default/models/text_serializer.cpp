@@ -50,8 +50,6 @@ void WritePrinted(Guest& g, SerializerPtr s, GuestPtr<char> key, uint32_t format
     WriteNamedText(g, sink, key, text.As<char>());
 }
 
-float Zero() { return LoadF32(kFloatZero); }
-
 }  // namespace
 
 SerializerPtr ConstructSerializerBase(Guest&, SerializerPtr s) {
@@ -67,7 +65,7 @@ SerializerPtr DeleteSerializerBase(Guest& g, SerializerPtr s, uint32_t flags) {
 }
 TITLE_FUNCTION(0x821705b0, DeleteSerializerBase);
 
-float SerializerBaseReadFloat(Guest&, SerializerPtr) { return Zero(); }
+float SerializerBaseReadFloat(Guest&, SerializerPtr) { return LoadFloatZero(); }
 TITLE_FUNCTION(0x82170590, SerializerBaseReadFloat);
 
 SerializerPtr CreateTextSerializer(Guest& g, SerializerPtr s, GuestPtr<GameString> path, uint32_t reading) {
@@ -122,7 +120,7 @@ TITLE_FUNCTION(0x82162850, ReadSerializedInt);
 
 float ReadSerializedFloat(Guest& g, SerializerPtr s) {
     StackBuffer value(g, 4);
-    StoreF32(value.address(), Zero());
+    StoreF32(value.address(), LoadFloatZero());
     if (uint32_t text = ValueText(TakeAttribute(g, s)))
         crt::Sscanf(g, text, kFloatScanFormat, value.address());
     return LoadF32(value.address());
@@ -134,7 +132,7 @@ void ReadSerializedVector4Rotated(Guest& g, SerializerPtr s, FloatOut out) {
     if (!text) return;
     StackBuffer scanned(g, 16);  // elements 0 to 3
     const uint32_t e = scanned.address();
-    for (uint32_t i = 0; i < 4; ++i) StoreF32(e + 4 * i, Zero());
+    for (uint32_t i = 0; i < 4; ++i) StoreF32(e + 4 * i, LoadFloatZero());
     crt::Sscanf(g, text, kVector4ScanFormat, e + 4, e + 8, e + 12, e);
     for (uint32_t i = 0; i < 4; ++i) out[i] = LoadF32(e + 4 * i);
 }
@@ -232,7 +230,7 @@ namespace {
 #define SERIALIZER_SLOT(slot, fn) \
     DatumU32("TextSerializer vtable: " #fn, kTextSerializerVtable + 4 * (slot), GuestAddressOf<&fn>(), C)
 
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 const TitleDatum kTextSerializerClasses[] = {
     SERIALIZER_SLOT(kSerializerDelete, DeleteTextSerializer),
     SERIALIZER_SLOT(kSerializerReadValue, ReadSerializedValue),

@@ -6,7 +6,7 @@ namespace title {
 
 namespace {
 using namespace online_data;
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 constexpr TitleDatum kTransportData[] = {
     DatumU32("online: network transport", kNetTransportSingleton, 0, C),
     DatumU32("online: cached network transport", kCachedNetTransport, 0, C),

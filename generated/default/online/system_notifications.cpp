@@ -163,7 +163,7 @@ void CreateSaveGameManager(Guest& g) {
 TITLE_FUNCTION_SYNTHETIC(CreateSaveGameManager);
 
 namespace {
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 const TitleDatum kOnlineData[] = {
     DatumU32("online: notification listener", kNotificationListener, 0, C),
     DatumU32("online: system request tracker", kSystemRequestTracker, 0, C),

@@ -330,7 +330,7 @@ void ShutdownVoiceChat(Guest& g) {
 TITLE_FUNCTION_SYNTHETIC(ShutdownVoiceChat);
 
 namespace {
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 constexpr TitleDatum kVoiceChatData[] = {
     DatumU32("online: voice chat mode", kVoiceChatMode, 1, C),
     DatumU32("online: voice second local mode", kVoiceSecondLocalMode, 2, C),

@@ -9,7 +9,7 @@ namespace title {
 namespace {
 
 using namespace snapshots_data;
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 
 constexpr TitleDatum kSnapshotsData[] = {
     // The match generator as the image holds it before the match set-up seeds it.

@@ -21,11 +21,10 @@ constexpr uint32_t kVoiceTextCount = 32;
 constexpr uint32_t kVoiceTextTable = 0x84685000;   // 32 records
 constexpr uint32_t kVoiceTextRecord = 0x84685600;  // one WideTextRecord
 // Four Matrix44: transform 0 starts as the identity, 1 to 3 with every element 0.
-constexpr uint32_t kAudioListenerTransforms = sound_data::kAudioListenerTransforms;
 constexpr uint32_t kAudioSystemFloat =
     sound_data::kAudioSystemGlobals + offsetof(AudioSystemGlobals, static_value);
 
-inline uint32_t AudioListenerTransform(uint32_t index) { return kAudioListenerTransforms + 64 * index; }
+inline uint32_t AudioListenerTransform(uint32_t index) { return sound_data::kAudioListenerTransforms + 64 * index; }
 
 inline GuestPtr<VoiceTextRecord> VoiceText(uint32_t i) {
     return GuestPtr<VoiceTextRecord>(kVoiceTextTable + uint32_t(sizeof(VoiceTextRecord)) * i);

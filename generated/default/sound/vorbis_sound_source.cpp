@@ -307,26 +307,26 @@ uint32_t GetVorbisDataSize(Guest& g, GuestPtr<VorbisSoundSource> source) {
 TITLE_FUNCTION_SYNTHETIC(GetVorbisDataSize);
 
 namespace {
-constexpr DataOrigin Ch = DataOrigin::Chosen;
+using data_origin::C;
 const TitleDatum kVorbisSoundSourceClass[] = {
     DatumU32("VorbisSoundSource vtable: destroy", kVorbisSoundSourceVtable + 4 * kSourceDestroy,
-             GuestAddressOf<&DestroyVorbisSoundSource>(), Ch),
+             GuestAddressOf<&DestroyVorbisSoundSource>(), C),
     DatumU32("VorbisSoundSource vtable: open file", kVorbisSoundSourceVtable + 4 * kSourceOpenFile,
-             GuestAddressOf<&OpenVorbisFile>(), Ch),
+             GuestAddressOf<&OpenVorbisFile>(), C),
     DatumU32("VorbisSoundSource vtable: open memory", kVorbisSoundSourceVtable + 4 * kSourceOpenMemory,
-             GuestAddressOf<&OpenVorbisMemory>(), Ch),
+             GuestAddressOf<&OpenVorbisMemory>(), C),
     DatumU32("VorbisSoundSource vtable: close", kVorbisSoundSourceVtable + 4 * kSourceClose,
-             GuestAddressOf<&CloseVorbisSource>(), Ch),
+             GuestAddressOf<&CloseVorbisSource>(), C),
     DatumU32("VorbisSoundSource vtable: read", kVorbisSoundSourceVtable + 4 * kSourceRead,
-             GuestAddressOf<&ReadVorbis>(), Ch),
+             GuestAddressOf<&ReadVorbis>(), C),
     DatumU32("VorbisSoundSource vtable: rewind", kVorbisSoundSourceVtable + 4 * kSourceRewind,
-             GuestAddressOf<&RewindVorbis>(), Ch),
+             GuestAddressOf<&RewindVorbis>(), C),
     DatumU32("VorbisSoundSource vtable: channels", kVorbisSoundSourceVtable + 4 * kSourceGetChannels,
-             GuestAddressOf<&GetVorbisChannels>(), Ch),
+             GuestAddressOf<&GetVorbisChannels>(), C),
     DatumU32("VorbisSoundSource vtable: data size", kVorbisSoundSourceVtable + 4 * kSourceGetDataSize,
-             GuestAddressOf<&GetVorbisDataSize>(), Ch),
+             GuestAddressOf<&GetVorbisDataSize>(), C),
     DatumU32("VorbisSoundSource vtable: sample rate", kVorbisSoundSourceVtable + 4 * kSourceGetSampleRate,
-             GuestAddressOf<&GetVorbisSampleRate>(), Ch),
+             GuestAddressOf<&GetVorbisSampleRate>(), C),
 };
 TITLE_DATA_TABLE(kVorbisSoundSourceClass);
 }  // namespace

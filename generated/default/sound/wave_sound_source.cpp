@@ -289,26 +289,26 @@ uint32_t GetWaveSampleRate(Guest&, GuestPtr<WaveSoundSource> source) {
 TITLE_FUNCTION_SYNTHETIC(GetWaveSampleRate);
 
 namespace {
-constexpr DataOrigin Ch = DataOrigin::Chosen;
+using data_origin::C;
 const TitleDatum kWaveSoundSourceClass[] = {
     DatumU32("WaveSoundSource vtable: destroy", kWaveSoundSourceVtable + 4 * kSourceDestroy,
-             GuestAddressOf<&DestroyWaveSoundSource>(), Ch),
+             GuestAddressOf<&DestroyWaveSoundSource>(), C),
     DatumU32("WaveSoundSource vtable: open file", kWaveSoundSourceVtable + 4 * kSourceOpenFile,
-             GuestAddressOf<&OpenWaveFile>(), Ch),
+             GuestAddressOf<&OpenWaveFile>(), C),
     DatumU32("WaveSoundSource vtable: open memory", kWaveSoundSourceVtable + 4 * kSourceOpenMemory,
-             GuestAddressOf<&OpenWaveMemory>(), Ch),
+             GuestAddressOf<&OpenWaveMemory>(), C),
     DatumU32("WaveSoundSource vtable: close", kWaveSoundSourceVtable + 4 * kSourceClose,
-             GuestAddressOf<&CloseWaveSource>(), Ch),
+             GuestAddressOf<&CloseWaveSource>(), C),
     DatumU32("WaveSoundSource vtable: read", kWaveSoundSourceVtable + 4 * kSourceRead,
-             GuestAddressOf<&ReadWave>(), Ch),
+             GuestAddressOf<&ReadWave>(), C),
     DatumU32("WaveSoundSource vtable: rewind", kWaveSoundSourceVtable + 4 * kSourceRewind,
-             GuestAddressOf<&RewindWave>(), Ch),
+             GuestAddressOf<&RewindWave>(), C),
     DatumU32("WaveSoundSource vtable: channels", kWaveSoundSourceVtable + 4 * kSourceGetChannels,
-             GuestAddressOf<&GetWaveChannels>(), Ch),
+             GuestAddressOf<&GetWaveChannels>(), C),
     DatumU32("WaveSoundSource vtable: data size", kWaveSoundSourceVtable + 4 * kSourceGetDataSize,
-             GuestAddressOf<&GetWaveDataSize>(), Ch),
+             GuestAddressOf<&GetWaveDataSize>(), C),
     DatumU32("WaveSoundSource vtable: sample rate", kWaveSoundSourceVtable + 4 * kSourceGetSampleRate,
-             GuestAddressOf<&GetWaveSampleRate>(), Ch),
+             GuestAddressOf<&GetWaveSampleRate>(), C),
 };
 TITLE_DATA_TABLE(kWaveSoundSourceClass);
 }  // namespace

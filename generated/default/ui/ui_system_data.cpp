@@ -8,7 +8,7 @@ namespace title {
 namespace {
 
 using namespace ui_data;
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 
 constexpr TitleDatum kUiSystemData[] = {
     DatumU32("ui: front-end lock", kFrontEndLock, 0, C),

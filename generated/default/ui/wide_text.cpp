@@ -85,7 +85,7 @@ void ReleaseAppCallbacks(Guest& g, uint32_t list) {
 TITLE_FUNCTION_SYNTHETIC(ReleaseAppCallbacks);
 
 namespace {
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 constexpr TitleDatum kUiData[] = {
     DatumU32("ui: shared empty wide text pointer", kEmptyWideTextPointer, kEmptyWideText, C),
     DatumU32("ui: shared empty wide text", kEmptyWideText, 0, C),

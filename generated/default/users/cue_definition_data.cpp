@@ -8,7 +8,7 @@ namespace title {
 namespace {
 
 using namespace cue_data;
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 
 constexpr TitleDatum kKeywordData[] = {
     DatumText("cue definitions: keyword definitions", kKeyDefinitions, "Defs", C),

@@ -341,8 +341,8 @@ TITLE_FUNCTION(0x8210f3d0, IsPadChannelDown);
 namespace {
 
 using tern::input::GamepadButton;
-constexpr auto C = DataOrigin::Chosen;
-constexpr auto G = DataOrigin::Given;
+using data_origin::C;
+using data_origin::G;
 
 constexpr uint32_t ChannelKeyText(uint32_t i) { return kChannelKeyTexts + 16 * i; }
 

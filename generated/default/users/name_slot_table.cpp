@@ -74,7 +74,7 @@ uint32_t SaveAt(Guest& g, GuestPtr<NameSlotTable> self, uint32_t path, uint32_t 
 
 // An empty routine of the lock block fills the slots the base class leaves unused.
 constexpr uint32_t kEmptyRoutine = 0x8210fc04;
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 constexpr TitleDatum kNameSlotVtableData[] = {
     DatumU32("users: name slot vtable 0", kNameSlotVtable + 0, 0x8210f6f8, C),
     DatumU32("users: name slot vtable 1", kNameSlotVtable + 4, 0x8210f750, C),

@@ -284,8 +284,8 @@ void UserRecordBaseDelete(Guest& g, GuestPtr<UserRecord> record, uint32_t flags)
 }
 TITLE_FUNCTION(0x82108e50, UserRecordBaseDelete);
 
-constexpr auto G = DataOrigin::Given;
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::G;
+using data_origin::C;
 
 constexpr TitleDatum kUserManagerData[] = {
     DatumU32("UserManager vtable: delete", kUserManagerVtable, 0x82108af8, G),

@@ -8,8 +8,8 @@ namespace title {
 namespace {
 
 using namespace users_data;
-constexpr auto C = DataOrigin::Chosen;
-constexpr auto G = DataOrigin::Given;
+using data_origin::C;
+using data_origin::G;
 
 constexpr TitleDatum kUsersData[] = {
     DatumU32("users: registry used count", kRegistryUsedCount, 0, G),

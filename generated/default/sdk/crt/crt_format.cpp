@@ -16,7 +16,6 @@ namespace title::crt {
 
 namespace {
 
-constexpr size_t kMaxFormatLength = 0x10000;
 constexpr size_t kMaxStringArgument = 0x100000;
 constexpr int kMaxField = 4096;  // widths and precisions past this are clamped
 

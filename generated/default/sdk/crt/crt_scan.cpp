@@ -14,7 +14,6 @@ namespace title::crt {
 
 namespace {
 
-constexpr size_t kMaxFormatLength = 0x10000;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 

@@ -22,12 +22,16 @@
 // format asks for.
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
 #include "generated/default/title_function.h"
 
 namespace title::crt {
+
+// The longest format text either the formatter or the scanner reads.
+inline constexpr size_t kMaxFormatLength = 0x10000;
 
 constexpr uint32_t kVaSlotSize = 8;
 constexpr uint32_t kVaHeaderSize = 8;

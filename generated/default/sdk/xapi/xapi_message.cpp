@@ -10,13 +10,13 @@
 namespace title::xapi {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_message_mutex;
 std::set<std::pair<uint32_t, uint64_t>> g_muted;
 uint32_t g_query_error = 0;
 }  // namespace
 
 void SetMuted(uint32_t slot, uint64_t remote, bool muted) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_message_mutex);
     if (muted) {
         g_muted.emplace(slot, remote);
     } else {
@@ -25,13 +25,13 @@ void SetMuted(uint32_t slot, uint64_t remote, bool muted) {
 }
 
 void ClearMuteList() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_message_mutex);
     g_muted.clear();
     g_query_error = 0;
 }
 
 void SetMuteQueryError(uint32_t code) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_message_mutex);
     g_query_error = code;
 }
 
@@ -45,7 +45,7 @@ uint32_t XMsgInProcessCall(uint32_t app, uint32_t message, uint32_t block, uint3
     uint32_t result = kErrorSuccess;
     bool muted = false;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_message_mutex);
         if (g_query_error != 0) {
             result = g_query_error;
         } else if (slot >= 4) {

@@ -7,19 +7,19 @@
 namespace title::xapi {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_module_mutex;
 std::shared_ptr<ModuleLoader>& Loader() {
     static std::shared_ptr<ModuleLoader> loader;
     return loader;
 }
 std::shared_ptr<ModuleLoader> CurrentLoader() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_module_mutex);
     return Loader();
 }
 }  // namespace
 
 void SetModuleLoader(std::shared_ptr<ModuleLoader> loader) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_module_mutex);
     Loader() = std::move(loader);
 }
 
