@@ -14,7 +14,7 @@ namespace title {
 namespace {
 
 using namespace app_data;
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 
 constexpr std::string_view kIndexLabels[kIndexLabelCount] = {
     "0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "13", "14", "15",

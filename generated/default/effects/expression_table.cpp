@@ -21,7 +21,7 @@ GuestPtr<ExpressionFunctionTable> ConstructExpressionFunctionTable(Guest& g,
     const uint64_t bytes = uint64_t(count < 0 ? UINT64_MAX : uint64_t(count) * 4);
     const uint32_t request = bytes > UINT32_MAX ? UINT32_MAX : uint32_t(bytes);
     table->slots = AllocTracked(g, request);
-    if (table->slots) std::memset(table->slots.get(), 0, request);
+    if (table->slots) std::memset(static_cast<void*>(table->slots.get()), 0, request);
     for (uint32_t slot = 0; slot < kBuiltinExpressionCount; ++slot) {
         AddExpressionFunction(g, table, BuiltinExpressionRecord(slot));
     }

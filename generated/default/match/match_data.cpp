@@ -10,7 +10,7 @@ namespace title {
 namespace {
 
 using namespace match_data;
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 
 // Every field the rules and the simulation use is registered; the step
 // driver's own bookkeeping (step clock, prediction and self-check state, the

@@ -10,7 +10,7 @@ namespace title {
 namespace {
 
 using namespace mesh_data;
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 
 constexpr TitleDatum kMeshFormats[] = {
     DatumText("mesh: no vertices format", kNoVerticesFormat, "Mesh has no verts", C),

@@ -91,7 +91,7 @@ MeshResourcePtr MeshResourceSelf(Guest&, MeshResourcePtr mesh) { return mesh; }
 TITLE_FUNCTION_SYNTHETIC(MeshResourceSelf);
 
 namespace {
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 const TitleDatum kMeshResourceClass[] = {
     DatumU32("MeshResource vtable: delete", mesh_data::kMeshResourceVtable,
              GuestAddressOf<&DeleteMeshResource>(), C),

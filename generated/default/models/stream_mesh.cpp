@@ -128,7 +128,7 @@ StreamMeshPtr DeleteStreamMesh(Guest& g, StreamMeshPtr mesh, uint32_t flags) {
 TITLE_FUNCTION(0x82124168, DeleteStreamMesh);
 
 namespace {
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 const TitleDatum kStreamMeshClass[] = {
     DatumU32("StreamMesh vtable: delete", mesh_data::kStreamMeshVtable, GuestAddressOf<&DeleteStreamMesh>(),
              C),

@@ -53,7 +53,7 @@ void QueueAchievementUnlock(Guest& g, GuestPtr<OnlineTaskWorker> worker, int32_t
 TITLE_FUNCTION_SYNTHETIC(QueueAchievementUnlock);
 
 namespace {
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 const TitleDatum kOnlineTaskWorkerData[] = {
     DatumU32("online: task worker vtable: delete", online_data::kOnlineTaskWorkerVtable,
              GuestAddressOf<&DestroyOnlineTaskWorker>(), C),

@@ -37,7 +37,7 @@ void DestroyListNode(Guest& g, GuestPtr<ListNode> node, uint32_t flags) {
 TITLE_FUNCTION(0x820d8040, DestroyListNode);
 
 namespace {
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 constexpr TitleDatum kPresentationListData[] = {
     DatumText("presentation: list node destroyed while linked", kListNodeLinkedMessage,
               "List node destroyed while still linked", C),

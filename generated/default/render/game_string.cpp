@@ -122,7 +122,7 @@ void AssignWideStringFromNarrow(Guest& g, GuestPtr<GameWideString> s, GuestPtr<c
 TITLE_FUNCTION_SYNTHETIC(AssignWideStringFromNarrow);
 
 namespace {
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 constexpr TitleDatum kGameStringData[] = {
     DatumText("render: shared empty text not empty", render_data::kEmptyTextNotEmptyMessage,
               "Shared empty text is not empty", C),

@@ -148,7 +148,7 @@ void DrawRenderLayer(Guest& g, RenderManagerPtr manager, uint32_t index, uint32_
 }
 
 namespace {
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 // The base class's table: slots 2 to 6 give the object itself, slot 7 is its
 // model set-up (none for the base).
 const TitleDatum kRenderObjectData[] = {

@@ -40,8 +40,8 @@ void SetSharedTransformRow0(Guest&, GuestPtr<be<float>> v) {
 TITLE_FUNCTION(0x820dc1f0, SetSharedTransformRow0);
 
 namespace {
-constexpr auto C = DataOrigin::Chosen;
-constexpr auto G = DataOrigin::Given;
+using data_origin::C;
+using data_origin::G;
 constexpr TitleDatum kRenderUtilityData[] = {
     // One 32-unit cell of a 512-unit digit strip.
     DatumF32("render: digit cell factor", kDigitCellFactor, 1.0f / 512.0f, C),

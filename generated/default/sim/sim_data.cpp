@@ -12,7 +12,7 @@ namespace title {
 namespace {
 
 using namespace sim_data;
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 
 constexpr FieldTableRow kPlayerRows[] = {
     {"byte0", 0, 1, true},     {"position", 4, 4, false}, {"controller", 8, 4, false},

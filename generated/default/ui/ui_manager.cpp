@@ -185,7 +185,7 @@ int32_t GetControllerForSide(Guest& g, int32_t side, int32_t player) {
 TITLE_FUNCTION_SYNTHETIC(GetControllerForSide);
 
 namespace {
-constexpr auto C = DataOrigin::Chosen;
+using data_origin::C;
 constexpr TitleDatum kUiManagerData[] = {
     DatumWide("ui: front-end string table name", kFrontEndStringTableName, u"game:\\ui\\frontend.str", C),
     DatumU32("ui: progress id 0", kProgressIdTable + 4 * 0, 0, C),
