@@ -31,7 +31,9 @@ XThread::XThread(KernelState* kernel, const CreateParams& params)
       startup_address_(params.startup_address),
       priority_(params.priority),
       affinity_(params.affinity_mask & kHardwareThreadMask),
-      suspend_count_(params.suspended ? 1 : 0) {}
+      suspend_count_(params.suspended ? 1 : 0) {
+    state_->set_identity(thread_id_);
+}
 
 XThread::~XThread() {
     if (host_thread_.joinable()) {
