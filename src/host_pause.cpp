@@ -131,6 +131,11 @@ void ReconcileAudio(bool pause) {
 
 std::unique_lock<std::mutex> HoldPauseLockForTesting() { return std::unique_lock(State().mutex); }
 
+void ResetPauseForTesting() {
+    Shutdown();
+    State().shut_down.store(false);
+}
+
 uint64_t AudioWorkersStarted() { return State().workers_started.load(); }
 
 }  // namespace kel_pause
