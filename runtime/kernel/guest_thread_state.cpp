@@ -45,7 +45,7 @@ GuestThreadState::GuestThreadState(memory::Memory& memory)
     Store32(processor_block_, local_storage());
     Store32(processor_block_ + kThreadRecordPointerOffset, thread_record());
     set_identity(processor_block_);
-    AddTickWord(memory_.Translate(thread_record() + kThreadTickOffset));
+    tick_registration_ = AddTickWord(memory_, thread_record() + kThreadTickOffset);
 
     std::memset(context_.get(), 0, sizeof(PPCContext));
     context_->r1.u64 = stack_top_ - kStackReserveForCallee;
@@ -54,7 +54,7 @@ GuestThreadState::GuestThreadState(memory::Memory& memory)
 }
 
 GuestThreadState::~GuestThreadState() {
-    RemoveTickWord(memory_.Translate(thread_record() + kThreadTickOffset));
+    RemoveTickWord(tick_registration_);
     if (t_current == this) t_current = nullptr;
     std::lock_guard lock(g_slots_mutex);
     g_slots_used[slot_] = false;

@@ -17,9 +17,9 @@ class Memory;
 namespace tern::kernel {
 
 class GuestThreadState {
-  public:
+public:
     static constexpr uint32_t kLocalStorageOffset = 0x800;
-    static constexpr uint32_t kStackReserveForCallee = 0x80;       // frame header space above r1
+    static constexpr uint32_t kStackReserveForCallee = 0x80;  // frame header space above r1
     static constexpr uint32_t kThreadRecordPointerOffset = 0x100;  // in the processor block
     static constexpr uint32_t kThreadRecordOffset = 0x200;         // where the record lies in the block
     static constexpr uint32_t kThreadTickOffset = 0x58;            // in the record
@@ -45,13 +45,14 @@ class GuestThreadState {
     static GuestThreadState* Current();
     void MakeCurrent();
 
-  private:
+private:
     memory::Memory& memory_;
     std::unique_ptr<PPCContext> context_;
     uint32_t slot_;
     uint32_t stack_low_;
     uint32_t stack_top_;
     uint32_t processor_block_;
+    uint64_t tick_registration_ = 0;
 };
 
 }  // namespace tern::kernel

@@ -1,7 +1,6 @@
 #include "runtime/kernel/thread_tick.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -10,15 +9,24 @@
 #include <vector>
 
 #include "runtime/memory/be.h"
+#include "runtime/memory/guest_memory.h"
 
 namespace tern::kernel {
 
 namespace {
 
+struct TickWord {
+    uint64_t registration;
+    const memory::Memory* memory;
+    uint64_t memory_serial;
+    uint32_t address;
+};
+
 struct Ticker {
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<uint8_t*> words;
+    std::vector<TickWord> words;
+    uint64_t next_registration = 1;
     bool running = false;
 };
 
@@ -28,10 +36,9 @@ Ticker& TheTicker() {
     return *ticker;
 }
 
-// Caller holds the ticker's mutex.
-void WriteTick(uint8_t* word, uint32_t tick) {
-    std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(word))
-        .store(ByteSwap(tick), std::memory_order_relaxed);
+// False when the word's memory block is gone. Caller holds the ticker's mutex.
+bool WriteTick(const TickWord& w, uint32_t tick) {
+    return memory::Memory::StoreIfAlive(w.memory, w.memory_serial, w.address, ByteSwap(tick));
 }
 
 void RunTicker(Ticker& t) {
@@ -43,7 +50,8 @@ void RunTicker(Ticker& t) {
             t.changed.wait_for(lock, std::chrono::milliseconds(1));
         }
         const uint32_t tick = CurrentThreadTick();
-        for (uint8_t* word : t.words) WriteTick(word, tick);
+        // A record whose memory went first (a thread object kept past it) is dropped.
+        std::erase_if(t.words, [&](const TickWord& w) { return !WriteTick(w, tick); });
     }
 }
 
@@ -55,12 +63,15 @@ uint32_t CurrentThreadTick() {
     return static_cast<uint32_t>(ms.count());
 }
 
-void AddTickWord(uint8_t* tick_word) {
+uint64_t AddTickWord(const memory::Memory& memory, uint32_t address) {
     Ticker& t = TheTicker();
+    uint64_t registration;
     {
         std::lock_guard lock(t.mutex);
-        WriteTick(tick_word, CurrentThreadTick());
-        t.words.push_back(tick_word);
+        registration = t.next_registration++;
+        TickWord w{registration, &memory, memory.serial(), address};
+        WriteTick(w, CurrentThreadTick());
+        t.words.push_back(w);
         if (!t.running) {
             // Lives as long as the process; it sleeps while no record is registered.
             // Without a thread the tick stands still; the next registration tries again.
@@ -72,12 +83,13 @@ void AddTickWord(uint8_t* tick_word) {
         }
     }
     t.changed.notify_all();
+    return registration;
 }
 
-void RemoveTickWord(uint8_t* tick_word) {
+void RemoveTickWord(uint64_t registration) {
     Ticker& t = TheTicker();
     std::lock_guard lock(t.mutex);
-    t.words.erase(std::remove(t.words.begin(), t.words.end(), tick_word), t.words.end());
+    std::erase_if(t.words, [&](const TickWord& w) { return w.registration == registration; });
 }
 
 }  // namespace tern::kernel

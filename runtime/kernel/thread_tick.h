@@ -7,15 +7,20 @@
 
 #include <cstdint>
 
+namespace tern::memory {
+class Memory;
+}
+
 namespace tern::kernel {
 
 // The tick as the records hold it: milliseconds of the steady clock, wrapping.
 uint32_t CurrentThreadTick();
 
-// Keeps the big-endian word at `tick_word` (host address of a guest record's
-// tick) current until RemoveTickWord. Writes the current tick at once.
-void AddTickWord(uint8_t* tick_word);
+// Keeps the big-endian word at `address` of `memory` current until
+// RemoveTickWord, or until the memory block is gone. Writes the tick at once.
+// Returns the registration to remove.
+uint64_t AddTickWord(const memory::Memory& memory, uint32_t address);
 // After it returns, the word is no longer written.
-void RemoveTickWord(uint8_t* tick_word);
+void RemoveTickWord(uint64_t registration);
 
 }  // namespace tern::kernel
