@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "generated/default/sdk/gfx/pgl_device.h"
 #include "generated/default/sdk/gfx/pgl_present.h"
 #include "generated/default/sdk/gfx/pgl_types.h"
 #include "runtime/cpu/function_table.h"
@@ -15,6 +16,7 @@
 #include "src/host_pause.h"
 #include "src/host_pause_internal.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -222,6 +224,25 @@ TEST_F(FrameHooksTest, EveryCallerOfTheLibraryReachesTheHooks) {
     EXPECT_TRUE(InstallFrameHooks()) << "a second install changes nothing";
     title::pgl::CallPresent(guest(), 0, 0, 0);
     EXPECT_EQ(g_hooks_present_calls, 1);
+}
+
+// The hook answers busy for seconds after the GPU last moved on: the library's
+// wait for an idle device must look at the submission itself, not spin on the
+// poll until its time-out.
+TEST_F(FrameHooksTest, WaitForAnIdleDeviceEndsAtOnceWithTheHookPlaced) {
+    auto parameters = New<title::pgl::PresentParameters>();
+    parameters->back_buffer_width = 64u;
+    parameters->back_buffer_height = 64u;
+    parameters->back_buffer_format = title::pgl::kFormatA8R8G8B8;
+    parameters->back_buffer_count = 1u;
+    const uint32_t out = Alloc(4);
+    ASSERT_EQ(title::pgl::CreateDevice(guest(), 0, 1, 0, 1, parameters, out), 0u);
+    const uint32_t device = Load32(out);
+    ASSERT_NE(device, 0u);
+    title::pgl::KickOff(guest(), device, 0);
+    test::LogCapture log;
+    title::pgl::BlockUntilIdle(guest(), device);
+    EXPECT_TRUE(log.Texts("gpu").empty()) << log.Texts("gpu").front();
 }
 
 // The CSV's line after a host pause counts the paused time: only the pacer and
