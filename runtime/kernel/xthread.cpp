@@ -13,6 +13,11 @@ namespace tern::system {
 namespace {
 thread_local XThread* t_current_thread = nullptr;
 
+// The thread record and the guest object share the processor block's page.
+static_assert(kernel::GuestThreadState::kThreadRecordOffset +
+                  kernel::GuestThreadState::kThreadIdentityOffset + 4 <=
+              XThread::kGuestObjectOffset);
+
 // Thrown by ExitCurrent and caught at the thread's start: it unwinds the
 // translated frames between them.
 struct ThreadExit {
