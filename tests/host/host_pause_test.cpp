@@ -20,16 +20,23 @@ using namespace std::chrono_literals;
 class PauseFakeAudio final : public tern::system::IAudioSystem {
   public:
     bool is_paused() const override { return paused.load(); }
+    // A real output takes a while to stop and start: a worker that nobody waits
+    // for is still at it when its caller goes on.
     void Pause() override {
+        ++pauses_begun;
+        std::this_thread::sleep_for(delay);
         paused = true;
         ++pauses;
     }
     void Resume() override {
+        std::this_thread::sleep_for(delay);
         paused = false;
         ++resumes;
     }
+    std::chrono::milliseconds delay{30};
     std::atomic<bool> paused{false};
     std::atomic<int> pauses{0};
+    std::atomic<int> pauses_begun{0};
     std::atomic<int> resumes{0};
 };
 
@@ -115,15 +122,18 @@ TEST_F(HostPauseTest, WorkersPauseAndResumeTheRuntimeAudio) {
     kel_pause::Set(false);
     ASSERT_TRUE(PauseEventually([&] { return audio.resumes.load() == 1; }));
 
+    // Shutdown while a worker is pausing the audio.
     kel_pause::Set(true);
+    ASSERT_TRUE(PauseEventually([&] { return audio.pauses_begun.load() == 2; }));
     kel_pause::Shutdown();
     // Joined: nothing reaches the audio after Shutdown returned.
     const int pauses = audio.pauses.load();
     const int resumes = audio.resumes.load();
     EXPECT_FALSE(audio.is_paused());
     EXPECT_EQ(pauses, resumes) << "every pause was undone";
+    // Long enough for a worker left running to finish its pause and resume.
+    std::this_thread::sleep_for(150ms);
     runtime.set_audio_system(nullptr);
-    std::this_thread::sleep_for(20ms);
     EXPECT_EQ(audio.pauses.load(), pauses);
     EXPECT_EQ(audio.resumes.load(), resumes);
 
