@@ -14,6 +14,8 @@
 namespace tern {
 
 namespace {
+std::atomic<Runtime*> g_instance{nullptr};
+
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && hostapi::EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
@@ -28,9 +30,15 @@ Runtime::Runtime(std::filesystem::path game_root, std::filesystem::path user_roo
       cache_root_(std::move(cache_root)),
       metadata_root_(std::move(metadata_root)),
       memory_(std::make_unique<memory::Memory>()),
-      kernel_state_(std::make_unique<system::KernelState>(memory_.get())) {}
+      kernel_state_(std::make_unique<system::KernelState>(memory_.get())) {
+    g_instance.store(this);
+}
+
+Runtime* Runtime::instance() { return g_instance.load(); }
 
 Runtime::~Runtime() {
+    Runtime* self = this;
+    g_instance.compare_exchange_strong(self, nullptr);
     kernel_state_->TerminateTitle();
     bool threads_ended = kernel_state_->WaitForThreadsToEnd(std::chrono::milliseconds(2000));
     graphics_system_.reset();

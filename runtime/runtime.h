@@ -2,6 +2,7 @@
 // The runtime of one title run: guest memory, the kernel, the title image and
 // the devices the application hands it.
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -30,6 +31,10 @@ class Runtime {
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
+    // The runtime of this process (the one constructed last), or null before it
+    // exists and after it is gone. Host services reach its devices through it.
+    static Runtime* instance();
+
     // Installs the title's function table (filling the indirect-call lookup
     // table), takes the configuration's graphics system (already set up by the
     // application) and factories, and calls the kernel start-up entry.
@@ -54,6 +59,11 @@ class Runtime {
     // the application attaches it to its window.
     input::InputSystem* input_system() const { return input_system_; }
     void set_input_system(input::InputSystem* input_system) { input_system_ = input_system; }
+
+    // The audio output the title's sound reaches, or null when there is none.
+    // Owned by whoever created it; the runtime only refers to it.
+    system::IAudioSystem* audio_system() const { return audio_system_.load(); }
+    void set_audio_system(system::IAudioSystem* audio_system) { audio_system_.store(audio_system); }
 
     // Owned by the application; the runtime only refers to them.
     ui::WindowedAppContext* app_context() const { return app_context_; }
@@ -89,6 +99,7 @@ class Runtime {
     std::unique_ptr<system::IGraphicsSystem> graphics_system_;
     std::unique_ptr<input::InputSystem> owned_input_system_;
     input::InputSystem* input_system_ = nullptr;
+    std::atomic<system::IAudioSystem*> audio_system_{nullptr};
     ui::WindowedAppContext* app_context_ = nullptr;
     ui::Window* display_window_ = nullptr;
     ui::ImGuiDrawer* imgui_drawer_ = nullptr;

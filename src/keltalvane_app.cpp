@@ -13,6 +13,7 @@
 #include "runtime/ui/imgui_drawer.h"
 #include "runtime/ui/window.h"
 #include "src/frame_pacer.h"
+#include "src/frame_times.h"
 #include "src/host_pause.h"
 #include "src/host_restart.h"
 #include "src/host_settings.h"
@@ -78,6 +79,8 @@ void KelTalvaneApp::OnPostSetup() {
                   tern::cvar::GetFlagByName("input_backend"));
     if (auto* input = runtime()->input_system())
         input->SetActiveCallback([this] { return TitleInputActive(); });
+    // The host's frame services run around the library's Present, GPU poll and ring wait.
+    InstallFrameHooks();
     // What the title presents is shown through the GPU plugin's presenter.
     if (auto* graphics = runtime()->graphics_system()) title::pgl::SendFramesTo(graphics->presenter());
 }

@@ -34,3 +34,7 @@ void DestroyPerfHud() {
 }
 
 bool PerfHudExists() { return g_hud != nullptr; }
+
+// The panel does not count frames yet: the Present hook's calls change nothing.
+void RecordPerfHudFrame() {}
+void RequestPerfHudTimingReset() {}

@@ -15,3 +15,8 @@ void CreatePerfHud(tern::ui::ImGuiDrawer* drawer, tern::ui::Window* window);
 // Destroys the panel if it exists.
 void DestroyPerfHud();
 bool PerfHudExists();
+
+// One presented frame, from the Present hook.
+void RecordPerfHudFrame();
+// The next frame starts the HUD's frame timing anew (after a host pause).
+void RequestPerfHudTimingReset();

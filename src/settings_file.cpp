@@ -32,11 +32,11 @@ constexpr const char* kReservedDisplayKeys[] = {"schema", "fullscreen", "fullscr
                                                 "present_effect"};
 
 // Flags the settings file may not set: each names a library to load, a folder the game reads its code
-// and data from or writes to, or a handle of another process. A file that other programs write must not
-// be able to change them; the command line still can.
+// and data from or writes to, a file the game creates or truncates, or a handle of another process. A
+// file that other programs write must not be able to change them; the command line still can.
 constexpr const char* kFileRefusedFlags[] = {
     "gpu_plugin", "game_data_root", "user_data_root",          "update_data_root",
-    "cache_root", "metadata_root",  "kel_restart_wait_handle",
+    "cache_root", "metadata_root",  "kel_restart_wait_handle", "kel_frame_log",
 };
 
 constexpr const char* kScaleDependentFlags[] = {"draw_resolution_scaled_texture_offsets",

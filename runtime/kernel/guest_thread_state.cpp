@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "runtime/kernel/thread_tick.h"
 #include "runtime/memory/guest_layout.h"
 #include "runtime/memory/guest_memory.h"
 #include "runtime/memory/guest_ptr.h"
@@ -42,6 +43,9 @@ GuestThreadState::GuestThreadState(memory::Memory& memory)
     std::memset(memory_.Translate(stack_low_), 0, stack_top_ - stack_low_);
     std::memset(memory_.Translate(processor_block_), 0, kProcessorBlockSize);
     Store32(processor_block_, local_storage());
+    Store32(processor_block_ + kThreadRecordPointerOffset, thread_record());
+    set_identity(processor_block_);
+    tick_registration_ = AddTickWord(memory_, thread_record() + kThreadTickOffset);
 
     std::memset(context_.get(), 0, sizeof(PPCContext));
     context_->r1.u64 = stack_top_ - kStackReserveForCallee;
@@ -50,9 +54,14 @@ GuestThreadState::GuestThreadState(memory::Memory& memory)
 }
 
 GuestThreadState::~GuestThreadState() {
+    RemoveTickWord(tick_registration_);
     if (t_current == this) t_current = nullptr;
     std::lock_guard lock(g_slots_mutex);
     g_slots_used[slot_] = false;
+}
+
+void GuestThreadState::set_identity(uint32_t identity) {
+    StoreBE<uint32_t>(memory_.Translate(thread_record() + kThreadIdentityOffset), identity);
 }
 
 GuestThreadState* GuestThreadState::Current() { return t_current; }

@@ -13,6 +13,11 @@ namespace tern::system {
 namespace {
 thread_local XThread* t_current_thread = nullptr;
 
+// The thread record and the guest object share the processor block's page.
+static_assert(kernel::GuestThreadState::kThreadRecordOffset +
+                  kernel::GuestThreadState::kThreadIdentityOffset + 4 <=
+              XThread::kGuestObjectOffset);
+
 // Thrown by ExitCurrent and caught at the thread's start: it unwinds the
 // translated frames between them.
 struct ThreadExit {
@@ -31,7 +36,9 @@ XThread::XThread(KernelState* kernel, const CreateParams& params)
       startup_address_(params.startup_address),
       priority_(params.priority),
       affinity_(params.affinity_mask & kHardwareThreadMask),
-      suspend_count_(params.suspended ? 1 : 0) {}
+      suspend_count_(params.suspended ? 1 : 0) {
+    state_->set_identity(thread_id_);
+}
 
 XThread::~XThread() {
     if (host_thread_.joinable()) {

@@ -58,13 +58,23 @@ Memory::Memory() {
 }
 
 Memory::~Memory() {
-    {
-        LiveBlocks& live = TheLiveBlocks();
-        std::lock_guard lock(live.mutex);
-        live.blocks.erase({this, serial_});
-    }
     if (CurrentBase() == base_) SetCurrentBase(nullptr);
+    // Unmapped under the lock, so that StoreIfAlive never writes into a block
+    // that is going.
+    LiveBlocks& live = TheLiveBlocks();
+    std::lock_guard lock(live.mutex);
+    live.blocks.erase({this, serial_});
     munmap(base_, kReserveSize);
+}
+
+bool Memory::StoreIfAlive(const Memory* memory, uint64_t serial, uint32_t address,
+                          uint32_t big_endian_value) {
+    LiveBlocks& live = TheLiveBlocks();
+    std::lock_guard lock(live.mutex);
+    if (!live.blocks.count({memory, serial})) return false;
+    auto* word = reinterpret_cast<uint32_t*>(memory->Translate(address));
+    std::atomic_ref<uint32_t>(*word).store(big_endian_value, std::memory_order_relaxed);
+    return true;
 }
 
 bool Memory::IsAlive(const Memory* memory, uint64_t serial) {

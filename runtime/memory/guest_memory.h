@@ -43,6 +43,10 @@ public:
     uint64_t serial() const { return serial_; }
     // Whether the block of that address and serial still exists.
     static bool IsAlive(const Memory* memory, uint64_t serial);
+    // Writes into `address` of the block when it still exists, with the block
+    // kept from going away meanwhile: for threads that do not own the block.
+    static bool StoreIfAlive(const Memory* memory, uint64_t serial, uint32_t address,
+                             uint32_t big_endian_value);
 
 private:
     uint8_t* base_ = nullptr;

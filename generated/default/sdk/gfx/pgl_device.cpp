@@ -957,13 +957,19 @@ void BlockUntilIdle(Guest& g, uint32_t device) {
     R().Append(std::move(c));
     lock.unlock();
     if (!known) return;
+    GuestPtr<DeviceBlock> block(device);
     StackBuffer record(g, sizeof(GpuPollRecord));
     GuestPtr<GpuPollRecord> r = record.As<GpuPollRecord>();
     r->device = device;
-    r->last_value = Load32(GuestPtr<DeviceBlock>(device)->progress_counter_ptr);
+    r->last_value = Load32(block->progress_counter_ptr);
     r->change_tick = ThreadTick(g);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (CallGuest<uint32_t>(g, kGpuPollAddress, r.address()) != 0) {
+    // Waits for the last submission itself; the poll (which a host hook may
+    // answer) only says whether the GPU is still at work on it.
+    auto reached = [&] {
+        return int32_t(Load32(block->progress_counter_ptr) - uint32_t(block->submitted)) >= 0;
+    };
+    while (!reached() && CallGuest<uint32_t>(g, kGpuPollAddress, r.address()) != 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             TERN_LOG_WARN(kLog, "BlockUntilIdle: the GPU is still busy after a second; going on");
             return;
