@@ -26,12 +26,6 @@ void AppendNumber(std::string& out, uint64_t value) {
     out.append(digits, end);
 }
 
-int64_t SteadyNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 }  // namespace
 
 FrameTimesCsv::FrameTimesCsv() = default;
@@ -98,5 +92,5 @@ void PresentHook(PPCContext& ctx, uint8_t* base) {
     const std::string path = tern::cvar::GetFlagByName("kel_frame_log");
     if (path.empty()) return;
     static FrameTimesCsv* csv = new FrameTimesCsv;  // the presenting thread's, until the process ends
-    csv->AddFrame(path, SteadyNanoseconds(), GetRingWaitTotals());
+    csv->AddFrame(path, frame_hooks::SteadyNanoseconds(), GetRingWaitTotals());
 }

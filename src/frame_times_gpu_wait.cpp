@@ -65,12 +65,6 @@ uint32_t LoadTick(uint8_t* base, uint32_t address) {
     return ByteSwap(std::atomic_ref<uint32_t>(*word).load(std::memory_order_relaxed));
 }
 
-int64_t SteadyNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 void CallReplaced(const std::atomic<PPCFunc*>& replaced, PPCContext& ctx, uint8_t* base) {
     if (PPCFunc* f = replaced.load(std::memory_order_acquire)) {
         f(ctx, base);
@@ -164,9 +158,9 @@ void GpuPollBackoffHook(PPCContext& ctx, uint8_t* base) {
 }
 
 void RingWaitTimingHook(PPCContext& ctx, uint8_t* base) {
-    const int64_t start = SteadyNanoseconds();
+    const int64_t start = frame_hooks::SteadyNanoseconds();
     CallReplaced(g_ring_wait, ctx, base);
-    t_ring_wait.nanoseconds += uint64_t(SteadyNanoseconds() - start);
+    t_ring_wait.nanoseconds += uint64_t(frame_hooks::SteadyNanoseconds() - start);
     t_ring_wait.calls += 1;
 }
 
