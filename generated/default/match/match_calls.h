@@ -30,6 +30,8 @@ inline constexpr uint32_t kResetController = 0x820c0f08;
 inline constexpr uint32_t kSetControllerPosition = 0x820c1040;
 inline constexpr uint32_t kUpdatePlayerController = 0x820c4578;
 inline constexpr uint32_t kResetBall = 0x8209c1d8;
+inline constexpr uint32_t kComputeTeamPositions = 0x8209a698;
+inline constexpr uint32_t kGetBallHolder = 0x8209c300;
 inline constexpr uint32_t kRegisterPlayerRecord = 0x82095f88;
 inline constexpr uint32_t kRegisterControllerRecord = 0x820c17b0;
 inline constexpr uint32_t kRegisterBallFields = 0x8209c2d0;
@@ -81,6 +83,15 @@ inline void UpdatePlayerController(Guest& g, uint32_t controller) {
     CallGuest(g, kUpdatePlayerController, controller);
 }
 inline void ResetBall(Guest& g, uint32_t ball) { CallGuest(g, kResetBall, ball); }
+// Places the team's five players for a restart of `kind` around the spot.
+inline void ComputeTeamPositions(Guest& g, uint32_t team, int32_t kind, uint32_t is_restart_side,
+                                 uint32_t spot) {
+    CallGuest(g, kComputeTeamPositions, team, kind, is_restart_side, spot);
+}
+// The Player holding the ball, or 0.
+inline uint32_t GetBallHolder(Guest& g, uint32_t ball) {
+    return CallGuest<uint32_t>(g, kGetBallHolder, ball);
+}
 inline void RegisterPlayerRecord(Guest& g, uint32_t player, uint32_t store) {
     CallGuest(g, kRegisterPlayerRecord, player, store);
 }
