@@ -1,9 +1,9 @@
-#include "generated/default/sdk/xapi/xapi_profile.h"
 #include "generated/default/sdk/xapi/xapi_session.h"
 
 #include <gtest/gtest.h>
 
 #include "generated/default/sdk/xapi/xapi_overlapped.h"
+#include "generated/default/sdk/xapi/xapi_profile.h"
 #include "tests/support/guest_fixture.h"
 
 namespace test {
