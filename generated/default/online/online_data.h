@@ -45,6 +45,18 @@ constexpr uint32_t kNeverAcknowledgedMessage = 0x84682980;
 constexpr uint32_t kOnlineManagerInstance = 0x84682c00;
 constexpr uint32_t kOnlineTaskWorkerVtable = 0x84682c10;
 
+// The online session's virtual tables (the base's one slot, the session's 17)
+// and its report texts.
+constexpr uint32_t kOnlineSessionBaseVtable = 0x84682c20;
+constexpr uint32_t kOnlineSessionVtable = 0x84682c30;
+constexpr uint32_t kSessionSlotIndexMessage = 0x84682c80;
+constexpr uint32_t kSessionStateMessage = 0x84682cc0;
+constexpr uint32_t kSessionRequestMessage = 0x84682d00;
+constexpr uint32_t kSessionMemberMemoryMessage = 0x84682d40;
+constexpr uint32_t kSessionSlotsFullMessage = 0x84682d80;
+constexpr uint32_t kSessionPingMessage = 0x84682dc0;
+constexpr uint32_t kSessionPingRefusedMessage = 0x84682e00;
+
 // The value of kThisMachineAddress: 0.0.0.0, the unspecified address, which
 // no datagram ever comes from and no peer is ever reached at.
 constexpr uint32_t kThisMachineAddressValue = 0x00000000;
