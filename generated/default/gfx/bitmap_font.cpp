@@ -104,4 +104,17 @@ void DeleteBitmapFont(Guest& g, BitmapFontPtr font, uint32_t flags) {
 }
 TITLE_FUNCTION_SYNTHETIC(DeleteBitmapFont);
 
+namespace {
+// After the registrations above: the table holds their entries.
+using data_origin::C;
+const TitleDatum kBitmapFontClassData[] = {
+    DatumU32("text: bitmap font vtable: release glyphs", kBitmapFontVtable,
+             GuestAddressOf<&ReleaseFontGlyphs>(), C),
+    DatumU32("text: bitmap font vtable: delete", kBitmapFontVtable + 4, GuestAddressOf<&DeleteBitmapFont>(),
+             C),
+    DatumU32("text: bitmap font vtable: load", kBitmapFontVtable + 8, GuestAddressOf<&LoadBitmapFont>(), C),
+};
+TITLE_DATA_TABLE(kBitmapFontClassData);
+}  // namespace
+
 }  // namespace title

@@ -98,6 +98,31 @@ TITLE_FUNCTION_SYNTHETIC(DrawDescriptionAttributeHandle);
 void DrawDescriptionEndHandle(Guest& g, GuestPtr<XmlHandler>) { CommitPendingDrawDescription(g); }
 TITLE_FUNCTION_SYNTHETIC(DrawDescriptionEndHandle);
 
+void DeleteDrawDescriptionHandler(Guest& g, GuestPtr<XmlHandler> handler, uint32_t flags) {
+    if (flags & 1) FreeTracked(g, handler.address());
+}
+TITLE_FUNCTION_SYNTHETIC(DeleteDrawDescriptionHandler);
+
+namespace {
+// After the handlers' registrations: the tables hold their entries.
+using data_origin::C;
+const TitleDatum kDrawDescriptionHandlerData[] = {
+    DatumU32("text: description start handler vtable: delete", kDescriptionStartHandlerVtable,
+             GuestAddressOf<&DeleteDrawDescriptionHandler>(), C),
+    DatumU32("text: description start handler vtable: handle", kDescriptionStartHandlerVtable + 4,
+             GuestAddressOf<&DrawDescriptionStartHandle>(), C),
+    DatumU32("text: description attribute handler vtable: delete", kDescriptionAttributeHandlerVtable,
+             GuestAddressOf<&DeleteDrawDescriptionHandler>(), C),
+    DatumU32("text: description attribute handler vtable: handle", kDescriptionAttributeHandlerVtable + 4,
+             GuestAddressOf<&DrawDescriptionAttributeHandle>(), C),
+    DatumU32("text: description end handler vtable: delete", kDescriptionEndHandlerVtable,
+             GuestAddressOf<&DeleteDrawDescriptionHandler>(), C),
+    DatumU32("text: description end handler vtable: handle", kDescriptionEndHandlerVtable + 4,
+             GuestAddressOf<&DrawDescriptionEndHandle>(), C),
+};
+TITLE_DATA_TABLE(kDrawDescriptionHandlerData);
+}  // namespace
+
 void LoadDrawDescriptionLibrary(Guest& g, DrawDescriptionLibraryPtr library) {
     AssertMsg(g, int32_t(library->count) == 0, kLibraryNotEmptyMessage);
     StackBuffer name(g, kPendingNameBuffer);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/default/core/xml_reader.h"
 #include "generated/default/gfx/draw_state.h"
 #include "generated/default/gfx/shader_record.h"
 #include "generated/default/title_function.h"
@@ -80,5 +81,7 @@ GuestPtr<ShaderFileEntry> FindShaderFileEntry(Guest& g, GuestPtr<char> name, uin
 void ClearPendingDrawDescription(Guest& g);
 void OnDrawDescriptionAttribute(Guest& g, GuestPtr<char> name, GuestPtr<char> value);
 void CommitPendingDrawDescription(Guest& g);
+// The deleting destructor of the reader's handler objects (bit 0 of flags: free).
+void DeleteDrawDescriptionHandler(Guest& g, GuestPtr<XmlHandler> handler, uint32_t flags);
 
 }  // namespace title

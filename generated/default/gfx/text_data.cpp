@@ -1,19 +1,11 @@
 // Values of the draw-description library's, the fonts' and the text drawing's
-// constants, and the virtual tables of their classes.
+// constants. The virtual tables are listed beside their functions.
 
 #include "generated/default/gfx/text_data.h"
 
-#include "generated/default/core/xml_reader.h"
-#include "generated/default/gfx/bitmap_font.h"
-#include "generated/default/gfx/draw_description_library.h"
 #include "generated/default/title_data.h"
 
 namespace title {
-
-void DrawDescriptionStartHandle(Guest& g, GuestPtr<XmlHandler>, GuestPtr<char>);
-void DrawDescriptionAttributeHandle(Guest& g, GuestPtr<XmlHandler>, GuestPtr<char> name,
-                                    GuestPtr<char> value);
-void DrawDescriptionEndHandle(Guest& g, GuestPtr<XmlHandler>);
 
 namespace {
 
@@ -24,23 +16,6 @@ constexpr uint32_t Keyword(uint32_t i) { return kFormatKeywords + i * kFormatKey
 
 const TitleDatum kTextData[] = {
     DatumU32("text: font draw description", kFontDrawDescription, 0, C),
-    DatumU32("text: bitmap font vtable: release glyphs", kBitmapFontVtable,
-             GuestAddressOf<&ReleaseFontGlyphs>(), C),
-    DatumU32("text: bitmap font vtable: delete", kBitmapFontVtable + 4, GuestAddressOf<&DeleteBitmapFont>(),
-             C),
-    DatumU32("text: bitmap font vtable: load", kBitmapFontVtable + 8, GuestAddressOf<&LoadBitmapFont>(), C),
-    DatumU32("text: description start handler vtable: delete", kDescriptionStartHandlerVtable,
-             GuestAddressOf<&XmlHandlerDelete>(), C),
-    DatumU32("text: description start handler vtable: handle", kDescriptionStartHandlerVtable + 4,
-             GuestAddressOf<&DrawDescriptionStartHandle>(), C),
-    DatumU32("text: description attribute handler vtable: delete", kDescriptionAttributeHandlerVtable,
-             GuestAddressOf<&XmlHandlerDelete>(), C),
-    DatumU32("text: description attribute handler vtable: handle", kDescriptionAttributeHandlerVtable + 4,
-             GuestAddressOf<&DrawDescriptionAttributeHandle>(), C),
-    DatumU32("text: description end handler vtable: delete", kDescriptionEndHandlerVtable,
-             GuestAddressOf<&XmlHandlerDelete>(), C),
-    DatumU32("text: description end handler vtable: handle", kDescriptionEndHandlerVtable + 4,
-             GuestAddressOf<&DrawDescriptionEndHandle>(), C),
 
     DatumText("text: definition path", kDefinitionPath, "shaders/draw_descriptions.xml", C),
     DatumText("text: attribute name", kAttributeName, "name", C),
