@@ -37,7 +37,7 @@ class BitmapFontTest : public test::GfxDeviceFixture {
     BitmapFontPtr font_;
 };
 
-const FontGlyphSpec kA{'A', 1, 2, 3, 4, 5, 6};
+const FontGlyphSpec kFontGlyphA{'A', 1, 2, 3, 4, 5, 6};
 
 TEST_F(BitmapFontTest, ConstructionSetsTheClassAndClearsTheFont) {
     EXPECT_EQ(uint32_t(font_->base.vtable), text_data::kBitmapFontVtable);
@@ -53,16 +53,16 @@ TEST_F(BitmapFontTest, FilesAreTakenOrRejectedByVersionAndSize) {
         uint32_t result;
     };
     const Case cases[] = {
-        {"version 1 of 20 + 16n bytes", FontFile(1, 10, 0, {kA}), 1},
-        {"version 2 of 22 + 16n bytes", FontFile(2, 10, 4, {kA}), 1},
-        {"version 3 of 24 + 16n bytes", FontFile(3, 10, 4, {kA}), 1},
-        {"version 3 of a version-1 size", FontFile(1, 10, 0, {kA}).replace(8, 1, 1, '\3'), 0},
+        {"version 1 of 20 + 16n bytes", FontFile(1, 10, 0, {kFontGlyphA}), 1},
+        {"version 2 of 22 + 16n bytes", FontFile(2, 10, 4, {kFontGlyphA}), 1},
+        {"version 3 of 24 + 16n bytes", FontFile(3, 10, 4, {kFontGlyphA}), 1},
+        {"version 3 of a version-1 size", FontFile(1, 10, 0, {kFontGlyphA}).replace(8, 1, 1, '\3'), 0},
         {"version 1 without glyphs (20 bytes)", FontFile(1, 10, 0, {}), 0},
         {"version 2 without glyphs (22 bytes)", FontFile(2, 10, 0, {}), 0},
         {"23 bytes", std::string(23, '\0'), 0},
-        {"count 32768 (negative)", FontFile(3, 10, 0, {kA}, 0x8000), 0},
-        {"count 65535 (negative)", FontFile(3, 10, 0, {kA}, 0xFFFF), 0},
-        {"count larger than the records", FontFile(3, 10, 0, {kA}, 2), 0},
+        {"count 32768 (negative)", FontFile(3, 10, 0, {kFontGlyphA}, 0x8000), 0},
+        {"count 65535 (negative)", FontFile(3, 10, 0, {kFontGlyphA}, 0xFFFF), 0},
+        {"count larger than the records", FontFile(3, 10, 0, {kFontGlyphA}, 2), 0},
         {"version 5 of 24 bytes without glyphs", FontFile(5, 10, 0, {}), 1},
     };
     for (const auto& c : cases) {
@@ -94,7 +94,7 @@ TEST_F(BitmapFontTest, OfTwoRecordsForOneCodeUnitTheLaterWins) {
 }
 
 TEST_F(BitmapFontTest, DeletionFreesTheRecordsAndRestoresTheBaseClass) {
-    ASSERT_EQ(LoadBytes(FontFile(3, 10, 4, {kA})), 1u);
+    ASSERT_EQ(LoadBytes(FontFile(3, 10, 4, {kFontGlyphA})), 1u);
     DeleteBitmapFont(guest(), font_, 0);
     EXPECT_FALSE(font_->glyphs);
     EXPECT_EQ(uint32_t(font_->base.vtable), kResourceObjectVtable);
@@ -131,7 +131,7 @@ class RegisteredFontTest : public test::GfxDeviceFixture {
 };
 
 TEST_F(RegisteredFontTest, AFontAddedThroughTheRegistryGetsItsTexture) {
-    dir_.Write("fonts/main.fnt", FontFile(3, 12, 9, {kA}));
+    dir_.Write("fonts/main.fnt", FontFile(3, 12, 9, {kFontGlyphA}));
     const std::string command =
         "cd '" + dir_.path() + "/fonts' && convert -size 16x8 xc:white -define dds:compression=none main.dds";
     ASSERT_EQ(std::system(command.c_str()), 0);

@@ -19,7 +19,7 @@ using pgl::Op;
 using test::FontFile;
 using test::FontGlyphSpec;
 
-struct Vertex {
+struct DrawnTextVertex {
     float x, y, z;
     uint32_t colour;
     float u, v;
@@ -28,7 +28,7 @@ struct Vertex {
 // The font of these tests: line height 10, top offset 7, on a 16 x 16 texture.
 // 'A' and 'B' as worked by hand below; ' ', '/', 'x' and the ellipsis are one
 // unit wide with an advance of 2.
-const std::vector<FontGlyphSpec> kGlyphs = {
+const std::vector<FontGlyphSpec> kTextTestGlyphs = {
     {'A', 0, 0, 4, 8, 1, 5}, {'B', 4, 8, 6, 8, 0, 6}, {' ', 0, 0, 1, 8, 0, 2},
     {'/', 0, 0, 1, 8, 0, 2}, {'x', 0, 0, 1, 8, 0, 2}, {0x2026, 0, 0, 1, 8, 0, 3},
 };
@@ -39,7 +39,7 @@ class TextDrawingTest : public test::GfxDrawFixture {
         font_ = BitmapFontPtr(AllocTracked(guest(), sizeof(BitmapFont)));
         ConstructBitmapFont(guest(), font_);
         std::strcpy(font_->base.name, "test font");
-        LoadFont(kGlyphs);
+        LoadFont(kTextTestGlyphs);
         auto texture = New<TextureResource>();
         texture->width = 16u;
         texture->height = 16u;
@@ -86,8 +86,8 @@ class TextDrawingTest : public test::GfxDrawFixture {
                     o.truncation, 0, o.measure, out[0], out[1], out[2], out[3]);
     }
     // The vertices of the last draw, from the recorded bytes.
-    std::vector<Vertex> Drawn() {
-        std::vector<Vertex> out;
+    std::vector<DrawnTextVertex> Drawn() {
+        std::vector<DrawnTextVertex> out;
         auto draw = recorder().Last(Op::kDrawPrimitiveUP);
         if (!draw) return out;
         EXPECT_EQ(draw->stride, 24u);
@@ -97,7 +97,7 @@ class TextDrawingTest : public test::GfxDrawFixture {
                 const uint8_t* b = &draw->vertex_bytes[i + 4 * f];
                 w[f] = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
             }
-            Vertex v;
+            DrawnTextVertex v;
             std::memcpy(&v.x, &w[0], 4);
             std::memcpy(&v.y, &w[1], 4);
             std::memcpy(&v.z, &w[2], 4);
@@ -132,7 +132,7 @@ TEST_F(TextDrawingTest, TwoGlyphsAreOneListDrawOfTwelveVerticesWorkedByHand) {
     // A: left 100 - 1*2, right + 4*2; top 50 - 7*2; bottom 50 + (8 - 7 - 1)*2;
     // u 0..4/16, v 0..7/16. The pen moves to 98 + 5*2 = 108.
     // B: left 108, right 120; u 4/16..10/16, v 8/16..15/16.
-    const Vertex expected[12] = {
+    const DrawnTextVertex expected[12] = {
         {98, 50, 0.5f, 0, 0.0f, 0.4375f},    {106, 36, 0.5f, 0, 0.25f, 0.0f},
         {106, 50, 0.5f, 0, 0.25f, 0.4375f},  {106, 36, 0.5f, 0, 0.25f, 0.0f},
         {98, 50, 0.5f, 0, 0.0f, 0.4375f},    {98, 36, 0.5f, 0, 0.0f, 0.0f},
@@ -319,7 +319,7 @@ TEST_F(TextDrawingTest, NarrowTextDrawsAsItsWideCopyAndTheWideRunAllocatesNothin
                    -1.0f, 0, 0, FloatPtr(), FloatPtr(), FloatPtr(), FloatPtr());
     const auto narrow = Drawn();
     ASSERT_EQ(narrow.size(), wide.size());
-    EXPECT_EQ(std::memcmp(narrow.data(), wide.data(), wide.size() * sizeof(Vertex)), 0);
+    EXPECT_EQ(std::memcmp(narrow.data(), wide.data(), wide.size() * sizeof(DrawnTextVertex)), 0);
 
     const uint32_t count = Load32(core_data::kAllocCount);
     const uint32_t bytes = Load32(core_data::kAllocBytes);
