@@ -34,7 +34,7 @@ void SetState(Guest& g, RenderState state, uint32_t value) {
 
 void ClearFlags(GraphicsDevicePtr d, uint32_t bits) { d->renderFlags = uint32_t(d->renderFlags) & ~bits; }
 
-void UploadRegister(Guest& g, bool pixel, uint32_t reg, const float (&v)[4]) {
+void UploadFlagRegister(Guest& g, bool pixel, uint32_t reg, const float (&v)[4]) {
     StackBuffer data(g, 16);
     for (uint32_t i = 0; i < 4; ++i) StoreF32(data.address() + 4 * i, v[i]);
     if (pixel)
@@ -45,7 +45,7 @@ void UploadRegister(Guest& g, bool pixel, uint32_t reg, const float (&v)[4]) {
 
 void UploadVector(Guest& g, bool pixel, uint32_t reg, const be<float> (&v)[4]) {
     const float values[4] = {v[0], v[1], v[2], v[3]};
-    UploadRegister(g, pixel, reg, values);
+    UploadFlagRegister(g, pixel, reg, values);
 }
 
 void ApplyPlatformViewport(Guest& g, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -207,13 +207,13 @@ void GfxResetDeviceState(Guest& g) {
     d->renderFlags = 0xFFFFFFFFu;
     GfxApplyRenderFlags(g, 0, 0xFFFFFFFFu);
     GfxSetRenderFlag(g, kRenderFlagAlphaBlend, 1);
-    UploadRegister(g, true, 4, {0.0f, 0.0f, 0.0f, 0.0f});
-    UploadRegister(g, false, 22, {0.0f, 0.0f, 0.0f, 0.0f});
+    UploadFlagRegister(g, true, 4, {0.0f, 0.0f, 0.0f, 0.0f});
+    UploadFlagRegister(g, false, 22, {0.0f, 0.0f, 0.0f, 0.0f});
     UploadVector(g, true, 3, d->auxVector2);
     UploadVector(g, false, 20, d->auxVector);
     d->currentDrawDesc = GfxFindDrawDescription(g, kDrawDescriptionDefault).address();
     GfxCommitDrawState(g);
-    UploadRegister(g, true, 0, {1.0f, 1.0f, 1.0f, 1.0f});
+    UploadFlagRegister(g, true, 0, {1.0f, 1.0f, 1.0f, 1.0f});
     DebugPrintf(g, gfx_data::kResetTrace);
     GfxReleaseDevice(g);
 }
