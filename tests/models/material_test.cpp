@@ -15,7 +15,6 @@
 namespace {
 
 using namespace title;
-using namespace material_data;
 
 // The model's string table.
 enum MaterialTestString : int32_t {
@@ -27,17 +26,26 @@ enum MaterialTestString : int32_t {
     kLook,
     kChrome,
     kDiffuseMap,
-    kStringCount
+    kMaterialStringCount
 };
 
-uint32_t FloatWord(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t MaterialFloatWord(float f) { return std::bit_cast<uint32_t>(f); }
 
 // A material record: name steel, colour A 0.1..0.4, setting 0.7, colour B
 // 2..4, colour C 5..7, texture name diffuse.dds, then the parameter words.
 std::vector<uint32_t> MaterialRecord(std::vector<uint32_t> parameters = {}) {
-    std::vector<uint32_t> words = {kSteel,          FloatWord(0.1f), FloatWord(0.2f), FloatWord(0.3f),
-                                   FloatWord(0.4f), FloatWord(0.7f), FloatWord(2),    FloatWord(3),
-                                   FloatWord(4),    FloatWord(5),    FloatWord(6),    FloatWord(7),
+    std::vector<uint32_t> words = {kSteel,
+                                   MaterialFloatWord(0.1f),
+                                   MaterialFloatWord(0.2f),
+                                   MaterialFloatWord(0.3f),
+                                   MaterialFloatWord(0.4f),
+                                   MaterialFloatWord(0.7f),
+                                   MaterialFloatWord(2),
+                                   MaterialFloatWord(3),
+                                   MaterialFloatWord(4),
+                                   MaterialFloatWord(5),
+                                   MaterialFloatWord(6),
+                                   MaterialFloatWord(7),
                                    kDiffuseMap};
     words.insert(words.end(), parameters.begin(), parameters.end());
     return words;
@@ -49,14 +57,14 @@ class MaterialTest : public test::GuestFixture {
         model_ = ModelResourcePtr(Alloc(sizeof(ModelResource)));
         const std::vector<std::string> texts = {"steel",  "surface", "tint",   SlotName(1),
                                                 "normal", "look",    "chrome", "diffuse"};
-        strings_ = Alloc(4 * kStringCount);
-        for (int32_t i = 0; i < kStringCount; ++i)
+        strings_ = Alloc(4 * kMaterialStringCount);
+        for (int32_t i = 0; i < kMaterialStringCount; ++i)
             Store32(strings_ + 4u * uint32_t(i), GuestText(texts[size_t(i)]));
-        model_->stringCount = kStringCount;
+        model_->stringCount = kMaterialStringCount;
         model_->strings = strings_;
-        model_->formatVersion = kParameterVersion;
+        model_->formatVersion = material_data::kParameterVersion;
     }
-    static std::string SlotName(int i) { return GuestPtr<char>(kTextureSlotNames[i]).get(); }
+    static std::string SlotName(int i) { return GuestPtr<char>(material_data::kTextureSlotNames[i]).get(); }
     uint32_t String(int32_t i) const { return Load32(strings_ + 4u * uint32_t(i)); }
 
     MaterialPtr NewMaterial() { return ConstructMaterial(guest(), MaterialPtr(Alloc(sizeof(Material)))); }
@@ -95,8 +103,9 @@ TEST_F(MaterialTest, ConstructionSetsTheDefaultsAndBindsTheTuningRecords) {
     EXPECT_EQ(uint32_t(m->replacementEffect), 0u);
     EXPECT_EQ(uint32_t(m->parameters), 0u);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(float(m->colourA[i]), 1.0f);
-    const uint32_t settings[] = {kMaterialSetting0, kMaterialSetting1, kMaterialSetting2, kMaterialSetting3,
-                                 kMaterialSetting4};
+    const uint32_t settings[] = {material_data::kMaterialSetting0, material_data::kMaterialSetting1,
+                                 material_data::kMaterialSetting2, material_data::kMaterialSetting3,
+                                 material_data::kMaterialSetting4};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(float(m->settings[i]), LoadF32(settings[i])) << "setting " << i;
     EXPECT_EQ(float(m->colourC[0]), 1.0f);
     for (int i = 1; i < 4; ++i) EXPECT_EQ(float(m->colourC[i]), 0.0f);
@@ -139,11 +148,12 @@ TEST_F(MaterialTest, AVersion110RecordWithoutParametersHasNoList) {
 
 TEST_F(MaterialTest, ParametersFillTheListOrATextureSlot) {
     const MaterialPtr m = NewMaterial();
-    ASSERT_TRUE(Load(m, MaterialRecord({4, kSurface,                                       // n, list name
-                                        256, kTint, 2, FloatWord(0.5f), FloatWord(0.25f),  // float array
-                                        512, uint32_t(kSecondSlotName), kNormalMap,        // texture slot 1
-                                        7, kLook,                                          // unknown kind
-                                        512, kLook, kChrome})));                           // text
+    ASSERT_TRUE(Load(
+        m, MaterialRecord({4, kSurface,                                                       // n, list name
+                           256, kTint, 2, MaterialFloatWord(0.5f), MaterialFloatWord(0.25f),  // float array
+                           512, uint32_t(kSecondSlotName), kNormalMap,  // texture slot 1
+                           7, kLook,                                    // unknown kind
+                           512, kLook, kChrome})));                     // text
     const MaterialParameterListPtr list = ListOf(m);
     ASSERT_TRUE(list);
     EXPECT_EQ(uint32_t(list->name), String(kSurface));
@@ -177,7 +187,7 @@ TEST_F(MaterialTest, ARecordRunningPastTheFileFailsTheLoad) {
         {"an entry cut after its kind", MaterialRecord({1, kSurface, 256})},
         {"no float count", MaterialRecord({1, kSurface, 256, kTint})},
         {"fewer floats than counted",
-         MaterialRecord({1, kSurface, 256, kTint, 3, FloatWord(1), FloatWord(2)})},
+         MaterialRecord({1, kSurface, 256, kTint, 3, MaterialFloatWord(1), MaterialFloatWord(2)})},
         {"a negative float count", MaterialRecord({1, kSurface, 256, kTint, 0x80000000u})},
         {"a huge float count", MaterialRecord({1, kSurface, 256, kTint, 0x7FFFFFFFu})},
         {"no text value", MaterialRecord({1, kSurface, 512, kLook})},
@@ -207,7 +217,7 @@ TEST_F(MaterialTest, TuningRecordsFollowTheNewestMaterialAndLeaveADestroyedOne) 
 
 TEST_F(MaterialTest, CopyClonesTheListAndSharesTextures) {
     const MaterialPtr source = NewMaterial();
-    ASSERT_TRUE(Load(source, MaterialRecord({1, kSurface, 256, kTint, 1, FloatWord(0.5f)})));
+    ASSERT_TRUE(Load(source, MaterialRecord({1, kSurface, 256, kTint, 1, MaterialFloatWord(0.5f)})));
     source->effect = 11u;
     source->replacementEffect = 12u;
     source->reserved92[2] = 0xABCDu;
@@ -243,7 +253,7 @@ TEST_F(MaterialTest, AListThatCannotBeAllocatedTakesNoEntries) {
     for (uint32_t size = 0x04000000; size >= 16; size /= 2) {
         while (uint32_t block = heap().Alloc(size)) held.push_back(block);
     }
-    const bool loaded = Load(m, MaterialRecord({2, kSurface, 256, kTint, 1, FloatWord(1),  //
+    const bool loaded = Load(m, MaterialRecord({2, kSurface, 256, kTint, 1, MaterialFloatWord(1),  //
                                                 512, uint32_t(kSecondSlotName), kNormalMap}));
     for (uint32_t block : held) heap().Free(block);
     EXPECT_TRUE(loaded);

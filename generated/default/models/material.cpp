@@ -71,7 +71,7 @@ MaterialPtr ConstructMaterial(Guest& g, MaterialPtr m) {
     m->effect = 0u;
     m->replacementEffect = 0u;
     m->parameters = 0u;
-    const float one = LoadF32(kFloatOne), zero = LoadF32(kFloatZero);
+    const float one = LoadF32(kMaterialFloatOne), zero = LoadF32(kMaterialFloatZero);
     for (auto& c : m->colourA) c = one;
     m->settings[0] = LoadF32(kMaterialSetting0);
     m->settings[1] = LoadF32(kMaterialSetting1);
@@ -94,7 +94,7 @@ bool LoadMaterialRecord(Guest& g, MaterialPtr m, ModelResourcePtr model, uint32_
     if (!file.Holds(record, 52)) return RefuseMaterialPastFile("a material record", record);
     AssignStringChars(g, MaterialName(m), GuestPtr<char>(GetModelString(g, model, int32_t(Load32(record)))),
                       -1);
-    const float one = LoadF32(kFloatOne);
+    const float one = LoadF32(kMaterialFloatOne);
     m->colourA[1] = LoadF32(record + 4);
     m->colourA[2] = LoadF32(record + 8);
     m->colourA[3] = LoadF32(record + 12);

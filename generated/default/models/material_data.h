@@ -21,8 +21,8 @@ inline constexpr uint32_t kMaterialSetting1 = 0x8201a1f0;
 inline constexpr uint32_t kMaterialSetting2 = 0x8201a1ec;
 inline constexpr uint32_t kMaterialSetting3 = 0x8201a1f8;
 inline constexpr uint32_t kMaterialSetting4 = 0x82015398;
-inline constexpr uint32_t kFloatOne = 0x8200107c;
-inline constexpr uint32_t kFloatZero = 0x82001324;
+inline constexpr uint32_t kMaterialFloatOne = 0x8200107c;
+inline constexpr uint32_t kMaterialFloatZero = 0x82001324;
 
 // The five texture slot names a text parameter may carry, in compare order.
 inline constexpr uint32_t kTextureSlotNames[5] = {0x8201a1fc, 0x8201a20c, 0x8201a220, 0x8201a234, 0x8201a248};

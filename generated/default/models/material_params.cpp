@@ -26,13 +26,15 @@ uint32_t AllocParameterSlots(Guest& g, int32_t capacity) {
     return slots;
 }
 
-uint32_t SlotAddress(MaterialParameterListPtr list, int32_t i) { return list->slots + 4u * uint32_t(i); }
+uint32_t ParameterSlotAddress(MaterialParameterListPtr list, int32_t i) {
+    return list->slots + 4u * uint32_t(i);
+}
 
 int32_t FirstEmptyParameterSlot(MaterialParameterListPtr list) {
     if (list->slots == 0u) return -1;
     const int32_t capacity = list->capacity;
     for (int32_t i = 0; i < capacity; ++i) {
-        if (Load32(SlotAddress(list, i)) == 0) return i;
+        if (Load32(ParameterSlotAddress(list, i)) == 0) return i;
     }
     return -1;
 }
@@ -47,7 +49,7 @@ void PlaceParameterEntry(Guest& g, MaterialParameterListPtr list, uint32_t entry
         DeleteParameterEntry(g, entry);
         return;
     }
-    Store32(SlotAddress(list, slot), entry);
+    Store32(ParameterSlotAddress(list, slot), entry);
     list->count = list->count + 1;
 }
 
@@ -119,7 +121,7 @@ void CopyMaterialParameterList(Guest& g, MaterialParameterListPtr list, Material
     const int32_t count = source->count;
     for (int32_t i = 0; i < count; ++i) {
         Assert(g, i < source->count);
-        const MaterialParameterPtr entry(Load32(SlotAddress(source, i)));
+        const MaterialParameterPtr entry(Load32(ParameterSlotAddress(source, i)));
         if (!entry) continue;
         if (entry->kind == kFloatArrayParameterKind) {
             const FloatArrayParameterPtr floats(entry.address());
@@ -170,7 +172,7 @@ void ResizeMaterialParameterList(Guest& g, MaterialParameterListPtr list, int32_
     const int32_t kept = list->slots == 0u ? 0 : std::min<int32_t>(list->capacity, capacity);
     int32_t copied = 0;
     for (int32_t i = 0; i < kept; ++i) {
-        const MaterialParameterPtr old(Load32(SlotAddress(list, i)));
+        const MaterialParameterPtr old(Load32(ParameterSlotAddress(list, i)));
         if (!old) continue;
         uint32_t entry = 0;
         const uint32_t name = old->name.chars.address();
