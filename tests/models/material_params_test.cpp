@@ -185,10 +185,10 @@ TEST_F(MaterialParameterListTest, ResizeMakesNewEntriesWithTheSameContents) {
 TEST_F(MaterialParameterListTest, AnEmptyListGrowsToOneSlot) {
     const MaterialParameterListPtr list = NewList(0);
     EXPECT_EQ(uint32_t(list->slots), 0u);
-    EXPECT_EQ(FindFreeParameterSlot(guest(), list), 0);
+    ASSERT_EQ(FindFreeParameterSlot(guest(), list), 0);
     EXPECT_EQ(int32_t(list->capacity), 1);
     AddFloats(list, "tint", {1});
-    EXPECT_EQ(int32_t(list->count), 1);
+    ASSERT_EQ(int32_t(list->count), 1);
     EXPECT_EQ(NameOf(Entry(list, 0)), "tint");
     AddFloats(list, "glow", {2});
     EXPECT_EQ(int32_t(list->capacity), 2);
