@@ -6,6 +6,7 @@
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
 #include "generated/default/effects/sound_cue_table.h"
+#include "generated/default/models/visual_element_teardown.h"
 #include "generated/default/sdk/crt/crt_startup.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/title_data.h"
@@ -94,11 +95,8 @@ TITLE_FUNCTION(0x8211ab60, ConstructTitleVisualElement);
 
 GuestPtr<TitleVisualElement> DeleteTitleVisualElement(Guest& g, GuestPtr<TitleVisualElement> e,
                                                       uint32_t flags) {
-    for (uint32_t offset : {8u, 12u, 16u}) {
-        FreeTracked(g, Load32(e.address() + offset));
-        Store32(e.address() + offset, 0);
-    }
-    if (flags & 1) FreeTracked(g, e.address());
+    DestroyTitleVisualElement(g, e);
+    if (flags & 1) CallGuest(g, GuestAddressOf<&FreeTracked>(), e.address());
     return e;
 }
 TITLE_FUNCTION(0x8211a870, DeleteTitleVisualElement);

@@ -21,7 +21,7 @@ struct TitleVisualElement {
 };
 static_assert(sizeof(TitleVisualElement) == 28);
 
-constexpr uint32_t kVisualElementVtable = 0x84670080;
+constexpr uint32_t kVisualElementVtable = 0x820154dc;
 constexpr uint32_t kSilenceQueryMessage = 2038;
 constexpr uint32_t kInvalidArgument = 0x80070057;
 

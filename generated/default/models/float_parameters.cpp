@@ -21,5 +21,26 @@ constexpr TitleDatum kFloatParameterData[] = {
     DatumF32("models: float parameter S", kFloatParameterS, 0.1f, C),
 };
 TITLE_DATA_TABLE(kFloatParameterData);
+
+// The tuning field each record drives, as an offset into the bound object;
+// records 4 and 5 are not bound here.
+constexpr int32_t kFloatParameterUnbound = -1;
+constexpr int32_t kFloatParameterFieldOffsets[kFloatParameterCount] = {
+    40, 44, 48, 52, kFloatParameterUnbound, kFloatParameterUnbound, 56, 76, 24};
 }  // namespace
+
+void InitFloatParameterRecords(Guest&, uint32_t object) {
+    for (uint32_t i = 0; i < kFloatParameterCount; ++i) {
+        const int32_t offset = kFloatParameterFieldOffsets[i];
+        if (offset != kFloatParameterUnbound) FloatParameter(i)->binding = object + uint32_t(offset);
+    }
+}
+
+void UnbindFloatParameterRecords(uint32_t object, uint32_t size) {
+    for (uint32_t i = 0; i < kFloatParameterCount; ++i) {
+        const uint32_t binding = FloatParameter(i)->binding;
+        if (binding >= object && binding - object < size) FloatParameter(i)->binding = 0u;
+    }
+}
+
 }  // namespace title
