@@ -3,6 +3,7 @@
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
 #include "generated/default/title_data.h"
+#include "generated/default/users/event_handler_list.h"
 
 namespace title {
 
@@ -103,5 +104,25 @@ void ListFreeNodes(Guest& g, GuestPtr<RequestList> list) {
         FreeTracked(g, node);
     }
 }
+
+void PurgeInactiveHandlers(Guest& g, GuestPtr<RequestList> list) {
+    // Each removal starts the walk again from the head, as the title does.
+    bool removed = true;
+    while (removed) {
+        removed = false;
+        for (uint32_t node = list->head; node != 0; node = GuestPtr<RequestListNode>(node)->next) {
+            GuestPtr<EventHandlerRecord> record(GuestPtr<RequestListNode>(node)->value);
+            if (record->active != 0) continue;
+            FreeTracked(g, record.address());
+            StackBuffer words(g, 8);
+            auto position = words.As<be<uint32_t>>();
+            *position = node;
+            ListErase(g, position + 1, list, position);
+            removed = true;
+            break;
+        }
+    }
+}
+TITLE_FUNCTION(0x820d0308, PurgeInactiveHandlers);
 
 }  // namespace title

@@ -48,5 +48,9 @@ void ClearRequestList(Guest& g, GuestPtr<RequestList> list);
 uint32_t ListIteratorNext(Guest& g, GuestPtr<be<uint32_t>> position);
 // Frees the nodes from the head on; the tail word and the values are left alone.
 void ListFreeNodes(Guest& g, GuestPtr<RequestList> list);
+// For a list of handler records (EventHandlerRecord): frees every inactive
+// record with its node; the active ones keep their order. The owner clears its
+// needs-purge byte.
+void PurgeInactiveHandlers(Guest& g, GuestPtr<RequestList> list);
 
 }  // namespace title

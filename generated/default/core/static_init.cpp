@@ -23,6 +23,7 @@
 #include "generated/default/sdk/crt/crt_startup.h"
 #include "generated/default/sound/voice_statics.h"
 #include "generated/default/title_data.h"
+#include "generated/default/ui/front_end_callbacks.h"
 #include "generated/default/ui/wide_text.h"
 #include "generated/default/users/resource_registry.h"
 
@@ -80,7 +81,7 @@ TITLE_FUNCTION_SYNTHETIC(StartupTextTeardown);
 void OptionalSystemUiTeardown(Guest& g) { UnbindOptionalSystemUi(g, GuestPtr<OptionalSystemUiTable>(kOptionalSystemUiTable)); }
 TITLE_FUNCTION_SYNTHETIC(OptionalSystemUiTeardown);
 
-void AppRequestListTeardown(Guest& g) { ReleaseAppCallbacks(g, ui_data::kAppRequestList); }
+void AppRequestListTeardown(Guest& g) { ReleaseAppCallbacks(g, FrontEndCallbackList()); }
 TITLE_FUNCTION_SYNTHETIC(AppRequestListTeardown);
 
 void SharedValueCellTeardown(Guest&) {

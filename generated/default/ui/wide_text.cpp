@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "generated/default/app/request_list.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
 #include "generated/default/title_data.h"
@@ -76,21 +75,11 @@ void FreeTextRecord(Guest& g, GuestPtr<TextRecord> record) {
 }
 TITLE_FUNCTION_SYNTHETIC(FreeTextRecord);
 
-void ReleaseAppCallbacks(Guest& g, uint32_t list) {
-    GuestPtr<RequestList> requests(list);
-    while (requests->head != 0u) FreeTracked(g, ListPopFront(g, requests));
-    ClearRequestList(g, requests);
-    ListFreeNodes(g, requests);
-}
-TITLE_FUNCTION_SYNTHETIC(ReleaseAppCallbacks);
-
 namespace {
 using data_origin::C;
 constexpr TitleDatum kUiData[] = {
     DatumU32("ui: shared empty wide text pointer", kEmptyWideTextPointer, kEmptyWideText, C),
     DatumU32("ui: shared empty wide text", kEmptyWideText, 0, C),
-    DatumU32("ui: app request list head", kAppRequestList, 0, C),
-    DatumU32("ui: app request list tail", kAppRequestList + 4, 0, C),
     DatumText("ui: shared empty wide text message", kEmptyWideTextMessage,
               "Shared empty wide text is not empty", C),
 };

@@ -1,6 +1,5 @@
 #pragma once
-// Wide text records, and the front end's app request list as far as the
-// title's static set-up and exit reach it.
+// Wide text records.
 
 #include <cstdint>
 
@@ -24,7 +23,6 @@ using WideTextRecord = TextRecord;
 namespace ui_data {
 constexpr uint32_t kEmptyWideTextPointer = 0x84683000;  // the word that points at the text
 constexpr uint32_t kEmptyWideText = 0x84683004;
-constexpr uint32_t kAppRequestList = 0x84683010;  // a RequestList
 constexpr uint32_t kEmptyWideTextMessage = 0x84683040;
 }  // namespace ui_data
 
@@ -40,7 +38,5 @@ void InitTextRecord(Guest& g, GuestPtr<TextRecord> record);
 void SetTextRecord(Guest& g, GuestPtr<TextRecord> record, uint32_t text, int32_t maximum);
 // Frees the record's text unless it is the shared empty wide text.
 void FreeTextRecord(Guest& g, GuestPtr<TextRecord> record);
-// Releases the list's queued requests and frees its nodes.
-void ReleaseAppCallbacks(Guest& g, uint32_t list);
 
 }  // namespace title

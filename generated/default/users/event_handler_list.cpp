@@ -55,7 +55,10 @@ void UpdateEventHandlerList(Guest& g, GuestPtr<EventHandlerList> list, uint32_t 
     record->callback = callback;
     record->context = context;
     record->active = 1;
-    ListPushBack(g, list.At(&EventHandlerList::handlers), record.address());
+    // Without a node the record would be lost: it goes back.
+    if (ListPushBack(g, list.At(&EventHandlerList::handlers), record.address()) == 0) {
+        FreeTracked(g, record.address());
+    }
 }
 
 }  // namespace title

@@ -25,4 +25,14 @@ uint32_t InputGetState(uint32_t user, uint32_t /*flags*/, uint32_t state) {
     return result;
 }
 
+uint32_t InputGetKeystroke(uint32_t user, uint32_t flags, uint32_t keystroke) {
+    if (keystroke == 0) return kErrorInvalidParameter;
+    tern::input::InputSystem* input = g_input.load();
+    if (!input) return tern::input::kInputDeviceNotConnected;
+    tern::input::X_INPUT_KEYSTROKE read{};
+    uint32_t result = input->GetKeystroke(user, flags, &read);
+    if (result == tern::input::kInputSuccess) std::memcpy(GuestToHost(keystroke), &read, sizeof(read));
+    return result;
+}
+
 }  // namespace title::xapi
