@@ -5,6 +5,7 @@
 
 #include "generated/default/sim/sim_data.h"
 
+#include "generated/default/sim/controller_data.h"
 #include "generated/default/snapshots/field_table_data.h"
 #include "generated/default/title_data.h"
 
@@ -36,13 +37,15 @@ constexpr auto Rows(uint32_t k, const FieldTableRow (&rows)[N]) {
 }
 
 constexpr auto kPlayerTable = Rows(kPlayerRecord, kPlayerRows);
-constexpr auto kControllerTable = Rows(kControllerRecord, kControllerRows);
+// The controller's table lies in the image, its row names in our region.
+constexpr auto kControllerTable =
+    FieldTableData(controller_data::kControllerFieldTable, RowNames(kControllerRecord), kNameStride,
+                   controller_data::kControllerFieldCount, kControllerRows);
 constexpr auto kBallTable = Rows(kBallRecord, kBallRows);
 constexpr auto kTeamTable = Rows(kTeamRecord, kTeamRows);
 
 constexpr TitleDatum kSimLabels[] = {
     DatumText("sim: player label", Label(kPlayerRecord), "player", C),
-    DatumText("sim: controller label", Label(kControllerRecord), "controller", C),
     DatumText("sim: ball label", Label(kBallRecord), "ball", C),
     DatumText("sim: team label", Label(kTeamRecord), "team", C),
 };
