@@ -1,0 +1,44 @@
+#include "tests/support/sim_world.h"
+
+#include "generated/default/sim/controller_setup.h"
+#include "tests/support/function_patch.h"
+
+namespace test {
+
+using namespace title;
+
+SimWorld::SimWorld() {
+    for (int i = 0; i < kPlayerSlotCount; ++i) {
+        GuestPtr<PlayerSlot> slot = New<PlayerSlot>();
+        GuestPtr<PlayerSlotState> pose = New<PlayerSlotState>();
+        GuestPtr<Player> player = New<Player>();
+        GuestPtr<PlayerController> controller = New<PlayerController>();
+        slot->slot_index = i;
+        slot->state = pose.address();
+        slot->player = player.address();
+        player->position = pose.address();
+        player->controller = controller.address();
+        player->side = i < 5 ? 0 : 1;
+        player->pad = -1;
+        player->slot_index = i;
+        player->team_position = i % 5;
+        controller->state_record = pose.address();
+        controller->next_record = pose.address();
+        InitController(guest(), controller, slot);
+        Store32(kTitleAppSlotPointers + 4 * uint32_t(i), slot.address());
+        slots_[i] = slot;
+    }
+    ClearReports();
+}
+
+void SimWorld::Patch(uint32_t address, PPCFunc* fn) { PatchFunction(base(), address, fn); }
+
+GuestPtr<be<float>> SimWorld::Point(float x, float y, float height) {
+    GuestPtr<be<float>> p(Alloc(12));
+    p[0] = x;
+    p[1] = y;
+    p[2] = height;
+    return p;
+}
+
+}  // namespace test
