@@ -1,5 +1,7 @@
 #include "tests/support/sim_world.h"
 
+#include <cstring>
+
 #include "generated/default/sim/controller_setup.h"
 #include "tests/support/function_patch.h"
 
@@ -7,12 +9,24 @@ namespace test {
 
 using namespace title;
 
-SimWorld::SimWorld() {
+namespace {
+
+template <class T>
+GuestPtr<T> NewRecord(tern::memory::GuestHeap& heap) {
+    const uint32_t a = heap.Alloc(sizeof(T));
+    std::memset(GuestToHost(a), 0, sizeof(T));
+    return GuestPtr<T>(a);
+}
+
+}  // namespace
+
+SimSlots BuildSimSlots(Guest& g, tern::memory::GuestHeap& heap) {
+    SimSlots world;
     for (int i = 0; i < kPlayerSlotCount; ++i) {
-        GuestPtr<PlayerSlot> slot = New<PlayerSlot>();
-        GuestPtr<PlayerSlotState> pose = New<PlayerSlotState>();
-        GuestPtr<Player> player = New<Player>();
-        GuestPtr<PlayerController> controller = New<PlayerController>();
+        GuestPtr<PlayerSlot> slot = NewRecord<PlayerSlot>(heap);
+        GuestPtr<PlayerSlotState> pose = NewRecord<PlayerSlotState>(heap);
+        GuestPtr<Player> player = NewRecord<Player>(heap);
+        GuestPtr<PlayerController> controller = NewRecord<PlayerController>(heap);
         slot->slot_index = i;
         slot->state = pose.address();
         slot->player = player.address();
@@ -24,12 +38,14 @@ SimWorld::SimWorld() {
         player->team_position = i % 5;
         controller->state_record = pose.address();
         controller->next_record = pose.address();
-        InitController(guest(), controller, slot);
+        InitController(g, controller, slot);
         Store32(kTitleAppSlotPointers + 4 * uint32_t(i), slot.address());
-        slots_[i] = slot;
+        world.slots[i] = slot;
     }
-    ClearReports();
+    return world;
 }
+
+SimWorld::SimWorld() : world_(BuildSimSlots(guest(), heap())) { ClearReports(); }
 
 void SimWorld::Patch(uint32_t address, PPCFunc* fn) { PatchFunction(base(), address, fn); }
 

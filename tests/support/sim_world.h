@@ -9,9 +9,17 @@
 
 #include "generated/default/match/match_record.h"
 #include "generated/default/sim/player_record.h"
+#include "runtime/memory/guest_heap.h"
 #include "tests/support/guest_fixture.h"
 
 namespace test {
+
+// The ten slots, built in `heap`, set up by the controller set-up and entered
+// in the application's slot table. Benchmarks build them over their own memory.
+struct SimSlots {
+    GuestPtr<title::PlayerSlot> slots[title::kPlayerSlotCount];
+};
+SimSlots BuildSimSlots(Guest& g, tern::memory::GuestHeap& heap);
 
 class SimWorld : public GuestFixture {
   protected:
@@ -19,19 +27,21 @@ class SimWorld : public GuestFixture {
 
     void Patch(uint32_t address, PPCFunc* fn);
 
-    GuestPtr<title::PlayerSlot> Slot(int i) const { return slots_[i]; }
-    GuestPtr<title::Player> SlotPlayer(int i) const { return GuestPtr<title::Player>(slots_[i]->player); }
+    GuestPtr<title::PlayerSlot> Slot(int i) const { return world_.slots[i]; }
+    GuestPtr<title::Player> SlotPlayer(int i) const {
+        return GuestPtr<title::Player>(world_.slots[i]->player);
+    }
     GuestPtr<title::PlayerController> SlotController(int i) const {
         return GuestPtr<title::PlayerController>(SlotPlayer(i)->controller);
     }
     GuestPtr<title::PlayerSlotState> Pose(int i) const {
-        return GuestPtr<title::PlayerSlotState>(slots_[i]->state);
+        return GuestPtr<title::PlayerSlotState>(world_.slots[i]->state);
     }
     // A guest copy of three floats.
     GuestPtr<be<float>> Point(float x, float y, float height);
 
   private:
-    GuestPtr<title::PlayerSlot> slots_[title::kPlayerSlotCount];
+    SimSlots world_;
 };
 
 }  // namespace test
