@@ -46,11 +46,13 @@ inline constexpr int32_t kPlayerRatingCount = 8;
 // The roster word a new controller hands to the presentation.
 inline constexpr uint32_t kInitialRosterWord = 0x8200bebc;
 
-// Snapshot registration: label format (%d: the slot index), field table and its row count.
+// Snapshot registration: label format (%d: the slot index). The field table
+// and its row count are ours (sim_data.h): the match's own table runs over
+// the image address of the title's.
 inline constexpr uint32_t kControllerLabelFormat = 0x8200be44;
 inline constexpr uint32_t kControllerLabelSize = 128;
-inline constexpr uint32_t kControllerFieldTable = 0x82291008;
-inline constexpr uint32_t kControllerFieldCount = 0x82003028;
+inline constexpr uint32_t kControllerFieldTable = sim_data::Table(sim_data::kControllerRecord);
+inline constexpr uint32_t kControllerFieldCount = sim_data::RowCount(sim_data::kControllerRecord);
 
 // Assertion texts of the image.
 inline constexpr uint32_t kSectorRangeMessage = 0x8200be64;

@@ -5,7 +5,6 @@
 
 #include "generated/default/sim/sim_data.h"
 
-#include "generated/default/sim/controller_data.h"
 #include "generated/default/snapshots/field_table_data.h"
 #include "generated/default/title_data.h"
 
@@ -37,10 +36,7 @@ constexpr auto Rows(uint32_t k, const FieldTableRow (&rows)[N]) {
 }
 
 constexpr auto kPlayerTable = Rows(kPlayerRecord, kPlayerRows);
-// The controller's table lies in the image, its row names in our region.
-constexpr auto kControllerTable =
-    FieldTableData(controller_data::kControllerFieldTable, RowNames(kControllerRecord), kNameStride,
-                   controller_data::kControllerFieldCount, kControllerRows);
+constexpr auto kControllerTable = Rows(kControllerRecord, kControllerRows);
 constexpr auto kBallTable = Rows(kBallRecord, kBallRows);
 constexpr auto kTeamTable = Rows(kTeamRecord, kTeamRows);
 
