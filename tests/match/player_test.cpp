@@ -121,7 +121,7 @@ TEST_F(PlayerTest, SlotConstructionLinksStatePlayerAndController) {
         EXPECT_EQ(int32_t(Slot(i)->slot_index), i);
         EXPECT_EQ(uint32_t(SlotPlayer(i)->position), state);
         EXPECT_EQ(uint32_t(SlotController(i)->state_record), state);
-        EXPECT_EQ(uint32_t(SlotController(i)->previous_record), state);
+        EXPECT_EQ(uint32_t(SlotController(i)->next_record), state);
         EXPECT_EQ(int32_t(GuestPtr<PlayerSlotState>(state)->word48), 4);
     }
     EXPECT_EQ(AlwaysTrue(guest()), 1u);

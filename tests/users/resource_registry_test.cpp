@@ -12,6 +12,7 @@
 #include "generated/default/users/title_lock.h"
 #include "runtime/kernel/guest_thread_state.h"
 #include "runtime/memory/guest_text.h"
+#include "tests/support/function_patch.h"
 #include "tests/support/guest_fixture.h"
 
 namespace {
@@ -83,10 +84,7 @@ class ResourceRegistryTest : public test::GuestFixture {
         ClearReports();
     }
     // Points the indirect-call lookup of a guest address at a host function.
-    void Patch(uint32_t address, PPCFunc* fn) {
-        using namespace tern::memory;
-        std::memcpy(base() + kLookupTableBase + uint64_t(address - kCodeBase) * 2, &fn, sizeof(fn));
-    }
+    void Patch(uint32_t address, PPCFunc* fn) { test::PatchFunction(base(), address, fn); }
     GuestPtr<char> Path(const std::string& text) { return GuestPtr<char>(GuestText(text)); }
     uint32_t Find(uint32_t kind, const std::string& path) {
         switch (kind) {

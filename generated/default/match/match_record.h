@@ -168,17 +168,24 @@ static_assert(offsetof(PlayerSlot, player) == 32);
 // position, so a restore moves the players with the rest of the match.
 struct PlayerSlotState {
     be<float> position[3];  // x, y on the court plane, then height
-    uint8_t fields12[16];
+    be<float> velocity[3];  // +12
+    uint8_t fields24[4];
     be<int32_t> word28;
     uint8_t fields32[4];
     be<int32_t> word36;
     uint8_t fields40[8];
-    be<int32_t> word48;
-    uint8_t fields52[8];
+    be<int32_t> word48;        // the controller's roster class
+    be<uint32_t> roster_word;  // +52: the controller's roster word
+    uint8_t holds_ball;        // +56
+    uint8_t byte57;
+    uint8_t byte58;
+    uint8_t byte59;
 };
 static_assert(sizeof(PlayerSlotState) == 60);
+static_assert(offsetof(PlayerSlotState, velocity) == 12);
 static_assert(offsetof(PlayerSlotState, word28) == 28);
 static_assert(offsetof(PlayerSlotState, word36) == 36);
 static_assert(offsetof(PlayerSlotState, word48) == 48);
+static_assert(offsetof(PlayerSlotState, holds_ball) == 56);
 
 }  // namespace title

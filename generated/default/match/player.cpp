@@ -41,7 +41,7 @@ TITLE_FUNCTION(0x82095d78, ConstructPlayer);
 
 void ConstructPlayerController(Guest&, GuestPtr<PlayerController> controller, GuestPtr<PlayerSlot> slot) {
     controller->state_record = slot->state;
-    controller->previous_record = slot->state;
+    controller->next_record = slot->state;
 }
 TITLE_FUNCTION(0x820c0ef0, ConstructPlayerController);
 

@@ -42,7 +42,6 @@ constexpr auto kTeamTable = Rows(kTeamRecord, kTeamRows);
 
 constexpr TitleDatum kSimLabels[] = {
     DatumText("sim: player label", Label(kPlayerRecord), "player", C),
-    DatumText("sim: controller label", Label(kControllerRecord), "controller", C),
     DatumText("sim: ball label", Label(kBallRecord), "ball", C),
     DatumText("sim: team label", Label(kTeamRecord), "team", C),
 };
