@@ -4,8 +4,8 @@
 #include "generated/default/gfx/draw_state.h"
 #include "generated/default/gfx/draws.h"
 #include "generated/default/gfx/frame.h"
-#include "generated/default/gfx/render_target_switch.h"
 #include "generated/default/gfx/graphics_device.h"
+#include "generated/default/gfx/render_target_switch.h"
 #include "generated/default/gfx/textures.h"
 #include "generated/default/render/render_manager_data.h"
 
