@@ -110,8 +110,8 @@ uint32_t RenderLayerFirstNode(Guest&, RenderLayerPtr layer) {
 TITLE_FUNCTION(0x820dc100, RenderLayerFirstNode);
 
 namespace {
-using data_origin::C;
 using data_origin::G;
+using data_origin::C;
 constexpr TitleDatum kRenderLayerData[] = {
     DatumU32("RenderLayerBase vtable: delete", kRenderLayerBaseVtable, 0x820dbe80, G),
     DatumU32("RenderLayer vtable: delete", kRenderLayerVtable + 0, 0x820dc120, G),
