@@ -116,8 +116,9 @@ void DetachFromLayer(Guest& g, RenderManagerPtr manager, RenderObjectPtr object)
     if (!CheckInitialised(g, manager)) return;
     AssertMsg(g, bool(object), kNullRenderObjectMessage);
     if (!object || !CheckLayerIndex(g, object->layer)) return;
+    RenderLayerPtr from = LayerAt(manager, object->layer);
     ManagerLock hold(g, manager);
-    RenderLayerRemove(g, LayerAt(manager, object->layer), object.address());
+    if (from) RenderLayerRemove(g, from, object.address());
     object->layer = -1;
 }
 TITLE_FUNCTION(0x820ddca0, DetachFromLayer);
@@ -130,8 +131,9 @@ void DestroyRenderObject(Guest& g, RenderManagerPtr manager, RenderObjectPtr obj
     LockRenderObject(g, object, 1);
     const int32_t layer = object->layer;
     if (ready && layer != -1 && CheckLayerIndex(g, layer)) {
+        RenderLayerPtr from = LayerAt(manager, layer);
         ManagerLock hold(g, manager);
-        RenderLayerRemove(g, LayerAt(manager, layer), object.address());
+        if (from) RenderLayerRemove(g, from, object.address());
         object->layer = -1;
     }
     UnlockRenderObject(g, object);
@@ -143,8 +145,13 @@ void DrawRenderLayer(Guest& g, RenderManagerPtr manager, uint32_t index, uint32_
     if (index >= kRenderLayerCount) return;
     RenderLayerPtr layer = LayerAt(manager, int32_t(index));
     if (!layer) return;
-    ManagerLock hold(g, manager);
-    RenderLayerRender(g, layer, pass);
+    // Only layers 3 and 6 change while the render thread walks them.
+    if (index == 3 || index == 6) {
+        ManagerLock hold(g, manager);
+        RenderLayerRender(g, layer, pass);
+    } else {
+        RenderLayerRender(g, layer, pass);
+    }
 }
 
 namespace {
