@@ -19,6 +19,7 @@
 #include "generated/default/core/services_data.h"
 #include "generated/default/core/system_services.h"
 #include "generated/default/effects/timed_object_draw.h"
+#include "generated/default/gfx/draw_description_library.h"
 #include "generated/default/gfx/frame.h"
 #include "generated/default/gfx/graphics_device.h"
 #include "generated/default/gfx/platform_device.h"
@@ -165,6 +166,7 @@ TEST_F(RenderManagerTest, StartUpMakesTargetsLayersAndRigs) {
     EXPECT_EQ(Load32(kRenderManagerGlobal), manager.address());
     EXPECT_EQ(manager->initialised, 1);
     EXPECT_EQ(int32_t(manager->sweep_direction), 1);
+    EXPECT_TRUE(TheDrawDescriptionLibrary()) << "the draw descriptions are made with the device";
 
     struct TargetCase {
         uint32_t width, height;
@@ -237,19 +239,11 @@ TEST_F(RenderManagerTest, TeardownFreesEverythingAndReportsALayerStillInUse) {
     const uint32_t before = heap().bytes_in_use();
     ClearReports();
     RenderManagerPtr manager = StartManager();
-    // A render target's own teardown keeps its colour and depth surfaces (not
-    // this code's to mend); release them so that the count shows the rest.
-    for (uint32_t i = 0; i < 5; ++i) {
-        GuestPtr<TextureResource> t(manager->targets[i]);
-        for (uint32_t surface : {uint32_t(t->colourSurface), uint32_t(t->depthSurface)})
-            if (surface) pgl::Release(guest(), surface);
-        t->colourSurface = 0u;
-        t->depthSurface = 0u;
-    }
     DestroyRenderManager(guest(), manager);
     EXPECT_EQ(Load32(kRenderManagerGlobal), 0u);
     EXPECT_EQ(Load32(kNodeEffectRigGlobal), 0u);
     EXPECT_FALSE(TheGraphicsDevice());
+    EXPECT_FALSE(TheDrawDescriptionLibrary());
     EXPECT_EQ(heap().bytes_in_use(), before) << "no block is left";
 
     manager = StartManager();

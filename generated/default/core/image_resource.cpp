@@ -378,6 +378,12 @@ void DestroyRenderTarget(Guest& g, GuestPtr<RenderTarget> image) {
     image->vtable = kRenderTargetVtable;
     GfxReleaseTexture(g, image->texture);
     image->texture = 0u;
+    // A render target's colour and depth surfaces go with it (an image
+    // resource has none); the release is the same platform call.
+    GfxReleaseTexture(g, image->colourSurface);
+    GfxReleaseTexture(g, image->depthSurface);
+    image->colourSurface = 0u;
+    image->depthSurface = 0u;
     FreePixels(g, image);
     if (image->dds_header) FreeTracked(g, image->dds_header);
     image->dds_header = 0u;

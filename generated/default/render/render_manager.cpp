@@ -6,6 +6,7 @@
 #include "generated/default/core/assert.h"
 #include "generated/default/core/node_tree_table.h"
 #include "generated/default/core/system_services.h"
+#include "generated/default/gfx/draw_description_library.h"
 #include "generated/default/gfx/graphics_device.h"
 #include "generated/default/gfx/render_flags.h"
 #include "generated/default/gfx/render_stopwatch.h"
@@ -168,6 +169,11 @@ void InitRenderManager(Guest& g, RenderManagerPtr manager) {
         height = int32_t(Load32(words.address() + 4));
     }
     InitGraphicsDeviceState(g, width, height, ManagerDisplayIsWide(width, height));
+    // The draw descriptions every later step and frame look up by name.
+    if (DrawDescriptionLibraryPtr library{AllocTracked(g, sizeof(DrawDescriptionLibrary))}) {
+        ConstructDrawDescriptionLibrary(g, library);
+        LoadDrawDescriptionLibrary(g, library);
+    }
     GfxResetDeviceState(g);
     RegisterSharedRenderResource(g);
     CreateManagerLayers(g, manager);
@@ -222,6 +228,11 @@ void DestroyRenderManager(Guest& g, RenderManagerPtr manager) {
         CallVirtual(g, target, 0);
         CallVirtual(g, target, 1, 1u);
         manager->targets[i] = 0u;
+    }
+    if (DrawDescriptionLibraryPtr library = TheDrawDescriptionLibrary()) {
+        ReleaseAllDrawDescriptions(g, library);
+        ShutdownDrawDescriptionLibrary(g, library);
+        FreeTracked(g, library.address());
     }
     for (uint32_t i = 0; i < kRenderLayerCount; ++i) {
         const uint32_t layer = manager->layers[i];
