@@ -11,6 +11,7 @@
 #include "generated/default/match/match_record.h"
 #include "generated/default/snapshots/snapshot_store.h"
 #include "generated/default/ui/ui_manager.h"
+#include "generated/default/users/game_pad.h"
 #include "tests/support/guest_fixture.h"
 #include "tests/support/match_input_world.h"
 #include "tests/support/session_peer_link.h"
@@ -91,6 +92,9 @@ TEST_F(NetworkSessionTest, TwoPeersOverALossyLinkTakeTheSameFrames) {
                                            world_.AddPeer(6, false, 30, 10, false)};
     link.SetPeerPosition(0, 1);
     link.SetPeerPosition(1, 0);
+    // Real pads on controllers 0 and 1 whose sticks move every step, so each
+    // frame carries inputs of its own.
+    CreateGamePads(guest(), GuestPtr<GuestPtr<GamePad>>(world_.pad_table()));
     const uint32_t out = Alloc(16);
     std::vector<MatchInputFrame> taken[2];
     int32_t next[2] = {1, 1};
@@ -99,6 +103,9 @@ TEST_F(NetworkSessionTest, TwoPeersOverALossyLinkTakeTheSameFrames) {
         for (int32_t s = 0; s < 2; ++s) {
             link.SetCurrentEnd(s);
             world_.MakeCurrent(peers[s]);
+            GuestPtr<GamePad> pad(Load32(world_.pad_table() + 4 * uint32_t(s)));
+            pad->state.gamepad.thumb_lx = int16_t((tick * 997 + s * 12000) % 65536 - 32768);
+            pad->state.gamepad.thumb_ly = int16_t((tick * 463 + s * 7000) % 65536 - 32768);
             Step(peers[s], period_ * 1.01f);
             while (next[s] <= 500 && IsMatchInputRunning(guest(), peers[s].log) != 0 &&
                    IsMatchInputFrameComplete(guest(), peers[s].log, next[s]) != 0 &&
@@ -109,11 +116,16 @@ TEST_F(NetworkSessionTest, TwoPeersOverALossyLinkTakeTheSameFrames) {
             }
         }
     }
+    DestroyGamePads(guest(), GuestPtr<GuestPtr<GamePad>>(world_.pad_table()));
     ASSERT_EQ(taken[0].size(), 500u);
     ASSERT_EQ(taken[1].size(), 500u);
+    int32_t moving = 0;
+    for (const MatchInputFrame& f : taken[0]) moving += (f.pad[0].axis0 | f.pad[1].axis0) != 0 ? 1 : 0;
+    EXPECT_GT(moving, 100);
     for (size_t i = 0; i < 500; ++i) {
         EXPECT_EQ(taken[0][i], taken[1][i]) << "frame " << i + 1;
         EXPECT_EQ(taken[0][i].frame, int32_t(i + 1));
+        EXPECT_EQ(taken[0][i].present[0] + taken[0][i].present[1], 2);
     }
 }
 
