@@ -101,6 +101,53 @@ constexpr TitleDatum kAppData[] = {
 };
 TITLE_DATA_TABLE(kAppData);
 
+// Input modes: local players, networked, pads a frame needs, pad of local
+// player 0, pad of local player 1, pad of the peer. 0 and 6 are the two ends of
+// a networked match (the host plays pad 0).
+constexpr int32_t kInputModes[9][6] = {
+    {1, 1, 2, 0, -1, 1},   // networked, host
+    {1, 0, 1, 0, -1, 1},   // one local player
+    {2, 0, 2, 0, 1, 1},    // two local players
+    {1, 0, 1, 0, -1, 1},   // default of a new log
+    {1, 0, 0, 0, -1, 1},   // free running: no pad needed
+    {2, 0, 2, 1, 0, 0},    // two local players, sides swapped
+    {1, 1, 2, 1, -1, 0},   // networked, guest
+    {1, 0, 1, 1, -1, 0},   // one local player on side 1
+    {0, 0, 0, -1, -1, 1},  // no local input
+};
+
+constexpr std::array<TitleDatum, 9 * 6> InputModeData() {
+    std::array<TitleDatum, 9 * 6> data{};
+    for (uint32_t m = 0; m < 9; ++m)
+        for (uint32_t w = 0; w < 6; ++w)
+            data[6 * m + w] = DatumU32("app: input mode word", kInputModeTable + 24 * m + 4 * w,
+                                       uint32_t(kInputModes[m][w]), C);
+    return data;
+}
+constexpr auto kInputModeData = InputModeData();
+TITLE_DATA_TABLE(kInputModeData);
+
+constexpr TitleDatum kInputLogData[] = {
+    DatumU32("app: input window size", kInputWindowSize, 120, C),
+    DatumF32("app: input period", kInputPeriod, 1.0f / 60.0f, C),
+    DatumF32("app: stick angle", kStickAngle, 0.0f, C),
+    DatumF32("app: stick scale", kStickScale, 127.0f, C),
+    DatumF32("app: start delay scale", kStartDelayScale, 0.0005f, C),
+    DatumText("app: session handshake", kSessionHandshakeText, "KVHS1", C),
+    DatumU32("app: in-match scene handle", kInMatchSceneHandle, 0, C),
+    DatumText("app: input message index", kInputMessageIndexMessage, "InputMessage: no entry %d", C),
+    DatumText("app: input message full", kInputMessageFullMessage, "InputMessage: full", C),
+    DatumText("app: input queue full", kInputQueueFullMessage, "InputExchange: outgoing table full", C),
+    DatumText("app: input mode range", kInputModeRangeMessage, "MatchInputLog: no input mode %d", C),
+    DatumText("app: input window full", kInputWindowFullMessage, "MatchInputLog: frame %d beyond the window",
+              C),
+    DatumText("app: input take not head", kInputTakeNotHeadMessage, "MatchInputLog: frame %d is not the head",
+              C),
+    DatumText("app: input not recorded", kInputNotRecordedMessage, "MatchInputLog: frame %d not recorded", C),
+    DatumText("app: no local players", kNoLocalPlayersMessage, "MatchInputLog: no local players", C),
+};
+TITLE_DATA_TABLE(kInputLogData);
+
 constexpr auto kIndexLabelData = IndexLabelData();
 TITLE_DATA_TABLE(kIndexLabelData);
 constexpr auto kFieldTableData = FieldTableData();

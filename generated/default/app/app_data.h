@@ -42,4 +42,24 @@ inline constexpr uint32_t kTextBase = 0x846E0C00;
 constexpr uint32_t Text(uint32_t i) { return kTextBase + 0x40 * i; }
 inline constexpr uint32_t kPointerArrayNoWordsMessage = Text(0);  // index, count
 
+// Match input log and session exchange.
+inline constexpr uint32_t kTitleAppMatch = 0x90;         // TitleApp word: the Match
+inline constexpr uint32_t kInputModeTable = 0x82292a68;  // nine 24-byte descriptors
+inline constexpr uint32_t kInputWindowSize = 0x82292b40;
+inline constexpr uint32_t kInputFloatOne = 0x8200107c;         // written by the core's math data
+inline constexpr uint32_t kInputPeriod = 0x8200c060;           // C, seconds
+inline constexpr uint32_t kStickAngle = 0x8200c068;            // A
+inline constexpr uint32_t kStickScale = 0x82009ee8;            // S
+inline constexpr uint32_t kStartDelayScale = 0x82009f88;       // seconds per member-word unit
+inline constexpr uint32_t kSessionHandshakeText = 0x8200c17c;  // six bytes with the zero
+inline constexpr uint32_t kInMatchSceneHandle = 0x822c4684;
+inline constexpr uint32_t kInputMessageIndexMessage = Text(1);  // index
+inline constexpr uint32_t kInputMessageFullMessage = Text(2);
+inline constexpr uint32_t kInputQueueFullMessage = Text(3);
+inline constexpr uint32_t kInputModeRangeMessage = Text(4);    // index
+inline constexpr uint32_t kInputWindowFullMessage = Text(5);   // frame
+inline constexpr uint32_t kInputTakeNotHeadMessage = Text(6);  // frame
+inline constexpr uint32_t kInputNotRecordedMessage = Text(7);  // frame
+inline constexpr uint32_t kNoLocalPlayersMessage = Text(8);
+
 }  // namespace title::app_data
