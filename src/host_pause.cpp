@@ -33,6 +33,9 @@ struct HostPauseState {
     std::mutex workers_mutex;
     std::vector<AudioWorker> workers;
     std::atomic<uint64_t> workers_started{0};
+    // One worker at a time looks at the audio and acts on it, so a pause and a
+    // resume racing each other never both resume it.
+    std::mutex audio_mutex;
 };
 
 // Never destroyed: a held thread or a worker may still use it while statics go.
@@ -51,14 +54,15 @@ void RunAudioWorker(bool pause) {
     tern::system::IAudioSystem* audio = runtime ? runtime->audio_system() : nullptr;
     if (!audio) return;
     HostPauseState& s = State();
+    std::lock_guard lock(s.audio_mutex);
+    // A worker acts only if the pause still wants what it was started for; a
+    // later worker brings the audio round to any change that came meanwhile.
     if (pause) {
         if (s.paused.load() && !audio->is_paused()) {
             audio->Pause();
             TERN_LOG_INFO("core", "host pause: audio worker paused");
-            // A resume that came meanwhile may have found the audio still running.
-            if (!s.paused.load() && audio->is_paused()) audio->Resume();
         }
-    } else if (audio->is_paused()) {
+    } else if (!s.paused.load() && audio->is_paused()) {
         audio->Resume();
         TERN_LOG_INFO("core", "host pause: audio worker resumed");
     }

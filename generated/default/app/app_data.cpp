@@ -132,7 +132,6 @@ constexpr TitleDatum kInputLogData[] = {
     DatumF32("app: input period", kInputPeriod, 1.0f / 60.0f, C),
     DatumF32("app: stick angle", kStickAngle, 0.0f, C),
     DatumF32("app: stick scale", kStickScale, 127.0f, C),
-    DatumF32("app: start delay scale", kStartDelayScale, 0.0005f, C),
     DatumText("app: session handshake", kSessionHandshakeText, "KVHS1", C),
     DatumU32("app: in-match scene handle", kInMatchSceneHandle, 0, C),
     DatumText("app: input message index", kInputMessageIndexMessage, "InputMessage: no entry %d", C),

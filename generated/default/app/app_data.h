@@ -50,7 +50,9 @@ inline constexpr uint32_t kInputFloatOne = 0x8200107c;         // written by the
 inline constexpr uint32_t kInputPeriod = 0x8200c060;           // C, seconds
 inline constexpr uint32_t kStickAngle = 0x8200c068;            // A
 inline constexpr uint32_t kStickScale = 0x82009ee8;            // S
-inline constexpr uint32_t kStartDelayScale = 0x82009f88;       // seconds per member-word unit
+// Seconds per member-word unit: the image float the orbit rig also reads (its
+// value is listed with the render manager's data).
+inline constexpr uint32_t kStartDelayScale = 0x82009f88;
 inline constexpr uint32_t kSessionHandshakeText = 0x8200c17c;  // six bytes with the zero
 inline constexpr uint32_t kInMatchSceneHandle = 0x822c4684;
 inline constexpr uint32_t kInputMessageIndexMessage = Text(1);  // index
