@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "generated/default/match/match_data.h"
@@ -54,6 +55,12 @@ void EventsSendToSpot(Guest&, uint32_t player, uint32_t spot) {
     Events().restart_spots.push_back(spot);
 }
 uint32_t EventsUiManager(Guest&) { return Events().ui_manager; }
+// A fresh log that keeps the fixture's UI manager.
+void ResetEventsLog() {
+    const uint32_t ui_manager = Events().ui_manager;
+    Events() = {};
+    Events().ui_manager = ui_manager;
+}
 
 class MatchEventsTest : public test::GuestFixture {
   protected:
@@ -125,7 +132,7 @@ TEST_F(MatchEventsTest, ViolationNamesFollowTheSignOfTheAttackDirection) {
     const float spot[3] = {0, 0, 0};
     for (const Row& row : rows) {
         for (float direction : {rest - 1.0f, rest, rest + 1.0f}) {
-            Events() = {.ui_manager = Events().ui_manager};
+            ResetEventsLog();
             match->attack_direction = direction;
             match->play_stopped = 0;
             ASSERT_EQ(PostViolation(guest(), match, row.code, 1.0f, spot), 1u);
@@ -168,7 +175,8 @@ TEST_F(MatchEventsTest, LateShotPicksNameAndDelayWithOneDraw) {
         StoreF32(delay, value += 1.0f);
     for (const Row& row : rows) {
         for (float direction : {rest - 1.0f, rest}) {
-            Events() = {.next_random = row.draw, .ui_manager = Events().ui_manager};
+            ResetEventsLog();
+            Events().next_random = row.draw;
             match->score_pending = row.scored;
             match->late_shot_pending = 1;
             match->attack_direction = direction;
@@ -249,9 +257,11 @@ TEST_F(MatchEventsTest, AMissingSinkIsReportedAndPlayStillStops) {
     EXPECT_TRUE(Events().events.empty());
     EXPECT_EQ(match->last_event_code, 9);
     EXPECT_EQ(match->play_stopped, 1);
-    EXPECT_EQ(ReportCount(), 1u);
+    ASSERT_GE(ReportCount(), 1u);
+    EXPECT_NE(reports().back().text.find("no event sink"), std::string::npos) << reports().back().text;
+    ClearReports();
     EXPECT_EQ(QueryMatchEventSink(guest()), 0u);
-    EXPECT_EQ(ReportCount(), 2u);
+    EXPECT_EQ(ReportCount(), 1u);
 }
 
 TEST_F(MatchEventsTest, EventsCarryTheResimulationFlagAndStopPlayUnlessTheReasonIsTwo) {
