@@ -1,0 +1,13 @@
+// Least forms of the HUD calls the match makes, until the HUD's own bodies land.
+
+#include "generated/default/title_function.h"
+
+namespace title {
+
+void HudOnMatchEvent(Guest&, uint32_t, int32_t) {}
+TITLE_FUNCTION(0x820a7180, HudOnMatchEvent);
+
+void RefreshMatchUiData(Guest&, uint32_t) {}
+TITLE_FUNCTION(0x820a73e8, RefreshMatchUiData);
+
+}  // namespace title
