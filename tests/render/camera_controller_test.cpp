@@ -100,7 +100,7 @@ TEST_F(FreeCameraTest, StickBytesSaturateAndANanProductGivesZero) {
         {-1.0f, -127},
         {0.5f, 63},  // truncated toward zero
         {std::numeric_limits<float>::quiet_NaN(), 0},
-        {std::numeric_limits<float>::infinity(), -1},   // int max, low byte 0xff
+        {std::numeric_limits<float>::infinity(), -1},  // int max, low byte 0xff
         {-std::numeric_limits<float>::infinity(), 0},  // int min, low byte 0
     };
     auto bytes = GuestPtr<int8_t>(Alloc(4));
@@ -140,19 +140,22 @@ TEST_F(FreeCameraTest, SetRampWritesTheDefaultsOfEachKind) {
         uint32_t kind;
         float pitch, pitch_decel, y, dolly, dolly_low, dolly_high;
     } cases[] = {
-        {"free", 0, 0.0f, LoadF32(models_data::kRampDeceleration), kDefaultHeight, 0.0f, 0.0f, kMaximumDistance},
+        {"free", 0, 0.0f, LoadF32(models_data::kRampDeceleration), kDefaultHeight, 0.0f, 0.0f,
+         kMaximumDistance},
         {"orbit", 1, kOrbitPitchStart, kOrbitPitchDeceleration, 1.0f, kOrbitDistanceStart, 1.0f,
          LoadF32(kStickUpperThreshold)},
-        {"match", 2, kMatchPitchStart, LoadF32(models_data::kRampDeceleration), kDefaultHeight, kMaximumDistance,
-         0.0f, kMaximumDistance},
+        {"match", 2, kMatchPitchStart, LoadF32(models_data::kRampDeceleration), kDefaultHeight,
+         kMaximumDistance, 0.0f, kMaximumDistance},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         auto c = New<MatchCamera>();
         auto cam = CameraControllerPtr(c.address());
         auto quad = ConstructRampedQuad(guest(), New<RampedQuad>());
-        if (k.kind == 0) ConstructCameraController(guest(), cam), SetCameraControllerRamp(guest(), cam, quad.address());
-        if (k.kind == 1) ConstructPadOrbitCamera(guest(), cam), SetPadOrbitCameraRamp(guest(), cam, quad.address());
+        if (k.kind == 0)
+            ConstructCameraController(guest(), cam), SetCameraControllerRamp(guest(), cam, quad.address());
+        if (k.kind == 1)
+            ConstructPadOrbitCamera(guest(), cam), SetPadOrbitCameraRamp(guest(), cam, quad.address());
         if (k.kind == 2) ConstructMatchCamera(guest(), c), SetMatchCameraRamp(guest(), c, quad.address());
         EXPECT_EQ(float(cam->pitch.value), k.pitch);
         EXPECT_EQ(float(cam->pitch.deceleration), k.pitch_decel);

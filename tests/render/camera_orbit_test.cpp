@@ -12,7 +12,9 @@ using namespace title::camera_data;
 
 class OrbitCameraTest : public test::CameraFixture {
   protected:
-    CameraControllerPtr NewOrbit() { return Bound(ConstructPadOrbitCamera(guest(), New<CameraController>())); }
+    CameraControllerPtr NewOrbit() {
+        return Bound(ConstructPadOrbitCamera(guest(), New<CameraController>()));
+    }
 };
 
 TEST_F(OrbitCameraTest, PivotMovesBitExactlyAsTheFusedReference) {
@@ -92,8 +94,8 @@ TEST_F(OrbitCameraTest, ParseFloatTextReadsAtMost127Characters) {
         {"x", 0.0f},
         {"2.5", 2.5f},
         {"-0.75 rest", -0.75f},
-        {"2.5" + std::string(197, '0'), 2.5f},   // 200 characters
-        {std::string(127, ' ') + "7", 0.0f},     // the number lies past the 127th character
+        {"2.5" + std::string(197, '0'), 2.5f},  // 200 characters
+        {std::string(127, ' ') + "7", 0.0f},    // the number lies past the 127th character
         {std::string(126, ' ') + "7", 7.0f},
     };
     for (const auto& k : cases) {

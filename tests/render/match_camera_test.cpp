@@ -84,8 +84,8 @@ TEST_F(MatchCameraTest, ChaseModesAndTheYawCap) {
         uint32_t mode;
         float limit, acceleration;
     } cases[] = {
-        {0, kChaseSpeedLimit, kChaseAcceleration},         {1, kMode1ChaseSpeedLimit, kDollyAcceleration},
-        {2, kMaximumTimeStep, kChaseAcceleration},         {6, kMode6ChaseRate, kMode6ChaseRate},
+        {0, kChaseSpeedLimit, kChaseAcceleration}, {1, kMode1ChaseSpeedLimit, kDollyAcceleration},
+        {2, kMaximumTimeStep, kChaseAcceleration}, {6, kMode6ChaseRate, kMode6ChaseRate},
         {9, kChaseSpeedLimit, kChaseAcceleration},
     };
     for (const auto& k : cases) {
@@ -147,8 +147,10 @@ TEST_F(MatchCameraSettingsTest, AttributesApplyInOrderAndOnlyExactNamesCount) {
     auto c = NewMatch();
     c->camera.pitch.speed = 0.25f;
     c->camera.pitch.direction = -1;
-    EXPECT_EQ(Load(c, R"(<camera pitch="0.1" pitch="0.4"><inner yaw="0.2" offsetHeight="2.5" pitchy="9"/></camera>)"),
-              1u);
+    EXPECT_EQ(
+        Load(c,
+             R"(<camera pitch="0.1" pitch="0.4"><inner yaw="0.2" offsetHeight="2.5" pitchy="9"/></camera>)"),
+        1u);
     EXPECT_FLOAT_EQ(float(c->camera.pitch.value), 0.4f);
     EXPECT_FLOAT_EQ(float(c->camera.yaw.value), 0.2f);
     EXPECT_FLOAT_EQ(float(Quad(c)->second_offset[1]), 2.5f);

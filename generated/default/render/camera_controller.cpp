@@ -21,7 +21,9 @@ using namespace camera_data;
 
 namespace camera_internal {
 
-void CopyRamped(RampedValuePtr to, RampedValuePtr from) { std::memmove(to.get(), from.get(), sizeof(RampedValue)); }
+void CopyRamped(RampedValuePtr to, RampedValuePtr from) {
+    std::memmove(to.get(), from.get(), sizeof(RampedValue));
+}
 
 void SetRampedFields(RampedValuePtr r, float value, float limit, float acceleration, float deceleration) {
     r->value = value;
@@ -119,7 +121,9 @@ TITLE_FUNCTION(0x82118658, ConstructCameraControllerBase);
 void SetWord4(Guest&, CameraControllerBasePtr c, uint32_t ramp) { c->ramp = ramp; }
 TITLE_FUNCTION(0x82118680, SetWord4);
 
-void DestroyCameraControllerBase(Guest&, CameraControllerBasePtr c) { c->vtable = kCameraControllerBaseVtable; }
+void DestroyCameraControllerBase(Guest&, CameraControllerBasePtr c) {
+    c->vtable = kCameraControllerBaseVtable;
+}
 TITLE_FUNCTION(0x82118688, DestroyCameraControllerBase);
 
 uint32_t ApplyCameraControllerRamp(Guest& g, CameraControllerBasePtr c, MatrixPtr out) {
@@ -416,17 +420,22 @@ const TitleDatum kCameraControllerClasses[] = {
     DatumU32("camera base vtable: apply", kCameraControllerBaseVtable + 4,
              GuestAddressOf<&ApplyCameraControllerRamp>(), C),
     DatumU32("camera base vtable: set ramp", kCameraControllerBaseVtable + 8, GuestAddressOf<&SetWord4>(), C),
-    DatumU32("free camera vtable: delete", kCameraControllerVtable, GuestAddressOf<&DeleteCameraController>(), C),
-    DatumU32("free camera vtable: update", kCameraControllerVtable + 4, GuestAddressOf<&UpdateFreeCamera>(), C),
+    DatumU32("free camera vtable: delete", kCameraControllerVtable, GuestAddressOf<&DeleteCameraController>(),
+             C),
+    DatumU32("free camera vtable: update", kCameraControllerVtable + 4, GuestAddressOf<&UpdateFreeCamera>(),
+             C),
     DatumU32("free camera vtable: set ramp", kCameraControllerVtable + 8,
              GuestAddressOf<&SetCameraControllerRamp>(), C),
-    DatumU32("orbit camera vtable: delete", kPadOrbitCameraVtable, GuestAddressOf<&DeletePadOrbitCamera>(), C),
-    DatumU32("orbit camera vtable: update", kPadOrbitCameraVtable + 4, GuestAddressOf<&UpdatePadOrbitCamera>(), C),
+    DatumU32("orbit camera vtable: delete", kPadOrbitCameraVtable, GuestAddressOf<&DeletePadOrbitCamera>(),
+             C),
+    DatumU32("orbit camera vtable: update", kPadOrbitCameraVtable + 4,
+             GuestAddressOf<&UpdatePadOrbitCamera>(), C),
     DatumU32("orbit camera vtable: set ramp", kPadOrbitCameraVtable + 8,
              GuestAddressOf<&SetPadOrbitCameraRamp>(), C),
-    DatumU32("tilt camera vtable: delete", kFixedTiltCameraVtable, GuestAddressOf<&DeleteFixedTiltCamera>(), C),
-    DatumU32("tilt camera vtable: update", kFixedTiltCameraVtable + 4, GuestAddressOf<&UpdateFixedTiltCamera>(),
+    DatumU32("tilt camera vtable: delete", kFixedTiltCameraVtable, GuestAddressOf<&DeleteFixedTiltCamera>(),
              C),
+    DatumU32("tilt camera vtable: update", kFixedTiltCameraVtable + 4,
+             GuestAddressOf<&UpdateFixedTiltCamera>(), C),
     DatumU32("tilt camera vtable: set ramp", kFixedTiltCameraVtable + 8,
              GuestAddressOf<&SetCameraControllerRamp>(), C),
     DatumF32("camera stick upper threshold", kStickUpperThreshold, 30.0f, C),

@@ -23,9 +23,9 @@ enum CameraKind : uint32_t {
 };
 
 enum CameraControllerSlot : uint32_t {
-    kCameraControllerDelete = 0,  // (flags) -> controller
-    kCameraControllerUpdate = 1,  // (Matrix44* in/out, step) -> 0, or 1 for kind 3
-    kCameraControllerSetRamp = 2, // (ramp object)
+    kCameraControllerDelete = 0,   // (flags) -> controller
+    kCameraControllerUpdate = 1,   // (Matrix44* in/out, step) -> 0, or 1 for kind 3
+    kCameraControllerSetRamp = 2,  // (ramp object)
 };
 
 inline constexpr uint32_t kCameraControllerEnabled = 2;

@@ -113,22 +113,22 @@ uint32_t UpdateMatchCamera(Guest& g, MatchCameraPtr c, MatrixPtr m, float) {
 
     auto side = camera.At(&CameraController::side);
     switch (uint32_t(c->mode)) {
-    case 1:
-        side->speed_limit = kMode1ChaseSpeedLimit;
-        side->acceleration = kDollyAcceleration;
-        break;
-    case 2:
-        side->speed_limit = kMaximumTimeStep;
-        side->acceleration = kChaseAcceleration;
-        break;
-    case 6:
-        side->speed_limit = kMode6ChaseRate;
-        side->acceleration = kMode6ChaseRate;
-        break;
-    default:
-        side->speed_limit = kChaseSpeedLimit;
-        side->acceleration = kChaseAcceleration;
-        break;
+        case 1:
+            side->speed_limit = kMode1ChaseSpeedLimit;
+            side->acceleration = kDollyAcceleration;
+            break;
+        case 2:
+            side->speed_limit = kMaximumTimeStep;
+            side->acceleration = kChaseAcceleration;
+            break;
+        case 6:
+            side->speed_limit = kMode6ChaseRate;
+            side->acceleration = kMode6ChaseRate;
+            break;
+        default:
+            side->speed_limit = kChaseSpeedLimit;
+            side->acceleration = kChaseAcceleration;
+            break;
     }
 
     const uint32_t ramp = c->camera.base.ramp;
@@ -182,9 +182,8 @@ TITLE_FUNCTION_SYNTHETIC(UpdateMatchCamera);
 
 // ---- settings file ----
 
-GuestPtr<MatchCameraSettingsHandler> OnMatchCameraSettingAttribute(Guest& g,
-                                                                   GuestPtr<MatchCameraSettingsHandler> handler,
-                                                                   GuestPtr<char> name, GuestPtr<char> value) {
+GuestPtr<MatchCameraSettingsHandler> OnMatchCameraSettingAttribute(
+    Guest& g, GuestPtr<MatchCameraSettingsHandler> handler, GuestPtr<char> name, GuestPtr<char> value) {
     auto c = MatchCameraPtr(handler->camera);
     auto camera = CameraControllerPtr(c.address());
     const uint32_t ramp = c->camera.base.ramp;
@@ -222,7 +221,8 @@ uint32_t LoadMatchCameraSettings(Guest& g, MatchCameraPtr c, GuestPtr<GameString
     auto size = outs.As<be<uint32_t>>();
     auto data = size + 1;
     const GuestPtr<char> text = path->length == 0u ? GuestPtr<char>(0u) : GuestPtr<char>(path->chars);
-    const int32_t loaded = LoadFile(g, text, size, data, 0, GuestPtr<TitleHeap>(0u), GuestPtr<uint8_t>(0u), 1, 0);
+    const int32_t loaded =
+        LoadFile(g, text, size, data, 0, GuestPtr<TitleHeap>(0u), GuestPtr<uint8_t>(0u), 1, 0);
     if (loaded != 1) return 0;
     auto settings = GuestPtr<MatchCameraSettingsHandler>(AllocTracked(g, sizeof(MatchCameraSettingsHandler)));
     if (settings) {
@@ -242,7 +242,8 @@ using data_origin::C;
 const TitleDatum kMatchCameraClasses[] = {
     DatumU32("match camera vtable: delete", kMatchCameraVtable, GuestAddressOf<&DeleteMatchCamera>(), C),
     DatumU32("match camera vtable: update", kMatchCameraVtable + 4, GuestAddressOf<&UpdateMatchCamera>(), C),
-    DatumU32("match camera vtable: set ramp", kMatchCameraVtable + 8, GuestAddressOf<&SetMatchCameraRamp>(), C),
+    DatumU32("match camera vtable: set ramp", kMatchCameraVtable + 8, GuestAddressOf<&SetMatchCameraRamp>(),
+             C),
     DatumU32("match camera settings handler vtable: delete", kMatchCameraSettingsHandlerVtable,
              GuestAddressOf<&DeleteMatchCameraSettingsHandler>(), C),
     DatumU32("match camera settings handler vtable: attribute", kMatchCameraSettingsHandlerVtable + 4,
