@@ -27,7 +27,7 @@
 #include "generated/default/gfx/render_target.h"
 #include "generated/default/models/camera_node.h"
 #include "generated/default/models/ramped_transform.h"
-#include "generated/default/render/camera_controllers.h"
+#include "generated/default/render/camera_controller.h"
 #include "generated/default/render/camera_registration.h"
 #include "generated/default/render/node_effect_rig.h"
 #include "generated/default/render/render_data.h"
@@ -191,12 +191,12 @@ TEST_F(RenderManagerTest, StartUpMakesTargetsLayersAndRigs) {
         EXPECT_EQ(Layer(manager, i)->drawn, (i == 4 || i == 5) ? 0 : 1) << i;
     }
 
-    const int32_t kinds[] = {kCameraControllerKind, kMatchCameraKind, kFixedTiltCameraKind,
+    const int32_t kinds[] = {kFreeCameraKind, kMatchCameraKind, kFixedTiltCameraKind,
                              kPadOrbitCameraKind};
     for (uint32_t i = 0; i < 4; ++i) {
         CameraNodePtr rig(manager->rigs[i]);
         ASSERT_TRUE(rig) << i;
-        GuestPtr<CameraControllerBase> controller(rig->effect);
+        GuestPtr<CameraControllerBase> controller(rig->controller);
         ASSERT_TRUE(controller) << i;
         EXPECT_EQ(int32_t(controller->kind), kinds[i]) << i;
         EXPECT_EQ(uint32_t(controller->node), rig.address()) << i;
@@ -209,7 +209,7 @@ TEST_F(RenderManagerTest, StartUpMakesTargetsLayersAndRigs) {
     ASSERT_TRUE(rig);
     EXPECT_EQ(uint32_t(rig->boundTree), uint32_t(manager->rigs[3]));
     EXPECT_EQ(uint32_t(rig->layer), uint32_t(manager->layers[9]));
-    EXPECT_NE(uint32_t(GuestPtr<CameraControllerBase>(CameraNodePtr(manager->rigs[3])->effect)->parameter),
+    EXPECT_NE(uint32_t(GuestPtr<CameraControllerBase>(CameraNodePtr(manager->rigs[3])->controller)->ramp),
               0u)
         << "the orbit camera got its ramped quad";
 
@@ -325,17 +325,17 @@ TEST_F(RenderManagerTest, TheColourConstantIsUploadedOnlyWhenItChanges) {
 
 TEST_F(RenderManagerTest, FrameViewPicksTheCameraFromTheRecord) {
     RenderManagerPtr manager = StartManager();
-    GuestPtr<MatchCamera> match(CameraNodePtr(manager->rigs[1])->effect);
+    GuestPtr<MatchCamera> match(CameraNodePtr(manager->rigs[1])->controller);
     auto listener = [] { return float(MatrixPtr(AudioListenerTransform(0))->m[0]); };
     GfxBeginFrame(guest());
 
     // No record in the read bank: default view, layer flags kept, no feed.
     Layer(manager, 4)->drawn = 1;
-    match->focus[0] = 7.0f;
+    match->focus.x = 7.0f;
     UpdateFrameView(guest(), manager);
     EXPECT_EQ(Layer(manager, 4)->drawn, 1);
     EXPECT_EQ(Layer(manager, 5)->drawn, 0);
-    EXPECT_EQ(float(match->focus[0]), 7.0f);
+    EXPECT_EQ(float(match->focus.x), 7.0f);
     EXPECT_NE(listener(), 0.0f) << "the listener gets the view";
 
     // Explicit camera, alternate flag clear: the record's view, layer 5 drawn.
@@ -370,7 +370,7 @@ TEST_F(RenderManagerTest, FrameViewPicksTheCameraFromTheRecord) {
         };
     };
     StoreF32(kSweepStep, 0.5f);
-    match->focus[1] = 0.0f;
+    match->focus.y = 0.0f;
     std::vector<int32_t> directions;
     for (int frame = 0; frame < 8; ++frame) {
         WriteFrameData(manager, chase(5, 1.0f));
@@ -378,7 +378,7 @@ TEST_F(RenderManagerTest, FrameViewPicksTheCameraFromTheRecord) {
         UpdateFrameView(guest(), manager);
         directions.push_back(manager->sweep_direction);
     }
-    EXPECT_EQ(float(match->focus[0]), LoadF32(kFocusMaximum)) << "the focus x is limited";
+    EXPECT_EQ(float(match->focus.x), LoadF32(kFocusMaximum)) << "the focus x is limited";
     EXPECT_EQ(int32_t(match->mode), 5);
     EXPECT_EQ(directions, (std::vector<int32_t>{1, 1, -1, -1, -1, -1, 1, 1}));
 
@@ -397,8 +397,8 @@ TEST_F(RenderManagerTest, FrameViewPicksTheCameraFromTheRecord) {
     UpdateFrameView(guest(), manager);
     CameraNodePtr rig2(manager->rigs[2]);
     EXPECT_EQ(uint32_t(Table()->current_tree), rig2.address());
-    EXPECT_EQ(float(rig2->orthoWidth), LoadF32(kRigTwoProjection));
-    EXPECT_EQ(float(rig2->orthoHeight), LoadF32(kRigTwoProjection + 4));
+    EXPECT_EQ(float(rig2->ortho_width), LoadF32(kRigTwoProjection));
+    EXPECT_EQ(float(rig2->ortho_height), LoadF32(kRigTwoProjection + 4));
     GfxEndFrame(guest(), 0);
 }
 
@@ -471,29 +471,29 @@ TEST_F(RenderManagerTest, SwappingTheRigsTreeLeavesNoPointerToADeletedParameter)
     RenderManagerPtr manager = StartManager();
     NodeEffectRigPtr rig(Load32(kNodeEffectRigGlobal));
     CameraNodePtr orbit_rig(manager->rigs[3]);
-    GuestPtr<CameraControllerBase> orbit(orbit_rig->effect);
-    const uint32_t first = orbit->parameter;
+    GuestPtr<CameraControllerBase> orbit(orbit_rig->controller);
+    const uint32_t first = orbit->ramp;
     ASSERT_NE(first, 0u);
     // The tree's root follows the effect's parameter, as binding does.
     Store32(orbit_rig.address() + 12, first);
 
     AttachNodeEffectRig(guest(), rig.address(), orbit_rig.address());
-    EXPECT_NE(uint32_t(orbit->parameter), 0u);
-    EXPECT_NE(Load32(orbit_rig.address() + 12), first) << "the root no longer reaches the deleted quad";
+    EXPECT_NE(uint32_t(orbit->ramp), 0u);
+    EXPECT_EQ(Load32(orbit_rig.address() + 12), uint32_t(orbit->ramp)) << "the root owns the new quad, not the deleted one";
 
     AttachNodeEffectRig(guest(), rig.address(), 0);
     EXPECT_EQ(uint32_t(rig->boundTree), 0u);
-    EXPECT_EQ(uint32_t(orbit->parameter), 0u);
+    EXPECT_EQ(uint32_t(orbit->ramp), 0u);
     EXPECT_EQ(Load32(orbit_rig.address() + 12), 0u);
     // A camera that is not an orbit camera keeps its parameter.
     CameraNodePtr match_rig(manager->rigs[1]);
-    GuestPtr<CameraControllerBase> match(match_rig->effect);
+    GuestPtr<CameraControllerBase> match(match_rig->controller);
     const uint32_t quad = AllocTracked(guest(), sizeof(RampedQuad));
     ConstructRampedQuad(guest(), RampedQuadPtr(quad));
-    match->parameter = quad;
+    match->ramp = quad;
     AttachNodeEffectRig(guest(), rig.address(), match_rig.address());
     AttachNodeEffectRig(guest(), rig.address(), 0);
-    EXPECT_EQ(uint32_t(match->parameter), quad);
+    EXPECT_EQ(uint32_t(match->ramp), quad);
 }
 
 TEST_F(RenderManagerTest, TheRigSingletonIsMadeOnceAndClearedBeforeItsPartsGo) {

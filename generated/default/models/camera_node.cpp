@@ -5,6 +5,9 @@
 namespace title {
 
 namespace {
+constexpr uint32_t kControllerRampWord = 4;
+constexpr uint32_t kControllerNodeWord = 8;
+constexpr uint32_t kControllerUpdateSlot = 1;
 
 void CameraNodeIdentity(Matrix44& m) {
     for (int r = 0; r < 4; ++r)
@@ -15,28 +18,27 @@ bool CameraNodeDepthSet() {
     const GraphicsDevicePtr device = TheGraphicsDevice();
     return device && device->leftHanded != 0;
 }
-
 }  // namespace
 
-void BindCameraController(Guest&, CameraNodePtr node, uint32_t effect) {
-    node->effect = effect;
-    if (effect == 0) return;
-    Store32(node.address() + 4 + 8, Load32(effect + 4));
-    Store32(effect + 8, node.address());
+void AttachNodeTreeEffect(Guest&, CameraNodePtr node, uint32_t controller) {
+    node->controller = controller;
+    if (controller == 0) return;
+    node->root_controller = Load32(controller + kControllerRampWord);
+    Store32(controller + kControllerNodeWord, node.address());
 }
-TITLE_FUNCTION(0x82121958, BindCameraController);
+TITLE_FUNCTION(0x82121958, AttachNodeTreeEffect);
 
 void UpdateAttachedController(Guest& g, CameraNodePtr node) {
-    const uint32_t effect = node->effect;
-    if (effect == 0) return;
-    CallVirtual(g, effect, 1, node.At(&CameraNode::view).address(), 1.0f);
+    const uint32_t controller = node->controller;
+    if (controller == 0) return;
+    CallVirtual<uint32_t>(g, controller, kControllerUpdateSlot, node.At(&CameraNode::view), 1.0f);
 }
 TITLE_FUNCTION(0x82121970, UpdateAttachedController);
 
 void BuildViewFrame(Guest&, CameraNodePtr node) {
     Matrix44& p = node->projection;
     CameraNodeIdentity(p);
-    const float s = node->xScale, a = node->aspect, n = node->nearZ, f = node->farZ;
+    const float s = node->zoom, a = node->aspect, n = node->near_distance, f = node->far_distance;
     if (n == f) return;
     p.m[0] = s;
     p.m[5] = s * a;
@@ -51,12 +53,12 @@ void BuildViewFrame(Guest&, CameraNodePtr node) {
 }
 TITLE_FUNCTION(0x821219a0, BuildViewFrame);
 
-void SetNodeTreeProjection(Guest&, CameraNodePtr node, float width, float height, float near_z, float far_z) {
+void SetCameraOrthographic(Guest&, CameraNodePtr node, float width, float height, float near_z, float far_z) {
     Matrix44& p = node->projection;
     CameraNodeIdentity(p);
     if (near_z == far_z || width == 0.0f || height == 0.0f) return;
-    node->orthoWidth = width;
-    node->orthoHeight = height;
+    node->ortho_width = width;
+    node->ortho_height = height;
     p.m[0] = 2.0f / width;
     p.m[5] = 2.0f / height;
     const float d = CameraNodeDepthSet() ? far_z - near_z : near_z - far_z;
@@ -64,6 +66,6 @@ void SetNodeTreeProjection(Guest&, CameraNodePtr node, float width, float height
     p.m[14] = -(near_z / d);
     node->perspective = 0;
 }
-TITLE_FUNCTION(0x82121ab0, SetNodeTreeProjection);
+TITLE_FUNCTION(0x82121ab0, SetCameraOrthographic);
 
 }  // namespace title

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "generated/default/models/transform_node.h"
+
 namespace title {
 
 namespace {
@@ -22,8 +24,10 @@ uint32_t ConstructNodeTree(Guest&, uint32_t memory) {
 }
 TITLE_FUNCTION(0x82121868, ConstructNodeTree);
 
-void DestroyNodeTree(Guest&, uint32_t tree) {
-    // The root node owns nothing until children are attached; leave it cleared.
+void DestroyNodeTree(Guest& g, uint32_t tree) {
+    // The root node owns its controller (a camera's ramp object): it goes with
+    // the tree, and the rest is left cleared.
+    DestroyTransformNode(g, tree + kTransformNodeOffset);
     std::memset(GuestToHost(tree + kTransformNodeOffset), 0, kNodeTreeSize - kTransformNodeOffset);
 }
 TITLE_FUNCTION(0x82121950, DestroyNodeTree);

@@ -6,7 +6,7 @@
 #include "generated/default/gfx/shader_constants.h"
 #include "generated/default/gfx/view_projection.h"
 #include "generated/default/models/camera_node.h"
-#include "generated/default/render/camera_controllers.h"
+#include "generated/default/render/camera_controller.h"
 #include "generated/default/render/render_frame.h"
 #include "generated/default/render/render_layer.h"
 #include "generated/default/render/render_manager_data.h"
@@ -45,7 +45,7 @@ void UseRigView(Guest& g, CameraNodePtr rig, MatrixPtr inverse, FloatPtr eye, Fl
 void FeedMatchCamera(Guest& g, RenderManagerPtr manager, GuestPtr<MatchCamera> camera,
                      GuestPtr<RenderManagerFrameData> record, FloatPtr focus) {
     const int32_t mode = record->chaseMode;
-    const float previous_y = camera->focus[1];
+    const float previous_y = camera->focus.y;
     float y = 0.0f;
     if (mode == 3 || mode == 4) {
         y = std::clamp(previous_y + float(record->focusRise), 0.0f, 1.0f);
@@ -62,7 +62,7 @@ void FeedMatchCamera(Guest& g, RenderManagerPtr manager, GuestPtr<MatchCamera> c
     focus[3] = 1.0f;
     SetMatchCameraFocus(g, camera, focus);
     camera->mode = mode;
-    RampedValue& dolly = camera->controller.dolly;
+    RampedValue& dolly = camera->camera.dolly;
     float value = dolly.value;
     if (mode == 6) {
         value += LoadF32(kDollyRise);
@@ -145,10 +145,10 @@ void UpdateFrameView(Guest& g, RenderManagerPtr manager) {
                     AssertMsg(g, bool(rig), kRigOneMissingMessage);
                     if (rig) {
                         table->current_tree = rig.address();
-                        const uint32_t controller = rig->effect;
+                        const uint32_t controller = rig->controller;
                         AssertMsg(g, controller != 0, kNoControllerMessage);
                         GuestPtr<MatchCamera> camera(controller);
-                        if (camera && int32_t(camera->controller.base.kind) == kMatchCameraKind &&
+                        if (camera && int32_t(camera->camera.base.kind) == int32_t(kMatchCameraKind) &&
                             float(record->focusGate) > 0.0f)
                             FeedMatchCamera(g, manager, camera, record, focus);
                         render_services::BuildCameraView(g, rig);
@@ -158,7 +158,7 @@ void UpdateFrameView(Guest& g, RenderManagerPtr manager) {
                     AssertMsg(g, bool(rig), kRigTwoMissingMessage);
                     if (rig) {
                         table->current_tree = rig.address();
-                        SetNodeTreeProjection(g, rig, LoadF32(kRigTwoProjection),
+                        SetCameraOrthographic(g, rig, LoadF32(kRigTwoProjection),
                                               LoadF32(kRigTwoProjection + 4), LoadF32(kRigTwoProjection + 8),
                                               LoadF32(kRigTwoProjection + 12));
                     }

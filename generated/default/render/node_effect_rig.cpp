@@ -117,6 +117,10 @@ void AttachNodeEffectRig(Guest& g, uint32_t slot, uint32_t tree) {
     const uint32_t quad = AllocTracked(g, sizeof(RampedQuad));
     if (quad != 0) ConstructRampedQuad(g, RampedQuadPtr(quad));
     CallVirtual(g, effect, kEffectSetRampSlot, quad);
+    // The tree's root owns the camera's ramp object: destroying the tree, or
+    // the next hand-over above, deletes it.
+    if (quad != 0 && Load32(tree + kTreeRootControllerOffset) == 0)
+        Store32(tree + kTreeRootControllerOffset, quad);
     if (quad != 0) {
         RigBuildRamp(g, quad + offsetof(RampedTriple, angle_x),
                      {kFloatZero, kOrbitQuadLimit, kRampAcceleration, kOrbitQuadDeceleration, kFloatMinusOne,

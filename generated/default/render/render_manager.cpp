@@ -13,7 +13,7 @@
 #include "generated/default/gfx/textures.h"
 #include "generated/default/models/camera_node.h"
 #include "generated/default/models/scene_light_registry.h"
-#include "generated/default/render/camera_controllers.h"
+#include "generated/default/render/camera_controller.h"
 #include "generated/default/render/camera_registration.h"
 #include "generated/default/render/game_string.h"
 #include "generated/default/render/node_effect_rig.h"
@@ -77,7 +77,7 @@ void WriteInitialFrameData(Guest& g, RenderManagerPtr manager) {
 
 void BindToRig(Guest& g, RenderManagerPtr manager, uint32_t rig, uint32_t controller) {
     const uint32_t tree = manager->rigs[rig];
-    if (tree != 0 && controller != 0) BindCameraController(g, CameraNodePtr(tree), controller);
+    if (tree != 0 && controller != 0) AttachNodeTreeEffect(g, CameraNodePtr(tree), controller);
 }
 
 void SetUpCameraRigs(Guest& g, RenderManagerPtr manager) {

@@ -81,7 +81,6 @@ const TitleDatum kRenderManagerData[] = {
     DatumText("node effect rig: description C", kRigDescriptionC, "rig_c", G),
     DatumF32("node effect rig: value", kRigValue, 0.0f, G),
     DatumF32("node effect rig: limit", kRigLimit, 0.05f, G),
-    DatumF32("ramp: upper bound", kRigUpper, 1000.0f, G),
     DatumF32("ramp: acceleration", kRampAcceleration, 0.02f, G),
     DatumF32("orbit: quad limit", kOrbitQuadLimit, 0.05f, G),
     DatumF32("orbit: quad deceleration", kOrbitQuadDeceleration, 0.01f, G),

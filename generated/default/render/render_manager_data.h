@@ -31,7 +31,8 @@ inline constexpr uint32_t kRigValue = 0x820016c4;
 inline constexpr uint32_t kRigLimit = 0x820119bc;
 inline constexpr uint32_t kRampAcceleration = 0x82001288;
 inline constexpr uint32_t kRampDeceleration = 0x82009ef0;
-inline constexpr uint32_t kRigUpper = 0x820017b8;
+inline constexpr uint32_t kRigUpper =
+    0x820017b8;  // the image float the cameras read as the stick threshold (listed there)
 inline constexpr uint32_t kOrbitQuadLimit = 0x8201198c;
 inline constexpr uint32_t kOrbitQuadDeceleration = 0x82009f88;
 inline constexpr uint32_t kOrbitDollyValue = 0x82011988;
