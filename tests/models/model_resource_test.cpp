@@ -11,6 +11,7 @@
 #include "generated/default/models/material.h"
 #include "generated/default/models/render_description.h"
 #include "generated/default/models/skeleton_definition.h"
+#include "runtime/memory/guest_heap.h"
 #include "tests/core/resource_fixture.h"
 #include "tests/support/model_file_writer.h"
 #include "tests/support/render_description_writer.h"
@@ -228,6 +229,52 @@ TEST_F(ModelResourceTest, TruncatedOrLyingFilesFailWithoutReadingPastTheirEnd) {
     const uint32_t before = heap().bytes_in_use();
     for (const Case& c : cases) {
         EXPECT_EQ(Load(c.file), 0u) << c.what << " (" << c.file.size() << " bytes)";
+        Delete();
+        EXPECT_EQ(heap().bytes_in_use(), before) << c.what;
+    }
+}
+
+// Takes every free block of the guest heap until Release.
+class ModelHeapFiller {
+  public:
+    explicit ModelHeapFiller(tern::memory::GuestHeap& heap) : heap_(heap) {
+        for (uint32_t size : {1u << 20, 4096u, 16u}) {
+            while (const uint32_t block = heap_.Alloc(size)) blocks_.push_back(block);
+        }
+    }
+    ~ModelHeapFiller() {
+        for (uint32_t block : blocks_) heap_.Free(block);
+    }
+
+  private:
+    tern::memory::GuestHeap& heap_;
+    std::vector<uint32_t> blocks_;
+};
+
+TEST_F(ModelResourceTest, AFailedAllocationFailsTheLoad) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+    };
+    const std::vector<Case> cases = {
+        {"strings", ModelFileWriter().Strings({"a"}).Build()},
+        {"mesh groups", ModelFileWriter().MeshGroups({TriangleBlock()}).Build()},
+        {"skeletons",
+         ModelFileWriter().Skeletons({test::SkeletonPayload({{-1, -1, kIdentityRest}})}).Build()},
+        {"clips", ModelFileWriter().Clips({test::ClipPayload(-1, {{-1, ' ', ' ', {}}})}).Build()},
+    };
+    path_ = GuestText("m.hx");
+    const uint32_t before = heap().bytes_in_use();
+    for (const Case& c : cases) {
+        model_ = ModelResourcePtr(AllocTracked(guest(), sizeof(ModelResource)));
+        ConstructModelResource(guest(), model_);
+        const uint32_t data = Place(c.file);
+        {
+            ModelHeapFiller full(heap());
+            EXPECT_EQ(
+                LoadModelResource(guest(), model_, GuestPtr<char>(path_), data, uint32_t(c.file.size())), 0u)
+                << c.what;
+        }
         Delete();
         EXPECT_EQ(heap().bytes_in_use(), before) << c.what;
     }
