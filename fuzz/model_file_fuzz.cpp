@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         }
     }
     // Through slot 1, as the model's creator deletes it.
-    CallVirtual<uint32_t>(g, model.address(), 1, 1u);
+    title::CallVirtual<uint32_t>(g, model.address(), 1, 1u);
     if (world.heap().bytes_in_use() > before) std::abort();
     world.Free(data);
     return 0;
