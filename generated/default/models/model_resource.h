@@ -49,4 +49,28 @@ static_assert(offsetof(ModelMeshGroup, materialSlots) == 16);
 using ModelResourcePtr = GuestPtr<ModelResource>;
 using ModelMeshGroupPtr = GuestPtr<ModelMeshGroup>;
 
+ModelResourcePtr ConstructModelResource(Guest& g, ModelResourcePtr model);
+// Slot 2: 1 when the file loaded, 0 when it did not (the creator then deletes
+// the model). Nothing is read outside [data, data + size).
+uint32_t LoadModelResource(Guest& g, ModelResourcePtr model, GuestPtr<char> path, uint32_t data,
+                           uint32_t size);
+// Slot 1.
+uint32_t DeleteModelResource(Guest& g, ModelResourcePtr model, uint32_t flags);
+void DestroyModelResource(Guest& g, ModelResourcePtr model);
+ModelResourcePtr LoadModelStrings(Guest& g, ModelResourcePtr model, uint32_t table);
+uint32_t GetModelField288(Guest& g, ModelResourcePtr model);
+uint32_t GetModelField296(Guest& g, ModelResourcePtr model);
+uint32_t GetModelField304(Guest& g, ModelResourcePtr model);
+uint32_t GetModelField312(Guest& g, ModelResourcePtr model);
+
+// Slot 0 of a mesh group: flags bit 1 destroys the whole count-word array the
+// group belongs to, last to first; bit 0 frees it (or the group alone).
+uint32_t DeleteModelMeshGroups(Guest& g, ModelMeshGroupPtr group, uint32_t flags);
+void DestroyModelMeshGroup(Guest& g, ModelMeshGroupPtr group);
+void SetNodeRange(Guest& g, ModelMeshGroupPtr group, uint32_t materials, int32_t count);
+// Binds the skeleton, preparing it for skinning when the group is skinned.
+void EnableNodeOverride(Guest& g, ModelMeshGroupPtr group, uint32_t skeleton);
+int32_t FindPartIndex(Guest& g, ModelMeshGroupPtr group, GuestPtr<char> name);
+int32_t FindMaterialIndex(Guest& g, ModelMeshGroupPtr group, GuestPtr<char> name);
+
 }  // namespace title
