@@ -10,6 +10,7 @@
 #include "generated/default/app/app_data.h"
 #include "generated/default/app/match_input_log.h"
 #include "generated/default/match/match_record.h"
+#include "generated/default/online/online_session_base.h"
 #include "tests/support/guest_fixture.h"
 #include "tests/support/match_input_world.h"
 #include "tests/support/session_peer_link.h"

@@ -7,6 +7,7 @@
 #include "generated/default/gfx/gfx_data.h"
 #include "generated/default/gfx/platform_device.h"
 #include "generated/default/gfx/textures.h"
+#include "generated/default/sdk/gfx/pgl_device.h"
 #include "generated/default/sdk/gfx/pgl_present.h"
 #include "runtime/cpu/function_table.h"
 #include "tests/gfx/gfx_device_fixture.h"

@@ -40,10 +40,10 @@ std::vector<ListenerCall>& SessionListenerCalls() {
 
 void FillSessionListenerTable(uint32_t table) {
     for (uint32_t slot = 0; slot < 10; ++slot) Store32(table + 4 * slot, 0);
-    Store32(table + 4 * title::kListenerMemberLeavingSlot, GuestAddressOf<&SessionTestMemberLeaving>());
+    Store32(table + 4 * title::kListenerMemberLeavingSlot, title::GuestAddressOf<&SessionTestMemberLeaving>());
     Store32(table + 4 * title::kListenerMemberValueChangedSlot,
-            GuestAddressOf<&SessionTestMemberValueChanged>());
-    Store32(table + 4 * title::kListenerJoinFailedSlot, GuestAddressOf<&SessionTestJoinFailed>());
+            title::GuestAddressOf<&SessionTestMemberValueChanged>());
+    Store32(table + 4 * title::kListenerJoinFailedSlot, title::GuestAddressOf<&SessionTestJoinFailed>());
 }
 
 class OnlineSessionTest : public OnlineSessionFixture {};
