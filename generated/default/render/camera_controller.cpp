@@ -214,17 +214,11 @@ uint32_t ReadPadStickBytes(Guest& g, uint32_t, int32_t pad_index, GuestPtr<int8_
 }
 TITLE_FUNCTION(0x820bf2b8, ReadPadStickBytes);
 
-uint32_t UpdateFreeCamera(Guest& g, CameraControllerPtr c, MatrixPtr m, float) {
-    if (c->base.ramp == 0u) MakeOwnedRampObject(g, c, false);
-    const uint32_t ramp = c->base.ramp;
-    if (ramp == 0 || !(c->base.flags & kCameraControllerEnabled)) return 0;
-    StackBuffer sticks(g, 4);
-    auto a = sticks.As<int8_t>(), b = a + 2;
-    const uint32_t pad = ReadPadStickBytes(g, c.address(), 0, a, b);
-    if (pad == 0) return 0;
-    const float high = LoadF32(kStickUpperThreshold), low = LoadF32(kStickLowerThreshold);
-    auto triple = RampedTriplePtr(ramp);
-
+namespace {
+// Both stick-driven cameras turn alike: the second stick steps pitch and yaw
+// through the ramp object, then the node's axes follow.
+template <typename Sticks>
+void StepStickTurn(Guest& g, CameraControllerPtr c, RampedTriplePtr triple, Sticks b, float high, float low) {
     auto pitch = c.At(&CameraController::pitch);
     CopyRamped(pitch, triple.At(&RampedTriple::angle_x));
     StepRampedValue(g, pitch, float(int8_t(b[1])), high, low, true);
@@ -236,6 +230,21 @@ uint32_t UpdateFreeCamera(Guest& g, CameraControllerPtr c, MatrixPtr m, float) {
     CopyRamped(triple.At(&RampedTriple::angle_y), yaw);
 
     CopyNodeAxes(c);
+}
+}  // namespace
+
+uint32_t UpdateFreeCamera(Guest& g, CameraControllerPtr c, MatrixPtr m, float) {
+    if (c->base.ramp == 0u) MakeOwnedRampObject(g, c, false);
+    const uint32_t ramp = c->base.ramp;
+    if (ramp == 0 || !(c->base.flags & kCameraControllerEnabled)) return 0;
+    StackBuffer sticks(g, 4);
+    auto a = sticks.As<int8_t>(), b = a + 2;
+    const uint32_t pad = ReadPadStickBytes(g, c.address(), 0, a, b);
+    if (pad == 0) return 0;
+    const float high = LoadF32(kStickUpperThreshold), low = LoadF32(kStickLowerThreshold);
+    auto triple = RampedTriplePtr(ramp);
+
+    StepStickTurn(g, c, triple, b, high, low);
 
     auto dolly = c.At(&CameraController::dolly);
     if (CallGuest<uint32_t>(g, kIsPadChannelDownEntry, pad, 6) & 0xff) {
@@ -322,17 +331,7 @@ uint32_t UpdatePadOrbitCamera(Guest& g, CameraControllerPtr c, MatrixPtr m, floa
     auto quad = RampedQuadPtr(ramp);
     auto triple = RampedTriplePtr(ramp);
 
-    auto pitch = c.At(&CameraController::pitch);
-    CopyRamped(pitch, triple.At(&RampedTriple::angle_x));
-    StepRampedValue(g, pitch, float(int8_t(b[1])), high, low, true);
-    CopyRamped(triple.At(&RampedTriple::angle_x), pitch);
-
-    auto yaw = c.At(&CameraController::yaw);
-    CopyRamped(yaw, triple.At(&RampedTriple::angle_y));
-    StepRampedValue(g, yaw, float(int8_t(b[0])), high, low, false);
-    CopyRamped(triple.At(&RampedTriple::angle_y), yaw);
-
-    CopyNodeAxes(c);
+    StepStickTurn(g, c, triple, b, high, low);
 
     auto dolly = c.At(&CameraController::dolly);
     const bool in = CallGuest<uint32_t>(g, kIsPadChannelDownEntry, pad, 5) & 0xff;
