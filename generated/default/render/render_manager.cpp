@@ -96,7 +96,13 @@ void SetUpCameraRigs(Guest& g, RenderManagerPtr manager) {
     }
     table->alternate_tree = manager->rigs[0];
 
-    BindToRig(g, manager, 1, AddMatchCamera(g, table));
+    const uint32_t match_camera = AddMatchCamera(g, table);
+    BindToRig(g, manager, 1, match_camera);
+    if (match_camera != 0) {
+        WithTitleText(g, kMatchCameraSettingsPath, [&](uint32_t path) {
+            LoadMatchCameraSettings(g, MatchCameraPtr(match_camera), GuestPtr<GameString>(path));
+        });
+    }
     BindToRig(g, manager, 2, AddFixedTiltCamera(g, table));
     BindToRig(g, manager, 3, AddPadOrbitCamera(g, table));
 
