@@ -16,6 +16,7 @@
 #include "generated/default/online/online_task_worker.h"
 #include "generated/default/ui/ui_manager.h"
 #include "runtime/memory/guest_layout.h"
+#include "tests/support/function_patch.h"
 #include "tests/support/guest_fixture.h"
 
 namespace {
@@ -54,7 +55,7 @@ class AchievementAwardTest : public test::GuestFixture {
     }
     void Patch(uint32_t address, PPCFunc* fn) {
         using namespace tern::memory;
-        std::memcpy(base() + kLookupTableBase + uint64_t(address - kCodeBase) * 2, &fn, sizeof(fn));
+        test::PatchFunction(base(), address, fn);
     }
     void SetSides(int32_t player_one, int32_t player_two) {
         Store32(side_words_[0], uint32_t(player_one));

@@ -20,6 +20,7 @@
 #include "generated/default/sim/ball_record.h"
 #include "generated/default/sim/team_record.h"
 #include "generated/default/snapshots/play_state.h"
+#include "tests/support/function_patch.h"
 #include "tests/support/guest_fixture.h"
 
 namespace {
@@ -71,7 +72,7 @@ class CourtGeometryTest : public test::GuestFixture {
     }
     void PatchCourtCallee(uint32_t address, PPCFunc* fn) {
         using namespace tern::memory;
-        std::memcpy(base() + kLookupTableBase + uint64_t(address - kCodeBase) * 2, &fn, sizeof(fn));
+        test::PatchFunction(base(), address, fn);
     }
     // Calls through the function table; the spot comes back as three floats.
     std::array<float, 3> Spot(uint32_t entry, float attack_direction, uint32_t flag) {

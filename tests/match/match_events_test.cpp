@@ -16,6 +16,7 @@
 #include "generated/default/scenes/match_session.h"
 #include "generated/default/sim/ball_record.h"
 #include "generated/default/sim/team_record.h"
+#include "tests/support/function_patch.h"
 #include "tests/support/guest_fixture.h"
 
 namespace {
@@ -83,7 +84,7 @@ class MatchEventsTest : public test::GuestFixture {
     }
     void Patch(uint32_t address, PPCFunc* fn) {
         using namespace tern::memory;
-        std::memcpy(base() + kLookupTableBase + uint64_t(address - kCodeBase) * 2, &fn, sizeof(fn));
+        test::PatchFunction(base(), address, fn);
     }
     std::vector<uint8_t> MatchBytes() {
         const uint8_t* p = base() + match.address();

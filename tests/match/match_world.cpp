@@ -8,6 +8,7 @@
 #include "generated/default/scenes/match_session.h"
 #include "generated/default/sim/ball_record.h"
 #include "generated/default/snapshots/snapshot_store.h"
+#include "tests/support/function_patch.h"
 
 namespace test {
 
@@ -87,7 +88,7 @@ MatchWorld::MatchWorld() {
 
 void MatchWorld::Patch(uint32_t address, PPCFunc* fn) {
     using namespace tern::memory;
-    std::memcpy(base() + kLookupTableBase + uint64_t(address - kCodeBase) * 2, &fn, sizeof(fn));
+    test::PatchFunction(base(), address, fn);
 }
 
 void MatchWorld::RecordRegistrations() {

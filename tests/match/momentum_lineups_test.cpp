@@ -13,6 +13,7 @@
 #include "generated/default/match/match_events_data.h"
 #include "generated/default/match/momentum.h"
 #include "generated/default/snapshots/play_state.h"
+#include "tests/support/function_patch.h"
 #include "tests/support/guest_fixture.h"
 
 namespace {
@@ -67,7 +68,7 @@ class MatchSidesTest : public test::GuestFixture {
     }
     void Patch(uint32_t address, PPCFunc* fn) {
         using namespace tern::memory;
-        std::memcpy(base() + kLookupTableBase + uint64_t(address - kCodeBase) * 2, &fn, sizeof(fn));
+        test::PatchFunction(base(), address, fn);
     }
     void SetLineup(std::initializer_list<int32_t> values) {
         int i = 0;

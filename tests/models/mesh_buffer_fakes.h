@@ -11,6 +11,7 @@
 #include "generated/default/sdk/gfx/pgl_device.h"
 #include "runtime/memory/guest_layout.h"
 #include "tests/gfx/gfx_device_fixture.h"
+#include "tests/support/function_patch.h"
 
 namespace test {
 
@@ -66,7 +67,7 @@ class MeshBufferFixture : public GfxDeviceFixture {
     // Points the indirect-call lookup of a guest address at a host function.
     void Patch(uint32_t address, PPCFunc* fn) {
         using namespace tern::memory;
-        std::memcpy(base() + kLookupTableBase + uint64_t(address - kCodeBase) * 2, &fn, sizeof(fn));
+        test::PatchFunction(base(), address, fn);
     }
     int32_t VertexBuffers() const { return title::TheGraphicsDevice()->vertexBufferCount; }
     int32_t IndexBuffers() const { return title::TheGraphicsDevice()->indexBufferCount; }

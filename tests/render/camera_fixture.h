@@ -12,6 +12,7 @@
 #include "generated/default/render/camera_data.h"
 #include "runtime/memory/guest_layout.h"
 #include "tests/core/zip_fixture.h"
+#include "tests/support/function_patch.h"
 
 namespace test {
 
@@ -47,7 +48,7 @@ class CameraFixture : public GameFolderFixture {
 
     void Patch(uint32_t address, PPCFunc* fn) {
         using namespace tern::memory;
-        std::memcpy(base() + kLookupTableBase + uint64_t(address - kCodeBase) * 2, &fn, sizeof(fn));
+        test::PatchFunction(base(), address, fn);
     }
 
     title::CameraNodePtr NewNode() {

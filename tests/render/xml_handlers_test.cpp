@@ -9,6 +9,7 @@
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/core_data.h"
 #include "runtime/memory/guest_layout.h"
+#include "tests/support/function_patch.h"
 #include "tests/support/guest_fixture.h"
 
 namespace {
@@ -44,7 +45,7 @@ class XmlHandlersTest : public test::GuestFixture {
     }
     void Patch(uint32_t address, PPCFunc* fn) {
         using namespace tern::memory;
-        std::memcpy(base() + kLookupTableBase + uint64_t(address - kCodeBase) * 2, &fn, sizeof(fn));
+        test::PatchFunction(base(), address, fn);
     }
     GuestPtr<char> Document(const std::string& text) { return GuestPtr<char>(GuestText(text)); }
     uint32_t vtable_ = 0;

@@ -10,9 +10,14 @@
 
 namespace test {
 
-inline void PatchFunction(uint8_t* base, uint32_t address, PPCFunc* fn) {
+// Where the lookup keeps the host function of a guest entry.
+inline uint8_t* LookupSlot(uint8_t* base, uint32_t address) {
     using namespace tern::memory;
-    std::memcpy(base + kLookupTableBase + uint64_t(address - kCodeBase) * 2, &fn, sizeof(fn));
+    return base + kLookupTableBase + uint64_t(address - kCodeBase) * 2;
+}
+
+inline void PatchFunction(uint8_t* base, uint32_t address, PPCFunc* fn) {
+    std::memcpy(LookupSlot(base, address), &fn, sizeof(fn));
 }
 
 }  // namespace test

@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "generated/default/keltalvane_pch.h"
+#include "tests/support/function_patch.h"
 
 namespace test {
 
 class LookupSlotFake {
   public:
-    LookupSlotFake(uint8_t* base, uint32_t address, PPCFunc* fake)
-        : slot_(base + tern::memory::kLookupTableBase + uint64_t(address - tern::memory::kCodeBase) * 2) {
+    LookupSlotFake(uint8_t* base, uint32_t address, PPCFunc* fake) : slot_(LookupSlot(base, address)) {
         std::memcpy(&previous_, slot_, sizeof(previous_));
         std::memcpy(slot_, &fake, sizeof(fake));
     }
