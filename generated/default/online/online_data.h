@@ -57,6 +57,17 @@ constexpr uint32_t kSessionSlotsFullMessage = 0x84682d80;
 constexpr uint32_t kSessionPingMessage = 0x84682dc0;
 constexpr uint32_t kSessionPingRefusedMessage = 0x84682e00;
 
+// The leaderboard service's virtual tables (the base's one slot, the
+// service's eight), the player id list of the per-player statistics read (8
+// ids of 64 bits, one list for the whole program) and the service's report texts.
+constexpr uint32_t kLeaderboardPageCacheVtable = 0x84686a00;
+constexpr uint32_t kLeaderboardServiceVtable = 0x84686a10;
+constexpr uint32_t kPlayerStatsIdList = 0x84686a40;
+constexpr uint32_t kStatsColumnTypeMessage = 0x84686a80;
+constexpr uint32_t kStatsPropertyTypeMessage = 0x84686ac0;
+constexpr uint32_t kStatsWriteFailedMessage = 0x84686b00;
+constexpr uint32_t kStatsRowCountMessage = 0x84686b40;
+
 // The value of kThisMachineAddress: 0.0.0.0, the unspecified address, which
 // no datagram ever comes from and no peer is ever reached at.
 constexpr uint32_t kThisMachineAddressValue = 0x00000000;

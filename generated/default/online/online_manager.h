@@ -26,7 +26,7 @@ struct OnlineManager {
     be<uint32_t> listener;
     be<uint32_t> session;  // the OnlineSession, or 0
     uint8_t reserved44[84];
-    be<uint32_t> stats_object;  // 0 while none
+    be<uint32_t> leaderboards;  // the LeaderboardService, 0 while none
     uint8_t byte132;
     uint8_t pad133[3];
 };
@@ -35,7 +35,7 @@ static_assert(offsetof(OnlineManager, user_index) == 12);
 static_assert(offsetof(OnlineManager, ranked) == 20);
 static_assert(offsetof(OnlineManager, invitation_pending) == 32);
 static_assert(offsetof(OnlineManager, session) == 40);
-static_assert(offsetof(OnlineManager, stats_object) == 128);
+static_assert(offsetof(OnlineManager, leaderboards) == 128);
 static_assert(offsetof(OnlineManager, byte132) == 132);
 
 // The singleton, created on first use; 0 only when it could not be allocated.

@@ -79,6 +79,25 @@ uint32_t XGetOverlappedExtendedError(uint32_t overlapped) {
     return Load32(overlapped + kOverlappedExtendedError);
 }
 
+uint32_t XGetOverlappedResult(uint32_t overlapped, uint32_t items_out, uint32_t wait) {
+    if (wait != 0) {
+        std::unique_lock lock(g_overlapped_mutex);
+        auto it = g_pending.find(overlapped);
+        if (it != g_pending.end()) {
+            PendingRequest request = std::move(it->second);
+            g_pending.erase(it);
+            lock.unlock();
+            CompleteOverlapped(overlapped, request);
+        }
+    }
+    const uint32_t status = Load32(overlapped + kOverlappedStatus);
+    if (status == kErrorIoPending) return kErrorNotYetComplete;
+    if (items_out != 0) Store32(items_out, Load32(overlapped + kOverlappedItems));
+    if (status == kErrorSuccess) return kErrorSuccess;
+    const uint32_t extended = Load32(overlapped + kOverlappedExtendedError);
+    return (extended & 0xFFFF0000u) == 0x80070000u ? extended & 0xFFFFu : status;
+}
+
 uint32_t XMsgCancelIORequest(uint32_t overlapped, uint32_t) {
     std::lock_guard lock(g_overlapped_mutex);
     if (g_pending.erase(overlapped) == 0) return kErrorFunctionFailed;

@@ -14,11 +14,13 @@ namespace title::xapi {
 constexpr uint32_t kErrorIoPending = 997;
 constexpr uint32_t kErrorFunctionFailed = 1627;
 constexpr uint32_t kErrorCancelled = 1223;
+constexpr uint32_t kErrorNotYetComplete = 996;
 
 // Seven 32-bit big-endian words in guest memory.
 constexpr uint32_t kOverlappedWords = 7;
 constexpr uint32_t kOverlappedSize = 4 * kOverlappedWords;
 constexpr uint32_t kOverlappedStatus = 0;             // 997 while pending
+constexpr uint32_t kOverlappedItems = 4;              // what a completed request delivered (a count)
 constexpr uint32_t kOverlappedEvent = 4 * 3;          // event handle, or 0
 constexpr uint32_t kOverlappedExtendedError = 4 * 6;  // the platform result
 
@@ -49,6 +51,11 @@ void StartOverlappedRequest(uint32_t overlapped, uint32_t result, uint32_t pendi
 uint32_t PollOverlapped(uint32_t overlapped);
 // The platform result of a completed request (the record's last word).
 uint32_t XGetOverlappedExtendedError(uint32_t overlapped);
+// The outcome of the request of `overlapped` as a Win32 code: 0 success, 996
+// while it is still pending, else the code it failed with. With `wait` a
+// pending request completes now. The record's kOverlappedItems word goes to
+// the 32-bit word at `items_out` when that is not 0.
+uint32_t XGetOverlappedResult(uint32_t overlapped, uint32_t items_out, uint32_t wait);
 // Drops the request of `overlapped` without completing it; status 1223.
 // Answers 0, or 1627 when no request was pending on it.
 uint32_t XMsgCancelIORequest(uint32_t overlapped, uint32_t wait);

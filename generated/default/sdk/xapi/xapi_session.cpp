@@ -9,6 +9,7 @@
 #include "generated/default/sdk/xapi/xapi_message.h"
 #include "generated/default/sdk/xapi/xapi_overlapped.h"
 #include "generated/default/sdk/xapi/xapi_profile.h"
+#include "generated/default/sdk/xapi/xapi_stats.h"
 
 namespace title::xapi {
 
@@ -108,6 +109,8 @@ bool IsSessionHandleOpen(uint32_t handle) {
 
 uint32_t XMsgStartIORequest(uint32_t app, uint32_t message, uint32_t overlapped, uint32_t block,
                             uint32_t block_size) {
+    if (app == kSessionServiceApp && IsStatsMessage(message) && block != 0)
+        return StatsMessageRequest(message, overlapped, block, block_size);
     if (app != kSessionServiceApp || !IsSessionMessage(message) || block == 0) return kErrorInvalidFunction;
     {
         SessionCall call{message, overlapped != 0, {}};

@@ -67,7 +67,8 @@ bool IsSessionHandleOpen(uint32_t handle);
 
 // Sends one session message. Without an overlapped record it answers the
 // final result; with one it answers 997 (completion through the record) or a
-// scripted refusal. Unknown applications or messages answer 1.
+// scripted refusal. The statistics messages go to xapi_stats.h. Unknown
+// applications or messages answer 1.
 uint32_t XMsgStartIORequest(uint32_t app, uint32_t message, uint32_t overlapped, uint32_t block,
                             uint32_t block_size);
 
