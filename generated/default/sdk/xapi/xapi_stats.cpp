@@ -69,7 +69,7 @@ uint32_t SizeForSpecs(const std::vector<SpecCopy>& specs, uint32_t rows) {
     return size;
 }
 
-// The row as a read of `spec` delivers it: the spec's columns, in its order.
+// The row as a read of `spec` delivers it: the read spec's columns, in its order.
 StatsRow RowForSpec(const StatsRow& row, const SpecCopy& spec) {
     StatsRow out{row.xuid, row.rank, row.rating, row.gamer_name, {}};
     for (uint16_t id : spec.columns) {
@@ -160,7 +160,7 @@ uint32_t ReadByIds(uint32_t overlapped, uint32_t block) {
         return kErrorInsufficientBuffer;
     }
     const ScriptedRequest outcome = TakeScriptedRequest(kMsgStatsReadByIds);
-    // The ids and the spec are read as the request completes, from where the
+    // The ids and the read spec are read as the request completes, from where the
     // caller keeps them.
     auto deliver = [count, xuids, spec_count, specs, results, capacity] {
         std::vector<uint64_t> ids;

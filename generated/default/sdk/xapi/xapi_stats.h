@@ -101,7 +101,7 @@ constexpr uint32_t kFriendRequestReceived = 0x40000000;
 
 // kMsgStatsReadByIds parameter block. The word at kReadByIdsSize is the
 // buffer size in and the size needed out; without a buffer, or with one too
-// small, the message answers 122 at once. The ids and the spec are read when
+// small, the message answers 122 at once. The ids and the read spec are read when
 // the request completes: they must stay in place until then.
 constexpr uint32_t kReadByIdsTitle = 0, kReadByIdsCount = 4, kReadByIdsXuids = 8, kReadByIdsSpecCount = 12,
                    kReadByIdsSpecs = 16, kReadByIdsSize = 20, kReadByIdsResults = 24,
