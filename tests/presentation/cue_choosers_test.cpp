@@ -126,4 +126,13 @@ TEST_F(CueChoosers, LevelChangeCueByKindChanceAndSchedule) {
     }
 }
 
+TEST_F(CueChoosers, GuestEntriesReachTheLevelChoosers) {
+    SetLevelTest(true);
+    CallGuest(guest(), 0x820dbd40);
+    EXPECT_EQ(Starts(), (StartList{Primary(fd::kLevelCueName), Secondary(fd::kHighLevelCueName)}));
+    ResetFeed();
+    EXPECT_EQ(CallGuest<int32_t>(guest(), 0x820dbdc0, int32_t(7), int32_t(100), int32_t(0)), 1);
+    EXPECT_EQ(Starts(), StartList{Primary(fd::kGeneralChangeCueName)});
+}
+
 }  // namespace

@@ -111,4 +111,42 @@ TEST_F(CueTriggers, MoodCueDuringACooldownFiresNothingYetSetsTheMoodAndFadesIn) 
     EXPECT_EQ(test::FeedRecorder().fades[1].group_key, 0xF0010002u);
 }
 
+TEST_F(CueTriggers, GuestEntriesReachTheirTriggers) {
+    // Gameplay fires the triggers through their guest entries.
+    struct Case {
+        uint32_t entry;
+        uint32_t cue;
+    };
+    const Case cases[] = {
+        {0x820da6c0, fd::kMatchCue01Name},   {0x820da718, fd::kRangedCueName},
+        {0x820da798, fd::kMatchCue02Name},   {0x820da8c0, fd::kLiveCue1Name},
+        {0x820da918, fd::kMatchCue03Name},   {0x820da970, fd::kMatchCue04Name},
+        {0x820da9c8, fd::kPairFirstCueName}, {0x820daa28, fd::kLiveCue2Name},
+        {0x820daa80, fd::kMatchCue05Name},   {0x820daad8, fd::kMatchCue11Name},
+        {0x820dab30, fd::kMatchCue10Name},   {0x820dab88, fd::kHeldEventCueName},
+        {0x820dabf0, fd::kChanceCueName},    {0x820dad48, fd::kLiveCue3Name},
+        {0x820dadc8, fd::kMatchCue06Name},   {0x820daf98, fd::kMatchCue07Name},
+        {0x820db0c0, fd::kLiveCue4Name},     {0x820db118, fd::kMatchCue08Name},
+        {0x820db218, fd::kGroupFadeCueName}, {0x820db278, fd::kMatchCue08Name},
+        {0x820db2d8, fd::kChanceCueName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.entry);
+        ResetFeed();
+        ctx().r3.u64 = 100;  // the chance entry's percent
+        CallIndirect(ctx(), base(), c.entry);
+        ASSERT_FALSE(Starts().empty());
+        EXPECT_EQ(Starts().front(), Primary(c.cue));
+    }
+    ResetFeed();
+    CallGuest(guest(), 0x820db328, GuestPtr<char>(fd::kMatchCue07Name));
+    EXPECT_EQ(Starts(), StartList{Primary(fd::kMatchCue07Name)});
+    ResetFeed();
+    CallGuest(guest(), 0x820dbb70, int32_t(100), 0.0f);
+    EXPECT_EQ(Starts(), StartList{Primary(fd::kDelayedCueName)});
+    ResetFeed();
+    CallGuest(guest(), 0x820da3c8);
+    EXPECT_EQ(test::FeedRecorder().fades.size(), 2u);
+}
+
 }  // namespace
