@@ -70,7 +70,8 @@ TEST_F(RenderObjectFactory, EachBuiltClassComesOutAsItsClassTableSays) {
         const uint32_t object = Create(ClassName(c.number));
         ASSERT_NE(object, 0u);
         RenderObjectPtr made(object);
-        EXPECT_EQ(heap().BlockSize(object), c.size);
+        // The heap hands out whole 16-byte units.
+        EXPECT_EQ(heap().BlockSize(object), (c.size + 15) & ~15u);
         EXPECT_EQ(uint32_t(made->vtable), c.vtable);
         EXPECT_EQ(tern::memory::ReadGuestString(made->name.chars.address()),
                   tern::memory::ReadGuestString(c.type_name));
@@ -89,9 +90,10 @@ TEST_F(RenderObjectFactory, NamesOfNoBuiltClassMakeNothingAndAllocateNothing) {
     for (uint32_t number : {2u, 3u, 4u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u})
         names.push_back(ClassName(number));
     for (const std::string& name : names) {
+        const uint32_t text = GuestText(name);
         const uint32_t used = heap().bytes_in_use();
         const uint32_t slots = table->used_count;
-        EXPECT_EQ(Create(name), 0u) << name;
+        EXPECT_EQ(CreateRenderObjectByName(guest(), manager, GuestPtr<char>(text)), 0u) << name;
         EXPECT_EQ(heap().bytes_in_use(), used) << name;
         EXPECT_EQ(uint32_t(table->used_count), slots) << name;
     }
@@ -109,11 +111,11 @@ TEST_F(RenderObjectFactory, ANullNameOrAManagerNotReadyIsReportedAndMakesNothing
 TEST_F(RenderObjectFactory, CreateDestroyCyclesLeaveSlotsAndHeapAsTheyWere) {
     for (uint32_t number : {1u, 5u, 6u, 15u}) {
         SCOPED_TRACE(number);
-        const std::string name = ClassName(number);
+        const uint32_t name = GuestText(ClassName(number));
         const uint32_t used = heap().bytes_in_use();
         const uint32_t slots = table->used_count;
         for (int i = 0; i < 300; ++i) {
-            RenderObjectPtr object(Create(name));
+            RenderObjectPtr object(CreateRenderObjectByName(guest(), manager, GuestPtr<char>(name)));
             ASSERT_TRUE(object);
             AttachToLayer(guest(), manager, object, 4);
             DestroyRenderObject(guest(), manager, object);

@@ -12,14 +12,13 @@ namespace title {
 
 void DrawScreenSprite(Guest& g, GuestPtr<TextureResource> texture, GuestPtr<be<float>> position,
                       GuestPtr<be<float>> size, GuestPtr<be<float>> offset) {
-    using namespace objects_data;
-    const float k = LoadF32(kSpriteHalfSize);
+    const float k = LoadF32(objects_data::kSpriteHalfSize);
     const float half_width = size[0] * k;
     const float half_height = size[1] * k;
     const float cx = offset[0];
     const float cy = offset[1];
-    const float c0 = LoadF32(kFloatZero);
-    const float c1 = LoadF32(kFloatOne);
+    const float c0 = LoadF32(objects_data::kFloatZero);
+    const float c1 = LoadF32(objects_data::kFloatOne);
     struct Corner {
         float x, y, u, v;
     };
