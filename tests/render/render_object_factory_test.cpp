@@ -84,6 +84,16 @@ TEST_F(RenderObjectFactory, EachBuiltClassComesOutAsItsClassTableSays) {
     EXPECT_EQ(ReportCount(), 0u);
 }
 
+TEST_F(RenderObjectFactory, EveryFilledTableSlotNamesAFunction) {
+    // A table written before its functions were registered would hold zeros.
+    for (uint32_t vtable : {kModelRenderObjectVtable, kPlacedModelVtable, kUiFrameHookVtable,
+                            kColoredQuadVtable, kTexturedBandVtable}) {
+        for (uint32_t slot = 0; slot < 8; ++slot)
+            EXPECT_NE(Load32(vtable + 4 * slot), 0u) << vtable << " " << slot;
+    }
+    EXPECT_NE(Load32(kUiFrameHookVtable + 32), 0u);
+}
+
 TEST_F(RenderObjectFactory, NamesOfNoBuiltClassMakeNothingAndAllocateNothing) {
     std::vector<std::string> names = {"", "nosuchclass", "Band", "ban", "band ", "bandX", "prop\t"};
     // Classes whose constructors come later.
