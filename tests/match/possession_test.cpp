@@ -316,4 +316,32 @@ TEST_F(PossessionTest, TrailingLateNeedsToBeBehindAndShortOfTimeFromTheFourthPer
     }
 }
 
+// The simulation reaches these rules by address: arguments and results travel
+// in the registers the entries unpack.
+TEST_F(PossessionTest, GuestCallersReachTheRulesThroughTheirEntries) {
+    SetPossession(1);
+    EXPECT_EQ(CallGuest<int32_t>(guest(), 0x82090288, match.address()), 1);
+    EXPECT_EQ(CallGuest<uint32_t>(guest(), 0x82090228, match.address()), team1.address());
+
+    play_state->points[0] = 3;
+    play_state->period = 4;
+    play_state->clock = 10.0f;
+    EXPECT_EQ(CallGuest<uint32_t>(guest(), 0x82092520, 0xdeadbeefu, team1.address()), 1u);
+    EXPECT_EQ(CallGuest<float>(guest(), 0x8220c818, play_state.address()), 10.0f);
+
+    match->attempts_left = 3;
+    CallGuest(guest(), 0x82090538, match.address());
+    EXPECT_EQ(int32_t(match->attempts_left), 2);
+
+    ClearCalls();
+    CallGuest(guest(), 0x82095520, match.address(), SlotPlayer(2).address(), SlotPlayer(7).address(), 1u);
+    EXPECT_EQ(Logged("AddPlayerFoul"), Calls{"AddPlayerFoul(2)"});
+    EXPECT_EQ(Logged("StartPlayerTurn"), Calls{"StartPlayerTurn(7,5,1)"});
+
+    ClearCalls();
+    CallGuest(guest(), 0x820910e0, match.address(), SlotPlayer(4).address(), 0u);
+    EXPECT_EQ(Logged("GiveBallToPlayer"), Calls{"GiveBallToPlayer(4)"});
+    EXPECT_EQ(team0->has_possession, 1);
+}
+
 }  // namespace
