@@ -168,10 +168,10 @@ TEST_F(PlayStopsTest, TheTwoBallStopsPostTheirEventArmTheStopTimerAndAwardTheLas
         float timer;
     };
     const Row rows[] = {
-        {false, 1.0f, "Event(ball_out_award)", 1, 2.0f},
-        {false, -1.0f, "Event(ball_out_award_rev)", 1, 2.0f},
-        {true, 1.0f, "Event(ball_out_advance)", 0, 1.0f},
-        {true, -1.0f, "Event(ball_out_advance_rev)", 0, 1.0f},
+        {false, 1.0f, "Event(award_out)", 1, 2.0f},
+        {false, -1.0f, "Event(award_out_rev)", 1, 2.0f},
+        {true, 1.0f, "Event(advance_out)", 0, 1.0f},
+        {true, -1.0f, "Event(advance_out_rev)", 0, 1.0f},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.event);

@@ -26,7 +26,7 @@ inline constexpr uint32_t kBackSpotX = 0x822901d0;  // times the attacking direc
 inline constexpr uint32_t kAwardStopTimer = 0x8200112c;
 inline constexpr uint32_t kAwardEventOtherwise = 0x82001130;
 inline constexpr uint32_t kAwardEventBelow = 0x82001154;
-inline constexpr uint32_t kAdvanceEventOtherwise = 0x82001178;
+inline constexpr uint32_t kAdvanceEventOtherwise = 0x82001178;  // 15 characters at most
 inline constexpr uint32_t kAdvanceEventBelow = 0x82001198;
 
 // Presentation values after a score.
