@@ -54,7 +54,7 @@ int32_t PositionRestartKind(Guest& g, GuestPtr<Match> match) {
 }
 
 void ReleaseBallAndResetPlayers(Guest& g, GuestPtr<Match> match) {
-    match_event_calls::ReleaseBall(g, MatchBall().address());
+    match_event_calls::ReleaseBall(g, RunningMatchBall().address());
     match_event_calls::ResetTeamPlayers(g, match->team0);
     match_event_calls::ResetTeamPlayers(g, match->team1);
 }
@@ -77,7 +77,7 @@ ResumeSpot LateGameSpot(GuestPtr<Match> match, float height) {
 
 // Play resumes from the sideline nearer the ball, level with it.
 ResumeSpot BallSidelineSpot() {
-    const GuestPtr<be<float>> ball(MatchBall()->position_record);
+    const GuestPtr<be<float>> ball(RunningMatchBall()->position_record);
     const float y = ball[1];
     const bool below_or_nan = !(y >= LoadF32(match_data::kTimerRest));
     const float sign = LoadF32(below_or_nan ? match_data::kSideSignBelow : match_data::kSideSignNotBelow);
@@ -89,7 +89,7 @@ ResumeSpot BallSidelineSpot() {
 }  // namespace
 
 int32_t LastPlayerSide(Guest& g, GuestPtr<Match> match) {
-    const uint32_t player = match_event_calls::GetPlayerAt12(g, MatchBall().address());
+    const uint32_t player = match_event_calls::GetPlayerAt12(g, RunningMatchBall().address());
     const uint32_t team = player != 0 ? possession_calls::GetPlayerTeam(g, player) : 0;
     if (team == 0) {
         // Reading the team of no player would read low guest memory; the side
@@ -118,7 +118,7 @@ void AwardSingleAttempt(Guest& g, GuestPtr<Match> match) {
 TITLE_FUNCTION(0x82094190, AwardSingleAttempt);
 
 void AwardAttemptsByShotValue(Guest& g, GuestPtr<Match> match) {
-    const bool two_points = int32_t(MatchBall()->value) == 2;
+    const bool two_points = int32_t(RunningMatchBall()->value) == 2;
     match->attempts_left = two_points ? 2 : 3;
     match->attempt_kind = two_points ? 4 : 5;
     RestartByTeamPosition(g, match, LastPlayerSide(g, match));

@@ -32,7 +32,7 @@ uint32_t LateTestPlayState(uint32_t given_match) {
 
 }  // namespace
 
-GuestPtr<Ball> MatchBall() {
+GuestPtr<Ball> RunningMatchBall() {
     const GuestPtr<MatchSession> session(Load32(kTitleAppMatchSession));
     return GuestPtr<Ball>(session->ball);
 }
@@ -76,7 +76,7 @@ void UpdatePlayerTarget(Guest& g, GuestPtr<Match> match, GuestPtr<Player> player
     possession_calls::SetTeamWord16To8(g, match->team0);
     possession_calls::SetTeamWord16To8(g, match->team1);
     match->front_court_reached = 0;
-    possession_calls::GiveBallToPlayer(g, MatchBall().address(), player.address());
+    possession_calls::GiveBallToPlayer(g, RunningMatchBall().address(), player.address());
 }
 TITLE_FUNCTION(0x820910e0, UpdatePlayerTarget);
 
@@ -105,7 +105,7 @@ void CallFoul(Guest& g, GuestPtr<Match> match, GuestPtr<Player> fouler, GuestPtr
     match->attempt_slot = int32_t(fouled->slot_index);
     const int32_t side = GuestPtr<Team>(fouled->team)->side;
 
-    const GuestPtr<Ball> ball = MatchBall();
+    const GuestPtr<Ball> ball = RunningMatchBall();
     match_event_calls::ReleaseBall(g, ball.address());
     match_event_calls::ResetTeamPlayers(g, match->team0);
     match_event_calls::ResetTeamPlayers(g, match->team1);

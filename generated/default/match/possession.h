@@ -30,7 +30,7 @@ uint32_t IsLateGamePossession(Guest& g, GuestPtr<Match> match, GuestPtr<Team> te
 uint32_t IsTrailingLateInGame(Guest& g, uint32_t ignored, GuestPtr<Team> team);
 
 // The running match's ball.
-GuestPtr<Ball> MatchBall();
+GuestPtr<Ball> RunningMatchBall();
 // The side that restarts after a stop: 0 when team 0 holds possession, else 1.
 int32_t RestartSideInPossession(Guest& g, GuestPtr<Match> match);
 // 1 from the fifth period on, and in the fourth once the period time left is

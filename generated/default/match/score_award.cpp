@@ -42,7 +42,7 @@ bool ScorerMoving(Guest& g, GuestPtr<Ball> ball) {
 }  // namespace
 
 void CompleteScoreDelay(Guest& g, GuestPtr<Match> match) {
-    const GuestPtr<Ball> ball = MatchBall();
+    const GuestPtr<Ball> ball = RunningMatchBall();
     if (match->score_pending != 0) {
         const int32_t side = LastPlayerSide(g, match);
         const uint32_t play_state = match->play_state;
@@ -77,7 +77,7 @@ void AwardScoreToSide(Guest& g, GuestPtr<Match> match, int32_t side) {
             ChangePossession(g, match, 0, 1);
         }
     }
-    const GuestPtr<Ball> ball = MatchBall();
+    const GuestPtr<Ball> ball = RunningMatchBall();
     const int32_t value = ball->value;
     possession_calls::AddSideScore(g, play_state, side, value);
     const GuestPtr<Team> team(side == 0 ? match->team0 : match->team1);
