@@ -9,6 +9,7 @@
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/sim/ball.h"
+#include "generated/default/sim/player_tests.h"
 #include "generated/default/sim/record_data.h"
 #include "generated/default/sim/sim_calls.h"
 #include "tests/support/sim_match_world.h"
@@ -30,6 +31,7 @@ struct ActionFakeLog {
     uint32_t answer[7] = {};
     bool fail_allocation = false;
     int allocations = 0;
+    std::vector<uint32_t> freed;
 };
 ActionFakeLog& ActionLog() {
     static ActionFakeLog log;
@@ -49,6 +51,8 @@ uint32_t CountingAlloc(Guest& g, uint32_t size) {
     return ActionLog().fail_allocation ? 0 : AllocTracked(g, size);
 }
 
+void RecordingFree(Guest&, uint32_t block) { ActionLog().freed.push_back(block); }
+
 class PlayerActionTest : public test::SimMatchWorld {
   protected:
     PlayerActionTest() {
@@ -62,6 +66,7 @@ class PlayerActionTest : public test::SimMatchWorld {
                 Store32(rd::ActionTable(code) + 4 * slot, ActionFake(slot));
         }
         Patch(sim_calls::kAllocTracked, &TranslatedEntry<&CountingAlloc>);
+        Patch(sim_calls::kFreeTracked, &TranslatedEntry<&RecordingFree>);
     }
     GuestPtr<Player> p() { return SlotPlayer(6); }
     std::vector<ActionSlotCall>& calls() { return ActionLog().calls; }
@@ -241,6 +246,29 @@ TEST_F(PlayerActionTest, PlayerWithoutAStateAnswersZeroAndCallsNothing) {
         RebuildPlayerAction(guest(), p());  // nothing to destroy
         EXPECT_TRUE(calls().empty()) << code;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerActionTest, ReleasingThePlayersObjectsDestroysTheStateAndFreesTheController) {
+    const auto state = Start(11);
+    ReleasePlayerObjects(guest(), p());
+    ASSERT_EQ(calls().size(), 1u);
+    EXPECT_EQ(calls()[0].slot, 0u);
+    EXPECT_EQ(calls()[0].state, state.address());
+    EXPECT_EQ(calls()[0].r4, 1u);
+    EXPECT_EQ(ActionLog().freed, (std::vector<uint32_t>{p()->controller}));
+}
+
+TEST_F(PlayerActionTest, BaseDestroyFreesOnlyWithBitZero) {
+    const auto state = Start(4);
+    EXPECT_EQ(DestroyActionStateBase(guest(), state, 2), state.address());
+    EXPECT_EQ(state->table, rd::kActionBaseTable);
+    EXPECT_TRUE(ActionLog().freed.empty());
+    DestroyActionStateBase(guest(), state, 1);
+    EXPECT_EQ(ActionLog().freed, (std::vector<uint32_t>{state.address()}));
 }
 
 }  // namespace

@@ -156,11 +156,4 @@ TEST_F(PlayerFoulsTest, HolderTestAsksBothOpeningsOnlyForALivePlayHolder) {
     }
 }
 
-TEST_F(PlayerFoulsTest, BaseDestroyResetsTheTableAndFreesOnlyWithBitZero) {
-    const GuestPtr<PlayerActionState> state(Alloc(8));
-    state->table = rd::ActionTable(4);
-    EXPECT_EQ(DestroyActionStateBase(guest(), state, 2), state.address());
-    EXPECT_EQ(state->table, rd::kActionBaseTable);
-}
-
 }  // namespace
