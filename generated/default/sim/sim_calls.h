@@ -10,11 +10,66 @@
 
 namespace title::sim_calls {
 
+// Title core.
+inline constexpr uint32_t kAllocTracked = 0x820edcc0;
+inline constexpr uint32_t kFreeTracked = 0x820edcc8;
 // Match model.
 inline constexpr uint32_t kNormalizeFlatVector = 0x82095ce0;
 inline constexpr uint32_t kQuantizeValue = 0x82091158;
+inline constexpr uint32_t kGetTeamSlotPlayer = 0x82090518;
+inline constexpr uint32_t kRequestSideStop = 0x82092d48;
+inline constexpr uint32_t kSetWord76 = 0x82092df0;
+inline constexpr uint32_t kAssignPlayerPad = 0x82095f50;
+inline constexpr uint32_t kRunTeamPlayersFromPlayer = 0x82095f38;
+// Player and team routines that land with later parts of the simulation.
+inline constexpr uint32_t kIsOpenDriveToBasket = 0x820975d8;
+inline constexpr uint32_t kIsClearPathToBasket = 0x82097850;
+inline constexpr uint32_t kIsPointInLaneArea = 0x82097b60;
+inline constexpr uint32_t kIncrementTeamCounter236 = 0x8209b418;
 // Snapshots.
 inline constexpr uint32_t kRegisterRecordFields = 0x8209e5e8;
+// Front-end UI.
+inline constexpr uint32_t kGetUiManager = 0x820a7fb8;
+inline constexpr uint32_t kHudOnSimulationEvent = 0x820a7210;
+
+inline uint32_t AllocTracked(Guest& g, uint32_t size) { return CallGuest<uint32_t>(g, kAllocTracked, size); }
+inline void FreeTracked(Guest& g, uint32_t block) { CallGuest(g, kFreeTracked, block); }
+
+// The Player of the match's slot player (the slot index at Match+116).
+inline uint32_t GetTeamSlotPlayer(Guest& g, uint32_t match) {
+    return CallGuest<uint32_t>(g, kGetTeamSlotPlayer, match);
+}
+inline void RequestSideStop(Guest& g, uint32_t match, uint32_t player) {
+    CallGuest(g, kRequestSideStop, match, player);
+}
+inline void SetWord76(Guest& g, uint32_t record, int32_t value) { CallGuest(g, kSetWord76, record, value); }
+// The player takes the pad: its pad index and its controller's word +76.
+inline void AssignPlayerPad(Guest& g, uint32_t player, int32_t pad) {
+    CallGuest(g, kAssignPlayerPad, player, pad);
+}
+// Hands the pad to the player through its team.
+inline void RunTeamPlayersFromPlayer(Guest& g, uint32_t player, int32_t pad) {
+    CallGuest(g, kRunTeamPlayersFromPlayer, player, pad);
+}
+
+inline uint32_t IsOpenDriveToBasket(Guest& g, uint32_t player) {
+    return CallGuest<uint32_t>(g, kIsOpenDriveToBasket, player);
+}
+inline uint32_t IsClearPathToBasket(Guest& g, uint32_t player) {
+    return CallGuest<uint32_t>(g, kIsClearPathToBasket, player);
+}
+// The player argument is not read.
+inline uint32_t IsPointInLaneArea(Guest& g, uint32_t player, uint32_t point) {
+    return CallGuest<uint32_t>(g, kIsPointInLaneArea, player, point);
+}
+inline void IncrementTeamCounter236(Guest& g, uint32_t team) { CallGuest(g, kIncrementTeamCounter236, team); }
+
+inline uint32_t GetUiManager(Guest& g) { return CallGuest<uint32_t>(g, kGetUiManager); }
+// Shows a foul on the in-match overlay.
+inline void HudOnSimulationEvent(Guest& g, uint32_t ui, uint32_t side_flag, int32_t number_digit,
+                                 int32_t personal_fouls, int32_t team_fouls) {
+    CallGuest(g, kHudOnSimulationEvent, ui, side_flag, number_digit, personal_fouls, team_fouls);
+}
 
 // Scales (x, y) of the three floats at `v` to unit planar length, height 0.
 inline void NormalizeFlatVector(Guest& g, uint32_t v) { CallGuest(g, kNormalizeFlatVector, v); }

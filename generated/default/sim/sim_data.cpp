@@ -1,5 +1,6 @@
-// The snapshot labels and field tables of the simulation's records. The
-// pointers a record is built with (and the player's action object, rebuilt
+// The snapshot labels and field tables of the player and controller records
+// (the team's and the ball's lie at their image addresses: record_data.cpp).
+// The pointers a record is built with (and the player's action object, rebuilt
 // from its code after a restore) are left out: registration clears every
 // registered field, and a restore must not rewrite them.
 
@@ -22,13 +23,6 @@ constexpr FieldTableRow kControllerRows[] = {
     {"stateRecords", 0, 8, false},
     {"state", 8, 380, true},
 };
-constexpr FieldTableRow kBallRows[] = {
-    {"stateRecords", 0, 8, false},
-    {"state", 8, 72, true},
-};
-constexpr FieldTableRow kTeamRows[] = {
-    {"team", 0, 280, true},
-};
 
 template <size_t N>
 constexpr auto Rows(uint32_t k, const FieldTableRow (&rows)[N]) {
@@ -37,19 +31,13 @@ constexpr auto Rows(uint32_t k, const FieldTableRow (&rows)[N]) {
 
 constexpr auto kPlayerTable = Rows(kPlayerRecord, kPlayerRows);
 constexpr auto kControllerTable = Rows(kControllerRecord, kControllerRows);
-constexpr auto kBallTable = Rows(kBallRecord, kBallRows);
-constexpr auto kTeamTable = Rows(kTeamRecord, kTeamRows);
 
 constexpr TitleDatum kSimLabels[] = {
     DatumText("sim: player label", Label(kPlayerRecord), "player", C),
-    DatumText("sim: ball label", Label(kBallRecord), "ball", C),
-    DatumText("sim: team label", Label(kTeamRecord), "team", C),
 };
 
 TITLE_DATA_TABLE(kPlayerTable);
 TITLE_DATA_TABLE(kControllerTable);
-TITLE_DATA_TABLE(kBallTable);
-TITLE_DATA_TABLE(kTeamTable);
 TITLE_DATA_TABLE(kSimLabels);
 
 }  // namespace

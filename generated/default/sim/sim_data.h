@@ -1,7 +1,8 @@
 #pragma once
-// Where the snapshot labels and field tables of the player, controller, ball
-// and team records live: the simulation's part of the title-data region
-// (0x847B0000 to 0x847B3FFF). sim_data.cpp lists the values.
+// The simulation's part of the title-data region (0x847B0000 to 0x847B3FFF):
+// the snapshot labels and field tables of the player and controller records,
+// the row names of the ball's and team's tables (which lie at their image
+// addresses, record_data.h) and our own reports. sim_data.cpp lists the values.
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 #include "generated/default/match/match_record.h"
 #include "generated/default/match/stop_event_names.h"
 #include "generated/default/scenes/match_session.h"
-#include "generated/default/sim/ball_holder.h"
+#include "generated/default/sim/ball.h"
 #include "generated/default/sim/player_record.h"
 #include "generated/default/sim/team_summary.h"
 #include "generated/default/snapshots/summary_calls.h"

@@ -1,0 +1,30 @@
+#pragma once
+// Players named by slot index (0 to 9, -1 for none) and the match session's
+// ball: the lookups every player, team and ball operation shares.
+
+#include <cstdint>
+
+#include "generated/default/match/match_record.h"
+#include "generated/default/scenes/match_session.h"
+#include "generated/default/title_function.h"
+
+namespace title {
+
+// The Player of slot `slot_index`; 0 for an index outside 0..9 or a slot
+// without a Player, so an index from data never reads past the slot table.
+inline uint32_t PlayerOfSlot(int32_t slot_index) {
+    if (slot_index < 0 || slot_index >= kPlayerSlotCount) return 0;
+    const GuestPtr<PlayerSlot> slot(Load32(kTitleAppSlotPointers + 4 * uint32_t(slot_index)));
+    return slot ? uint32_t(slot->player) : 0;
+}
+
+// The Ball the match session holds; 0 without a session or ball.
+inline uint32_t SessionBall() {
+    const GuestPtr<MatchSession> session(Load32(kTitleAppMatchSession));
+    return session ? uint32_t(session->ball) : 0;
+}
+
+// The running Match; 0 when none runs.
+inline uint32_t RunningMatch() { return Load32(kTitleAppMatch); }
+
+}  // namespace title
