@@ -191,7 +191,7 @@ RulesWorld::RulesWorld() {
     ball->motion_record = ball_state;
     ball->holder_slot = -1;
     ball->last_slot = -1;
-    ball->further_slot = -1;
+    ball->passer_slot = -1;
     ball->value = 2;
     const GuestPtr<MatchSession> session = New<MatchSession>();
     session->ball = ball.address();

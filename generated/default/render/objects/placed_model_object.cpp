@@ -102,7 +102,8 @@ KEL_RENDER_OBJECT_TABLE(PlacedModelObject, kPlacedModelVtable, DeletePlacedModel
 namespace {
 using data_origin::C;
 const TitleDatum kPlacedModelData[] = {
-    DatumText("placed model: type name", kPlacedModelTypeName, "prop", C),
+    // The image keeps one text here that the ball's snapshot label reads too.
+    DatumText("placed model: type name", kPlacedModelTypeName, "ball", C),
     DatumText("placed model: model resource", kPlacedModelResourceName, "models/prop", C),
     DatumText("placed model: scene light A", kPlacedModelLightA, "light_key", C),
     DatumText("placed model: scene light B", kPlacedModelLightB, "light_fill", C),
