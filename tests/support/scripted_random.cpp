@@ -40,8 +40,7 @@ void ScriptedRandom::Queue(std::initializer_list<uint32_t> values) {
     queued_.insert(queued_.end(), values.begin(), values.end());
 }
 
-void ScriptedRandom::Entry(PPCContext& ctx, uint8_t* base) {
-    Guest g{ctx, base};
+void ScriptedRandom::Entry(PPCContext& ctx, uint8_t*) {
     ScriptedRandom& self = *g_random;
     const uint32_t generator = ctx.r3.u32;
     uint32_t value;
@@ -49,9 +48,9 @@ void ScriptedRandom::Entry(PPCContext& ctx, uint8_t* base) {
         value = self.queued_.front();
         self.queued_.pop_front();
     } else {
-        value = ((title::Load32(generator) * 214013u + 2531011u) >> 16) & 0x7FFFu;
+        value = ((Load32(generator) * 214013u + 2531011u) >> 16) & 0x7FFFu;
     }
-    title::Store32(generator, value);
+    Store32(generator, value);
     ++self.draws_;
     ctx.r3.u64 = value;
 }
