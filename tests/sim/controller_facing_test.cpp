@@ -17,7 +17,7 @@ using namespace title;
 namespace cd = title::controller_data;
 namespace sc = title::sim_calls;
 
-constexpr float kDefaultHeading = 0.123f;  // not on an angle step
+constexpr float kFacingDefaultHeading = 0.123f;  // not on an angle step
 
 class ControllerFacingTest : public test::SimMatchWorld {
   protected:
@@ -43,7 +43,7 @@ class ControllerFacingTest : public test::SimMatchWorld {
         ball_state()->position[1] = y;
     }
     float Heading(float x, float y) { return sc::QuantizeHeadingAngle(guest(), x, y); }
-    float Facing() { return ComputeControllerFacing(guest(), c(), kDefaultHeading); }
+    float Facing() { return ComputeControllerFacing(guest(), c(), kFacingDefaultHeading); }
     float BasketAngle(float x, float y) { return Heading(LoadF32(cd::kControllerBasketX) - x, -y); }
     float Const(uint32_t address) { return LoadF32(address); }
 
@@ -112,14 +112,14 @@ TEST_F(ControllerFacingTest, RunningCountdownsDecideInTheirOrder) {
     }
     c()->target_kind = 1;
     c()->arrival_count = 0;
-    EXPECT_EQ(Facing(), kDefaultHeading);
+    EXPECT_EQ(Facing(), kFacingDefaultHeading);
 }
 
 TEST_F(ControllerFacingTest, PlayerWithoutTheBallFacesItFromTheBasketLineOn) {
     PlaceSlot(1, 0.0f, 1.0f);
     EXPECT_EQ(Facing(), Heading(0.0f, 3.0f));
     PlaceSlot(1, -0.01f, 1.0f);
-    EXPECT_EQ(Facing(), kDefaultHeading);
+    EXPECT_EQ(Facing(), kFacingDefaultHeading);
     match()->attack_direction = -1.0f;
     EXPECT_EQ(Facing(), Heading(0.01f, 3.0f));
 }
@@ -136,7 +136,7 @@ TEST_F(ControllerFacingTest, HolderTurnsFromTheFirstGroundedOpponentInSlotOrder)
 
     // While the carry countdown runs nobody is looked for.
     c()->after_carry_countdown = 0.5f;
-    EXPECT_EQ(Facing(), kDefaultHeading);
+    EXPECT_EQ(Facing(), kFacingDefaultHeading);
     EXPECT_EQ(c()->turned_away, 0);
     c()->state_word = 3;
     EXPECT_EQ(Facing(), BasketAngle(0.0f, 0.0f));

@@ -20,18 +20,18 @@ using namespace title;
 namespace cd = title::controller_data;
 namespace rd = title::record_data;
 
-struct Registration {
+struct PlayerRegistration {
     uint32_t record;
     std::string label;
     uint32_t table;
     int32_t rows;
     uint32_t size;
 };
-std::vector<Registration> g_registrations;
+std::vector<PlayerRegistration> g_player_registrations;
 
 void FakeRegisterRecordFields(PPCContext& ctx, uint8_t*) {
-    g_registrations.push_back({ctx.r4.u32, reinterpret_cast<const char*>(GuestToHost(ctx.r5.u32)), ctx.r6.u32,
-                               ctx.r7.s32, ctx.r8.u32});
+    g_player_registrations.push_back({ctx.r4.u32, reinterpret_cast<const char*>(GuestToHost(ctx.r5.u32)),
+                                      ctx.r6.u32, ctx.r7.s32, ctx.r8.u32});
 }
 
 class PlayerAccessorTest : public test::SimMatchWorld {
@@ -115,16 +115,16 @@ TEST_F(PlayerAccessorTest, ForwardersReachThePlayersController) {
 
 TEST_F(PlayerAccessorTest, RegistrationLabelsThePlayerAndLeavesTheActionOut) {
     Patch(sim_calls::kRegisterRecordFields, &FakeRegisterRecordFields);
-    g_registrations.clear();
+    g_player_registrations.clear();
     const GuestPtr<MatchSnapshotStore> store(Alloc(16));
     RegisterPlayerRecord(guest(), p(), store);
-    ASSERT_EQ(g_registrations.size(), 2u);  // the player, then its controller
-    const Registration& r = g_registrations[0];
+    ASSERT_EQ(g_player_registrations.size(), 2u);  // the player, then its controller
+    const PlayerRegistration& r = g_player_registrations[0];
     EXPECT_EQ(r.record, p().address());
     EXPECT_EQ(r.label, "player 4");
     EXPECT_EQ(r.table, rd::kPlayerFieldTable);
     EXPECT_EQ(r.size, sizeof(Player));
-    EXPECT_EQ(g_registrations[1].record, c().address());
+    EXPECT_EQ(g_player_registrations[1].record, c().address());
 
     // Every byte up to 192 is covered, and only the three pointers are left out.
     uint32_t end = 0;
@@ -142,9 +142,9 @@ TEST_F(PlayerAccessorTest, RegistrationLabelsThePlayerAndLeavesTheActionOut) {
     // A format that makes more than the buffer holds is cut, not run past it.
     const std::string long_format = std::string(200, 'x') + "%d";
     std::memcpy(GuestToHost(cd::kPlayerLabelFormat), long_format.c_str(), long_format.size() + 1);
-    g_registrations.clear();
+    g_player_registrations.clear();
     RegisterPlayerRecord(guest(), p(), store);
-    EXPECT_EQ(g_registrations[0].label, std::string(cd::kPlayerLabelSize - 1, 'x'));
+    EXPECT_EQ(g_player_registrations[0].label, std::string(cd::kPlayerLabelSize - 1, 'x'));
 }
 
 }  // namespace
