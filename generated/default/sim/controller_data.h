@@ -32,12 +32,49 @@ inline constexpr uint32_t kSectorRatioLow = 0x8200171c;      // D
 inline constexpr uint32_t kSectorVectorTable = 0x82292700;
 inline constexpr int32_t kSectorCount = 8;
 
-// Move table: 16 entries of 52 bytes; the float +8 and the kind word +32 are read here.
+// Move table: 16 entries of 52 bytes (ControllerMoveEntry, controller_moves.h).
 inline constexpr uint32_t kMoveTable = 0x8200bad8;
 inline constexpr int32_t kMoveTableCount = 16;
 inline constexpr uint32_t kMoveEntrySize = 52;
 inline constexpr uint32_t kMoveEntryFloat = 8;
 inline constexpr uint32_t kMoveEntryKind = 32;
+// Turn variants: four 8-byte entries directly after the move table.
+inline constexpr uint32_t kTurnVariantTable = 0x8200be18;
+inline constexpr int32_t kTurnVariantCount = 4;
+inline constexpr uint32_t kTurnVariantSize = 8;
+
+// Basket point, facing and move choice.
+inline constexpr uint32_t kControllerBasketX = 0x82292a20;  // per unit of attacking direction
+inline constexpr uint32_t kOpponentNearRadiusSq = 0x8200be40;
+inline constexpr uint32_t kMoveAngleScale = 0x8200be3c;
+inline constexpr uint32_t kConst16C4 = 0x820016c4;  // clock below which a call chance rises
+inline constexpr uint32_t kConst15A4 = 0x820015a4;  // facing toward the attacking direction
+inline constexpr uint32_t kFacingBasketLine = 0x8200be60;
+inline constexpr uint32_t kAngleQuantStep = 0x82000de8;
+inline constexpr uint32_t kBallFacingTime = 0x8200ea08;
+
+// State entries.
+inline constexpr uint32_t kState2Time = 0x8200b524;
+inline constexpr uint32_t kState11Time = 0x8200b52c;
+inline constexpr uint32_t kLandingRecoveryTime = 0x8200b534;
+inline constexpr uint32_t kConstB544 = 0x8200b544;  // line that picks the state-3 hold
+inline constexpr uint32_t kState3LongTime = 0x8200bec8;
+inline constexpr uint32_t kJumpStartSpeed = 0x82001704;
+
+// Move start and flight timing.
+inline constexpr uint32_t kMoveTableTimeScale = 0x8200b504;
+inline constexpr uint32_t kRandomMoveRangeSq = 0x8200be7c;
+inline constexpr uint32_t kMoveLengthOffset = 0x8200b57c;
+inline constexpr uint32_t kMoveLengthScale = 0x8200becc;
+inline constexpr uint32_t kMoveTimerScale = 0x8200be80;
+
+// Player timers.
+inline constexpr uint32_t kPlayerTimerLimit = 0x820012ac;
+inline constexpr uint32_t kPassLineX = 0x820012b0;  // limit of the lane timer
+
+// The player's snapshot label: a format of the image (%d: the slot index).
+inline constexpr uint32_t kPlayerLabelFormat = 0x82001574;
+inline constexpr uint32_t kPlayerLabelSize = 64;
 
 // Ratings by roster class (the word +4 of the player's roster record).
 inline constexpr uint32_t kPlayerRatingTable = 0x8200b590;

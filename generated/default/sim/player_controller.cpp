@@ -6,6 +6,7 @@
 #include "generated/default/match/match_record.h"
 #include "generated/default/sdk/crt/crt_format.h"
 #include "generated/default/sim/controller_data.h"
+#include "generated/default/sim/record_data.h"
 #include "generated/default/sim/sim_calls.h"
 #include "generated/default/sim/sim_data.h"
 
@@ -119,9 +120,12 @@ void UpdatePlayerController(Guest&, GuestPtr<PlayerController>) {}
 TITLE_FUNCTION(0x820c4578, UpdatePlayerController);
 
 void RegisterPlayerRecord(Guest& g, GuestPtr<Player> player, GuestPtr<MatchSnapshotStore> store) {
-    using namespace sim_data;
-    sim_calls::RegisterRecordFields(g, store.address(), player.address(), Label(kPlayerRecord),
-                                    Table(kPlayerRecord), RowCount(kPlayerRecord), sizeof(Player));
+    // The label is cut to its buffer, whatever the format makes of the number.
+    StackBuffer label(g, kPlayerLabelSize);
+    crt::Snprintf(g, label.address(), kPlayerLabelSize, kPlayerLabelFormat, int32_t(player->slot_index));
+    sim_calls::RegisterRecordFields(g, store.address(), player.address(), label.address(),
+                                    record_data::kPlayerFieldTable, record_data::kPlayerFieldCount,
+                                    sizeof(Player));
     RegisterControllerRecord(g, GuestPtr<PlayerController>(player->controller), store, player->slot_index);
 }
 TITLE_FUNCTION(0x82095f88, RegisterPlayerRecord);

@@ -31,8 +31,9 @@ struct Player {
     uint8_t unset52[5];
     uint8_t byte57;
     uint8_t unset58[6];
-    be<float> float64[3];
-    uint8_t unset76[8];
+    be<float> float64[3];  // +64 player timer, +68 lane timer, +72 back-court timer
+    be<float> float76;     // facing-away timer
+    uint8_t unset80[4];
     uint8_t byte84;
     uint8_t pad85[3];
     be<int32_t> word88;
@@ -70,6 +71,7 @@ static_assert(offsetof(Player, pad) == 16);
 static_assert(offsetof(Player, team) == 36);
 static_assert(offsetof(Player, byte57) == 57);
 static_assert(offsetof(Player, float64) == 64);
+static_assert(offsetof(Player, float76) == 76);
 static_assert(offsetof(Player, byte84) == 84);
 static_assert(offsetof(Player, foul_record) == 92);
 static_assert(offsetof(Player, float104) == 104);

@@ -1,9 +1,9 @@
-// The field tables of the team and ball records at their image addresses, the
+// The field tables of the player, team and ball records at their image addresses, the
 // ball's label, the team's texts and bound, and our own reports. Every value
 // here is ours: the title's own come with its image.
 //
 // A table has a row for every field the simulation writes, so no gap exceeds
-// alignment. Rows that are left unregistered: the ball's two state-record
+// alignment. Rows that are left unregistered: the player's (below); the ball's two state-record
 // addresses (set once when the ball is made) and the team's three cue-chooser
 // counters, which change only on live steps and so would differ after a re-run.
 
@@ -16,6 +16,28 @@ namespace title::record_data {
 namespace {
 
 using data_origin::C;
+
+// The player's pointers set once at set-up (position record, controller) and
+// its action object, which is rebuilt from the code +44 after a restore (a
+// restored pointer could name a state freed since the checkpoint).
+constexpr FieldTableRow kPlayerFieldRows[] = {
+    {"sprintPressed", 0, 1, true},  {"positionRecord", 4, 4, false},
+    {"controller", 8, 4, false},    {"side", 12, 1, true},
+    {"pad", 16, 4, true},           {"slotIndex", 20, 4, true},
+    {"member", 24, 4, true},        {"ballFlags", 28, 3, true},
+    {"stepCount", 32, 4, true},     {"team", 36, 4, true},
+    {"action", 40, 4, false},       {"actionCode", 44, 4, true},
+    {"word48", 48, 4, true},        {"bytes52", 52, 12, true},
+    {"timers", 64, 16, true},       {"bytes80", 80, 8, true},
+    {"roster64", 88, 4, true},      {"roster28", 92, 4, true},
+    {"rosterIndex", 96, 4, true},   {"stepCount2", 100, 4, true},
+    {"carryOffset", 104, 12, true}, {"jumpSteps", 116, 4, true},
+    {"release", 120, 1, true},      {"word124", 124, 4, true},
+    {"sprintFlags", 128, 3, true},  {"fields132", 132, 32, true},
+    {"markedSlot", 164, 4, true},   {"bytes168", 168, 2, true},
+    {"holdTimers", 172, 12, true},  {"word184", 184, 4, true},
+    {"passLatch", 188, 1, true},
+};
 
 constexpr FieldTableRow kTeamFieldRows[] = {
     {"padCount", 0, 4, true},         {"padSlots", 4, 8, true},         {"side", 12, 4, true},
@@ -40,6 +62,8 @@ constexpr FieldTableRow kBallFieldRows[] = {
     {"flightTime", 76, 4, true},
 };
 
+constexpr auto kPlayerFieldTableData = FieldTableData(kPlayerFieldTable, kPlayerFieldNames, kFieldNameStride,
+                                                      kPlayerFieldCount, kPlayerFieldRows);
 constexpr auto kTeamFieldTableData =
     FieldTableData(kTeamFieldTable, kTeamFieldNames, kFieldNameStride, kTeamFieldCount, kTeamFieldRows);
 constexpr auto kBallFieldTableData =
@@ -57,6 +81,7 @@ constexpr TitleDatum kRecordTexts[] = {
     DatumText("team: player index out of range", kTeamIndexMessage, "team: player index %d out of range", C),
 };
 
+TITLE_DATA_TABLE(kPlayerFieldTableData);
 TITLE_DATA_TABLE(kTeamFieldTableData);
 TITLE_DATA_TABLE(kBallFieldTableData);
 TITLE_DATA_TABLE(kRecordTexts);

@@ -34,6 +34,11 @@ enum ActionSlot : uint32_t {
 // Application globals.
 inline constexpr uint32_t kHideFoulEvents = 0x822c50b0;  // byte: fouls are not shown on the overlay
 
+// Player record: field table and its row count (the label is a format,
+// controller_data.h).
+inline constexpr uint32_t kPlayerFieldTable = 0x82290808;
+inline constexpr uint32_t kPlayerFieldCount = 0x82003020;
+inline constexpr uint32_t kPlayerFieldNames = sim_data::RowNames(sim_data::kPlayerRecord);
 // Team record: snapshot label, field table and its row count; the label text
 // is the one the match options' team section already gives that address.
 inline constexpr uint32_t kTeamLabel = 0x82000e20;

@@ -26,8 +26,24 @@ inline constexpr uint32_t kIsOpenDriveToBasket = 0x820975d8;
 inline constexpr uint32_t kIsClearPathToBasket = 0x82097850;
 inline constexpr uint32_t kIsPointInLaneArea = 0x82097b60;
 inline constexpr uint32_t kIncrementTeamCounter236 = 0x8209b418;
-// Snapshots.
+inline constexpr uint32_t kDivideVector3 = 0x8209c128;
+inline constexpr uint32_t kGetFloat52 = 0x820902e8;
+inline constexpr uint32_t kGetOpeningSide = 0x820900a8;  // the Match word +76
+inline constexpr uint32_t kIsSideFloatAbove = 0x82092410;
+inline constexpr uint32_t kIsPadControlled = 0x82095f78;
+// Snapshots and the match's random source.
 inline constexpr uint32_t kRegisterRecordFields = 0x8209e5e8;
+inline constexpr uint32_t kNextRandom = 0x820a0778;
+inline constexpr uint32_t kMatchRandomState = 0x822c4670;
+// Timed values.
+inline constexpr uint32_t kGetTimedValue = 0x8220c818;
+// Presentation cues.
+inline constexpr uint32_t kFireMatchCue03 = 0x820da918;
+inline constexpr uint32_t kFireMatchCue05 = 0x820daa80;
+inline constexpr uint32_t kFireMatchCue10 = 0x820dab30;
+inline constexpr uint32_t kFireMatchCue11 = 0x820daad8;
+inline constexpr uint32_t kFireLiveCue1 = 0x820da8c0;
+inline constexpr uint32_t kFireLiveCue2 = 0x820daa28;
 // Front-end UI.
 inline constexpr uint32_t kGetUiManager = 0x820a7fb8;
 inline constexpr uint32_t kHudOnSimulationEvent = 0x820a7210;
@@ -63,6 +79,26 @@ inline uint32_t IsPointInLaneArea(Guest& g, uint32_t player, uint32_t point) {
     return CallGuest<uint32_t>(g, kIsPointInLaneArea, player, point);
 }
 inline void IncrementTeamCounter236(Guest& g, uint32_t team) { CallGuest(g, kIncrementTeamCounter236, team); }
+
+// The match's attacking direction (+1 or -1) of the Match at `match`.
+inline float GetFloat52(Guest& g, uint32_t match) { return CallGuest<float>(g, kGetFloat52, match); }
+inline int32_t GetOpeningSide(Guest& g, uint32_t match) {
+    return CallGuest<int32_t>(g, kGetOpeningSide, match);
+}
+inline uint32_t IsSideFloatAbove(Guest& g, uint32_t match) {
+    return CallGuest<uint32_t>(g, kIsSideFloatAbove, match);
+}
+inline uint32_t IsPadControlled(Guest& g, uint32_t player) {
+    return CallGuest<uint32_t>(g, kIsPadControlled, player);
+}
+// out = v scaled by the unit over the float at `divisor`.
+inline void DivideVector3(Guest& g, uint32_t out, uint32_t v, uint32_t divisor) {
+    CallGuest(g, kDivideVector3, out, v, divisor);
+}
+// One draw of the match's random generator: 0..32767.
+inline uint32_t NextMatchRandom(Guest& g) { return CallGuest<uint32_t>(g, kNextRandom, kMatchRandomState); }
+inline float GetTimedValue(Guest& g, uint32_t record) { return CallGuest<float>(g, kGetTimedValue, record); }
+inline void FireCue(Guest& g, uint32_t trigger) { CallGuest(g, trigger); }
 
 inline uint32_t GetUiManager(Guest& g) { return CallGuest<uint32_t>(g, kGetUiManager); }
 // Shows a foul on the in-match overlay.

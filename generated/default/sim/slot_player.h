@@ -6,6 +6,7 @@
 
 #include "generated/default/match/match_record.h"
 #include "generated/default/scenes/match_session.h"
+#include "generated/default/sim/player_record.h"
 #include "generated/default/title_function.h"
 
 namespace title {
@@ -22,6 +23,13 @@ inline uint32_t PlayerOfSlot(int32_t slot_index) {
 inline uint32_t SessionBall() {
     const GuestPtr<MatchSession> session(Load32(kTitleAppMatchSession));
     return session ? uint32_t(session->ball) : 0;
+}
+
+// The Player a controller belongs to, found through its slot index (+72). The
+// word +96 is filled only once the computer step has run, so routines reached
+// from the pad path look the player up here instead; 0 for no player.
+inline uint32_t ControllerOwner(GuestPtr<PlayerController> controller) {
+    return PlayerOfSlot(controller->slot_index);
 }
 
 // The running Match; 0 when none runs.
