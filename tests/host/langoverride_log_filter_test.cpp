@@ -20,14 +20,14 @@ namespace {
 
 constexpr const char* kProbe = "[NtCreateFile] FAILED: path='d:\\langoverride.txt' -> 0xc000000f";
 
-struct Seen {
+struct FilterSeenRecord {
     spdlog::level::level_enum level;
     std::string text;
 };
 
 class CollectingSink : public spdlog::sinks::base_sink<std::mutex> {
   public:
-    std::vector<Seen> seen;
+    std::vector<FilterSeenRecord> seen;
 
   protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
@@ -80,7 +80,7 @@ TEST_F(KernelLogFilter, RepeatsAreCountedWithSummariesAndReportedAtShutdown) {
     };
     for (const auto& sink : {first, second}) {
         std::vector<std::string> texts;
-        for (const Seen& s : sink->seen) texts.push_back(s.text);
+        for (const FilterSeenRecord& s : sink->seen) texts.push_back(s.text);
         EXPECT_EQ(texts, expected);
         ASSERT_EQ(sink->seen.size(), expected.size());
         EXPECT_EQ(sink->seen[sink->seen.size() - 4].level, spdlog::level::warn);  // a summary

@@ -33,15 +33,15 @@ using namespace std::chrono_literals;
 constexpr const char* kHookRunDir = "KEL_LIVE_HOOK_RUN_DIR";
 constexpr const char* kHookFired = "kel_disable_live_menu hook fired: XamUserGetSigninState -> 0";
 
-size_t Count(const std::vector<std::string>& lines, const std::string& text) {
+size_t CountLine(const std::vector<std::string>& lines, const std::string& text) {
     return size_t(std::count(lines.begin(), lines.end(), text));
 }
 
 // Runs in the current folder it is given and restores the old one.
-class InFolder {
+class LiveHookFolder {
   public:
-    explicit InFolder(const fs::path& folder) : old_(fs::current_path()) { fs::current_path(folder); }
-    ~InFolder() { fs::current_path(old_); }
+    explicit LiveHookFolder(const fs::path& folder) : old_(fs::current_path()) { fs::current_path(folder); }
+    ~LiveHookFolder() { fs::current_path(old_); }
 
   private:
     fs::path old_;
@@ -77,7 +77,7 @@ TEST(InputBridge, AMissingExportAnswersNotConnectedWithOneErrorLine) {
         EXPECT_EQ(ctx.r3.u64, 1167u);
     }
     auto lines = log.Texts("core");
-    EXPECT_EQ(Count(lines, "Input: TernGlue export __imp__KelNoSuchInputExport is missing"), 1u);
+    EXPECT_EQ(CountLine(lines, "Input: TernGlue export __imp__KelNoSuchInputExport is missing"), 1u);
     EXPECT_EQ(lines.size(), 1u);
 }
 
@@ -185,12 +185,12 @@ TEST_F(LiveMenuThunks, TheTitlesCallsReachTheBridgesAndTheHook) {
     ASSERT_TRUE(tern::cvar::SetFlagByName("kel_disable_live_menu", "false"));
     test::TempDir dir;
     fs::create_directories(dir / "private/native-user-xenos");
-    InFolder in(dir.path());
+    LiveHookFolder in(dir.path());
     test::LogCapture log;
     for (uint32_t user : {0u, 1u, 2u, 3u, 4u, 255u})
         EXPECT_EQ(title::xapi::UserGetSigninState(guest(), user), 1u);
     EXPECT_FALSE(fs::exists(dir / live_menu::kLiveHookMarker));
-    EXPECT_EQ(Count(log.Texts("core"), kHookFired), 0u);
+    EXPECT_EQ(CountLine(log.Texts("core"), kHookFired), 0u);
 
     // Without the hook the system's own state answers again.
     RemoveLiveMenuHooks();
@@ -217,7 +217,7 @@ TEST(LiveHookRun, EveryQueryAnswersNobody) {
         }));
     }
     for (auto& t : threads) t.get();
-    EXPECT_EQ(Count(log.Texts("core"), kHookFired), 1u);
+    EXPECT_EQ(CountLine(log.Texts("core"), kHookFired), 1u);
 }
 
 TEST(LiveHook, OneMarkerLinePerRunWhenItsFolderExists) {
