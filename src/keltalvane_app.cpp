@@ -18,6 +18,7 @@
 #include "src/host_restart.h"
 #include "src/host_settings.h"
 #include "src/langoverride_log_filter.h"
+#include "src/live_menu.h"
 #include "src/perf_hud.h"
 
 namespace kel_build {
@@ -81,6 +82,8 @@ void KelTalvaneApp::OnPostSetup() {
         input->SetActiveCallback([this] { return TitleInputActive(); });
     // The host's frame services run around the library's Present, GPU poll and ring wait.
     InstallFrameHooks();
+    // The title's pad, keystroke and sign-in queries reach the host's bridges and hook.
+    InstallLiveMenuHooks();
     // What the title presents is shown through the GPU plugin's presenter.
     if (auto* graphics = runtime()->graphics_system()) title::pgl::SendFramesTo(graphics->presenter());
 }

@@ -5,6 +5,7 @@
 #include "generated/default/core/alloc.h"
 #include "generated/default/online/online_data.h"
 #include "generated/default/sdk/xapi/xapi_config.h"
+#include "generated/default/sdk/xapi/xapi_users.h"
 #include "generated/default/title_data.h"
 #include "generated/default/users/title_lock.h"
 
@@ -39,7 +40,8 @@ uint32_t DestroyOnlineTaskWorker(Guest& g, GuestPtr<OnlineTaskWorker> worker, ui
 TITLE_FUNCTION_SYNTHETIC(DestroyOnlineTaskWorker);
 
 void QueueAchievementUnlock(Guest& g, GuestPtr<OnlineTaskWorker> worker, int32_t user, uint32_t achievement) {
-    if (worker->unlocks_enabled == 0 || xapi::GetSigninState(uint32_t(user)) == xapi::kNotSignedIn) return;
+    if (worker->unlocks_enabled == 0 || xapi::UserGetSigninState(g, uint32_t(user)) == xapi::kNotSignedIn)
+        return;
     Lock(g, worker->lock, 1);
     GuestPtr<AchievementUnlockRequest> request(AllocTracked(g, sizeof(AchievementUnlockRequest)));
     if (request) {

@@ -35,7 +35,7 @@ void CallFrontEndCallbacks(Guest& g, uint32_t keystroke) {
 void RouteOneKeystroke(Guest& g) {
     StackBuffer buffer(g, sizeof(xui::UiKeystroke));
     auto keystroke = buffer.As<xui::UiKeystroke>();
-    if (xapi::InputGetKeystroke(kUiAnyUser, kUiAnyUser, keystroke.address()) != kKeystrokeRead) return;
+    if (xapi::InputGetKeystroke(g, kUiAnyUser, kUiAnyUser, keystroke.address()) != kKeystrokeRead) return;
     // Keystrokes with a character are read and dropped.
     if (keystroke->character != 0u) return;
     const uint16_t key = keystroke->virtual_key;

@@ -184,7 +184,7 @@ TITLE_FUNCTION(0x8210e680, LoadGamePadSettings);
 
 void UpdateGamePad(Guest& g, GuestPtr<GamePad> pad) {
     pad->previous = pad->state;
-    uint32_t result = xapi::InputGetState(pad->controller, 1, pad.At(&GamePad::state).address());
+    uint32_t result = xapi::InputGetState(g, pad->controller, 1, pad.At(&GamePad::state).address());
     pad->connected = result == 0 ? 1 : 0;
 
     PadState& state = pad->state;

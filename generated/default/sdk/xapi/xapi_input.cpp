@@ -1,38 +1,21 @@
 #include "generated/default/sdk/xapi/xapi_input.h"
 
-#include <atomic>
-
-#include "generated/default/sdk/xapi/xapi_profile.h"
-#include "runtime/input/input_system.h"
-#include "runtime/memory/guest_ptr.h"
+#include "generated/default/import_thunk.h"
+#include "runtime/kernel/input_exports.h"
 
 namespace title::xapi {
 
-namespace {
-std::atomic<tern::input::InputSystem*> g_input{nullptr};
-}  // namespace
+void SetInputSource(tern::input::InputSystem* input) { tern::kernel::SetInputExportSource(input); }
 
-void SetInputSource(tern::input::InputSystem* input) { g_input.store(input); }
-
-uint32_t InputGetState(uint32_t user, uint32_t /*flags*/, uint32_t state) {
-    if (state == 0) return kErrorInvalidParameter;
-    tern::input::InputSystem* input = g_input.load();
-    if (!input) return tern::input::kInputDeviceNotConnected;
-    // The input system answers in the guest's byte order already.
-    tern::input::X_INPUT_STATE read{};
-    uint32_t result = input->GetState(user, &read);
-    if (result == tern::input::kInputSuccess) std::memcpy(GuestToHost(state), &read, sizeof(read));
-    return result;
+uint32_t InputGetState(Guest& g, uint32_t user, uint32_t flags, uint32_t state) {
+    return CallGuest<uint32_t>(g, kXamInputGetStateThunk, user, flags, state);
 }
 
-uint32_t InputGetKeystroke(uint32_t user, uint32_t flags, uint32_t keystroke) {
-    if (keystroke == 0) return kErrorInvalidParameter;
-    tern::input::InputSystem* input = g_input.load();
-    if (!input) return tern::input::kInputDeviceNotConnected;
-    tern::input::X_INPUT_KEYSTROKE read{};
-    uint32_t result = input->GetKeystroke(user, flags, &read);
-    if (result == tern::input::kInputSuccess) std::memcpy(GuestToHost(keystroke), &read, sizeof(read));
-    return result;
+uint32_t InputGetKeystroke(Guest& g, uint32_t user, uint32_t flags, uint32_t keystroke) {
+    return CallGuest<uint32_t>(g, kXamInputGetKeystrokeExThunk, user, flags, keystroke);
 }
+
+TITLE_IMPORT(kXamInputGetStateThunk, XamInputGetState);
+TITLE_IMPORT(kXamInputGetKeystrokeExThunk, XamInputGetKeystrokeEx);
 
 }  // namespace title::xapi

@@ -3,6 +3,7 @@
 #include <array>
 #include <mutex>
 
+#include "generated/default/import_thunk.h"
 #include "generated/default/sdk/xapi/xapi_config.h"
 #include "generated/default/sdk/xapi/xapi_profile.h"
 #include "runtime/memory/guest_ptr.h"
@@ -15,7 +16,17 @@ std::mutex g_users_mutex;
 std::array<UserSlotProfile, kUserSlots> g_profiles;
 SigninUIHandler g_signin_ui;
 
+// The system's own answer to the sign-in state query: this stand-in keeps the
+// users' sign-in state, so it serves the export the query's thunk reaches.
+void XamUserGetSigninStateExport(PPCContext& ctx, uint8_t*) { ctx.r3.u64 = GetSigninState(ctx.r3.u32); }
+KERNEL_EXPORT(XamUserGetSigninState, &XamUserGetSigninStateExport);
+
 }  // namespace
+
+uint32_t UserGetSigninState(Guest& g, uint32_t user) {
+    return CallGuest<uint32_t>(g, kXamUserGetSigninStateThunk, user);
+}
+TITLE_IMPORT(kXamUserGetSigninStateThunk, XamUserGetSigninState);
 
 void SetUserSlotProfile(uint32_t user, const UserSlotProfile& profile) {
     if (user >= kUserSlots) return;

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "generated/default/title_function.h"
+
 namespace title::xapi {
 
 // The 40-byte sign-in information record the title reads (big-endian):
@@ -37,6 +39,12 @@ struct UserSlotProfile {
 void SetUserSlotProfile(uint32_t user, const UserSlotProfile& profile);
 // Empty profiles in every slot and no sign-in screen handler.
 void ResetUserSlots();
+
+// The title's sign-in state query goes through its import thunk, so whatever
+// the function table binds there answers (the host puts its sign-in hook
+// there); by default the system's answer, the slot's state of xapi_config.h.
+constexpr uint32_t kXamUserGetSigninStateThunk = 0x8228F310;
+uint32_t UserGetSigninState(Guest& g, uint32_t user);
 
 // Fills the record at `info` for the user: 0, 87 (no such slot or no record)
 // or 1317 (nobody signed in there; the record is left alone).
