@@ -1,9 +1,15 @@
 #include "generated/default/render/objects/model_render_object.h"
 
+#include <cstring>
+
+#include "generated/default/app/app_data.h"
+#include "generated/default/app/shared_record_block.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/gfx/shader_constants.h"
+#include "generated/default/render/objects/object_model_calls.h"
 #include "generated/default/render/objects/objects_data.h"
 #include "generated/default/render/render_manager.h"
+#include "generated/default/sdk/crt/crt_format.h"
 
 namespace title {
 
@@ -60,6 +66,35 @@ void ReleaseObjectSlot(Guest& g, RenderObjectPtr object) {
     RenderSlotTablePtr table = ObjectSlotTable(g);
     if (handle == kNoRenderSlotHandle || !table) return;
     ReleaseRenderSlot(g, table, handle);
+}
+
+void ReleaseOwnedModelInstance(Guest& g, GuestPtr<be<uint32_t>> field) {
+    const uint32_t instance = *field;
+    if (instance == 0) return;
+    object_model_calls::ReleaseModelInstance(g, instance);
+    FreeTracked(g, instance);
+    *field = 0u;
+}
+
+bool GuestTextsEqual(uint32_t a, uint32_t b) {
+    if (a == 0 || b == 0) return false;
+    return std::strcmp(reinterpret_cast<const char*>(GuestToHost(a)),
+                       reinterpret_cast<const char*>(GuestToHost(b))) == 0;
+}
+
+uint32_t TeamWordLabel(Guest& g, int32_t word) {
+    GuestPtr<SharedRecordBlock> block(Load32(app_data::kSharedRecordBlockPointer));
+    if (!block) return 0;
+    return GetIndexLabel(g, block->team_words[word == 0 ? 0 : 1]);
+}
+
+uint32_t FindLabelledTexture(Guest& g, uint32_t format, uint32_t label) {
+    if (label == 0) return 0;
+    // The label is game data: it only ever fills the format's one argument.
+    constexpr uint32_t kNameRoom = 256;
+    StackBuffer name(g, kNameRoom);
+    crt::Snprintf(g, name.address(), kNameRoom, format, label);
+    return object_model_calls::FindTexture(g, name.address());
 }
 
 namespace {
