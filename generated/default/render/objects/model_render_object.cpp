@@ -6,6 +6,7 @@
 #include "generated/default/app/shared_record_block.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/gfx/shader_constants.h"
+#include "generated/default/models/material.h"
 #include "generated/default/render/objects/object_model_calls.h"
 #include "generated/default/render/objects/objects_data.h"
 #include "generated/default/render/render_manager.h"
@@ -95,6 +96,23 @@ uint32_t FindLabelledTexture(Guest& g, uint32_t format, uint32_t label) {
     StackBuffer name(g, kNameRoom);
     crt::Snprintf(g, name.address(), kNameRoom, format, label);
     return object_model_calls::FindTexture(g, name.address());
+}
+
+void BuildScaledTurnedPlacement(Guest& g, MatrixPtr out, float scale, float turn, float x, float y, float z) {
+    StackBuffer parts(g, 3 * sizeof(Matrix44));
+    MatrixPtr s(parts.address());
+    MatrixPtr r(parts.address() + sizeof(Matrix44));
+    MatrixPtr sr(parts.address() + 2 * sizeof(Matrix44));
+    MatrixSetTransform(g, s, MatrixModeScale, scale, scale, scale);
+    MatrixSetTransform(g, r, MatrixModeRotateY, turn, 0.0f, 0.0f);
+    MatrixMultiply(g, sr, s, r);
+    MatrixSetTransform(g, s, MatrixModeTranslate, x, y, z);
+    MatrixMultiply(g, out, sr, s);
+}
+
+void SetMaterialReplacementEffects(Guest& g, uint32_t instance, uint32_t effect) {
+    const object_model_calls::MaterialRange range = object_model_calls::NodeRange(g, instance);
+    for (int32_t i = 0; i < range.count; ++i) (MaterialPtr(range.array) + i)->replacementEffect = effect;
 }
 
 namespace {

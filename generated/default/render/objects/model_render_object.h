@@ -56,6 +56,12 @@ uint32_t TeamWordLabel(Guest& g, int32_t word);
 // The texture named by `format` applied to the label (one text argument), or 0.
 uint32_t FindLabelledTexture(Guest& g, uint32_t format, uint32_t label);
 
+// out = (S x R) x T: scaled uniformly, turned about the vertical axis, then
+// moved (rows as vectors on the left, so the left factor applies first).
+void BuildScaledTurnedPlacement(Guest& g, MatrixPtr out, float scale, float turn, float x, float y, float z);
+// Sets the replacement effect word of every material of the instance.
+void SetMaterialReplacementEffects(Guest& g, uint32_t instance, uint32_t effect);
+
 }  // namespace title
 
 // A class's table of virtual functions: slot 0 deletes, slot 1 renders, slots

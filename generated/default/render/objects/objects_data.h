@@ -150,6 +150,7 @@ inline constexpr uint32_t kPosedLabelFormat = 0x840e0c20;
 inline constexpr uint32_t kPosedFixedLabel = 0x840e0c40;
 inline constexpr uint32_t kPosedTextures = 0x840e0c60;  // T13, T14, T15: 3 texts of 32 bytes
 inline constexpr uint32_t kPosedScale = 0x840e0cc0;
+inline constexpr uint32_t kPosedVariantCounter = 0x840e0ce0;  // shared by every posed model
 inline constexpr uint32_t kPosedTextSize = 32;
 
 }  // namespace title::objects_data
