@@ -196,3 +196,33 @@ TEST_F(WeightedModel, AModeWithoutAModelKeepsTheSlotAndDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace title;
+using test::Fakes;
+
+class WeightedModelWithoutASlot : public test::ModelObjectFixture {};
+
+TEST_F(WeightedModelWithoutASlot, AnObjectThatGotNoSlotHasNothingToReleaseWhenItLoads) {
+    // A constructor that found no free slot keeps the no-slot handle; the
+    // loader must not wait for that "slot" to be released.
+    for (uint32_t handle : {0u, 1u}) {
+        SCOPED_TRACE(handle);
+        auto o = New<WeightedModelObject>();
+        ConstructWeightedModelObject(guest(), o);
+        ReleaseRenderSlot(guest(), table, o->base.slot);
+        o->base.slot = kNoRenderSlotHandle;
+        Fakes().modelResource = MakeModel({}, {}, 40);
+        const uint32_t given = handle ? CreateHandleObject964(guest(), table) : 0u;
+        LoadSceneModelByMode(guest(), o, 0, 0, given);
+        if (given) {
+            EXPECT_EQ(uint32_t(o->base.slot), given);
+        } else {
+            EXPECT_EQ(uint32_t(table->sizes[uint32_t(o->base.slot) & 0xFFFF]), 4292u);
+        }
+        DestroyWeightedModelObject(guest(), o);
+    }
+}
+
+}  // namespace
