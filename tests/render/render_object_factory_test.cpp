@@ -64,6 +64,11 @@ TEST_F(RenderObjectFactory, EachBuiltClassComesOutAsItsClassTableSays) {
         {5, 32, kUiFrameHookVtable, kUiFrameHookTypeName, 1},
         {6, 32, kColoredQuadVtable, kColoredQuadTypeName, 156},
         {15, 52, kTexturedBandVtable, kTexturedBandTypeName, 56},
+        {2, 52, kWeightedModelVtable, kWeightedModelTypeName, 964},
+        {7, 104, kDigitDisplayVtable, kDigitDisplayTypeName, 2076},
+        {11, 80, kSceneModelVtable, kSceneModelTypeName, 6936},
+        {12, 72, kPosedModelVtable, kPosedModelTypeName, 6932},
+        {14, 72, kBlendedModelVtable, kBlendedModelTypeName, 408},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -87,7 +92,8 @@ TEST_F(RenderObjectFactory, EachBuiltClassComesOutAsItsClassTableSays) {
 TEST_F(RenderObjectFactory, EveryFilledTableSlotNamesAFunction) {
     // A table written before its functions were registered would hold zeros.
     for (uint32_t vtable : {kModelRenderObjectVtable, kPlacedModelVtable, kUiFrameHookVtable,
-                            kColoredQuadVtable, kTexturedBandVtable}) {
+                            kColoredQuadVtable, kTexturedBandVtable, kWeightedModelVtable,
+                            kDigitDisplayVtable, kSceneModelVtable, kPosedModelVtable, kBlendedModelVtable}) {
         for (uint32_t slot = 0; slot < 8; ++slot)
             EXPECT_NE(Load32(vtable + 4 * slot), 0u) << vtable << " " << slot;
     }
@@ -97,8 +103,7 @@ TEST_F(RenderObjectFactory, EveryFilledTableSlotNamesAFunction) {
 TEST_F(RenderObjectFactory, NamesOfNoBuiltClassMakeNothingAndAllocateNothing) {
     std::vector<std::string> names = {"", "nosuchclass", "Band", "ban", "band ", "bandX", "prop\t"};
     // Classes whose constructors come later.
-    for (uint32_t number : {2u, 3u, 4u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u})
-        names.push_back(ClassName(number));
+    for (uint32_t number : {3u, 4u, 8u, 9u, 10u, 13u}) names.push_back(ClassName(number));
     for (const std::string& name : names) {
         const uint32_t text = GuestText(name);
         const uint32_t used = heap().bytes_in_use();

@@ -1,7 +1,9 @@
 #pragma once
 // A model instance and its skeleton pose as the render objects use them: the
-// instance owns its pose, and the pose's root matrix is where a render object
-// places the instance before drawing it.
+// instance owns its pose, its parts (each with a visible flag and an optional
+// override matrix), its draw order, its weight table and its own material
+// copies; the pose's root matrix is where a render object places the instance
+// before drawing it.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,10 +42,36 @@ struct ModelInstance {
 static_assert(sizeof(ModelInstance) == 56);
 static_assert(offsetof(ModelInstance, lightCount) == 32);
 
+struct InstancePart {
+    be<uint32_t> vtable;
+    be<uint32_t> description;  // RenderDescription, borrowed
+    uint8_t visible;           // 1 after initialisation
+    uint8_t pad9[3];
+    be<uint32_t> matrixSource;
+    be<uint32_t> overrideMatrix;  // owned Matrix44, 0 until SetNodeMatrix
+};
+static_assert(sizeof(InstancePart) == 20);
+
+struct WeightTableEntry {
+    be<float> weight;
+    be<uint32_t> value;  // the material's name text, 0 for an unnamed one
+};
+static_assert(sizeof(WeightTableEntry) == 8);
+
+struct WeightTable {
+    be<int32_t> count;
+    be<uint32_t> entries;
+};
+static_assert(sizeof(WeightTable) == 8);
+
 using ModelInstancePtr = GuestPtr<ModelInstance>;
 using SkeletonPosePtr = GuestPtr<SkeletonPose>;
+using InstancePartPtr = GuestPtr<InstancePart>;
+using WeightTablePtr = GuestPtr<WeightTable>;
 
-// A new instance of the model with its own pose, or 0.
+// A new instance of the model (a ModelMeshGroup, or 0 for an empty one) with
+// its own pose, one visible part per part of the group and the draw order
+// 0, 1, ...; or 0.
 ModelInstancePtr CreateSceneNode(Guest& g, uint32_t model);
 // Releases what the instance owns; the caller frees the instance.
 void ReleaseModelInstance(Guest& g, ModelInstancePtr instance);
@@ -52,5 +80,28 @@ void DrawModelInstance(Guest& g, ModelInstancePtr instance);
 // Uploads one scene light's constants as light slot `slot`; gives slot + 5.
 uint32_t UploadModelShaderConstants(Guest& g, uint32_t light, uint32_t slot, uint8_t to_vertex,
                                     uint8_t to_pixel);
+
+// Copies the pose's bone count of world matrices from `source` (reported when
+// the pose has more bones than `capacity`; never more than `capacity` copied).
+void SetPoseWorldMatrices(Guest& g, SkeletonPosePtr pose, MatrixPtr source, int32_t capacity);
+// The index-th part, or 0 (reported) for an index outside the parts.
+uint32_t GetPartEntry(Guest& g, ModelInstancePtr instance, int32_t index);
+void SetPartVisible(Guest& g, ModelInstancePtr instance, int32_t index, uint8_t visible);
+// Copies the matrix into the part's override matrix, allocated on first use.
+void SetNodeMatrix(Guest& g, InstancePartPtr part, MatrixPtr matrix);
+// Copies the first min(count, part count) indices into the draw order.
+void SetPartDrawOrder(Guest& g, ModelInstancePtr instance, GuestPtr<be<int32_t>> order, int32_t count);
+// The instance's own materials when it has them, else the group's bound ones.
+void GetNodeRange(Guest& g, ModelInstancePtr instance, GuestPtr<be<uint32_t>> array,
+                  GuestPtr<be<int32_t>> count);
+// Gives the instance its own copies of the group's bound materials.
+void CreateMaterialInstances(Guest& g, ModelInstancePtr instance);
+// Makes sure the instance has own materials, then sets texture `slot` of own
+// material `index` to `texture`, or to the group material's when it is 0.
+void CreateModelMaterials(Guest& g, ModelInstancePtr instance, int32_t index, int32_t slot, uint32_t texture);
+// One weight entry per bound material of the group, every weight 1.0.
+void BuildWeightTable(Guest& g, ModelInstancePtr instance);
+// Reported and ignored for an index outside the table.
+void SetWeightTableWeight(Guest& g, WeightTablePtr table, int32_t index, float weight);
 
 }  // namespace title

@@ -1,9 +1,16 @@
 #include "generated/default/render/objects/model_render_object.h"
 
+#include <cstring>
+
+#include "generated/default/app/app_data.h"
+#include "generated/default/app/shared_record_block.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/gfx/shader_constants.h"
+#include "generated/default/models/material.h"
+#include "generated/default/render/objects/object_model_calls.h"
 #include "generated/default/render/objects/objects_data.h"
 #include "generated/default/render/render_manager.h"
+#include "generated/default/sdk/crt/crt_format.h"
 
 namespace title {
 
@@ -60,6 +67,52 @@ void ReleaseObjectSlot(Guest& g, RenderObjectPtr object) {
     RenderSlotTablePtr table = ObjectSlotTable(g);
     if (handle == kNoRenderSlotHandle || !table) return;
     ReleaseRenderSlot(g, table, handle);
+}
+
+void ReleaseOwnedModelInstance(Guest& g, GuestPtr<be<uint32_t>> field) {
+    const uint32_t instance = *field;
+    if (instance == 0) return;
+    object_model_calls::ReleaseModelInstance(g, instance);
+    FreeTracked(g, instance);
+    *field = 0u;
+}
+
+bool GuestTextsEqual(uint32_t a, uint32_t b) {
+    if (a == 0 || b == 0) return false;
+    return std::strcmp(reinterpret_cast<const char*>(GuestToHost(a)),
+                       reinterpret_cast<const char*>(GuestToHost(b))) == 0;
+}
+
+uint32_t TeamWordLabel(Guest& g, int32_t word) {
+    GuestPtr<SharedRecordBlock> block(Load32(app_data::kSharedRecordBlockPointer));
+    if (!block) return 0;
+    return GetIndexLabel(g, block->team_words[word == 0 ? 0 : 1]);
+}
+
+uint32_t FindLabelledTexture(Guest& g, uint32_t format, uint32_t label) {
+    if (label == 0) return 0;
+    // The label is game data: it only ever fills the format's one argument.
+    constexpr uint32_t kNameRoom = 256;
+    StackBuffer name(g, kNameRoom);
+    crt::Snprintf(g, name.address(), kNameRoom, format, label);
+    return object_model_calls::FindTexture(g, name.address());
+}
+
+void BuildScaledTurnedPlacement(Guest& g, MatrixPtr out, float scale, float turn, float x, float y, float z) {
+    StackBuffer parts(g, 3 * sizeof(Matrix44));
+    MatrixPtr s(parts.address());
+    MatrixPtr r(parts.address() + sizeof(Matrix44));
+    MatrixPtr sr(parts.address() + 2 * sizeof(Matrix44));
+    MatrixSetTransform(g, s, MatrixModeScale, scale, scale, scale);
+    MatrixSetTransform(g, r, MatrixModeRotateY, turn, 0.0f, 0.0f);
+    MatrixMultiply(g, sr, s, r);
+    MatrixSetTransform(g, s, MatrixModeTranslate, x, y, z);
+    MatrixMultiply(g, out, sr, s);
+}
+
+void SetMaterialReplacementEffects(Guest& g, uint32_t instance, uint32_t effect) {
+    const object_model_calls::MaterialRange range = object_model_calls::NodeRange(g, instance);
+    for (int32_t i = 0; i < range.count; ++i) (MaterialPtr(range.array) + i)->replacementEffect = effect;
 }
 
 namespace {

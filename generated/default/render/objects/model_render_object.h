@@ -46,19 +46,40 @@ RenderSlotTablePtr ObjectSlotTable(Guest& g);
 // (kNoRenderSlotHandle) has nothing to release.
 void ReleaseObjectSlot(Guest& g, RenderObjectPtr object);
 
+// Releases and frees the model instance a field holds, and clears the field.
+void ReleaseOwnedModelInstance(Guest& g, GuestPtr<be<uint32_t>> field);
+// 1 when both texts are there and equal byte for byte.
+bool GuestTextsEqual(uint32_t a, uint32_t b);
+// The index label of the shared record block's team word `word` (0 or 1), or
+// 0 when there is no block or no label.
+uint32_t TeamWordLabel(Guest& g, int32_t word);
+// The texture named by `format` applied to the label (one text argument), or 0.
+uint32_t FindLabelledTexture(Guest& g, uint32_t format, uint32_t label);
+
+// out = (S x R) x T: scaled uniformly, turned about the vertical axis, then
+// moved (rows as vectors on the left, so the left factor applies first).
+void BuildScaledTurnedPlacement(Guest& g, MatrixPtr out, float scale, float turn, float x, float y, float z);
+// Sets the replacement effect word of every material of the instance.
+void SetMaterialReplacementEffects(Guest& g, uint32_t instance, uint32_t effect);
+
 }  // namespace title
 
 // A class's table of virtual functions: slot 0 deletes, slot 1 renders, slots
-// 2 to 6 give the object itself and slot 7 is a model set-up that does
-// nothing. Each class file makes its own fillers, so its table names only
-// functions that its own file registered before it (static start-up order
-// across files is not fixed).
-#define KEL_RENDER_OBJECT_TABLE(Class, vtable, delete_fn, render_fn)                                         \
+// 2 to 6 give the object itself and slot 7 is the model set-up (one that does
+// nothing for a class without its own). Each class file makes its own
+// fillers, so its table names only functions that its own file registered
+// before it (static start-up order across files is not fixed).
+#define KEL_RENDER_OBJECT_TABLE(Class, vtable, delete_fn, render_fn) \
+    namespace {                                                      \
+    void Class##NoSetUp(Guest&, uint32_t) {}                         \
+    TITLE_FUNCTION_SYNTHETIC(Class##NoSetUp);                        \
+    }                                                                \
+    KEL_RENDER_OBJECT_TABLE_WITH_SET_UP(Class, vtable, delete_fn, render_fn, Class##NoSetUp)
+
+#define KEL_RENDER_OBJECT_TABLE_WITH_SET_UP(Class, vtable, delete_fn, render_fn, set_up_fn)                  \
     namespace {                                                                                              \
     uint32_t Class##Itself(Guest&, uint32_t object) { return object; }                                       \
     TITLE_FUNCTION_SYNTHETIC(Class##Itself);                                                                 \
-    void Class##NoSetUp(Guest&, uint32_t) {}                                                                 \
-    TITLE_FUNCTION_SYNTHETIC(Class##NoSetUp);                                                                \
     const ::title::TitleDatum k##Class##TableData[] = {                                                      \
         ::title::DatumU32(#Class " vtable: delete", (vtable) + 0, ::title::GuestAddressOf<&delete_fn>(),     \
                           ::title::data_origin::G),                                                          \
@@ -74,8 +95,8 @@ void ReleaseObjectSlot(Guest& g, RenderObjectPtr object);
                           ::title::GuestAddressOf<&Class##Itself>(), ::title::data_origin::C),               \
         ::title::DatumU32(#Class " vtable: slot 6", (vtable) + 24,                                           \
                           ::title::GuestAddressOf<&Class##Itself>(), ::title::data_origin::C),               \
-        ::title::DatumU32(#Class " vtable: set-up", (vtable) + 28,                                           \
-                          ::title::GuestAddressOf<&Class##NoSetUp>(), ::title::data_origin::C),              \
+        ::title::DatumU32(#Class " vtable: set-up", (vtable) + 28, ::title::GuestAddressOf<&set_up_fn>(),    \
+                          ::title::data_origin::C),                                                          \
     };                                                                                                       \
     TITLE_DATA_TABLE(k##Class##TableData);                                                                   \
     }

@@ -19,12 +19,22 @@ inline constexpr uint32_t kPlacedModelVtable = 0x8201001c;
 inline constexpr uint32_t kUiFrameHookVtable = 0x820119fc;
 inline constexpr uint32_t kColoredQuadVtable = 0x8200fd80;
 inline constexpr uint32_t kTexturedBandVtable = 0x820117f0;
+inline constexpr uint32_t kWeightedModelVtable = 0x82011908;
+inline constexpr uint32_t kDigitDisplayVtable = 0x820117b4;
+inline constexpr uint32_t kBlendedModelVtable = 0x82010b68;
+inline constexpr uint32_t kSceneModelVtable = 0x82010d90;
+inline constexpr uint32_t kPosedModelVtable = 0x82010270;
 
 // Type names the constructors copy into the object's name.
 inline constexpr uint32_t kPlacedModelTypeName = 0x820017a8;
 inline constexpr uint32_t kUiFrameHookTypeName = 0x82011a20;
 inline constexpr uint32_t kColoredQuadTypeName = 0x8200fdac;
 inline constexpr uint32_t kTexturedBandTypeName = 0x820118f0;
+inline constexpr uint32_t kWeightedModelTypeName = 0x82011928;
+inline constexpr uint32_t kDigitDisplayTypeName = 0x820117d4;
+inline constexpr uint32_t kBlendedModelTypeName = 0x82010c00;
+inline constexpr uint32_t kSceneModelTypeName = 0x82010db4;
+inline constexpr uint32_t kPosedModelTypeName = 0x82010294;
 
 // The registered UI frame hook object (RenderFrameHook), null at load.
 inline constexpr uint32_t kRenderFrameHook = 0x822c5780;
@@ -53,5 +63,94 @@ inline constexpr uint32_t kBandTextureNames = 0x840e7d80;  // 5 texts of 64 byte
 inline constexpr uint32_t kBandTextureNameSize = 64;
 inline constexpr uint32_t kBandBlendOption = 0x840e7ec0;
 inline constexpr uint32_t kBandBadModeMessage = 0x840e7f00;
+
+// The weighted model: model paths by mode (a table of text pointers), the
+// label format and texts of the mode-10 and mode-11 dressings.
+inline constexpr uint32_t kWeightedModelPaths = 0x822933e8;
+inline constexpr uint32_t kWeightedModelPathCount = 13;  // modes 0 to 12
+inline constexpr uint32_t kWeightedLabelFormat = 0x8200fbbc;
+inline constexpr uint32_t kWeightedLabelMaterialTexture = 0x82011964;
+inline constexpr uint32_t kWeightedMode11Texture = 0x8201193c;
+inline constexpr uint32_t kWeightedMode11Material = 0x8201192c;
+// Our region: the texts the path table points at.
+inline constexpr uint32_t kWeightedModelPathTexts = 0x840e8000;  // 13 texts of 32 bytes
+inline constexpr uint32_t kWeightedModelPathTextSize = 32;
+
+// The digit display: model, label format, texture and effect names, material
+// names, the fourteen part names in lookup order and the two scene lights.
+inline constexpr uint32_t kDigitModelName = 0x8200e6d4;
+inline constexpr uint32_t kDigitLabelFormat = 0x8200faf0;
+inline constexpr uint32_t kDigitStageThreeTexture = 0x82011780;
+inline constexpr uint32_t kDigitEffectOne = 0x82011770;
+inline constexpr uint32_t kDigitEffectTwo = 0x82011760;
+inline constexpr uint32_t kDigitEffectFormat = 0x600b;
+inline constexpr uint32_t kDigitMaterialEffectA = 0x82011710;
+inline constexpr uint32_t kDigitMaterialEffectB = 0x82011720;
+inline constexpr uint32_t kDigitMaterialLabelled = 0x82011734;
+inline constexpr uint32_t kDigitMaterialTexturedA = 0x82011740;
+inline constexpr uint32_t kDigitMaterialTexturedB = 0x8200fdd8;
+inline constexpr uint32_t kDigitMaterialEffectOne = 0x82011754;
+inline constexpr uint32_t kDigitPartNames[14] = {
+    0x820116fc, 0x820116e0, 0x820116c8, 0x820116ac, 0x82011690, 0x82011678, 0x82011660,
+    0x82011648, 0x82011630, 0x82011614, 0x820115f8, 0x820115e8, 0x820115d8, 0x820115c8,
+};
+inline constexpr uint32_t kDigitLightSideZero = 0x820115a0;
+inline constexpr uint32_t kDigitLightOtherSide = 0x820115b4;
+// Our region: the wrap limit (a double), model scale, placement distance and angle.
+inline constexpr uint32_t kDigitWrapLimit = 0x840e6d80;
+inline constexpr uint32_t kDigitModelScale = 0x840e6d88;
+inline constexpr uint32_t kDigitPlacementDistance = 0x840e6d8c;
+inline constexpr uint32_t kDigitPlacementAngle = 0x840e6d90;
+
+// The blended model: the image's part-offset floats; our region: model, three
+// variant textures, the text matched in stage-0 texture names, four part names.
+inline constexpr uint32_t kBlendedPartScale = kSpriteHalfSize;
+inline constexpr uint32_t kBlendedPartY = 0x82010b2c;
+inline constexpr uint32_t kBlendedModelName = 0x840e3e80;
+inline constexpr uint32_t kBlendedVariantTextures = 0x840e3ec0;  // 3 texts of 64 bytes
+inline constexpr uint32_t kBlendedVariantTextureSize = 64;
+inline constexpr uint32_t kBlendedTextureMatch = 0x840e3f80;
+inline constexpr uint32_t kBlendedPartNames = 0x840e3fc0;  // 4 texts of 32 bytes
+inline constexpr uint32_t kBlendedPartNameSize = 32;
+
+// The scene model: the constructor's two floats and the two scales of the
+// image; our region: path, scene lights, eight textures, four descriptions
+// and three material names.
+inline constexpr uint32_t kSceneModelFloatA = 0x82010a9c;
+inline constexpr uint32_t kSceneModelFloatB = 0x82010a98;
+inline constexpr uint32_t kSceneModelScaleChosen = 0x82003818;
+inline constexpr uint32_t kSceneModelScale = 0x82010ca4;
+inline constexpr uint32_t kSceneModelBaseTurn = 0x82009f68;
+inline constexpr uint32_t kSceneModelPath = 0x840e5080;
+inline constexpr uint32_t kSceneModelLights = 0x840e50c0;        // 2 texts of 32 bytes
+inline constexpr uint32_t kSceneModelTextures = 0x840e5100;      // 8 texts of 32 bytes
+inline constexpr uint32_t kSceneModelDescriptions = 0x840e5200;  // 4 texts of 32 bytes
+inline constexpr uint32_t kSceneModelMaterials = 0x840e5280;     // 3 texts of 32 bytes
+inline constexpr uint32_t kSceneModelTextSize = 32;
+
+// Draw-description format code of the model dressings.
+inline constexpr uint32_t kModelDressingFormat = 0x780B;
+
+// The player figure's team-material names that the posed model shares: two
+// materials, the stage-3 texture and the two draw descriptions (our region).
+inline constexpr uint32_t kFigureMaterialBody = 0x840e2e00;   // N3
+inline constexpr uint32_t kFigureMaterialShoes = 0x840e2e20;  // N5
+inline constexpr uint32_t kFigureStageThreeTexture = 0x840e2e40;
+inline constexpr uint32_t kFigureDescriptionA = 0x840e2e60;
+inline constexpr uint32_t kFigureDescriptionB = 0x840e2e80;
+
+// The posed model (our region): model, the three variant parts, the four
+// variant textures, its own material, label format and the text of codes 30
+// and 31, three textures and its scale.
+inline constexpr uint32_t kPosedModelName = 0x840e0b00;
+inline constexpr uint32_t kPosedVariantParts = 0x840e0b20;     // 3 texts of 32 bytes
+inline constexpr uint32_t kPosedVariantTextures = 0x840e0b80;  // 4 texts of 32 bytes
+inline constexpr uint32_t kPosedMaterial = 0x840e0c00;         // N9
+inline constexpr uint32_t kPosedLabelFormat = 0x840e0c20;
+inline constexpr uint32_t kPosedFixedLabel = 0x840e0c40;
+inline constexpr uint32_t kPosedTextures = 0x840e0c60;  // T13, T14, T15: 3 texts of 32 bytes
+inline constexpr uint32_t kPosedScale = 0x840e0cc0;
+inline constexpr uint32_t kPosedVariantCounter = 0x840e0ce0;  // shared by every posed model
+inline constexpr uint32_t kPosedTextSize = 32;
 
 }  // namespace title::objects_data

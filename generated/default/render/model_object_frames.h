@@ -1,0 +1,83 @@
+#pragma once
+// The per-frame records of the model-carrying render objects, one per bank of
+// the object's render slot: the presentation controllers fill them on the
+// update thread and the objects' render methods read them on the render
+// thread, both through these definitions.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "generated/default/core/math_matrix.h"
+
+namespace title {
+
+// The weighted model's record: a header and as many bone matrices as the
+// slot's capacity class holds (12, 32, 64, 96 or 160).
+inline constexpr uint32_t kWeightedModelWeights = 32;
+template <uint32_t Capacity>
+struct WeightedModelFrameOf {
+    be<int32_t> matrixCount;  // bone matrices written; 1 to 199 draws
+    Matrix44 root;
+    be<float> weights[kWeightedModelWeights];
+    Matrix44 bones[Capacity];
+};
+using WeightedModelFrame = WeightedModelFrameOf<12>;
+inline constexpr uint32_t kWeightedModelFrameHeaderBytes = 196;
+inline constexpr uint32_t kWeightedModelCapacities[5] = {12, 32, 64, 96, 160};
+static_assert(offsetof(WeightedModelFrame, bones) == kWeightedModelFrameHeaderBytes);
+static_assert(sizeof(WeightedModelFrameOf<12>) == 964);
+static_assert(sizeof(WeightedModelFrameOf<32>) == 2244);
+static_assert(sizeof(WeightedModelFrameOf<64>) == 4292);
+static_assert(sizeof(WeightedModelFrameOf<96>) == 6340);
+static_assert(sizeof(WeightedModelFrameOf<160>) == 10436);
+
+inline constexpr uint32_t kDigitDisplayBones = 32;
+struct DigitDisplayFrame {
+    be<uint32_t> unused[4];
+    be<float> side;  // above 0: side 0; below 0: side 1; 0 or NaN keeps it
+    Matrix44 bones[kDigitDisplayBones];
+    be<float> value;  // the displayed value; the render side writes back what it showed
+    uint8_t digitsVisible;
+    uint8_t pad[3];
+};
+static_assert(offsetof(DigitDisplayFrame, bones) == 20);
+static_assert(offsetof(DigitDisplayFrame, value) == 2068);
+static_assert(sizeof(DigitDisplayFrame) == 2076);
+
+inline constexpr uint32_t kBlendedModelWeights = 4;
+inline constexpr uint32_t kBlendedModelBones = 5;
+struct BlendedModelFrame {
+    Matrix44 root;
+    be<float> weights[kBlendedModelWeights];
+    Matrix44 bones[kBlendedModelBones];
+    be<float> partParameter;  // places the fourth named part
+    be<uint32_t> unused;
+};
+static_assert(offsetof(BlendedModelFrame, weights) == 64);
+static_assert(offsetof(BlendedModelFrame, bones) == 80);
+static_assert(offsetof(BlendedModelFrame, partParameter) == 400);
+static_assert(sizeof(BlendedModelFrame) == 408);
+
+inline constexpr uint32_t kPosedBones = 108;
+struct SceneModelFrame {
+    be<float> position[3];
+    be<uint32_t> unused;
+    be<float> turn;  // added to the base turn angle
+    Matrix44 bones[kPosedBones];
+    uint8_t valid;  // 0: the record holds no pose
+    uint8_t pad[3];
+};
+static_assert(offsetof(SceneModelFrame, bones) == 20);
+static_assert(offsetof(SceneModelFrame, valid) == 6932);
+static_assert(sizeof(SceneModelFrame) == 6936);
+
+struct PosedModelFrame {
+    be<float> position[3];
+    be<uint32_t> unused;
+    be<float> heading;  // rotation about the vertical axis
+    Matrix44 bones[kPosedBones];
+};
+static_assert(offsetof(PosedModelFrame, bones) == 20);
+static_assert(sizeof(PosedModelFrame) == 6932);
+
+}  // namespace title
