@@ -12,7 +12,6 @@ using data_origin::C;
 
 constexpr TitleDatum kRuleCheckData[] = {
     DatumF32("restart: HUD lead", kHudLead, 0.5f, C),
-    DatumF32("period start: overlay timer", kPeriodOverlayTimer, 4.0f, C),
     DatumText("restart: restart event", kRestartEvent, "match_restart", C),
     DatumText("opening: side 1 opens event", kSide1OpensEvent, "opening_side1", C),
     DatumText("opening: side 0 opens event", kSide0OpensEvent, "opening_side0", C),

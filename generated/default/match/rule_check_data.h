@@ -19,7 +19,8 @@ inline constexpr uint32_t kBackHalfLimit = possession_data::kScoreValueStill;
 
 // Taken from the event sink's delay for the HUD timer of a centre restart.
 inline constexpr uint32_t kHudLead = 0x820008a4;
-// The overlay timer a new period starts with.
+// The overlay timer a new period starts with; the users' cue definitions
+// write this image float.
 inline constexpr uint32_t kPeriodOverlayTimer = 0x82001114;
 
 // Event names: 23 characters at most.
