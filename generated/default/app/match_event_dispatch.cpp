@@ -4,6 +4,11 @@
 #include "generated/default/app/match_event_sink.h"
 
 namespace title {
+namespace {
+
+constexpr uint32_t kLinkedFloatDefault = 0x82001324;
+
+}  // namespace
 
 void DispatchMatchEvent(Guest&, GuestPtr<MatchEventSink>, uint32_t, uint32_t, int32_t, int32_t) {}
 TITLE_FUNCTION(0x820d2ad8, DispatchMatchEvent);
@@ -14,5 +19,12 @@ uint32_t GetSinkEventWord(Guest&, GuestPtr<MatchEventSink> sink) {
     return event != 0 ? Load32(event + 24) : 0;
 }
 TITLE_FUNCTION(0x820d2560, GetSinkEventWord);
+
+// Float +20 of the current event; the zero float when there is none.
+float GetLinkedFloatOrDefault(Guest&, GuestPtr<MatchEventSink> sink) {
+    const uint32_t event = sink->current_event;
+    return event != 0 ? LoadF32(event + 20) : LoadF32(kLinkedFloatDefault);
+}
+TITLE_FUNCTION(0x820d2540, GetLinkedFloatOrDefault);
 
 }  // namespace title

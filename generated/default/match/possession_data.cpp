@@ -22,8 +22,10 @@ constexpr TitleDatum kPossessionData[] = {
     DatumText("play stops: award event, attacking below", kAwardEventBelow, "award_out_rev", C),
     DatumText("play stops: advance event, otherwise", kAdvanceEventOtherwise, "advance_out", C),
     DatumText("play stops: advance event, attacking below", kAdvanceEventBelow, "advance_out_rev", C),
-    DatumF32("score: presentation value, two moving", kScoreValueMoving, 1.0f, C),
-    DatumF32("score: presentation value, two still", kScoreValueStill, 0.5f, C),
+    // Also the clock warning threshold and the back-half limit of the rule checks,
+    // in seconds, which fix the values.
+    DatumF32("score: presentation value, two moving; clock warning", kScoreValueMoving, 5.0f, C),
+    DatumF32("score: presentation value, two still; back-half limit", kScoreValueStill, 8.0f, C),
     DatumF32("score: presentation value, other", kScoreValueOther, 1.5f, C),
     DatumText("play stops: team position message", kTeamPositionMessage, "team pos %d?", C),
     DatumText("play stops: violation code message", kViolationCodeMessage, "violation %d?", C),
