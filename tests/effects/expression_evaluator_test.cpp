@@ -1,3 +1,5 @@
+#include "generated/default/effects/expression_evaluator.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "generated/default/effects/effects_data.h"
-#include "generated/default/effects/expression_evaluator.h"
 #include "tests/effects/expression_fixture.h"
 
 namespace {
@@ -47,8 +48,8 @@ TEST_F(ExpressionEvaluatorTest, OnlyTheResultCellIsTheProgramsResult) {
         int32_t tag;
         float number;
     } cases[] = {
-        {"time() 42", kValueNumber, 0.0f},       // never sets a result: the reset value
-        {"result(3) 42", kValueNumber, 3.0f},    // its last value is not the result
+        {"time() 42", kValueNumber, 0.0f},     // never sets a result: the reset value
+        {"result(3) 42", kValueNumber, 3.0f},  // its last value is not the result
         {"result(3) halt() result(4)", kValueNumber, 3.0f},
         {"result(\"abc\")", kValueText, 0.0f},  // a text: its number field, no report
     };
@@ -99,7 +100,8 @@ TEST_F(ExpressionEvaluatorTest, TheTimeFunctionTakesSlot24) {
     const GuestPtr<ExpressionFunctionTable> functions = evaluator->base.functions;
     ASSERT_TRUE(functions);
     EXPECT_EQ(int32_t(functions->capacity), 25);
-    const auto time = FindExpressionFunction(guest(), functions, GuestPtr<char>(effects_data::kTimeFunctionName));
+    const auto time =
+        FindExpressionFunction(guest(), functions, GuestPtr<char>(effects_data::kTimeFunctionName));
     ASSERT_TRUE(time);
     EXPECT_EQ(time.address(), functions->slots[24].address());
     EXPECT_EQ(uint32_t(time->user_word), evaluator.address());

@@ -1,3 +1,5 @@
+#include "generated/default/effects/expression_keywords.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 
 #include "generated/default/effects/effects_data.h"
 #include "generated/default/effects/expression_evaluator.h"
-#include "generated/default/effects/expression_keywords.h"
 #include "tests/effects/expression_fixture.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "generated/default/effects/model_material_binding.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "generated/default/effects/model_material_binding.h"
 #include "generated/default/gfx/draw_description_library.h"
 #include "generated/default/gfx/text_data.h"
 #include "generated/default/models/material.h"
@@ -108,11 +109,11 @@ class MaterialBinding : public test::GuestFixture {
 
 TEST_F(MaterialBinding, EachMaterialGetsTheSharedAndItsOwnTexture) {
     const std::vector<std::optional<std::string>> names = {
-        "ball.tga",         // extension replaced
-        "#/skin.tga",       // skip marker dropped
-        "missing.tga",      // not registered: null, reported
-        "plain",            // no source extension: used as composed
-        std::nullopt,       // no texture name: own texture untouched
+        "ball.tga",                      // extension replaced
+        "#/skin.tga",                    // skip marker dropped
+        "missing.tga",                   // not registered: null, reported
+        "plain",                         // no source extension: used as composed
+        std::nullopt,                    // no texture name: own texture untouched
         std::string(300, 'x') + ".tga",  // too long: refused, null, reported
     };
     const uint32_t kBall = 0x1111, kSkin = 0x2222, kPlain = 0x3333, kNone = 0;
@@ -142,13 +143,15 @@ TEST_F(MaterialBinding, EachMaterialGetsTheSharedAndItsOwnTexture) {
         {"tex/", "shiny", true, 0, false, resolved, asked, 2},
     };
     for (const Case& c : cases) {
-        const std::string label = std::string(c.prefix ? c.prefix : "-") + " " + (c.texture ? c.texture : "-") +
-                                  " table " + std::to_string(c.with_table) + " parts " + std::to_string(c.parts);
+        const std::string label = std::string(c.prefix ? c.prefix : "-") + " " +
+                                  (c.texture ? c.texture : "-") + " table " + std::to_string(c.with_table) +
+                                  " parts " + std::to_string(c.parts);
         g_asked.clear();
         ClearReports();
         table_ = nullptr;
         const ModelResourcePtr model = MakeModel(names, c.with_table, c.parts);
-        BindModelMaterialTextures(guest(), model, GuestPtr<char>(Text(c.prefix)), GuestPtr<char>(Text(c.texture)));
+        BindModelMaterialTextures(guest(), model, GuestPtr<char>(Text(c.prefix)),
+                                  GuestPtr<char>(Text(c.texture)));
 
         for (size_t i = 0; i < names.size(); ++i) {
             const MaterialPtr m = materials_ + int32_t(i);

@@ -1,8 +1,9 @@
+#include "generated/default/effects/random_seed.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "generated/default/effects/random_seed.h"
 #include "generated/default/gfx/title_clock.h"
 #include "generated/default/sdk/crt/crt_random.h"
 #include "runtime/cpu/function_table.h"

@@ -84,10 +84,10 @@ constexpr uint32_t kTooManyArgumentsMessage = ExpressionMessage(7);  // %s: the 
 constexpr uint32_t kGroupTooDeepMessage = ExpressionMessage(8);      // %s: the text
 constexpr uint32_t kBadKeywordMessage = ExpressionMessage(9);        // %d: the index
 constexpr uint32_t kEvaluatorNotReadyMessage = ExpressionMessage(10);
-constexpr uint32_t kLoopGuardMessage = ExpressionMessage(11);            // %d: the passes
+constexpr uint32_t kLoopGuardMessage = ExpressionMessage(11);  // %d: the passes
 constexpr uint32_t kNoExtensionHandlerMessage = ExpressionMessage(12);
-constexpr uint32_t kMaterialNoModelMessage = ExpressionMessage(13);        // %s: texture name
-constexpr uint32_t kMaterialSharedMissingMessage = ExpressionMessage(14);  // %s %s: model, texture name
+constexpr uint32_t kMaterialNoModelMessage = ExpressionMessage(13);         // %s: texture name
+constexpr uint32_t kMaterialSharedMissingMessage = ExpressionMessage(14);   // %s %s: model, texture name
 constexpr uint32_t kMaterialTextureMissingMessage = ExpressionMessage(15);  // %s %s: model, path
 
 }  // namespace title::effects_data

@@ -138,8 +138,8 @@ void InitExpressionEvaluator(Guest& g, EvaluatorPtr evaluator) {
     }
 
     InitExpressionFunctionRecord(g, time, GuestPtr<char>(kTimeFunctionName), 0,
-                                 GuestPtr<char>(kTimeFunctionCategory), GuestAddressOf<&ExpressionTimeFunction>(),
-                                 evaluator.address(), 0);
+                                 GuestPtr<char>(kTimeFunctionCategory),
+                                 GuestAddressOf<&ExpressionTimeFunction>(), evaluator.address(), 0);
     records[0] = time;
     base.owned_records = records;
     ConstructExpressionFunctionTable(g, table, 1);

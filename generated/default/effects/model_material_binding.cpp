@@ -38,7 +38,8 @@ uint32_t FindSharedTexture(Guest& g, ModelMeshGroupPtr table, GuestPtr<char> nam
 bool ComposeTexturePath(Guest& g, uint32_t path, GuestPtr<char> prefix, uint32_t name) {
     const uint32_t marker = kMaterialSkipMarker;
     if (std::strncmp(GuestPtr<char>(name).get(), GuestPtr<char>(marker).get(), 2) == 0) name += 2;
-    if (crt::Snprintf(g, path, kMaterialPathCapacity + 1, kMaterialPathFormat, prefix, name) < 0) return false;
+    if (crt::Snprintf(g, path, kMaterialPathCapacity + 1, kMaterialPathFormat, prefix, name) < 0)
+        return false;
 
     std::string text = tern::memory::ReadGuestString(path, kMaterialPathCapacity);
     const std::string source = tern::memory::ReadGuestString(kMaterialSourceExtension);
