@@ -104,12 +104,12 @@ TEST_F(StaticInit, TeardownsRunInReverseWithTheAppLast) {
     };
     EXPECT_EQ(pending, expected);
 
-    StoreF32(effects_data::kSharedValueCell + 4, 3.0f);
-    Store32(effects_data::kSharedValueCell, 1);
+    StoreF32(effects_data::kExpressionResultCell + 4, 3.0f);
+    Store32(effects_data::kExpressionResultCell, 1);
     crt::RunExitList(guest());
     EXPECT_EQ(Load32(kTitleApp), kTitleAppBaseVtable) << "the application object is destroyed";
-    EXPECT_EQ(Load32(effects_data::kSharedValueCell), 0u);
-    EXPECT_EQ(LoadF32(effects_data::kSharedValueCell + 4), 0.0f);
+    EXPECT_EQ(Load32(effects_data::kExpressionResultCell), 0u);
+    EXPECT_EQ(LoadF32(effects_data::kExpressionResultCell + 4), 0.0f);
     EXPECT_EQ(ReportCount(), 0u) << "the start-up section ends while still registered";
 }
 

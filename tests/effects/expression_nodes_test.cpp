@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "generated/default/effects/effects_data.h"
 #include "tests/effects/expression_fixture.h"
@@ -182,17 +183,20 @@ TEST_F(ExpressionNodes, DeletingAProgramFreesEveryNodeAndNoRecord) {
 }
 
 TEST_F(ExpressionNodes, KeywordConstructsKeepTheirNumberAndRecordTheCondition) {
-    // Until the constructs are built they yield 0.0; the node passes it on as a
-    // plain number and records a false condition.
-    auto root = Parse("if(1)(2)");
-    const GuestPtr<CallNode> construct(root->first.address());
-    construct->last_condition = 1;
-    const ValueCell v = Evaluate(root.address());
-    EXPECT_EQ(int32_t(v.tag), kValueNumber);
-    EXPECT_EQ(float(v.number), 0.0f);
-    EXPECT_EQ(construct->last_condition, 0);
-    EXPECT_EQ(construct->base.constant, 0) << "a construct is never folded";
-    DeleteNode(guest(), root.address());
+    // The node passes the construct's value on as a plain number and records
+    // whether it was taken; it is never folded.
+    for (const auto& [text, value, taken] :
+         {std::tuple{"if(3)(2)", 3.0f, 1}, std::tuple{"if(0)(2)", 0.0f, 0}}) {
+        auto root = Parse(text);
+        const GuestPtr<CallNode> construct(root->first.address());
+        construct->last_condition = uint8_t(1 - taken);
+        const ValueCell v = Evaluate(root.address());
+        EXPECT_EQ(int32_t(v.tag), kValueNumber) << text;
+        EXPECT_EQ(float(v.number), value) << text;
+        EXPECT_EQ(construct->last_condition, taken) << text;
+        EXPECT_EQ(construct->base.constant, 0) << "a construct is never folded";
+        DeleteNode(guest(), root.address());
+    }
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ void AppRequestListTeardown(Guest& g) { ReleaseAppCallbacks(g, FrontEndCallbackL
 TITLE_FUNCTION_SYNTHETIC(AppRequestListTeardown);
 
 void SharedValueCellTeardown(Guest&) {
-    GuestPtr<ValueCell> cell(effects_data::kSharedValueCell);
+    GuestPtr<ValueCell> cell(effects_data::kExpressionResultCell);
     cell->tag = 0;
     cell->number = 0.0f;
     cell->text = 0;

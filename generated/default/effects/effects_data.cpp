@@ -46,8 +46,29 @@ constexpr TitleDatum kExpressionParserData[] = {
               "expression: more than 16 arguments to '%s'", C),
     DatumText("effects: groups too deep", kGroupTooDeepMessage, "expression: groups nested too deep '%s'", C),
     DatumText("effects: bad keyword", kBadKeywordMessage, "expression: bad keyword index %d", C),
+    DatumText("effects: evaluator not initialised", kEvaluatorNotReadyMessage,
+              "expression evaluator used before its initialisation", C),
+    DatumText("effects: loop guard", kLoopGuardMessage, "expression: loop stopped after %d passes", C),
+    DatumText("effects: no extension handler", kNoExtensionHandlerMessage,
+              "expression: no handler for the extension construct", C),
+
+    DatumText("effects: time function name", kTimeFunctionName, "time", C),
 };
 TITLE_DATA_TABLE(kExpressionParserData);
+
+constexpr TitleDatum kMaterialBindingData[] = {
+    DatumText("effects: material texture skip marker", kMaterialSkipMarker, "#/", C),
+    DatumText("effects: material source extension", kMaterialSourceExtension, ".tga", C),
+    DatumText("effects: material path format", kMaterialPathFormat, "%s%s", C),
+    DatumText("effects: material path too long", kMaterialPathTooLongMessage,
+              "%s: texture path under '%s' too long", C),
+    DatumText("effects: material without model", kMaterialNoModelMessage, "bind textures '%s': no model", C),
+    DatumText("effects: material shared texture missing", kMaterialSharedMissingMessage,
+              "%s: no texture '%s' in the cache", C),
+    DatumText("effects: material texture missing", kMaterialTextureMissingMessage,
+              "%s: texture '%s' not registered", C),
+};
+TITLE_DATA_TABLE(kMaterialBindingData);
 
 }  // namespace
 

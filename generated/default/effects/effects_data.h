@@ -10,10 +10,17 @@ namespace title::effects_data {
 
 // The 24 built-in expression-function records, in initialisation order.
 constexpr uint32_t kBuiltinRecords = 0x84680000;  // 24 records of 52 bytes
-// The evaluator's result cell.
+// The evaluator's result cell: the one value cell that every program writes
+// its result to, reset by the core's static set-up at exit.
 constexpr uint32_t kExpressionResultCell = 0x84680500;
-// The shared value cell.
-constexpr uint32_t kSharedValueCell = 0x84680510;
+
+// The shared evaluator, the count of its acquisitions, and the extension
+// handler of the keyword constructs (an object; 0 when none is installed).
+constexpr uint32_t kSharedExpressionEvaluator = 0x84680510;
+constexpr uint32_t kExpressionEvaluatorRefCount = 0x84680514;
+constexpr uint32_t kExpressionExtensionHandler = 0x84680518;
+// The timed evaluator's virtual table, seven slots.
+constexpr uint32_t kTimedEvaluatorVtable = 0x84680520;
 
 // Curve constants.
 constexpr uint32_t kSineFactor = 0x84680540;     // K1
@@ -24,10 +31,23 @@ constexpr uint32_t kRandomScale = 0x84680550;    // R
 
 // Names of the built-ins by registry slot, 16 bytes apart, then the five
 // category texts, 8 bytes apart.
+constexpr uint32_t kBuiltinNameCount = 24;
 constexpr uint32_t kExpressionNames = 0x84680600;
 constexpr uint32_t ExpressionName(uint32_t slot) { return kExpressionNames + 16 * slot; }
 constexpr uint32_t kExpressionCategories = 0x84680800;
 constexpr uint32_t ExpressionCategory(uint32_t c) { return kExpressionCategories + 8 * c; }  // A = 0 .. E = 4
+// The evaluator's time function: its name follows the built-ins' names, its
+// category is the built-ins' category C.
+constexpr uint32_t kTimeFunctionName = ExpressionName(kBuiltinNameCount);
+constexpr uint32_t kTimeFunctionCategory = ExpressionCategory(2);
+
+// Model material binding: the two-character marker skipped at the start of a
+// texture name, the extension replaced in composed paths, the path format
+// (prefix, name), and the message for a composed path that does not fit.
+constexpr uint32_t kMaterialSkipMarker = 0x84680840;
+constexpr uint32_t kMaterialSourceExtension = 0x84680848;
+constexpr uint32_t kMaterialPathFormat = 0x84680850;
+constexpr uint32_t kMaterialPathTooLongMessage = 0x846808c0;  // %s %s: model, prefix
 
 // Virtual tables of the expression nodes, four slots each (Evaluate, deleting
 // destructor, Parse, ConditionResult).
@@ -63,6 +83,12 @@ constexpr uint32_t kEmptyGroupMessage = ExpressionMessage(6);
 constexpr uint32_t kTooManyArgumentsMessage = ExpressionMessage(7);  // %s: the function's name
 constexpr uint32_t kGroupTooDeepMessage = ExpressionMessage(8);      // %s: the text
 constexpr uint32_t kBadKeywordMessage = ExpressionMessage(9);        // %d: the index
+constexpr uint32_t kEvaluatorNotReadyMessage = ExpressionMessage(10);
+constexpr uint32_t kLoopGuardMessage = ExpressionMessage(11);  // %d: the passes
+constexpr uint32_t kNoExtensionHandlerMessage = ExpressionMessage(12);
+constexpr uint32_t kMaterialNoModelMessage = ExpressionMessage(13);         // %s: texture name
+constexpr uint32_t kMaterialSharedMissingMessage = ExpressionMessage(14);   // %s %s: model, texture name
+constexpr uint32_t kMaterialTextureMissingMessage = ExpressionMessage(15);  // %s %s: model, path
 
 }  // namespace title::effects_data
 
