@@ -4,6 +4,8 @@
 
 #include "generated/default/core/float_convert.h"
 #include "generated/default/presentation/controller_data.h"
+#include "generated/default/scenes/scene_class_names.h"
+#include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/title_data.h"
 
 namespace title {
@@ -47,6 +49,12 @@ TITLE_FUNCTION(0x820d7d30, SafeNormalizeVector3);
 
 void ResetPresentationClock(Guest&) { StoreF32(controller_data::kPresentationClock, 0.0f); }
 TITLE_FUNCTION_SYNTHETIC(ResetPresentationClock);
+
+void UnregisterSceneClasses(Guest&) {
+    for (uint32_t i = 0; i < scene_class_names::kSceneClassNameCount; ++i)
+        xui::UiUnregisterClass(scene_class_names::SceneClassName(i));
+}
+TITLE_FUNCTION_SYNTHETIC(UnregisterSceneClasses);
 
 namespace {
 using data_origin::C;

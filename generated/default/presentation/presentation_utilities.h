@@ -23,5 +23,7 @@ uint32_t PackColorFloat4(Guest& g, GuestPtr<be<float>> colour);
 // not above 0; out's fourth float is 1. out may be in.
 void SafeNormalizeVector3(Guest& g, GuestPtr<be<float>> out, GuestPtr<be<float>> in);
 void ResetPresentationClock(Guest& g);
+// Unregisters each of the scene registry's class names from the UI framework.
+void UnregisterSceneClasses(Guest& g);
 
 }  // namespace title
