@@ -108,7 +108,8 @@ TEST_F(CameraNodes, PerspectiveProjectionsMatchSinglePrecisionInBothDepthConvent
     struct Case {
         float s, a, n, f;
     };
-    const Case cases[] = {{1.0f, 1.77777779f, 0.5f, 1000.0f}, {2.5f, 0.75f, 10.0f, 3.0f}, {0.3f, 1.1f, -1.0f, 1.0f}};
+    const Case cases[] = {
+        {1.0f, 1.77777779f, 0.5f, 1000.0f}, {2.5f, 0.75f, 10.0f, 3.0f}, {0.3f, 1.1f, -1.0f, 1.0f}};
     for (uint8_t depth : {uint8_t(1), uint8_t(0)}) {
         device_->leftHanded = depth;
         for (const Case& c : cases) {

@@ -50,8 +50,8 @@ struct LightTokens {
 };
 
 inline Tokens Light(const LightTokens& l) {
-    Tokens t{l.name,      l.kind,      l.colour_a, l.colour_b, l.position, l.direction,
-             l.parameter, l.vector_c, l.vector_d, l.scalar};
+    Tokens t{l.name,      l.kind,      l.colour_a, l.colour_b, l.position,
+             l.direction, l.parameter, l.vector_c, l.vector_d, l.scalar};
     Append(t, l.tree);
     return t;
 }

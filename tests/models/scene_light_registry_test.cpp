@@ -48,7 +48,8 @@ TEST_F(SceneLightRegistryTest, SeventyLightsFillTheSixtyFourSlotsAndTheRegistryG
     std::vector<test::LightTokens> lights(70);
     for (int i = 0; i < 70; ++i) lights[i].name = "l" + std::to_string(i);
     // Lights past the slots are read whole, trees and all.
-    lights[66].tree = test::Node(2, {test::Node(2, {}, test::Triple("0", "1 1 1"))}, test::Triple("0", "2 2 2"));
+    lights[66].tree =
+        test::Node(2, {test::Node(2, {}, test::Triple("0", "1 1 1"))}, test::Triple("0", "2 2 2"));
     const GuestPtr<GameString> last = String("l63"), past = String("l64");
     const uint32_t before = heap().bytes_in_use();
     EXPECT_EQ(Load("70", lights), 1u);

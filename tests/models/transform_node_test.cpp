@@ -60,7 +60,8 @@ TEST_F(TransformTrees, AnUpdateRunsOnlyOnAnActiveNodeWithAControllerAndKeepsOnly
         bool updated;
     };
     const Case cases[] = {
-        {3, true, 2, true}, {6, true, 2, true}, {0, true, 0, false}, {1, true, 1, false}, {7, false, 7, false},
+        {3, true, 2, true},  {6, true, 2, true},   {0, true, 0, false},
+        {1, true, 1, false}, {7, false, 7, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "flags " << c.flags << " controller " << c.controller);
@@ -76,8 +77,8 @@ TEST_F(TransformTrees, AnUpdateRunsOnlyOnAnActiveNodeWithAControllerAndKeepsOnly
 }
 
 TEST_F(TransformTrees, ForceActivatesAnInactiveChildAndUpdatesItInTheSamePass) {
-    TransformNodePtr root = Build(test::Node(2, {test::Node(0, {}, test::Triple("0", "10 0 0"))},
-                                             test::Triple("0", "1 2 3")));
+    TransformNodePtr root =
+        Build(test::Node(2, {test::Node(0, {}, test::Triple("0", "10 0 0"))}, test::Triple("0", "1 2 3")));
     TransformNodePtr child = Child(root, 0);
     ASSERT_TRUE(child);
     UpdateTransformTree(guest(), root, 1.0f, 0);
@@ -90,8 +91,8 @@ TEST_F(TransformTrees, ForceActivatesAnInactiveChildAndUpdatesItInTheSamePass) {
 }
 
 TEST_F(TransformTrees, TheRootsWorldIsItsLocalAndAChildsIsLocalTimesParentWorld) {
-    TransformNodePtr root = Build(test::Node(
-        2, {test::Node(2, {}, test::Triple("-0.75", "0 4 0.5"))}, test::Triple("0.5", "1 2 3")));
+    TransformNodePtr root = Build(
+        test::Node(2, {test::Node(2, {}, test::Triple("-0.75", "0 4 0.5"))}, test::Triple("0.5", "1 2 3")));
     UpdateTransformTree(guest(), root, 1.0f, 0);
     EXPECT_EQ(LoadMatrix(root.At(&TransformNode::world)), LoadMatrix(root.At(&TransformNode::local)));
     TransformNodePtr child = Child(root, 0);
@@ -138,7 +139,8 @@ TEST_F(TransformTrees, ASeventeenthChildIsReadToKeepInStepThenDeletedAndNotCount
     const uint32_t before = heap().bytes_in_use();
     EXPECT_EQ(BuildTransformTree(guest(), root, s.address()), 1u);
     EXPECT_EQ(int32_t(root->child_count), 16);
-    for (uint32_t i = 0; i < kTransformNodeChildSlots; ++i) EXPECT_EQ(uint32_t(Child(root, i)->parent), root.address());
+    for (uint32_t i = 0; i < kTransformNodeChildSlots; ++i)
+        EXPECT_EQ(uint32_t(Child(root, i)->parent), root.address());
     ASSERT_NE(uint32_t(root->controller), 0u);
     EXPECT_EQ(Placement(root->controller), (std::array<float, 3>{7, 8, 9}))
         << "the root's controller comes after the dropped child's definition";
@@ -149,7 +151,8 @@ TEST_F(TransformTrees, ASeventeenthChildIsReadToKeepInStepThenDeletedAndNotCount
 }
 
 TEST_F(TransformTrees, BuiltChildrenGoWithTheirParentWhileAttachedOnesStayTheCallers) {
-    title::SerializerPtr s = OpenValues(test::Node(2, {test::Node(2, {test::Node(2, {})}), test::Node(0, {})}));
+    title::SerializerPtr s =
+        OpenValues(test::Node(2, {test::Node(2, {test::Node(2, {})}), test::Node(0, {})}));
     TransformNodePtr root = NewNode();
     TransformNodePtr own = NewNode();
     AddTransformChild(guest(), root, own);

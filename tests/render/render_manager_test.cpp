@@ -191,8 +191,7 @@ TEST_F(RenderManagerTest, StartUpMakesTargetsLayersAndRigs) {
         EXPECT_EQ(Layer(manager, i)->drawn, (i == 4 || i == 5) ? 0 : 1) << i;
     }
 
-    const int32_t kinds[] = {kFreeCameraKind, kMatchCameraKind, kFixedTiltCameraKind,
-                             kPadOrbitCameraKind};
+    const int32_t kinds[] = {kFreeCameraKind, kMatchCameraKind, kFixedTiltCameraKind, kPadOrbitCameraKind};
     for (uint32_t i = 0; i < 4; ++i) {
         NodeTreePtr rig(manager->rigs[i]);
         ASSERT_TRUE(rig) << i;
@@ -209,8 +208,7 @@ TEST_F(RenderManagerTest, StartUpMakesTargetsLayersAndRigs) {
     ASSERT_TRUE(rig);
     EXPECT_EQ(uint32_t(rig->boundTree), uint32_t(manager->rigs[3]));
     EXPECT_EQ(uint32_t(rig->layer), uint32_t(manager->layers[9]));
-    EXPECT_NE(uint32_t(GuestPtr<CameraControllerBase>(NodeTreePtr(manager->rigs[3])->controller)->ramp),
-              0u)
+    EXPECT_NE(uint32_t(GuestPtr<CameraControllerBase>(NodeTreePtr(manager->rigs[3])->controller)->ramp), 0u)
         << "the orbit camera got its ramped quad";
 
     EXPECT_NE(uint32_t(manager->frame_data_handle), kNoRenderSlotHandle);
@@ -479,7 +477,8 @@ TEST_F(RenderManagerTest, SwappingTheRigsTreeLeavesNoPointerToADeletedParameter)
 
     AttachNodeEffectRig(guest(), rig.address(), orbit_rig.address());
     EXPECT_NE(uint32_t(orbit->ramp), 0u);
-    EXPECT_EQ(Load32(orbit_rig.address() + 12), uint32_t(orbit->ramp)) << "the root owns the new quad, not the deleted one";
+    EXPECT_EQ(Load32(orbit_rig.address() + 12), uint32_t(orbit->ramp))
+        << "the root refers to the new quad, not the deleted one";
 
     AttachNodeEffectRig(guest(), rig.address(), 0);
     EXPECT_EQ(uint32_t(rig->boundTree), 0u);

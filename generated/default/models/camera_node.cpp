@@ -113,11 +113,12 @@ TITLE_FUNCTION(0x82121ab0, SetCameraOrthographic);
 
 namespace {
 using data_origin::C;
-// The near distance and the far distance share their floats with other
-// readers (the light upload's rounding bias, the cue files' milliseconds per
-// second); the same values are listed there.
+// The near distance's float is also the light upload's rounding bias, and
+// the far distance's is the cue files' milliseconds per second (listed with
+// them, 1000).
 const TitleDatum kCameraNodeData[] = {
     DatumF32("camera node: perspective x scale", kCameraXScale, 1.0f, C),
+    DatumF32("camera node: near distance", kCameraNear, 0.5f, C),
     DatumF32("camera node: aspect factor", kCameraAspect, 1.77777779f, C),
     DatumF32("camera node: orthographic scale", kOrthographicScale, 2.0f, C),
     DatumText("camera node: degenerate projection", kDegenerateProjectionFormat,

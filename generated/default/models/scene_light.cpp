@@ -28,7 +28,7 @@ int32_t LightKindOf(Guest& g, GuestPtr<GameString> keyword) {
     return 2;
 }
 
-using LightField = be<float>(SceneLight::*)[4];
+using LightField = be<float> (SceneLight::*)[4];
 
 FloatPtr Floats(SceneLightPtr light, LightField field) { return FloatPtr(light.At(field)); }
 

@@ -14,7 +14,7 @@
 namespace title {
 
 struct SceneLight {
-    be<int32_t> kind;  // 0 to 3
+    be<int32_t> kind;      // 0 to 3
     be<float> colourA[4];  // element 0 (alpha) last in the definition text
     be<float> colourB[4];
     be<float> position[4];

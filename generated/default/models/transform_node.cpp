@@ -198,7 +198,8 @@ TITLE_FUNCTION(0x821242a8, UpdateTransformTree);
 namespace {
 using data_origin::C;
 const TitleDatum kTransformNodeData[] = {
-    DatumU32("transform node vtable: delete", kTransformNodeVtable, GuestAddressOf<&DeleteTransformNode>(), C),
+    DatumU32("transform node vtable: delete", kTransformNodeVtable, GuestAddressOf<&DeleteTransformNode>(),
+             C),
     DatumText("transform tree: unknown controller kind", kUnknownControllerFormat,
               "Transform tree: unknown controller kind %d; the rest of the tree is not read", C),
     DatumText("transform tree: too deep", kTreeTooDeepFormat,
