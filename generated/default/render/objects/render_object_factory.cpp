@@ -5,6 +5,7 @@
 #include "generated/default/render/objects/colored_quad_object.h"
 #include "generated/default/render/objects/objects_data.h"
 #include "generated/default/render/objects/placed_model_object.h"
+#include "generated/default/render/objects/player_figure_object.h"
 #include "generated/default/render/objects/textured_band_object.h"
 #include "generated/default/render/objects/ui_frame_hook_object.h"
 #include "generated/default/title_data.h"
@@ -25,7 +26,7 @@ uint32_t FactoryConstructor() {
 const RenderObjectClass kRenderObjectClasses[kRenderObjectClassCount] = {
     {kClassNames[0], 40, &FactoryConstructor<&ConstructPlacedModelObject>},
     {kClassNames[1], 52, nullptr},
-    {kClassNames[2], 288, nullptr},
+    {kClassNames[2], 288, &FactoryConstructor<&ConstructPlayerFigureObject>},
     {kClassNames[3], 88, nullptr},
     {kClassNames[4], 32, &FactoryConstructor<&ConstructUiFrameHookObject>},
     {kClassNames[5], 32, &FactoryConstructor<&ConstructColoredQuadObject>},
