@@ -20,9 +20,9 @@ using namespace online_manager;
 
 namespace {
 
-// Each poll of the pending statistics writes waits 1 ms; about five seconds
+// Each poll of the pending statistics writes waits 1 ms; about two seconds
 // without them being flushed means they will not be.
-constexpr uint32_t kWritesFlushPolls = 5000;
+constexpr uint32_t kWritesFlushPolls = 2000;
 
 void ExpectRequest(Guest& g, bool expected, uint32_t request, uint32_t state) {
     if (!expected) AssertMsgValue(g, 0, kOnlineRequestStateMessage, request, state);
