@@ -13,7 +13,12 @@ std::mutex g_events_mutex;
 std::vector<ListenerEvent> g_events;
 
 void Record(uint32_t slot, uint32_t a, uint32_t b, bool member) {
-    ListenerEvent e{slot, a, b, 0, 0, 0,
+    ListenerEvent e{slot,
+                    a,
+                    b,
+                    0,
+                    0,
+                    0,
                     uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::steady_clock::now().time_since_epoch())
                                  .count())};
@@ -27,7 +32,7 @@ void Record(uint32_t slot, uint32_t a, uint32_t b, bool member) {
     g_events.push_back(e);
 }
 
-#define KEL_LISTENER_SLOT(n, member)                                                      \
+#define KEL_LISTENER_SLOT(n, member)                                                            \
     void ListenerSlot##n(Guest&, uint32_t, uint32_t a, uint32_t b) { Record(n, a, b, member); } \
     TITLE_FUNCTION_SYNTHETIC(ListenerSlot##n)
 

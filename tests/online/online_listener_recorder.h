@@ -12,8 +12,8 @@ namespace test {
 
 struct ListenerEvent {
     uint32_t slot;
-    uint32_t a;  // first argument (old state, count, reason, member address)
-    uint32_t b;  // second argument (new state)
+    uint32_t a;     // first argument (old state, count, reason, member address)
+    uint32_t b;     // second argument (new state)
     uint64_t xuid;  // member calls: the member's XUID
     uint8_t local;
     uint8_t is_host;

@@ -5,11 +5,10 @@
 // listener. The child reports its listener calls through a pipe.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -105,7 +104,8 @@ class OnlineLoopbackTest : public test::GuestFixture {
         profile.online_id = xuid;
         profile.name = name;
         xapi::SetUserSlotProfile(0, profile);
-        xapi::SetArbitrationRegistrants({{kMachinePrefix | kHostIp, kHostXuid}, {kMachinePrefix | kClientIp, kClientXuid}});
+        xapi::SetArbitrationRegistrants(
+            {{kMachinePrefix | kHostIp, kHostXuid}, {kMachinePrefix | kClientIp, kClientXuid}});
         test::ClearListenerEvents();
         kernel_ = std::make_unique<tern::system::KernelState>(&memory());
         const uint32_t transport = GetCachedNetTransport(guest());
@@ -179,8 +179,8 @@ class OnlineLoopbackTest : public test::GuestFixture {
             const std::string failure = script();
             std::ostringstream out;
             for (const auto& e : test::ListenerEvents())
-                out << "E " << e.slot << ' ' << e.a << ' ' << e.b << ' ' << e.xuid << ' ' << int(e.local) << ' '
-                    << int(e.is_host) << ' ' << e.at_ns << '\n';
+                out << "E " << e.slot << ' ' << e.a << ' ' << e.b << ' ' << e.xuid << ' ' << int(e.local)
+                    << ' ' << int(e.is_host) << ' ' << e.at_ns << '\n';
             out << (failure.empty() ? "OK" : "FAIL " + failure) << '\n';
             const std::string text = out.str();
             size_t written = 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/default/core/alloc.h"
 #include "generated/default/online/leaderboard_service.h"
 #include "generated/default/online/online_data.h"
 #include "generated/default/sdk/xapi/xapi_config.h"
@@ -162,7 +163,8 @@ class OnlineManagerTest : public test::NetLayerFixture {
     void ClientJoining(uint32_t host_address) {
         OnlineSessionPtr session(Alloc(sizeof(OnlineSession)));
         ConstructOnlineSession(guest(), session, m_->listener);
-        Store32(session.address() + uint32_t(offsetof(OnlineSession, session_info)) + xapi::kSessionInfoHostAddress,
+        Store32(session.address() + uint32_t(offsetof(OnlineSession, session_info)) +
+                    xapi::kSessionInfoHostAddress,
                 host_address);
         m_->session = session.address();
         m_->user_index = 0;
@@ -255,8 +257,8 @@ TEST_F(OnlineManagerTest, JoinRequestIsAnsweredByTheHostsStateAndFreeSlots) {
         const char* name;
         uint32_t public_slots, private_slots;
         uint32_t filled_public, filled_private;
-        bool ready;      // host in state 4
-        bool creating;   // the session not created yet
+        bool ready;     // host in state 4
+        bool creating;  // the session not created yet
         bool wishes_private;
         uint32_t result;
         bool took_private;
@@ -287,10 +289,9 @@ TEST_F(OnlineManagerTest, JoinRequestIsAnsweredByTheHostsStateAndFreeSlots) {
         const uint32_t state = State();
         const int32_t members = Members();
         test::ClearListenerEvents();
-        OnJoinRequest(guest(), m(), AsRecord(Record(OnlineRecordKind::JoinRequest,
-                                                                         JoinRequestPayload(kClientMachine,
-                                                                                            kJoinerXuid,
-                                                                                            c.wishes_private))),
+        OnJoinRequest(guest(), m(),
+                      AsRecord(Record(OnlineRecordKind::JoinRequest,
+                                      JoinRequestPayload(kClientMachine, kJoinerXuid, c.wishes_private))),
                       kClientAddress);
         auto replies = Sent(OnlineRecordKind::JoinReply);
         ASSERT_EQ(replies.size(), 1u);
@@ -321,7 +322,8 @@ TEST_F(OnlineManagerTest, JoinRequestToAClientIsRefusedAsNoJoinableSession) {
     ClientJoining(Ipv4(10, 0, 0, 1));
     m()->state = uint32_t(kOnlineLobby);
     ClearSent();
-    Deliver(Record(OnlineRecordKind::JoinRequest, JoinRequestPayload(kClientMachine, kJoinerXuid, false)), kStrangerAddress);
+    Deliver(Record(OnlineRecordKind::JoinRequest, JoinRequestPayload(kClientMachine, kJoinerXuid, false)),
+            kStrangerAddress);
     Pass();
     auto replies = Sent(OnlineRecordKind::JoinReply);
     ASSERT_EQ(replies.size(), 1u);
@@ -338,8 +340,9 @@ TEST_F(OnlineManagerTest, RefusedJoinEndsTheJoinOutsideASearchAndMovesTheSearchO
         uint32_t state;
     };
     const Case cases[] = {
-        {1, false, {0}, kOnlineIdle},     {2, false, {2}, kOnlineIdle},    {3, false, {1}, kOnlineIdle},
-        {2, true, {}, kOnlineJoining},    {4, false, {}, kOnlineJoining},  {0xFFFFFFFF, false, {}, kOnlineJoining},
+        {1, false, {0}, kOnlineIdle},   {2, false, {2}, kOnlineIdle},
+        {3, false, {1}, kOnlineIdle},   {2, true, {}, kOnlineJoining},
+        {4, false, {}, kOnlineJoining}, {0xFFFFFFFF, false, {}, kOnlineJoining},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "result " << c.result << (c.searching ? " searching" : ""));
@@ -392,17 +395,20 @@ TEST_F(OnlineManagerTest, RecordsFromMachinesWithoutASayChangeNothing) {
         {"match start from a client", Record(OnlineRecordKind::MatchStart, {}), kClientAddress},
         {"match end from a stranger", Record(OnlineRecordKind::MatchEnd, {}), kStrangerAddress},
         {"lobby ready from a stranger", Record(OnlineRecordKind::LobbyReady, {}), kStrangerAddress},
-        {"arbitration request from a client", Record(OnlineRecordKind::ArbitrationRequest, {}), kClientAddress},
+        {"arbitration request from a client", Record(OnlineRecordKind::ArbitrationRequest, {}),
+         kClientAddress},
         {"member info from a stranger", Record(OnlineRecordKind::MemberInfo, Wire(48, 1)), kStrangerAddress},
-        {"member left naming the host from a stranger", Record(OnlineRecordKind::MemberLeft, About(kHostPlayerXuid)),
-         kStrangerAddress},
-        {"member left naming the host from a client", Record(OnlineRecordKind::MemberLeft, About(kHostPlayerXuid)),
+        {"member left naming the host from a stranger",
+         Record(OnlineRecordKind::MemberLeft, About(kHostPlayerXuid)), kStrangerAddress},
+        {"member left naming the host from a client",
+         Record(OnlineRecordKind::MemberLeft, About(kHostPlayerXuid)), kClientAddress},
+        {"member left of an unknown player", Record(OnlineRecordKind::MemberLeft, About(0x77)),
          kClientAddress},
-        {"member left of an unknown player", Record(OnlineRecordKind::MemberLeft, About(0x77)), kClientAddress},
-        {"match finished for the host from a client", Record(OnlineRecordKind::MatchFinished, About(kHostPlayerXuid)),
-         kClientAddress},
+        {"match finished for the host from a client",
+         Record(OnlineRecordKind::MatchFinished, About(kHostPlayerXuid)), kClientAddress},
         {"short member left", Record(OnlineRecordKind::MemberLeft, Wire(4, 0)), legit_host},
-        {"short member value", Record(OnlineRecordKind::MemberValue, About(kJoinerXuid, 1, 8)), kClientAddress},
+        {"short member value", Record(OnlineRecordKind::MemberValue, About(kJoinerXuid, 1, 8)),
+         kClientAddress},
         {"kind 13", Record(OnlineRecordKind(13), Wire(72, 0)), legit_host},
         {"kind 0xFFFFFFFF", Wire{0xFF, 0xFF, 0xFF, 0xFF, 0}, legit_host},
         {"two bytes", Wire{0, 0}, legit_host},
@@ -591,9 +597,28 @@ TEST_F(OnlineManagerTest, SessionPingWithoutSessionIsDropped) {
     EXPECT_EQ(State(), uint32_t(kOnlineIdle));
 }
 
+TEST_F(OnlineManagerTest, DestroyingTheManagerDeletesAPlatformSessionOnlyWhenOneExists) {
+    for (const bool created : {false, true}) {
+        SCOPED_TRACE(created ? "created session" : "session never created");
+        xapi::ResetSessionService();
+        OnlineManagerPtr manager(Alloc(sizeof(OnlineManager)));
+        ConstructOnlineManager(guest(), manager);
+        OnlineSessionPtr session(AllocTracked(guest(), sizeof(OnlineSession)));
+        ConstructOnlineSession(guest(), session, 0);
+        manager->session = session.address();
+        if (created) session->base.state = uint32_t(kSessionCreated);
+        Store32(online_data::kOnlineManagerInstance, manager.address());
+        DeleteOnlineManager(guest(), manager, 0);
+        EXPECT_EQ(CountCalls(xapi::kMsgSessionDelete), created ? 1u : 0u);
+        EXPECT_EQ(manager->session, 0u);
+        EXPECT_EQ(Load32(online_data::kOnlineManagerInstance), 0u);
+    }
+}
+
 class OnlineManagerStartTest : public OnlineManagerTest {};
 
-TEST_F(OnlineManagerStartTest, InitialisationReadsTheAddressAfterPendingAnswersAndGoesOnOfflineWhenItNeverComes) {
+TEST_F(OnlineManagerStartTest,
+       InitialisationReadsTheAddressAfterPendingAnswersAndGoesOnOfflineWhenItNeverComes) {
     struct Case {
         uint32_t pending_reads;
         uint32_t flags;

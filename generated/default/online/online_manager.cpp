@@ -50,19 +50,32 @@ bool LeaderboardWritesPending(OnlineManagerPtr m) {
 // The handler slot of a record kind (the table lists them in its own order).
 uint32_t HandlerSlot(uint32_t kind) {
     switch (OnlineRecordKind(kind)) {
-        case OnlineRecordKind::JoinRequest: return kOnJoinRequestSlot;
-        case OnlineRecordKind::JoinReply: return kOnJoinReplySlot;
-        case OnlineRecordKind::MemberInfo: return kOnMemberInfoSlot;
-        case OnlineRecordKind::MemberLeft: return kOnMemberLeftSlot;
-        case OnlineRecordKind::MatchStart: return kOnMatchStartSlot;
-        case OnlineRecordKind::MatchEnd: return kOnMatchEndSlot;
-        case OnlineRecordKind::MemberValue: return kOnMemberValueSlot;
-        case OnlineRecordKind::ArbitrationRequest: return kOnArbitrationRequestSlot;
-        case OnlineRecordKind::ArbitrationDone: return kOnArbitrationDoneSlot;
-        case OnlineRecordKind::LobbyReady: return kOnLobbyReadySlot;
-        case OnlineRecordKind::MatchFinished: return kOnMatchFinishedSlot;
-        case OnlineRecordKind::HeadsetState: return kOnHeadsetStateSlot;
-        default: return 0;
+        case OnlineRecordKind::JoinRequest:
+            return kOnJoinRequestSlot;
+        case OnlineRecordKind::JoinReply:
+            return kOnJoinReplySlot;
+        case OnlineRecordKind::MemberInfo:
+            return kOnMemberInfoSlot;
+        case OnlineRecordKind::MemberLeft:
+            return kOnMemberLeftSlot;
+        case OnlineRecordKind::MatchStart:
+            return kOnMatchStartSlot;
+        case OnlineRecordKind::MatchEnd:
+            return kOnMatchEndSlot;
+        case OnlineRecordKind::MemberValue:
+            return kOnMemberValueSlot;
+        case OnlineRecordKind::ArbitrationRequest:
+            return kOnArbitrationRequestSlot;
+        case OnlineRecordKind::ArbitrationDone:
+            return kOnArbitrationDoneSlot;
+        case OnlineRecordKind::LobbyReady:
+            return kOnLobbyReadySlot;
+        case OnlineRecordKind::MatchFinished:
+            return kOnMatchFinishedSlot;
+        case OnlineRecordKind::HeadsetState:
+            return kOnHeadsetStateSlot;
+        default:
+            return 0;
     }
 }
 
@@ -321,7 +334,8 @@ uint32_t SessionHostAddress(Guest& g, OnlineManagerPtr m) {
     StackBuffer out(g, 4);
     const uint32_t host_xnaddr =
         session.address() + uint32_t(offsetof(OnlineSession, session_info)) + xapi::kSessionInfoHostAddress;
-    if (xapi::NetDll_XNetXnAddrToInAddr(g, xapi::kNetCallerTitle, host_xnaddr, 0, out.address()) != 0) return 0;
+    if (xapi::NetDll_XNetXnAddrToInAddr(g, xapi::kNetCallerTitle, host_xnaddr, 0, out.address()) != 0)
+        return 0;
     return Load32(out.address());
 }
 
@@ -341,7 +355,8 @@ bool IsThisMachine(Guest& g, uint32_t address) {
 
 }  // namespace online_manager
 
-OnlineManagerLock::OnlineManagerLock(Guest& g, OnlineManagerPtr m) : g_(g), lock_(m ? uint32_t(m->lock) : 0u) {
+OnlineManagerLock::OnlineManagerLock(Guest& g, OnlineManagerPtr m)
+    : g_(g), lock_(m ? uint32_t(m->lock) : 0u) {
     if (lock_ != 0) Lock(g_, lock_, 1);
 }
 
@@ -474,7 +489,8 @@ void RunOnlineWorkerPass(Guest& g, OnlineManagerPtr m) {
     }
     {
         OnlineManagerLock hold(g, m);
-        if (const uint32_t transport = GetCachedNetTransport(g); transport != 0) ServiceNetTransport(g, transport);
+        if (const uint32_t transport = GetCachedNetTransport(g); transport != 0)
+            ServiceNetTransport(g, transport);
     }
     {
         OnlineManagerLock hold(g, m);
@@ -504,7 +520,8 @@ void UpdateOnlineManager(Guest& g, OnlineManagerPtr m) {
         UpdateSessionState(g, m, s0, s1);
     }
     if (!CurrentSession(m) && m->invitation_join_requested != 0) JoinAcceptedInvitation(g, m);
-    if (const uint32_t service = m->leaderboards; service != 0) CallVirtual(g, service, kServiceLeaderboardsSlot);
+    if (const uint32_t service = m->leaderboards; service != 0)
+        CallVirtual(g, service, kServiceLeaderboardsSlot);
 }
 TITLE_FUNCTION_SYNTHETIC(UpdateOnlineManager);
 
@@ -546,7 +563,8 @@ const TitleDatum kOnlineManagerData[] = {
     DatumU32("online: online library start-up parameters, word 2", kOnlineStartupParameters + 4, 0, C),
     DatumText("online: online library start-up failed message", kOnlineStartupFailedMessage,
               "Online: online library start-up failed (0x%08x)", C),
-    DatumText("online: request state message", kOnlineRequestStateMessage, "Online: request %u in state %u", C),
+    DatumText("online: request state message", kOnlineRequestStateMessage, "Online: request %u in state %u",
+              C),
     DatumText("online: record kind message", kOnlineRecordKindMessage,
               "Online: a record of kind %u where kind %u was expected", C),
     DatumText("online: no session message", kOnlineNoSessionMessage, "Online: record kind %u needs a session",

@@ -200,7 +200,8 @@ class OnlineManagerLock {
 // ---- records ----
 
 // True when the record from `sender` may reach its handler on this machine.
-bool IsOnlineRecordSenderAllowed(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> record, uint32_t sender);
+bool IsOnlineRecordSenderAllowed(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> record,
+                                 uint32_t sender);
 
 // ---- requests ----
 

@@ -40,13 +40,15 @@ GuestPtr<OnlineRecord> DecodeOnlineRecord(Guest& g, GuestPtr<OnlineRecord> recor
 
 bool IsWholeOnlineRecord(const uint8_t* wire, uint32_t length) {
     if (length < kOnlineRecordKindSize) return false;
-    const uint32_t kind = uint32_t(wire[0]) << 24 | uint32_t(wire[1]) << 16 | uint32_t(wire[2]) << 8 | wire[3];
+    const uint32_t kind =
+        uint32_t(wire[0]) << 24 | uint32_t(wire[1]) << 16 | uint32_t(wire[2]) << 8 | wire[3];
     return kind < kOnlineRecordKindCount && length >= kOnlineRecordKindSize + kOnlineRecordPayloadBytes[kind];
 }
 
 bool ExpectOnlineRecordKind(Guest& g, GuestPtr<OnlineRecord> record, OnlineRecordKind kind) {
     const bool matches = uint32_t(record->kind) == uint32_t(kind);
-    AssertMsg(g, matches ? 1 : 0, online_data::kOnlineRecordKindMessage, uint32_t(record->kind), uint32_t(kind));
+    AssertMsg(g, matches ? 1 : 0, online_data::kOnlineRecordKindMessage, uint32_t(record->kind),
+              uint32_t(kind));
     return matches;
 }
 

@@ -29,8 +29,8 @@ constexpr uint32_t kReplyResult = 0, kReplyMachineId = 8, kReplyNonce = 16, kRep
                    kReplyHeadset = 48, kReplyMaxPublic = 52, kReplyMaxPrivate = 56, kReplyFlags = 60,
                    kReplyValue = 64;
 // Payload offsets of the MemberInfo.
-constexpr uint32_t kInfoMachineId = 0, kInfoName = 8, kInfoXuid = 24, kInfoHeadset = 32, kInfoPrivateWish = 33,
-                   kInfoPeerAddress = 36, kInfoValue = 40;
+constexpr uint32_t kInfoMachineId = 0, kInfoName = 8, kInfoXuid = 24, kInfoHeadset = 32,
+                   kInfoPrivateWish = 33, kInfoPeerAddress = 36, kInfoValue = 40;
 // The records about one member: its XUID first, then the value or headset byte.
 constexpr uint32_t kAboutXuid = 0, kAboutByte = 8;
 constexpr uint32_t kNameBytes = 16;
@@ -86,7 +86,8 @@ uint32_t JoinDecision(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> reque
     auto free_slots = [&](uint32_t max, uint32_t filled) {
         return int64_t(SessionGetSlotCount(g, base, max)) - int64_t(SessionGetSlotCount(g, base, filled));
     };
-    if (Load8(PayloadAt(request, kRequestPrivateWish)) != 0 && free_slots(kMaxPrivateSlots, kFilledPrivateSlots) > 0)
+    if (Load8(PayloadAt(request, kRequestPrivateWish)) != 0 &&
+        free_slots(kMaxPrivateSlots, kFilledPrivateSlots) > 0)
         return kJoinAccepted;
     if (free_slots(kMaxPublicSlots, kFilledPublicSlots) < 1) return kJoinRefusedFull;
     return kJoinAccepted;
@@ -94,7 +95,8 @@ uint32_t JoinDecision(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> reque
 
 }  // namespace
 
-bool IsOnlineRecordSenderAllowed(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> record, uint32_t sender) {
+bool IsOnlineRecordSenderAllowed(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> record,
+                                 uint32_t sender) {
     const auto kind = OnlineRecordKind(uint32_t(record->kind));
     if (kind == OnlineRecordKind::JoinRequest) return true;
     if (!CurrentSession(m)) {
@@ -119,7 +121,8 @@ bool IsOnlineRecordSenderAllowed(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRe
         case OnlineRecordKind::HeadsetState: {
             GuestPtr<SessionMember> about = MemberByXuid(g, m, RecordXuid(record));
             if (!about) return false;
-            return sender == uint32_t(about->peer_address) || IsFromHost(g, m, sender) || IsThisMachine(g, sender);
+            return sender == uint32_t(about->peer_address) || IsFromHost(g, m, sender) ||
+                   IsThisMachine(g, sender);
         }
         case OnlineRecordKind::LobbyReady:
             return IsFromMember(g, m, sender);
@@ -270,7 +273,8 @@ void OnMemberLeft(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> record, u
             GuestPtr<SessionMember> member(SessionGetMember(g, base, i));
             if (member && member->is_host == 0) SendRecord(g, record, member->peer_address);
         }
-        if (const uint32_t transport = GetCachedNetTransport(g); transport != 0) ServiceNetTransport(g, transport);
+        if (const uint32_t transport = GetCachedNetTransport(g); transport != 0)
+            ServiceNetTransport(g, transport);
     }
     GuestPtr<SessionMember> member(SessionFindMemberByXuid(g, base, RecordXuid(record)));
     if (!member) return;
@@ -292,7 +296,8 @@ void OnMemberValue(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> record, 
     if (!CurrentSession(m)) return;
     auto base = SessionBaseOf(m);
     const uint64_t xuid = RecordXuid(record);
-    if (xuid != uint64_t(m->own.xuid)) SessionSendMemberValue(g, base, xuid, Load8(PayloadAt(record, kAboutByte)));
+    if (xuid != uint64_t(m->own.xuid))
+        SessionSendMemberValue(g, base, xuid, Load8(PayloadAt(record, kAboutByte)));
     if (base->host == 0) return;
     for (int32_t i = 0; i < SessionCountMembers(g, base); ++i) {
         GuestPtr<SessionMember> member(SessionGetMember(g, base, i));

@@ -125,7 +125,8 @@ void LeaveStatsSession(Guest& g, OnlineManagerPtr m) {
     OnlineSessionPtr session = CurrentSession(m);
     if (!session || uint32_t(m->state) != kOnlineStatsOnly) return;
     FlushStatsWrites(g, m);
-    GuestPtr<SessionMember> member(SessionFindMemberById(g, SessionBaseOf(m), uint32_t(int32_t(m->user_index))));
+    GuestPtr<SessionMember> member(
+        SessionFindMemberById(g, SessionBaseOf(m), uint32_t(int32_t(m->user_index))));
     if (member) LeaveOnlineSession(g, session, member);
     EndOnlineSessionNow(g, session);
     DeleteOnlineSessionNow(g, session);

@@ -61,7 +61,8 @@ uint32_t UserGetName(uint32_t user, uint32_t buffer, uint32_t size) {
     if (GetSigninState(user) == kNotSignedIn) return kErrorNoSuchUser;
     std::lock_guard lock(g_users_mutex);
     const std::string& name = g_profiles[user].name;
-    for (uint32_t i = 0; i < size; ++i) Store8(buffer + i, i + 1 < size && i < name.size() ? uint8_t(name[i]) : 0);
+    for (uint32_t i = 0; i < size; ++i)
+        Store8(buffer + i, i + 1 < size && i < name.size() ? uint8_t(name[i]) : 0);
     return kErrorSuccess;
 }
 
