@@ -331,7 +331,8 @@ void HostOverlayDialog::PollGamepad() {
     for (size_t user = 0; user < 4; ++user) {
         const uint16_t newly = uint16_t(buttons[user] & ~prev_buttons_[user]);
         new_buttons_ |= newly;
-        if ((newly & kPadStart) && (prev_buttons_[user] & kPadBack) && (buttons[user] & kPadBack)) chord = true;
+        if ((newly & kPadStart) && (prev_buttons_[user] & kPadBack) && (buttons[user] & kPadBack))
+            chord = true;
         prev_buttons_[user] = buttons[user];
     }
     if (chord && Now() >= bind_suppression_end_) {
@@ -384,7 +385,9 @@ void HostOverlayDialog::RunFrame(ImGuiIO* io) {
             default:
                 break;
         }
+        // The page may have closed in this frame: the game gets its input and its frames back at once.
         SetInputBlocked(page_ != OverlayPage::Closed);
+        kel_pause::Set(page_ != OverlayPage::Closed);
         if (io) ImGui::End();
     } else if (!notice_.empty() && Now() <= notice_expiry_ && io) {
         DrawNotice();
@@ -393,7 +396,8 @@ void HostOverlayDialog::RunFrame(ImGuiIO* io) {
 
 // ---- the application's interface ----
 
-std::unique_ptr<KelHostOverlay> CreateKelHostOverlay(tern::ui::ImGuiDrawer* drawer, tern::ui::Window* window) {
+std::unique_ptr<KelHostOverlay> CreateKelHostOverlay(tern::ui::ImGuiDrawer* drawer,
+                                                     tern::ui::Window* window) {
     auto overlay = std::make_unique<KelHostOverlayImpl>(drawer, window);
     return overlay;
 }

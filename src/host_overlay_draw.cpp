@@ -23,15 +23,18 @@ void HostOverlayDialog::DrawPage(ImGuiIO& io) {
     row_height_ = ImGui::GetTextLineHeightWithSpacing();
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
-    ImGui::Begin("##kel_host_overlay", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::Begin(
+        "##kel_host_overlay", nullptr,
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
     switch (page_) {
         case OverlayPage::VideoSettings: {
             ImGui::TextUnformatted("Settings");
             for (int i = 0; i < kVideoRowCount; ++i) {
                 const char* label = i < kel_settings::kVideoSettingCount
                                         ? kel_settings::kVideoSettingRows[size_t(i)].label
-                                        : (i == 7 ? "Redefine Keys" : i == 8 ? "Close menu" : "Quit game");
+                                        : (i == 7   ? "Redefine Keys"
+                                           : i == 8 ? "Close menu"
+                                                    : "Quit game");
                 OverlayRow(label, VideoValueText(i), i == video_row_);
             }
             ImGui::TextUnformatted(
@@ -41,7 +44,7 @@ void HostOverlayDialog::DrawPage(ImGuiIO& io) {
         case OverlayPage::RedefineKeys: {
             ImGui::TextUnformatted("Redefine Keys");
             for (int i = 0; i < kKeyRowCount; ++i) {
-                const char* label = i == 0   ? "Rebind all keys"
+                const char* label = i == 0    ? "Rebind all keys"
                                     : i == 25 ? "Back"
                                               : kel_settings::kKeybindRows[size_t(i - 1)].label;
                 OverlayRow(label, KeyValueText(i), i == keys_row_);
@@ -56,7 +59,8 @@ void HostOverlayDialog::DrawPage(ImGuiIO& io) {
             const char* left = restart ? "Continue playing" : "NO";
             const char* right = restart ? "Restart now" : "YES";
             // Only the restart prompt answers the mouse.
-            const bool clicked_left = ImGui::Button(selection_ == 0 ? (std::string("[") + left + "]").c_str() : left);
+            const bool clicked_left =
+                ImGui::Button(selection_ == 0 ? (std::string("[") + left + "]").c_str() : left);
             ImGui::SameLine();
             const bool clicked_right =
                 ImGui::Button(selection_ == 1 ? (std::string("[") + right + "]").c_str() : right);
@@ -74,8 +78,8 @@ void HostOverlayDialog::DrawPage(ImGuiIO& io) {
 void HostOverlayDialog::DrawNotice() {
     ImGui::SetNextWindowPos(ImVec2(16.0f, 16.0f), ImGuiCond_Always);
     ImGui::Begin("##kel_host_notice", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs |
-                     ImGuiWindowFlags_NoSavedSettings);
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                     ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings);
     ImGui::TextUnformatted(notice_.c_str());
     ImGui::End();
 }

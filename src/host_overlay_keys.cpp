@@ -20,11 +20,17 @@ constexpr const char* kKeybindsSection = "keybinds";
 // codes (the sided ones are read instead).
 bool NeverCaptured(uint32_t vk) {
     switch (vk) {
-        case 16: case 17: case 18:  // generic Shift, Ctrl, Alt
-        case 27:                    // Escape
-        case 91: case 92:           // system keys
-        case 112: case 115: case 122:  // F1, F4, F11
-        case 164: case 165:         // Alt
+        case 16:
+        case 17:
+        case 18:  // generic Shift, Ctrl, Alt
+        case 27:  // Escape
+        case 91:
+        case 92:  // system keys
+        case 112:
+        case 115:
+        case 122:  // F1, F4, F11
+        case 164:
+        case 165:  // Alt
             return true;
         default:
             return false;
@@ -46,7 +52,8 @@ void HostOverlayDialog::LoadKeybinds() {
         if (list.empty()) {
             if (ini.empty()) ini = PrepareSettingsIni();
             char stored[256];
-            hostapi::GetPrivateProfileStringA(kKeybindsSection, row.flag, "", stored, sizeof(stored), ini.c_str());
+            hostapi::GetPrivateProfileStringA(kKeybindsSection, row.flag, "", stored, sizeof(stored),
+                                              ini.c_str());
             if (stored[0] == '\0') {
                 list = row.defaultKeys;
             } else if (std::string(stored) == kel_settings::kNoKeys) {
@@ -92,12 +99,13 @@ std::string HostOverlayDialog::KeyValueText(int row) const {
 std::string HostOverlayDialog::KeysFooter() const {
     if (capture_slot_ < 0) return "Enter/Left = primary, Right = alternate, then press a key. Esc returns.";
     const int target = CaptureTarget();
-    const char* label =
-        target >= 0 && target < kel_settings::kKeybindCount ? kel_settings::kKeybindRows[size_t(target)].label : "";
+    const char* label = target >= 0 && target < kel_settings::kKeybindCount
+                            ? kel_settings::kKeybindRows[size_t(target)].label
+                            : "";
     char text[256];
     if (rebind_all_) {
-        std::snprintf(text, sizeof(text), "Waiting for: %s (%d of %d).  Esc = skip, Backspace = clear.", label,
-                      rebind_index_ + 1, kel_settings::kKeybindCount);
+        std::snprintf(text, sizeof(text), "Waiting for: %s (%d of %d).  Esc = skip, Backspace = clear.",
+                      label, rebind_index_ + 1, kel_settings::kKeybindCount);
     } else {
         std::snprintf(text, sizeof(text), "Waiting for: %s (%s).  Esc = cancel, Backspace = clear.", label,
                       capture_slot_ == 0 ? "primary" : "alternate");
@@ -156,7 +164,8 @@ void HostOverlayDialog::KeysKey(int vertical, bool left, bool right, bool activa
 }
 
 void HostOverlayDialog::KeysPadActions() {
-    constexpr uint16_t kUp = 0x0001, kDown = 0x0002, kLeft = 0x0004, kRight = 0x0008, kA = 0x1000, kB = 0x2000;
+    constexpr uint16_t kUp = 0x0001, kDown = 0x0002, kLeft = 0x0004, kRight = 0x0008, kA = 0x1000,
+                       kB = 0x2000;
     if (capture_slot_ >= 0) {
         if (new_buttons_ & kB) ResetCapture();
         return;
@@ -225,7 +234,8 @@ void HostOverlayDialog::PollCapture(bool focused) {
                 taken = true;
             }
             if (!taken && pending_modifier_ != 0) {
-                const bool still_down = pending_modifier_ == 16 ? (down[160] || down[161]) : (down[162] || down[163]);
+                const bool still_down =
+                    pending_modifier_ == 16 ? (down[160] || down[161]) : (down[162] || down[163]);
                 if (!still_down) {
                     const char* name = pending_modifier_ == 16 ? "Shift" : "Ctrl";
                     pending_modifier_ = 0;

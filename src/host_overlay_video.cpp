@@ -17,7 +17,9 @@ constexpr int kRedefineKeysRow = 7;
 constexpr int kCloseMenuRow = 8;
 constexpr int kQuitGameRow = 9;
 
-const kel_settings::VideoSettingRow& VideoRow(int index) { return kel_settings::kVideoSettingRows[size_t(index)]; }
+const kel_settings::VideoSettingRow& VideoRow(int index) {
+    return kel_settings::kVideoSettingRows[size_t(index)];
+}
 
 // The older full-screen keys become display_mode before the first write adds a display_mode of its
 // own, so that the choice they stood for is not lost. False when the write failed.
@@ -26,7 +28,8 @@ bool MigrateLegacyDisplayMode(const std::string& ini) {
     if (!std::filesystem::exists(ini, ec)) return true;
     char mode[16], fullscreen[16], exclusive[16];
     hostapi::GetPrivateProfileStringA("display", "display_mode", "", mode, sizeof(mode), ini.c_str());
-    hostapi::GetPrivateProfileStringA("display", "fullscreen", "", fullscreen, sizeof(fullscreen), ini.c_str());
+    hostapi::GetPrivateProfileStringA("display", "fullscreen", "", fullscreen, sizeof(fullscreen),
+                                      ini.c_str());
     if (mode[0] != '\0' || fullscreen[0] == '\0') return true;
     hostapi::GetPrivateProfileStringA("display", "fullscreen_exclusive", "", exclusive, sizeof(exclusive),
                                       ini.c_str());
@@ -71,7 +74,8 @@ void HostOverlayDialog::VideoKey(int vertical, bool left, bool right, bool activ
 }
 
 void HostOverlayDialog::VideoPadActions() {
-    constexpr uint16_t kUp = 0x0001, kDown = 0x0002, kLeft = 0x0004, kRight = 0x0008, kA = 0x1000, kB = 0x2000;
+    constexpr uint16_t kUp = 0x0001, kDown = 0x0002, kLeft = 0x0004, kRight = 0x0008, kA = 0x1000,
+                       kB = 0x2000;
     if (new_buttons_ & kUp) VideoKey(-1, false, false, false);
     if (new_buttons_ & kDown) VideoKey(1, false, false, false);
     if (video_row_ < kel_settings::kVideoSettingCount) {
