@@ -27,5 +27,8 @@ void DestroyPresentationController(Guest& g, uint32_t controller);
 // A render object paired with its controller: destroys the controller, then
 // detaches and destroys the render object, and ends on `base_vtable`.
 void DestructPresentationPair(Guest& g, uint32_t object, uint32_t base_vtable);
+// The match session: its controller, both render objects, the ball's state
+// record and the ball; ends on `base_vtable`.
+void DestructMatchSession(Guest& g, uint32_t object, uint32_t base_vtable);
 
 }  // namespace title

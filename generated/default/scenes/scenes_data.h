@@ -21,6 +21,7 @@ constexpr uint32_t kVisualElementPropertyGuard = kSceneDataBase + 0x490;
 // The presentation objects' tables (slot 0: the deleting destructor).
 constexpr uint32_t kPresentationPairVtable = kSceneDataBase + 0x500;
 constexpr uint32_t kAppPresentationObjectVtable = kSceneDataBase + 0x510;
+constexpr uint32_t kMatchSessionVtable = kSceneDataBase + 0x520;
 
 // Scene texts: one 64-byte slot each (wide texts of at most 31 characters).
 constexpr uint32_t kSceneTexts = kSceneDataBase + 0x1000;
