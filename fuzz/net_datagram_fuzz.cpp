@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the network transport as one received datagram,
 // through the receive half of the service pass, then empties every receive
 // area with the take operations and hands the bytes to the voice parser
-// (which, with no voice engine started here, returns at once).
+// (which, with no voice engine started here, returns at once). Every record
+// taken goes through the record decoder when it is whole.
 // The first byte chooses the sender (a peer, a stranger on another port of
 // the peer's address, or this machine) and the ordered and record channels'
 // expected sequence; the rest is the datagram. The transport has no sockets,
@@ -15,6 +16,7 @@
 #include "generated/default/online/net_service_pass.h"
 #include "generated/default/online/net_transport.h"
 #include "generated/default/online/online_data.h"
+#include "generated/default/online/online_record.h"
 #include "generated/default/online/peer_records.h"
 #include "generated/default/online/voice_chat.h"
 #include "generated/default/users/title_lock.h"
@@ -40,6 +42,7 @@ struct Transport {
         out = world.Alloc(title::kNetSlotSize);
         out_length = world.Alloc(4);
         out_peer = world.Alloc(4);
+        record = world.Alloc(sizeof(title::OnlineRecord));
     }
     void WriteSender(uint32_t ipv4, uint32_t port) {
         std::memset(GuestToHost(sender), 0, sizeof(title::NetAddressRecord));
@@ -50,7 +53,7 @@ struct Transport {
     }
 
     Guest& guest;
-    uint32_t transport = 0, datagram = 0, sender = 0, out = 0, out_length = 0, out_peer = 0;
+    uint32_t transport = 0, datagram = 0, sender = 0, out = 0, out_length = 0, out_peer = 0, record = 0;
 };
 
 }  // namespace
@@ -85,9 +88,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         uint32_t taken =
             title::TakePeerReceivedMessage(g, layer, world.out, world.out_length, world.out_peer);
         taken |= title::TakePeerChannelMessage(g, layer, world.out, world.out_length, world.out_peer);
-        taken |= title::TakePeerRecord(g, layer, world.out, world.out_peer);
+        if (taken && Load32(world.out_length) > title::kNetSlotPayloadCapacity) std::abort();
+        if (title::TakePeerRecord(g, layer, world.out, world.out_peer, world.out_length) != 0) {
+            taken = 1;
+            const uint32_t length = Load32(world.out_length);
+            if (length > title::kNetSlotPayloadCapacity) std::abort();
+            if (title::IsWholeOnlineRecord(GuestToHost(world.out), length)) {
+                GuestPtr<title::OnlineRecord> record(world.record);
+                title::DecodeOnlineRecord(g, record, world.out);
+                if (uint32_t(record->kind) >= title::kOnlineRecordKindCount) std::abort();
+            }
+        }
         if (!taken) break;
-        if (Load32(world.out_length) > title::kNetSlotPayloadCapacity) std::abort();
     }
     title::ReceiveVoiceDatagram(g, world.datagram, uint16_t(length));
 

@@ -1,47 +1,405 @@
 #include "src/host_overlay.h"
 
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "runtime/input/input_system.h"
+#include "runtime/input/input_types.h"
+#include "runtime/logging/logging.h"
+#include "runtime/runtime.h"
 #include "runtime/ui/binds.h"
-#include "runtime/ui/imgui_drawer.h"
+#include "runtime/ui/virtual_key.h"
 #include "runtime/ui/window.h"
+#include "runtime/ui/windowed_app_context.h"
+#include "src/host_overlay_dialog.h"
+#include "src/host_pause.h"
+#include "src/host_restart.h"
 #include "src/host_settings.h"
+#include "src/live_menu.h"
 
 namespace {
 
-constexpr int64_t kInputOrder = 100000;
+constexpr int64_t kOverlayInputOrder = 100000;
+constexpr const char* kSettingsBindId = "bind_kel_host_settings";
+constexpr const char* kQuitBindId = "bind_kel_host_quit";
+constexpr const char* kOpenKeysMarker = "open-keys.flag";
 
-class HostOverlayDialog final : public tern::ui::ImGuiDialog, public tern::ui::WindowInputListener {
-  public:
-    using tern::ui::ImGuiDialog::ImGuiDialog;
-};
+// The debounce compares texts, so every source is one of these.
+constexpr const char* kSourceF1 = "F1";
+constexpr const char* kSourceChord = "Back+Start";
+constexpr const char* kSourceEscape = "ESC";
 
-class HostOverlay final : public KelHostOverlay {
+constexpr uint16_t kPadStart = 0x0010;
+constexpr uint16_t kPadBack = 0x0020;
+
+class KelHostOverlayImpl final : public KelHostOverlay {
   public:
-    HostOverlay(tern::ui::ImGuiDrawer* drawer, tern::ui::Window* window)
-        : drawer_(drawer), window_(window), dialog_(drawer) {
-        tern::ui::RegisterBind("bind_kel_host_settings", "F1", "Kel Talvane settings", [] {});
-        tern::ui::RegisterBind("bind_kel_host_quit", "Escape", "Kel Talvane quit", [] {});
-        if (window_) window_->AddInputListener(&dialog_, kInputOrder);
-        if (drawer_) drawer_->AddDialog(&dialog_);
+    KelHostOverlayImpl(tern::ui::ImGuiDrawer* drawer, tern::ui::Window* window)
+        : dialog_(new HostOverlayDialog(drawer, window)) {
+        if (drawer) drawer->AddDialog(dialog_);
     }
-    ~HostOverlay() override {
-        if (drawer_) drawer_->RemoveDialog(&dialog_);
-        if (window_) window_->RemoveInputListener(&dialog_);
-        tern::ui::UnregisterBind("bind_kel_host_settings");
-        tern::ui::UnregisterBind("bind_kel_host_quit");
+    ~KelHostOverlayImpl() override { delete dialog_; }
+    KelHostOverlayImpl(const KelHostOverlayImpl&) = delete;
+    KelHostOverlayImpl& operator=(const KelHostOverlayImpl&) = delete;
+
+    void ReloadSettings() override {
+        kel_settings::LoadSettingsIni();
+        dialog_->LoadVideoSettings();
+        dialog_->LoadKeybinds();
     }
-    void ReloadSettings() override { kel_settings::LoadSettingsIni(); }
 
   private:
-    tern::ui::ImGuiDrawer* drawer_;
-    tern::ui::Window* window_;
-    HostOverlayDialog dialog_;
+    HostOverlayDialog* dialog_;
 };
 
 }  // namespace
 
+// ---- construction ----
+
+HostOverlayDialog::HostOverlayDialog(tern::ui::ImGuiDrawer* drawer, tern::ui::Window* window,
+                                     HostOverlayEnvironment environment)
+    : tern::ui::ImGuiDialog(drawer), window_(window), env_(std::move(environment)) {
+    for (int i = 0; i < kel_settings::kVideoSettingCount; ++i) {
+        current_[size_t(i)] = kel_settings::kVideoSettingRows[size_t(i)].defaultIndex;
+    }
+    for (int i = 0; i < kel_settings::kKeybindCount; ++i) {
+        key_rows_[size_t(i)] = kel_settings::kKeybindRows[size_t(i)].defaultKeys;
+    }
+    LoadVideoSettings();
+    LoadKeybinds();
+    tern::ui::RegisterBind(kSettingsBindId, "F1", "Toggle Kel Talvane host video settings (Pellam-style)",
+                           [this] { OnSettingsBind(); });
+    tern::ui::RegisterBind(kQuitBindId, "Escape", "Open Kel Talvane quit prompt (Pellam-style)",
+                           [this] { OnQuitBind(); });
+    if (window_) window_->AddInputListener(this, kOverlayInputOrder);
+    Note("ctor");
+}
+
+HostOverlayDialog::~HostOverlayDialog() {
+    SetInputBlocked(false);
+    tern::ui::UnregisterBind(kSettingsBindId);
+    tern::ui::UnregisterBind(kQuitBindId);
+    if (window_) window_->RemoveInputListener(this);
+    if (imgui_drawer()) imgui_drawer()->RemoveDialog(this);
+}
+
+// ---- the world ----
+
+uint64_t HostOverlayDialog::Now() const {
+    if (env_.now_ms) return env_.now_ms();
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+
+bool HostOverlayDialog::KeyDown(uint32_t vk) const {
+    if (env_.key_down) return env_.key_down(vk);
+    return tern::ui::IsVirtualKeyDown(vk);
+}
+
+bool HostOverlayDialog::GameFocused() const {
+    if (env_.game_focused) return env_.game_focused();
+    return window_ && window_->native_handle() && window_->HasFocus();
+}
+
+PadRead HostOverlayDialog::ReadPads(std::array<uint16_t, 4>& buttons) {
+    if (env_.read_pads) return env_.read_pads(buttons);
+    tern::Runtime* runtime = tern::Runtime::instance();
+    if (!runtime) return PadRead::Unavailable;
+    tern::input::InputSystem* input = runtime->input_system();
+    if (!input || !window_ || !window_->HasActiveState() || !window_->HasFocus()) return PadRead::Unavailable;
+    std::unique_lock lock(HostInputMutex, std::try_to_lock);
+    if (!lock.owns_lock()) return PadRead::Busy;
+    for (uint32_t user = 0; user < 4; ++user) {
+        tern::input::X_INPUT_STATE state;
+        std::memset(&state, 0, sizeof(state));
+        input->GetStateForUI(user, &state);
+        buttons[user] = state.gamepad.buttons;  // be<> gives host order
+    }
+    return PadRead::Read;
+}
+
+void HostOverlayDialog::AskWindowToClose() {
+    if (env_.close_window) {
+        env_.close_window();
+        return;
+    }
+    if (window_ && window_->open_state() == tern::ui::Window::OpenState::kOpen) window_->RequestClose();
+}
+
+void HostOverlayDialog::Note(const std::string& text) const {
+    TERN_LOG_INFO("core", "host overlay: {} mode={}", text, int(page_));
+}
+
+std::string HostOverlayDialog::PrepareSettingsIni() {
+    std::error_code ec;
+    std::filesystem::create_directories(kel_settings::GetSettingsFolder(), ec);
+    return kel_settings::GetSettingsIniPath();
+}
+
+// ---- opening and closing ----
+
+bool HostOverlayDialog::Debounced(const char* source) {
+    const uint64_t now = Now();
+    if (last_toggle_source_ && std::strcmp(last_toggle_source_, source) == 0 &&
+        now - last_toggle_time_ < kDebounceMs) {
+        return true;
+    }
+    last_toggle_source_ = source;
+    last_toggle_time_ = now;
+    Note(source);
+    return false;
+}
+
+void HostOverlayDialog::OnSettingsBind() {
+    if (Now() >= bind_suppression_end_) Toggle(kSourceF1);
+}
+
+void HostOverlayDialog::OnQuitBind() {
+    if (Now() >= bind_suppression_end_) OnEscape();
+}
+
+void HostOverlayDialog::OpenVideoPage() {
+    LoadVideoSettings();
+    video_row_ = 0;
+    video_first_ = 0;
+    scale_line_logged_ = false;
+    quit_armed_ = false;
+    page_ = OverlayPage::VideoSettings;
+}
+
+void HostOverlayDialog::OpenKeysPage() {
+    LoadKeybinds();
+    keys_row_ = 0;
+    keys_first_ = 0;
+    ResetCapture();
+    page_ = OverlayPage::RedefineKeys;
+}
+
+void HostOverlayDialog::Toggle(const char* source) {
+    if (Debounced(source)) return;
+    if (page_ != OverlayPage::Closed) {
+        CloseMenu();
+        return;
+    }
+    OpenVideoPage();
+    // The settings editor leaves this marker to send the player straight to the key bindings.
+    std::error_code ec;
+    PrepareSettingsIni();
+    const std::filesystem::path marker = kel_settings::GetSettingsFolder() / kOpenKeysMarker;
+    if (!std::filesystem::exists(marker, ec)) return;
+    std::filesystem::remove(marker, ec);
+    OpenKeysPage();
+    Note("open-keys");
+}
+
+void HostOverlayDialog::OnEscape() {
+    if (Debounced(kSourceEscape)) return;
+    switch (page_) {
+        case OverlayPage::Closed:
+            page_ = OverlayPage::QuitPrompt;
+            selection_ = 0;
+            break;
+        case OverlayPage::RedefineKeys:
+            if (capture_slot_ < 0) {
+                ResetCapture();
+                page_ = OverlayPage::VideoSettings;
+            } else if (rebind_all_) {
+                AdvanceCapture();  // skips this input, leaving it as it was
+            } else {
+                ResetCapture();
+            }
+            break;
+        default:
+            CloseMenu();
+            break;
+    }
+}
+
+void HostOverlayDialog::CloseMenu() {
+    OverlayPage next = OverlayPage::Closed;
+    if (page_ == OverlayPage::VideoSettings || page_ == OverlayPage::RedefineKeys) {
+        for (int i = 0; i < kel_settings::kVideoSettingCount; ++i) {
+            const kel_settings::VideoSettingRow& row = kel_settings::kVideoSettingRows[size_t(i)];
+            if (current_[size_t(i)] != committed_[size_t(i)] &&
+                kel_settings::NeedsRestart(row.key, row.values[current_[size_t(i)]])) {
+                next = OverlayPage::RestartPrompt;
+                break;
+            }
+        }
+        CommitVideoChanges(true);
+    }
+    page_ = next;
+    selection_ = 0;
+    quit_armed_ = false;
+    ResetCapture();
+}
+
+void HostOverlayDialog::Confirm() {
+    if (selection_ == 0) {
+        CloseMenu();
+        return;
+    }
+    if (!window_ && !env_.close_window) return;
+    if (page_ == OverlayPage::RestartPrompt) {
+        const bool started = env_.start_restart ? env_.start_restart() : StartKelRestart();
+        if (!started) {
+            CloseMenu();
+            notice_ = "Restart failed. Your settings are saved for the next launch.";
+            notice_expiry_ = Now() + kNoticeMs;
+            return;
+        }
+    }
+    kel_pause::Shutdown();
+    AskWindowToClose();
+}
+
+void HostOverlayDialog::SetInputBlocked(bool blocked) {
+    if (blocked == input_blocked_) return;
+    tern::Runtime* runtime = tern::Runtime::instance();
+    if (!runtime || !runtime->input_system()) return;
+    std::lock_guard lock(HostInputMutex);
+    if (blocked) {
+        runtime->input_system()->AddUIInputBlocker();
+    } else {
+        runtime->input_system()->RemoveUIInputBlocker();
+    }
+    input_blocked_ = blocked;
+}
+
+// ---- window key events ----
+
+void HostOverlayDialog::OnKeyDown(tern::ui::KeyEvent& event) {
+    if (event.prev_state) return;  // auto-repeat
+    if (page_ == OverlayPage::RedefineKeys && capture_slot_ >= 0) {
+        event.handled = true;  // the capture polls the keyboard itself
+        return;
+    }
+    if (page_ == OverlayPage::Closed) return;
+    event.handled = true;
+    const uint32_t vk = event.virtual_key;
+    if (vk == tern::ui::kVkEscape) {
+        OnEscape();
+        return;
+    }
+    if (vk == tern::ui::kVkF1) {
+        Toggle(kSourceF1);
+        return;
+    }
+    int vertical = 0;
+    if (vk == tern::ui::kVkDown || vk == 'S') vertical = 1;
+    if (vk == tern::ui::kVkUp || vk == 'W') vertical = -1;
+    const bool left = vk == tern::ui::kVkLeft || vk == 'A';
+    const bool right = vk == tern::ui::kVkRight || vk == 'D';
+    const bool activate = vk == tern::ui::kVkSpace || vk == tern::ui::kVkReturn;
+    switch (page_) {
+        case OverlayPage::VideoSettings:
+            VideoKey(vertical, left, right, activate);
+            break;
+        case OverlayPage::RedefineKeys:
+            KeysKey(vertical, left, right, activate);
+            break;
+        default:
+            PromptKey(left, right, activate);
+            break;
+    }
+}
+
+void HostOverlayDialog::PromptKey(bool left, bool right, bool activate) {
+    if (right) {
+        selection_ = 1;
+    } else if (left) {
+        selection_ = 0;
+    }
+    if (activate) Confirm();
+}
+
+// ---- the frame ----
+
+void HostOverlayDialog::PollGamepad() {
+    new_buttons_ = 0;
+    std::array<uint16_t, 4> buttons{};
+    const PadRead read = ReadPads(buttons);
+    if (read == PadRead::Unavailable) {
+        prev_buttons_ = {};
+        return;
+    }
+    if (read == PadRead::Busy) return;
+    bool chord = false;
+    for (size_t user = 0; user < 4; ++user) {
+        const uint16_t newly = uint16_t(buttons[user] & ~prev_buttons_[user]);
+        new_buttons_ |= newly;
+        if ((newly & kPadStart) && (prev_buttons_[user] & kPadBack) && (buttons[user] & kPadBack))
+            chord = true;
+        prev_buttons_[user] = buttons[user];
+    }
+    if (chord && Now() >= bind_suppression_end_) {
+        Toggle(kSourceChord);
+        new_buttons_ = 0;
+    }
+}
+
+void HostOverlayDialog::PromptPadActions() {
+    constexpr uint16_t kPadLeft = 0x0004, kPadRight = 0x0008, kPadA = 0x1000, kPadB = 0x2000;
+    if (new_buttons_ & (kPadLeft | kPadRight)) selection_ = (new_buttons_ & kPadRight) ? 1 : 0;
+    if (new_buttons_ & kPadA) Confirm();
+    if (new_buttons_ & kPadB) CloseMenu();
+}
+
+void HostOverlayDialog::RunFrame(ImGuiIO* io) {
+    const bool focused = GameFocused();
+
+    const bool f1 = KeyDown(tern::ui::kVkF1);
+    const bool escape = KeyDown(tern::ui::kVkEscape);
+    if (f1 && !prev_f1_down_) Toggle(kSourceF1);
+    if (escape && !prev_escape_down_) OnEscape();
+    prev_f1_down_ = f1;
+    prev_escape_down_ = escape;
+
+    PollCapture(focused);
+    PollGamepad();
+
+    const bool open = page_ != OverlayPage::Closed;
+    SetInputBlocked(open);
+    kel_pause::Set(open);
+
+    if (open) {
+        if (io) {
+            io->WantCaptureMouse = true;
+            io->WantCaptureKeyboard = true;
+            DrawPage(*io);
+        }
+        switch (page_) {
+            case OverlayPage::VideoSettings:
+                VideoPadActions();
+                break;
+            case OverlayPage::RedefineKeys:
+                KeysPadActions();
+                break;
+            case OverlayPage::QuitPrompt:
+            case OverlayPage::RestartPrompt:
+                PromptPadActions();
+                break;
+            default:
+                break;
+        }
+        // The page may have closed in this frame: the game gets its input and its frames back at once.
+        SetInputBlocked(page_ != OverlayPage::Closed);
+        kel_pause::Set(page_ != OverlayPage::Closed);
+        if (io) ImGui::End();
+    } else if (!notice_.empty() && Now() <= notice_expiry_ && io) {
+        DrawNotice();
+    }
+}
+
+// ---- the application's interface ----
+
 std::unique_ptr<KelHostOverlay> CreateKelHostOverlay(tern::ui::ImGuiDrawer* drawer,
                                                      tern::ui::Window* window) {
-    return std::make_unique<HostOverlay>(drawer, window);
+    auto overlay = std::make_unique<KelHostOverlayImpl>(drawer, window);
+    return overlay;
 }
 
 void ReloadKelHostOverlaySettings(KelHostOverlay* overlay) {

@@ -52,6 +52,10 @@ class AchievementAwardTest : public test::GuestFixture {
             ui->side_choice[player] = side_words_[player];
             ui->controller[player] = int32_t(2 + player);
         }
+        // Made now: without a system event dispatcher here the manager's
+        // notification registration is reported, which the cases do not count.
+        GetOnlineManager(guest());
+        ClearReports();
     }
     void Patch(uint32_t address, PPCFunc* fn) {
         using namespace tern::memory;

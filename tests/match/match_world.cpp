@@ -101,6 +101,9 @@ void MatchWorld::BuildSlots() {
         ConstructPlayerSlot(guest(), GuestPtr<PlayerSlot>(slot), i);
         Store32(kTitleAppSlotPointers + 4 * i, slot);
     }
+    // Without a render manager each slot reports the render objects it could
+    // not make; the match tests count their own reports only.
+    ClearReports();
 }
 
 void MatchWorld::SetPadSides(int32_t pad0, int32_t pad1) {

@@ -4,6 +4,7 @@
 // another, and helpers to open serializers and make title strings.
 
 #include <string>
+#include <vector>
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/models/text_serializer.h"
@@ -45,6 +46,13 @@ class SerializerFixture : public GuestFixture {
     title::SerializerPtr OpenXml(const std::string& xml) {
         dir_.Write("fixture.xml", xml);
         return Open("fixture.xml", true);
+    }
+    // A reading serializer over a document that holds `values`, one attribute
+    // each, in this order: what a definition file amounts to for its reader.
+    title::SerializerPtr OpenValues(const std::vector<std::string>& values) {
+        std::string xml = "<definition>";
+        for (const std::string& v : values) xml += "<v a=\"" + v + "\"/>";
+        return OpenXml(xml + "</definition>");
     }
     void Close(title::SerializerPtr s) { title::DestroyTextSerializer(guest(), s); }
 

@@ -46,6 +46,11 @@ class PlayerStatsTest : public LeaderboardFixture {
         const uint32_t listener = Alloc(16);
         Store32(listener, table);
         cache()->listener = listener;
+        // The manager registers for system notifications when it is made; with
+        // no dispatcher in this world that is reported, which is not what the
+        // tests count.
+        GetOnlineManager(guest());
+        ClearReports();
     }
 
     // The online manager's current session, with an open platform handle.

@@ -114,7 +114,7 @@ TEST_F(FreeCameraTest, StickBytesSaturateAndANanProductGivesZero) {
 TEST_F(FreeCameraTest, AMissingPadOrAClearEnableBitLeavesTheMatrixAlone) {
     auto c = NewFree();
     Update(c.address());
-    auto view = NodeOf(c.address()).At(&CameraNode::view);
+    auto view = NodeOf(c.address()).At(&NodeTree::view);
     for (int i = 0; i < 16; ++i) view->m[i] = float(i + 1);
     Store32(kPadTable, 0);
     EXPECT_EQ(Update(c.address()), 0u);

@@ -51,11 +51,11 @@ class CameraFixture : public GameFolderFixture {
         test::PatchFunction(base(), address, fn);
     }
 
-    title::CameraNodePtr NewNode() {
-        auto node = New<title::CameraNode>();
-        std::memset(node.get(), 0, sizeof(title::CameraNode));
+    title::NodeTreePtr NewNode() {
+        auto node = New<title::NodeTree>();
+        std::memset(node.get(), 0, sizeof(title::NodeTree));
         for (int i = 0; i < 3; ++i) node->axes[4 * i] = 1.0f;
-        SetIdentity(node.At(&title::CameraNode::view));
+        SetIdentity(node.At(&title::NodeTree::view));
         return node;
     }
     static void SetIdentity(title::MatrixPtr m) {
@@ -68,11 +68,11 @@ class CameraFixture : public GameFolderFixture {
         return c;
     }
     uint32_t Update(uint32_t controller) {
-        auto node = title::CameraNodePtr(Load32(controller + 8));
+        auto node = title::NodeTreePtr(Load32(controller + 8));
         return title::CallVirtual<uint32_t>(guest(), controller, title::kCameraControllerUpdate,
-                                            node.At(&title::CameraNode::view), 1.0f);
+                                            node.At(&title::NodeTree::view), 1.0f);
     }
-    title::CameraNodePtr NodeOf(uint32_t controller) { return title::CameraNodePtr(Load32(controller + 8)); }
+    title::NodeTreePtr NodeOf(uint32_t controller) { return title::NodeTreePtr(Load32(controller + 8)); }
 };
 
 }  // namespace test

@@ -32,7 +32,7 @@ class ColoredQuad : public test::RenderObjectFixture {
         ConstructColoredQuadObject(guest(), quad);
         trees = GetNodeTreeTable(guest());
         for (int i = 0; i < 2; ++i) {
-            rigs[i] = New<CameraNode>();
+            rigs[i] = New<NodeTree>();
             for (int k = 0; k < 16; ++k) rigs[i]->projection.m[k] = float(100 * (i + 1) + k);
             rigs[i]->perspective = uint8_t(i);
         }
@@ -60,7 +60,7 @@ class ColoredQuad : public test::RenderObjectFixture {
 
     RenderObjectPtr quad;
     GuestPtr<NodeTreeTable> trees;
-    CameraNodePtr rigs[2];
+    NodeTreePtr rigs[2];
 };
 
 TEST_F(ColoredQuad, AFrameWithoutItsRecordMakesNoCallAndChangesNothing) {
@@ -109,9 +109,9 @@ TEST_F(ColoredQuad, AWrittenFrameDrawsTheBlackListBetweenItsOwnAndTheCamerasProj
         }
 
         // The camera's projection is the one left, with its perspective byte.
-        CameraNodePtr rig = rigs[c.alternate];
+        NodeTreePtr rig = rigs[c.alternate];
         EXPECT_EQ(QuadMatrixOf(DeviceMatrix(offsetof(GraphicsDevice, projection))),
-                  QuadMatrixOf(rig.At(&CameraNode::projection)));
+                  QuadMatrixOf(rig.At(&NodeTree::projection)));
         EXPECT_EQ(device_->perspective, rig->perspective);
         EXPECT_EQ(uint32_t(table->read_lock_count), 0u);
     }

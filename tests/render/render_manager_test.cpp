@@ -191,10 +191,9 @@ TEST_F(RenderManagerTest, StartUpMakesTargetsLayersAndRigs) {
         EXPECT_EQ(Layer(manager, i)->drawn, (i == 4 || i == 5) ? 0 : 1) << i;
     }
 
-    const int32_t kinds[] = {kFreeCameraKind, kMatchCameraKind, kFixedTiltCameraKind,
-                             kPadOrbitCameraKind};
+    const int32_t kinds[] = {kFreeCameraKind, kMatchCameraKind, kFixedTiltCameraKind, kPadOrbitCameraKind};
     for (uint32_t i = 0; i < 4; ++i) {
-        CameraNodePtr rig(manager->rigs[i]);
+        NodeTreePtr rig(manager->rigs[i]);
         ASSERT_TRUE(rig) << i;
         GuestPtr<CameraControllerBase> controller(rig->controller);
         ASSERT_TRUE(controller) << i;
@@ -209,8 +208,7 @@ TEST_F(RenderManagerTest, StartUpMakesTargetsLayersAndRigs) {
     ASSERT_TRUE(rig);
     EXPECT_EQ(uint32_t(rig->boundTree), uint32_t(manager->rigs[3]));
     EXPECT_EQ(uint32_t(rig->layer), uint32_t(manager->layers[9]));
-    EXPECT_NE(uint32_t(GuestPtr<CameraControllerBase>(CameraNodePtr(manager->rigs[3])->controller)->ramp),
-              0u)
+    EXPECT_NE(uint32_t(GuestPtr<CameraControllerBase>(NodeTreePtr(manager->rigs[3])->controller)->ramp), 0u)
         << "the orbit camera got its ramped quad";
 
     EXPECT_NE(uint32_t(manager->frame_data_handle), kNoRenderSlotHandle);
@@ -325,7 +323,7 @@ TEST_F(RenderManagerTest, TheColourConstantIsUploadedOnlyWhenItChanges) {
 
 TEST_F(RenderManagerTest, FrameViewPicksTheCameraFromTheRecord) {
     RenderManagerPtr manager = StartManager();
-    GuestPtr<MatchCamera> match(CameraNodePtr(manager->rigs[1])->controller);
+    GuestPtr<MatchCamera> match(NodeTreePtr(manager->rigs[1])->controller);
     auto listener = [] { return float(MatrixPtr(AudioListenerTransform(0))->m[0]); };
     GfxBeginFrame(guest());
 
@@ -395,7 +393,7 @@ TEST_F(RenderManagerTest, FrameViewPicksTheCameraFromTheRecord) {
     WriteFrameData(manager, chase(0, 1.0f));
     HandOver(manager);
     UpdateFrameView(guest(), manager);
-    CameraNodePtr rig2(manager->rigs[2]);
+    NodeTreePtr rig2(manager->rigs[2]);
     EXPECT_EQ(uint32_t(Table()->current_tree), rig2.address());
     EXPECT_EQ(float(rig2->ortho_width), LoadF32(kRigTwoProjection));
     EXPECT_EQ(float(rig2->ortho_height), LoadF32(kRigTwoProjection + 4));
@@ -470,7 +468,7 @@ TEST_F(RenderManagerTest, MissingSharedResourcesAreReportedAndLoadingGoesOn) {
 TEST_F(RenderManagerTest, SwappingTheRigsTreeLeavesNoPointerToADeletedParameter) {
     RenderManagerPtr manager = StartManager();
     NodeEffectRigPtr rig(Load32(kNodeEffectRigGlobal));
-    CameraNodePtr orbit_rig(manager->rigs[3]);
+    NodeTreePtr orbit_rig(manager->rigs[3]);
     GuestPtr<CameraControllerBase> orbit(orbit_rig->controller);
     const uint32_t first = orbit->ramp;
     ASSERT_NE(first, 0u);
@@ -479,14 +477,15 @@ TEST_F(RenderManagerTest, SwappingTheRigsTreeLeavesNoPointerToADeletedParameter)
 
     AttachNodeEffectRig(guest(), rig.address(), orbit_rig.address());
     EXPECT_NE(uint32_t(orbit->ramp), 0u);
-    EXPECT_EQ(Load32(orbit_rig.address() + 12), uint32_t(orbit->ramp)) << "the root owns the new quad, not the deleted one";
+    EXPECT_EQ(Load32(orbit_rig.address() + 12), uint32_t(orbit->ramp))
+        << "the root refers to the new quad, not the deleted one";
 
     AttachNodeEffectRig(guest(), rig.address(), 0);
     EXPECT_EQ(uint32_t(rig->boundTree), 0u);
     EXPECT_EQ(uint32_t(orbit->ramp), 0u);
     EXPECT_EQ(Load32(orbit_rig.address() + 12), 0u);
     // A camera that is not an orbit camera keeps its parameter.
-    CameraNodePtr match_rig(manager->rigs[1]);
+    NodeTreePtr match_rig(manager->rigs[1]);
     GuestPtr<CameraControllerBase> match(match_rig->controller);
     const uint32_t quad = AllocTracked(guest(), sizeof(RampedQuad));
     ConstructRampedQuad(guest(), RampedQuadPtr(quad));

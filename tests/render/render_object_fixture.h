@@ -4,34 +4,18 @@
 // manager singleton over a slot table and eleven constructed layers, for the
 // render-object class tests.
 
-#include <thread>
-#include <utility>
 
 #include "generated/default/gfx/draw_state.h"
-#include "generated/default/render/render_layer.h"
 #include "generated/default/render/render_manager.h"
 #include "generated/default/render/render_manager_data.h"
-#include "generated/default/render/render_slot_table.h"
-#include "generated/default/users/title_lock.h"
-#include "runtime/kernel/guest_thread_state.h"
 #include "tests/gfx/gfx_draw_fixture.h"
+#include "tests/support/render_fixture.h"
 
 namespace test {
 
-class RenderObjectFixture : public GfxDrawFixture {
+class RenderObjectFixture : public RenderFixtureOn<GfxDrawFixture> {
   protected:
     RenderObjectFixture() {
-        table = New<title::RenderSlotTable>();
-        title::InitRenderSlotTable(guest(), table);
-        manager = New<title::RenderManager>();
-        manager->slot_table = table.address();
-        manager->lock = title::CreateLock(guest());
-        for (uint32_t i = 0; i < title::kRenderLayerCount; ++i) {
-            auto layer = New<title::RenderLayer>();
-            title::ConstructRenderLayer(guest(), layer);
-            manager->layers[i] = layer.address();
-        }
-        manager->initialised = 1;
         Store32(title::render_manager_data::kRenderManagerGlobal, manager.address());
         for (int32_t format : {5, 13, 29}) {
             auto description = Description();
@@ -60,19 +44,6 @@ class RenderObjectFixture : public GfxDrawFixture {
     }
     uint32_t SlotState(uint32_t handle) { return table->states[handle & 0xFFFF]; }
 
-    // A host thread with its own guest context, running `body` until joined.
-    template <class Body>
-    std::thread GuestThread(Body body) {
-        return std::thread([this, body = std::move(body)]() mutable {
-            tern::kernel::GuestThreadState state(memory());
-            state.MakeCurrent();
-            Guest g{state.context(), base()};
-            body(g);
-        });
-    }
-
-    GuestPtr<title::RenderSlotTable> table;
-    GuestPtr<title::RenderManager> manager;
     uint32_t descriptions[32] = {};
 };
 

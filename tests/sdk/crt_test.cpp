@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,6 +166,39 @@ TEST_F(GuestRunTime, MathEntriesAtTheirImageAddresses) {
     uint32_t a = GuestText("abcd"), b = GuestText("____");
     EXPECT_EQ(title::CallGuest<uint32_t>(guest(), 0x8220f970, b, a, 4u), b);
     EXPECT_EQ(tern::memory::ReadGuestString(b), "abcd");
+}
+
+TEST_F(GuestRunTime, WideTextFunctions) {
+    using tern::memory::ReadGuestWide;
+    const uint32_t dest = Alloc(32);
+    // Narrow to wide: at most `count` characters; the terminator only when it fits.
+    std::memset(GuestToHost(dest), 0xFF, 32);
+    EXPECT_EQ(Mbstowcs(dest, GuestText("Caf\xE9"), 3), 3u);
+    EXPECT_EQ(Load16(dest + 6), 0xFFFFu) << "no terminator past the count";
+    EXPECT_EQ(Mbstowcs(dest, GuestText("Caf\xE9"), 10), 4u);
+    EXPECT_EQ(ReadGuestWide(dest), u"Caf\u00E9");
+    EXPECT_EQ(Mbstowcs(0, GuestText("four"), 0), 4u);
+    // Wide to narrow, characters above 0xFF as '?'.
+    const uint32_t narrow = Alloc(16);
+    EXPECT_EQ(Wcstombs(narrow, GuestWideText(u"a\u0416b"), 16), 3u);
+    EXPECT_EQ(tern::memory::ReadGuestString(narrow), "a?b");
+    EXPECT_EQ(Wcstombs(narrow, GuestWideText(u"xyz"), 2), 2u);
+    EXPECT_EQ(tern::memory::ReadGuestString(narrow, 2), "xy");
+
+    EXPECT_EQ(Wcslen(GuestWideText(u"")), 0u);
+    EXPECT_EQ(Wcslen(GuestWideText(u"abc")), 3u);
+    EXPECT_EQ(Wcscpy(dest, GuestWideText(u"ab")), dest);
+    EXPECT_EQ(Wcscat(dest, GuestWideText(u"cd")), dest);
+    EXPECT_EQ(ReadGuestWide(dest), u"abcd");
+    struct {
+        std::u16string a, b;
+        int32_t sign;
+    } cases[] = {{u"abc", u"abc", 0}, {u"abc", u"abd", -1}, {u"b", u"abc", 1},
+                 {u"ab", u"abc", -1}, {u"\uFFFF", u"a", 1}, {u"A", u"a", -1}};
+    for (const auto& c : cases) {
+        const int32_t r = Wcscmp(GuestWideText(c.a), GuestWideText(c.b));
+        EXPECT_EQ((r > 0) - (r < 0), c.sign);
+    }
 }
 
 }  // namespace

@@ -14,17 +14,19 @@
 
 namespace test {
 
-class RenderFixture : public GuestFixture {
+// Over any guest fixture (the graphics fixtures add a device to it).
+template <class Base>
+class RenderFixtureOn : public Base {
   protected:
-    RenderFixture() {
-        table = New<title::RenderSlotTable>();
-        title::InitRenderSlotTable(guest(), table);
-        manager = New<title::RenderManager>();
+    RenderFixtureOn() {
+        table = this->template New<title::RenderSlotTable>();
+        title::InitRenderSlotTable(this->guest(), table);
+        manager = this->template New<title::RenderManager>();
         manager->slot_table = table.address();
-        manager->lock = title::CreateLock(guest());
+        manager->lock = title::CreateLock(this->guest());
         for (uint32_t i = 0; i < title::kRenderLayerCount; ++i) {
-            auto layer = New<title::RenderLayer>();
-            title::ConstructRenderLayer(guest(), layer);
+            auto layer = this->template New<title::RenderLayer>();
+            title::ConstructRenderLayer(this->guest(), layer);
             manager->layers[i] = layer.address();
         }
         manager->initialised = 1;
@@ -36,9 +38,9 @@ class RenderFixture : public GuestFixture {
     template <class Body>
     std::thread GuestThread(Body body) {
         return std::thread([this, body = std::move(body)]() mutable {
-            tern::kernel::GuestThreadState state(memory());
+            tern::kernel::GuestThreadState state(this->memory());
             state.MakeCurrent();
-            Guest g{state.context(), base()};
+            Guest g{state.context(), this->base()};
             body(g);
         });
     }
@@ -46,5 +48,7 @@ class RenderFixture : public GuestFixture {
     GuestPtr<title::RenderSlotTable> table;
     GuestPtr<title::RenderManager> manager;
 };
+
+using RenderFixture = RenderFixtureOn<GuestFixture>;
 
 }  // namespace test

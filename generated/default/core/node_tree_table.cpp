@@ -67,7 +67,7 @@ uint32_t CreateNodeTree(Guest& g, GuestPtr<NodeTreeTable> table) {
     if (!place) return 0;
     uint32_t memory = AllocTracked(g, kNodeTreeSize);
     if (!memory) return 0;
-    uint32_t tree = ConstructNodeTree(g, memory);
+    uint32_t tree = ConstructNodeTree(g, memory).address();
     Store32(place, tree);
     table->tree_count = uint32_t(table->tree_count) + 1;
     if (table->current_tree == 0u) {

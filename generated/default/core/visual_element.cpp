@@ -204,12 +204,19 @@ uint32_t OnVisualElementMessage(Guest& g, GuestPtr<TitleVisualElement> e, uint32
 }
 TITLE_FUNCTION_SYNTHETIC(OnVisualElementMessage);
 
+uint32_t ProcessVisualElementMessage(Guest& g, GuestPtr<TitleVisualElement> e, uint32_t message) {
+    return OnVisualElementMessage(g, e, GuestPtr<xui::UiMessage>(message)->id);
+}
+TITLE_FUNCTION_SYNTHETIC(ProcessVisualElementMessage);
+
 namespace {
 const TitleDatum kVisualElementData[] = {
-    DatumU32("core: visual element vtable: delete", kVisualElementVtable,
+    // The framework reaches the element through operation 0 (its message map);
+    // its destroy function deletes it through operation 2.
+    DatumU32("core: visual element vtable: message map", kVisualElementVtable,
+             GuestAddressOf<&ProcessVisualElementMessage>(), DataOrigin::Chosen),
+    DatumU32("core: visual element vtable: delete", kVisualElementVtable + 8,
              GuestAddressOf<&DeleteTitleVisualElement>(), DataOrigin::Chosen),
-    DatumU32("core: visual element vtable: message", kVisualElementVtable + 4,
-             GuestAddressOf<&OnVisualElementMessage>(), DataOrigin::Chosen),
     DatumText("core: visual element missing cue format", kMissingCueFormat, "Sound cue not found: %s",
               DataOrigin::Chosen),
 };

@@ -38,5 +38,8 @@ uint32_t GetVisualElementPropDefaultB(Guest& g);
 uint32_t GetVisualElementPropDefaultC(Guest& g);
 constexpr uint32_t kVisualElementDefaults = 0x84670100 - 0x20;  // three values of 8 bytes, three built bytes
 uint32_t OnVisualElementMessage(Guest& g, GuestPtr<TitleVisualElement> element, uint32_t message);
+// Operation 0 of the element's table: the id of the UiMessage at `message`,
+// then OnVisualElementMessage.
+uint32_t ProcessVisualElementMessage(Guest& g, GuestPtr<TitleVisualElement> element, uint32_t message);
 
 }  // namespace title

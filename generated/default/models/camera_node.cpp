@@ -1,71 +1,130 @@
 #include "generated/default/models/camera_node.h"
 
+#include "generated/default/core/assert.h"
 #include "generated/default/gfx/graphics_device.h"
+#include "generated/default/models/models_data.h"
+#include "generated/default/title_data.h"
 
 namespace title {
 
-namespace {
-constexpr uint32_t kControllerRampWord = 4;
-constexpr uint32_t kControllerNodeWord = 8;
-constexpr uint32_t kControllerUpdateSlot = 1;
+using namespace models_data;
 
-void CameraNodeIdentity(Matrix44& m) {
+namespace {
+
+constexpr uint32_t kEffectParameterWord = 4;
+constexpr uint32_t kEffectNodeWord = 8;
+constexpr uint32_t kEffectUpdateSlot = 1;
+
+// Element (row, column) of a row-major matrix, translation in row 3.
+be<float>& Element(Matrix44& m, int row, int column) { return m.m[4 * row + column]; }
+
+void SetProjectionIdentity(Matrix44& m) {
+    const float zero = LoadF32(kFloatZero), one = LoadF32(kFloatOne);
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) m.m[r * 4 + c] = r == c ? 1.0f : 0.0f;
+        for (int c = 0; c < 4; ++c) Element(m, r, c) = r == c ? one : zero;
 }
 
-bool CameraNodeDepthSet() {
+// The graphics device's depth-convention byte; without a device, clear.
+bool DepthConventionSet() {
     const GraphicsDevicePtr device = TheGraphicsDevice();
     return device && device->leftHanded != 0;
 }
+
+void RefuseProjection(Guest& g, NodeTreePtr node) {
+    SetProjectionIdentity(node->projection);
+    AssertMsgValue(g, 0, kDegenerateProjectionFormat);
+}
+
 }  // namespace
 
-void AttachNodeTreeEffect(Guest&, CameraNodePtr node, uint32_t controller) {
-    node->controller = controller;
-    if (controller == 0) return;
-    node->root_controller = Load32(controller + kControllerRampWord);
-    Store32(controller + kControllerNodeWord, node.address());
+void AttachNodeTreeEffect(Guest&, NodeTreePtr node, uint32_t effect) {
+    // Detaching leaves the root nothing of the old effect's, which the effect
+    // side releases.
+    if (effect == 0) {
+        if (node->controller != 0u) node->root.controller = 0u;
+        node->controller = 0u;
+        return;
+    }
+    node->controller = effect;
+    node->root.controller = Load32(effect + kEffectParameterWord);
+    Store32(effect + kEffectNodeWord, node.address());
 }
 TITLE_FUNCTION(0x82121958, AttachNodeTreeEffect);
 
-void UpdateAttachedController(Guest& g, CameraNodePtr node) {
-    const uint32_t controller = node->controller;
-    if (controller == 0) return;
-    CallVirtual<uint32_t>(g, controller, kControllerUpdateSlot, node.At(&CameraNode::view), 1.0f);
+void UpdateAttachedController(Guest& g, NodeTreePtr node) {
+    const uint32_t effect = node->controller;
+    if (effect == 0) return;
+    CallVirtual<uint32_t>(g, effect, kEffectUpdateSlot, node.At(&NodeTree::view), LoadF32(kFloatOne));
 }
 TITLE_FUNCTION(0x82121970, UpdateAttachedController);
 
-void BuildViewFrame(Guest&, CameraNodePtr node) {
-    Matrix44& p = node->projection;
-    CameraNodeIdentity(p);
+void BuildViewFrame(Guest& g, NodeTreePtr node) {
     const float s = node->zoom, a = node->aspect, n = node->near_distance, f = node->far_distance;
-    if (n == f) return;
-    p.m[0] = s;
-    p.m[5] = s * a;
-    const bool depth_set = CameraNodeDepthSet();
-    const float d = depth_set ? f - n : n - f;
-    p.m[11] = depth_set ? 1.0f : -1.0f;
+    if (n == f) {
+        RefuseProjection(g, node);
+        return;
+    }
+    Matrix44& p = node->projection;
+    SetProjectionIdentity(p);
+    Element(p, 0, 0) = s;
+    Element(p, 1, 1) = s * a;
+    float d;
+    if (DepthConventionSet()) {
+        d = f - n;
+        Element(p, 2, 3) = LoadF32(kFloatOne);
+    } else {
+        d = n - f;
+        Element(p, 2, 3) = LoadF32(kReversedDepthSign);
+    }
     const float zz = f / d;
-    p.m[10] = zz;
-    p.m[14] = -(n * zz);
-    p.m[15] = 0.0f;
+    Element(p, 2, 2) = zz;
+    Element(p, 3, 2) = -(n * zz);
+    Element(p, 3, 3) = LoadF32(kFloatZero);
     node->perspective = 1;
 }
 TITLE_FUNCTION(0x821219a0, BuildViewFrame);
 
-void SetCameraOrthographic(Guest&, CameraNodePtr node, float width, float height, float near_z, float far_z) {
-    Matrix44& p = node->projection;
-    CameraNodeIdentity(p);
-    if (near_z == far_z || width == 0.0f || height == 0.0f) return;
+void SetCameraOrthographic(Guest& g, NodeTreePtr node, float width, float height, float near_z, float far_z) {
+    const float zero = LoadF32(kFloatZero), one = LoadF32(kFloatOne);
+    if (near_z == far_z || width == zero || height == zero) {
+        RefuseProjection(g, node);
+        return;
+    }
     node->ortho_width = width;
     node->ortho_height = height;
-    p.m[0] = 2.0f / width;
-    p.m[5] = 2.0f / height;
-    const float d = CameraNodeDepthSet() ? far_z - near_z : near_z - far_z;
-    p.m[10] = 1.0f / d;
-    p.m[14] = -(near_z / d);
+    Matrix44& p = node->projection;
+    for (auto& e : p.m) e = zero;
+    const float k = LoadF32(kOrthographicScale);
+    Element(p, 0, 0) = k / width;
+    Element(p, 1, 1) = k / height;
+    Element(p, 3, 3) = one;
+    if (DepthConventionSet()) {
+        const float d = far_z - near_z;
+        Element(p, 2, 2) = one / d;
+        Element(p, 3, 2) = -(near_z / d);
+    } else {
+        const float d = near_z - far_z;
+        Element(p, 2, 2) = one / d;
+        Element(p, 3, 2) = near_z / d;
+    }
     node->perspective = 0;
 }
 TITLE_FUNCTION(0x82121ab0, SetCameraOrthographic);
+
+namespace {
+using data_origin::C;
+// The near distance's float is also the light upload's rounding bias, and
+// the far distance's is the cue files' milliseconds per second (listed with
+// them, 1000).
+const TitleDatum kCameraNodeData[] = {
+    DatumF32("camera node: perspective x scale", kCameraXScale, 1.0f, C),
+    DatumF32("camera node: near distance", kCameraNear, 0.5f, C),
+    DatumF32("camera node: aspect factor", kCameraAspect, 1.77777779f, C),
+    DatumF32("camera node: orthographic scale", kOrthographicScale, 2.0f, C),
+    DatumText("camera node: degenerate projection", kDegenerateProjectionFormat,
+              "Camera projection refused: zero depth range or size", C),
+};
+TITLE_DATA_TABLE(kCameraNodeData);
+}  // namespace
 
 }  // namespace title

@@ -68,4 +68,31 @@ inline constexpr uint32_t kDistanceName = 0x82009f28;
 inline constexpr uint32_t kFirstOffsetKey = 0x82015460;
 inline constexpr uint32_t kSecondOffsetKey = 0x8201544c;
 
+// Transform nodes: the class table and the reports of a refused tree
+// definition (ours, beside the node's image area).
+inline constexpr uint32_t kTransformNodeVtable = 0x82015ea8;
+inline constexpr uint32_t kUnknownControllerFormat = 0x84015ec0;
+inline constexpr uint32_t kTreeTooDeepFormat = 0x84015f40;
+
+// Scene lights: the registry's global, the empty-name format (the
+// application core writes its text), the four kind keywords and the
+// definition file's path (the render manager writes it).
+inline constexpr uint32_t kSceneLightRegistryGlobal = 0x823aa244;
+inline constexpr uint32_t kEmptyNameFormat = 0x82004354;
+inline constexpr uint32_t kLightKindKeyword0 = 0x82015df8;
+inline constexpr uint32_t kLightKindKeyword1 = 0x82015dec;
+inline constexpr uint32_t kLightKindKeyword2 = 0x82015ddc;
+inline constexpr uint32_t kLightKindKeyword3 = 0x82015de4;
+inline constexpr uint32_t kFloatOne = 0x8200107c;
+
+// Camera nodes: construction values of the projection parameters, the
+// orthographic scale, the reversed depth sign and the refusal format.
+inline constexpr uint32_t kCameraXScale = 0x82009f68;
+inline constexpr uint32_t kCameraAspect = 0x82015d98;
+inline constexpr uint32_t kCameraNear = 0x820015a8;
+inline constexpr uint32_t kCameraFar = 0x820015cc;
+inline constexpr uint32_t kOrthographicScale = 0x82001590;
+inline constexpr uint32_t kReversedDepthSign = 0x82000de4;
+inline constexpr uint32_t kDegenerateProjectionFormat = 0x82014e74;
+
 }  // namespace title::models_data

@@ -2,33 +2,43 @@
 
 #include <cstring>
 
-#include "generated/default/models/transform_node.h"
+#include "generated/default/models/models_data.h"
 
 namespace title {
 
-namespace {
-// The transform-node part: the tree's root node with no children yet.
-constexpr uint32_t kTransformNodeOffset = 4;
-}  // namespace
+using namespace models_data;
 
-uint32_t ConstructNodeTree(Guest&, uint32_t memory) {
-    std::memset(GuestToHost(memory), 0, kNodeTreeSize);
-    // The view and spare matrices and the three axes start as identities.
-    constexpr uint32_t kIdentityMatrices[] = {160, 288};
-    for (uint32_t offset : kIdentityMatrices)
-        for (uint32_t i = 0; i < 4; ++i) StoreF32(memory + offset + 20 * i, 1.0f);
-    for (uint32_t i = 0; i < 3; ++i) StoreF32(memory + 356 + 16 * i, 1.0f);
-    Store8(memory + 352, 1);
-    Store8(memory + 416, 1);
-    return memory;
+NodeTreePtr ConstructNodeTree(Guest& g, NodeTreePtr node) {
+    // The projection, the orthographic size and the padding are not set
+    // below: cleared first, they read the same on every run.
+    std::memset(node.get(), 0, sizeof(NodeTree));
+    node->controller = 0u;
+    ConstructTransformNode(g, node.At(&NodeTree::root));
+    node->changed = 1;
+    node->perspective = 1;
+    node->zoom = LoadF32(kCameraXScale);
+    node->aspect = LoadF32(kCameraAspect);
+    node->near_distance = LoadF32(kCameraNear);
+    node->far_distance = LoadF32(kCameraFar);
+    {
+        StackBuffer local(g, sizeof(Matrix44));
+        MatrixPtr identity = local.As<Matrix44>();
+        MatrixInit(g, identity, MatrixModeIdentity);
+        node->view = *identity;
+        node->spare = *identity;
+    }
+    for (uint32_t r = 0; r < 3; ++r)
+        for (uint32_t c = 0; c < 3; ++c) node->axes[3 * r + c] = LoadF32(r == c ? kFloatOne : kFloatZero);
+    return node;
 }
 TITLE_FUNCTION(0x82121868, ConstructNodeTree);
 
-void DestroyNodeTree(Guest& g, uint32_t tree) {
-    // The root node owns its controller (a camera's ramp object): it goes with
-    // the tree, and the rest is left cleared.
-    DestroyTransformNode(g, tree + kTransformNodeOffset);
-    std::memset(GuestToHost(tree + kTransformNodeOffset), 0, kNodeTreeSize - kTransformNodeOffset);
+void DestroyNodeTree(Guest& g, NodeTreePtr node) {
+    // With an effect attached the root's controller is the effect's
+    // parameter, which the effect side releases: deleting it here as well
+    // would free it twice.
+    if (node->controller != 0u) node->root.controller = 0u;
+    DestroyTransformNode(g, node.At(&NodeTree::root));
 }
 TITLE_FUNCTION(0x82121950, DestroyNodeTree);
 

@@ -104,6 +104,14 @@ SerializerPtr DeleteTextSerializer(Guest& g, SerializerPtr s, uint32_t flags) {
 }
 TITLE_FUNCTION(0x82162f60, DeleteTextSerializer);
 
+bool SerializerExhausted(uint32_t serializer) {
+    SerializerPtr s(serializer);
+    if (!s || uint32_t(s->vtable) != kTextSerializerVtable) return false;
+    const TreeReaderPtr reader(uint32_t(s->reader));
+    // The reader drops its current node once the last attribute is handed out.
+    return !reader || reader->current == 0u;
+}
+
 int32_t ReadSerializedValue(Guest& g, SerializerPtr s) {
     StackBuffer value(g, 4);
     if (uint32_t text = ValueText(TakeAttribute(g, s))) crt::Sscanf(g, text, kValueFormat, value.address());

@@ -60,6 +60,12 @@ SerializerPtr DeleteSerializerBase(Guest& g, SerializerPtr s, uint32_t flags);
 // The base class's float read: always the zero constant.
 float SerializerBaseReadFloat(Guest& g, SerializerPtr s);
 
+// True when the serializer has nothing more to hand out: a text serializer
+// that does not read, or one past its last attribute. Any other serializer is
+// never taken as exhausted. Readers of counted entries use it to stop a count
+// that the file does not back.
+bool SerializerExhausted(uint32_t serializer);
+
 int32_t ReadSerializedValue(Guest& g, SerializerPtr s);
 int32_t ReadSerializedInt(Guest& g, SerializerPtr s);
 float ReadSerializedFloat(Guest& g, SerializerPtr s);

@@ -68,6 +68,22 @@ constexpr uint32_t kStatsPropertyTypeMessage = 0x84686ac0;
 constexpr uint32_t kStatsWriteFailedMessage = 0x84686b00;
 constexpr uint32_t kStatsRowCountMessage = 0x84686b40;
 
+// The online manager's virtual table (29 slots), the online library's
+// start-up parameters and the manager's report texts.
+constexpr uint32_t kOnlineManagerVtable = 0x8468b000;
+constexpr uint32_t kOnlineStartupParameters = 0x8468b080;  // two words
+constexpr uint32_t kOnlineStartupFailedMessage = 0x8468b100;
+constexpr uint32_t kOnlineRequestStateMessage = 0x8468b140;
+constexpr uint32_t kOnlineRecordKindMessage = 0x8468b180;
+constexpr uint32_t kOnlineNoSessionMessage = 0x8468b1c0;
+constexpr uint32_t kOnlineMemberLinkLostMessage = 0x8468b200;
+constexpr uint32_t kOnlineHeadsetMessage = 0x8468b240;
+constexpr uint32_t kOnlineEmptySessionMessage = 0x8468b280;
+constexpr uint32_t kOnlineGaveUpMessage = 0x8468b2c0;
+constexpr uint32_t kOnlineRecordDroppedMessage = 0x8468b300;
+constexpr uint32_t kOnlineTitleAddressText = 0x8468b340;
+constexpr uint32_t kOnlineStatsWritesText = 0x8468b360;
+
 // The value of kThisMachineAddress: 0.0.0.0, the unspecified address, which
 // no datagram ever comes from and no peer is ever reached at.
 constexpr uint32_t kThisMachineAddressValue = 0x00000000;

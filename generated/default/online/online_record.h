@@ -49,4 +49,16 @@ uint32_t OnlineRecordWireSize(Guest& g, GuestPtr<OnlineRecord> record);
 // bytes); after an unknown kind's 4 bytes it reports and writes nothing more.
 void EncodeOnlineRecord(Guest& g, GuestPtr<OnlineRecord> record, uint32_t destination);
 
+// Copies the kind and the kind's payload bytes from the wire at `wire`; an
+// unknown kind is reported and copies nothing more. Gives the record.
+GuestPtr<OnlineRecord> DecodeOnlineRecord(Guest& g, GuestPtr<OnlineRecord> record, uint32_t wire);
+// True when `length` received bytes hold a whole record: a known kind and at
+// least the kind's wire size (longer is fine: the rest is not read).
+bool IsWholeOnlineRecord(const uint8_t* wire, uint32_t length);
+// Report a record of another kind and give the record.
+GuestPtr<OnlineRecord> RecordAsArbitrationDone(Guest& g, GuestPtr<OnlineRecord> record);
+GuestPtr<OnlineRecord> RecordAsHeadsetState(Guest& g, GuestPtr<OnlineRecord> record);
+// Reports through AssertMsg when the record is not of `kind`; true when it is.
+bool ExpectOnlineRecordKind(Guest& g, GuestPtr<OnlineRecord> record, OnlineRecordKind kind);
+
 }  // namespace title

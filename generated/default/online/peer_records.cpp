@@ -63,8 +63,10 @@ void QueueOneShot(Guest& g, NetLayerPtr layer, GuestPtr<OnlineRecord> record, ui
     layer->outgoing_destinations[free_slot] = destination;
 }
 
-void CopyPayload(Guest& g, const NetSlot& slot, uint32_t out) {
-    std::memcpy(GuestToHost(out), slot.payload, SlotPayloadLength(g, slot));
+void CopyPayload(Guest& g, const NetSlot& slot, uint32_t out, uint32_t out_length) {
+    const uint32_t length = SlotPayloadLength(g, slot);
+    std::memcpy(GuestToHost(out), slot.payload, length);
+    if (out_length != 0) Store32(out_length, length);
 }
 
 }  // namespace
@@ -80,12 +82,12 @@ void QueuePeerRecord(Guest& g, NetLayerPtr layer, GuestPtr<OnlineRecord> record,
     Unlock(g, layer->send_lock);
 }
 
-uint32_t TakePeerRecord(Guest& g, NetLayerPtr layer, uint32_t out, uint32_t out_sender) {
+uint32_t TakePeerRecord(Guest& g, NetLayerPtr layer, uint32_t out, uint32_t out_sender, uint32_t out_length) {
     Lock(g, layer->receive_lock, 1);
     for (uint32_t i = 0; i < kNetSlotCount; ++i) {
         NetSlot& slot = layer->incoming_records[i];
         if (slot.type == kFreeNetSlot) continue;
-        CopyPayload(g, slot, out);
+        CopyPayload(g, slot, out, out_length);
         Store32(out_sender, layer->incoming_senders[i]);
         slot.type = kFreeNetSlot;
         Unlock(g, layer->receive_lock);
@@ -98,7 +100,7 @@ uint32_t TakePeerRecord(Guest& g, NetLayerPtr layer, uint32_t out, uint32_t out_
         for (NetSlot& slot : channel.receive) {
             if (slot.type == kFreeNetSlot || slot.sequence != channel.expected) continue;
             Store32(out_sender, peer->address.ipv4);
-            CopyPayload(g, slot, out);
+            CopyPayload(g, slot, out, out_length);
             slot.type = kFreeNetSlot;
             slot.sequence = kFreeNetSlot;
             channel.expected = NextSequence(channel.expected);

@@ -17,7 +17,9 @@ namespace title {
 void QueuePeerRecord(Guest& g, NetLayerPtr layer, GuestPtr<OnlineRecord> record, uint32_t destination);
 // 1 when an encoded record was copied to `out` (room for 1020 bytes) and its
 // sender's IPv4 address stored in the word at `out_sender`; one-shot records
-// come before any peer's.
-uint32_t TakePeerRecord(Guest& g, NetLayerPtr layer, uint32_t out, uint32_t out_sender);
+// come before any peer's. The bytes copied go to the word at `out_length`
+// when it is not 0: a record may have come shorter than its kind needs.
+uint32_t TakePeerRecord(Guest& g, NetLayerPtr layer, uint32_t out, uint32_t out_sender,
+                        uint32_t out_length = 0);
 
 }  // namespace title

@@ -34,7 +34,7 @@ void SetRampedFields(RampedValuePtr r, float value, float limit, float accelerat
 }
 
 void CopyNodeAxes(CameraControllerPtr c) {
-    auto node = CameraNodePtr(c->base.node);
+    auto node = NodeTreePtr(c->base.node);
     for (int i = 0; i < 3; ++i) {
         c->right[i] = float(node->axes[i]);
         c->up[i] = float(node->axes[3 + i]);
@@ -43,7 +43,7 @@ void CopyNodeAxes(CameraControllerPtr c) {
 }
 
 void WriteNodeAxesFromView(CameraControllerPtr c, MatrixPtr m) {
-    auto node = CameraNodePtr(c->base.node);
+    auto node = NodeTreePtr(c->base.node);
     const float one = LoadF32(data::kFloatUnit);
     for (int k = 0; k < 3; ++k) {
         const float a = m->m[k], b = m->m[k + 4], d = m->m[k + 8];
@@ -74,12 +74,12 @@ uint32_t NewRampObject(Guest& g, bool quad) {
 }
 
 // The ramp object a controller makes on its first update. The bound node's root
-// owns it (destroying the tree deletes it), as it owns one bound with the
-// controller; without that hand-over every rig would lose it at teardown.
+// refers to it as it does to one bound with the controller; the effect side
+// owns it (the render manager releases every camera's at teardown).
 void MakeOwnedRampObject(Guest& g, CameraControllerPtr c, bool quad) {
     CallVirtual(g, c.address(), kCameraControllerSetRamp, NewRampObject(g, quad));
-    CameraNodePtr node(c->base.node);
-    if (node && node->root_controller == 0u) node->root_controller = c->base.ramp;
+    NodeTreePtr node(c->base.node);
+    if (node && node->root.controller == 0u) node->root.controller = c->base.ramp;
 }
 
 void WriteCommonRampDefaults(CameraControllerPtr c, uint32_t ramp, const CameraRampDefaults& d) {
@@ -399,8 +399,8 @@ uint32_t UpdateFixedTiltCamera(Guest& g, FixedTiltCameraPtr c, MatrixPtr, float)
     const float s = c->scale;
     MatrixSetTransform(g, step, MatrixModeScale, s, s, s);
     MatrixMultiplyInPlace(g, matrix, step);
-    auto node = CameraNodePtr(c->camera.base.node);
-    std::memcpy(node.At(&CameraNode::view).get(), matrix.get(), sizeof(Matrix44));
+    auto node = NodeTreePtr(c->camera.base.node);
+    std::memcpy(node.At(&NodeTree::view).get(), matrix.get(), sizeof(Matrix44));
     node->changed = 1;
     return 1;
 }

@@ -33,7 +33,7 @@ inline constexpr uint32_t kCameraControllerEnabled = 2;
 struct CameraControllerBase {
     be<uint32_t> vtable;
     be<uint32_t> ramp;  // RampedTriple or RampedQuad; not owned
-    be<uint32_t> node;  // the bound CameraNode
+    be<uint32_t> node;  // the bound NodeTree
     be<uint32_t> kind;
     be<uint32_t> flags;
 };

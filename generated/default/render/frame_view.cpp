@@ -27,17 +27,17 @@ void SetLayerDrawn(RenderManagerPtr manager, uint32_t index, bool drawn) {
 }
 
 // The camera node the table uses now: its alternate one while that is chosen.
-CameraNodePtr ActiveRig(GuestPtr<NodeTreeTable> table) {
-    return CameraNodePtr(table->flag ? table->alternate_tree : table->current_tree);
+NodeTreePtr ActiveRig(GuestPtr<NodeTreeTable> table) {
+    return NodeTreePtr(table->flag ? table->alternate_tree : table->current_tree);
 }
 
 // Sets the rig's view and projection and uploads the eye it implies.
-void UseRigView(Guest& g, CameraNodePtr rig, MatrixPtr inverse, FloatPtr eye, FloatPtr origin) {
+void UseRigView(Guest& g, NodeTreePtr rig, MatrixPtr inverse, FloatPtr eye, FloatPtr origin) {
     render_services::BuildCameraView(g, rig);
     render_services::UpdateCameraController(g, rig);
-    GfxSetViewMatrix(g, rig.At(&CameraNode::view));
-    GfxSetProjectionMatrix(g, rig.At(&CameraNode::projection), rig->perspective);
-    MatrixInverse(g, inverse, rig.At(&CameraNode::view));
+    GfxSetViewMatrix(g, rig.At(&NodeTree::view));
+    GfxSetProjectionMatrix(g, rig.At(&NodeTree::projection), rig->perspective);
+    MatrixInverse(g, inverse, rig.At(&NodeTree::view));
     Vec4Transform(g, eye, inverse, origin);
     GfxSetLightingConstants(g, eye);
 }
@@ -128,7 +128,7 @@ void UpdateFrameView(Guest& g, RenderManagerPtr manager) {
                 MatrixInverse(g, inverse, record.At(&RenderManagerFrameData::view));
                 Vec4Transform(g, eye, inverse, origin);
                 GfxSetLightingConstants(g, eye);
-            } else if (CameraNodePtr rig{table->alternate_tree}) {
+            } else if (NodeTreePtr rig{table->alternate_tree}) {
                 UseRigView(g, rig, inverse, eye, origin);
             }
         } else {
@@ -141,7 +141,7 @@ void UpdateFrameView(Guest& g, RenderManagerPtr manager) {
             if (!table->flag) {
                 const int32_t view_mode = int32_t(uint32_t(manager->view_mode));
                 if (view_mode == 0) {
-                    CameraNodePtr rig(manager->rigs[1]);
+                    NodeTreePtr rig(manager->rigs[1]);
                     AssertMsg(g, bool(rig), kRigOneMissingMessage);
                     if (rig) {
                         table->current_tree = rig.address();
@@ -154,7 +154,7 @@ void UpdateFrameView(Guest& g, RenderManagerPtr manager) {
                         render_services::BuildCameraView(g, rig);
                     }
                 } else if (view_mode == 1) {
-                    CameraNodePtr rig(manager->rigs[2]);
+                    NodeTreePtr rig(manager->rigs[2]);
                     AssertMsg(g, bool(rig), kRigTwoMissingMessage);
                     if (rig) {
                         table->current_tree = rig.address();
@@ -164,7 +164,7 @@ void UpdateFrameView(Guest& g, RenderManagerPtr manager) {
                     }
                 }
             }
-            if (CameraNodePtr rig = ActiveRig(table)) UseRigView(g, rig, inverse, eye, origin);
+            if (NodeTreePtr rig = ActiveRig(table)) UseRigView(g, rig, inverse, eye, origin);
         }
         keep_view = record->keepView != 0;
     }

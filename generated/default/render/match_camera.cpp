@@ -201,7 +201,7 @@ GuestPtr<MatchCameraSettingsHandler> OnMatchCameraSettingAttribute(
     } else if (std::strcmp(text, kYawAttribute) == 0) {
         apply_ramped(camera.At(&CameraController::yaw), offsetof(RampedTriple, angle_y));
     } else if (std::strcmp(text, kZoomAttribute) == 0) {
-        if (c->camera.base.node != 0u) CameraNodePtr(c->camera.base.node)->zoom = ParseFloatText(g, value);
+        if (c->camera.base.node != 0u) NodeTreePtr(c->camera.base.node)->zoom = ParseFloatText(g, value);
     } else if (std::strcmp(text, kOffsetHeightAttribute) == 0) {
         if (ramp) RampedQuadPtr(ramp)->second_offset[1] = ParseFloatText(g, value);
     }

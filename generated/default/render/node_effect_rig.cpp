@@ -117,8 +117,9 @@ void AttachNodeEffectRig(Guest& g, uint32_t slot, uint32_t tree) {
     const uint32_t quad = AllocTracked(g, sizeof(RampedQuad));
     if (quad != 0) ConstructRampedQuad(g, RampedQuadPtr(quad));
     CallVirtual(g, effect, kEffectSetRampSlot, quad);
-    // The tree's root owns the camera's ramp object: destroying the tree, or
-    // the next hand-over above, deletes it.
+    // The tree's root refers to the camera's ramp object, which the effect
+    // side owns: the next hand-over above, or the render manager's teardown,
+    // deletes it.
     if (quad != 0 && Load32(tree + kTreeRootControllerOffset) == 0)
         Store32(tree + kTreeRootControllerOffset, quad);
     if (quad != 0) {

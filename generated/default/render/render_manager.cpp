@@ -77,7 +77,7 @@ void WriteInitialFrameData(Guest& g, RenderManagerPtr manager) {
 
 void BindToRig(Guest& g, RenderManagerPtr manager, uint32_t rig, uint32_t controller) {
     const uint32_t tree = manager->rigs[rig];
-    if (tree != 0 && controller != 0) AttachNodeTreeEffect(g, CameraNodePtr(tree), controller);
+    if (tree != 0 && controller != 0) AttachNodeTreeEffect(g, NodeTreePtr(tree), controller);
 }
 
 void SetUpCameraRigs(Guest& g, RenderManagerPtr manager) {
@@ -113,6 +113,22 @@ void SetUpCameraRigs(Guest& g, RenderManagerPtr manager) {
     }
     AssertMsg(g, manager->rigs[1] != 0u, kRigOneMissingMessage);
     table->current_tree = manager->rigs[1];
+}
+
+// The cameras' parameters belong to the effects, which never delete them and
+// whose camera nodes leave them alone: each is deleted here, once, before the
+// node-tree table deletes the effects and the nodes. The orbit camera's is
+// already gone with the node effect rig.
+void ReleaseCameraParameters(Guest& g, GuestPtr<NodeTreeTable> table) {
+    GuestPtr<PtrArray> effects = table.At(&NodeTreeTable::slot_objects);
+    if (effects->data == 0u) return;
+    for (uint32_t i = 0; i < uint32_t(effects->count) && i < kNodeTreeSlots; ++i) {
+        GuestPtr<CameraControllerBase> effect(Load32(PtrArrayGet(g, effects, i)));
+        if (!effect || effect->ramp == 0u) continue;
+        const uint32_t parameter = effect->ramp;
+        effect->ramp = 0u;
+        CallVirtual(g, parameter, kRampedParameterDelete, 1u);
+    }
 }
 
 void CreateTarget(Guest& g, RenderManagerPtr manager, uint32_t index, uint32_t width, uint32_t height) {
@@ -206,7 +222,10 @@ void DestroyRenderManager(Guest& g, RenderManagerPtr manager) {
         DestroyNodeEffectRig(g, rig);
         FreeTracked(g, rig.address());
     }
-    if (GuestPtr<NodeTreeTable> table = GetNodeTreeTable(g)) ClearNodeTreeTable(g, table);
+    if (GuestPtr<NodeTreeTable> table = GetNodeTreeTable(g)) {
+        ReleaseCameraParameters(g, table);
+        ClearNodeTreeTable(g, table);
+    }
     DestroyNodeTreeTable(g);
 
     RenderSlotTablePtr table(manager->slot_table);
@@ -223,7 +242,7 @@ void DestroyRenderManager(Guest& g, RenderManagerPtr manager) {
     if (SceneLightRegistryPtr registry = ExistingSceneLightRegistry()) {
         DestroySceneLightRegistry(g, registry);
         FreeTracked(g, registry.address());
-        Store32(kSceneLightRegistryGlobal, 0);
+        Store32(models_data::kSceneLightRegistryGlobal, 0);
     }
     DestroyLock(g, manager->lock);
     manager->lock = 0u;

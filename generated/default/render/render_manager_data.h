@@ -50,11 +50,13 @@ inline constexpr uint32_t kSharedTextureMissingMessage = 0x840dd100;
 inline constexpr uint32_t kNoControllerMessage = 0x840dd140;
 inline constexpr uint32_t kRigTwoMissingMessage = 0x840dd180;
 
+// The light definition file's path, an image text.
+inline constexpr uint32_t kTransformTreePath = 0x8200fcdc;
+
 // Our region: names and paths.
 inline constexpr uint32_t kTargetNames = 0x840dd200;      // 5 text pointers
 inline constexpr uint32_t kTargetNameTexts = 0x840dd220;  // 5 texts of 32 bytes
 inline constexpr uint32_t kMatchCameraSettingsPath = 0x840dd2c0;
-inline constexpr uint32_t kTransformTreePath = 0x840dd300;
 inline constexpr uint32_t kSharedFontPathPointer = 0x840dd340;
 inline constexpr uint32_t kSharedFontPath = 0x840dd344;
 inline constexpr uint32_t kSharedFontGlobal = 0x840dd380;  // BitmapFont*

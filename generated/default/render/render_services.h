@@ -25,10 +25,10 @@ inline void HandListenerView(Guest& g, MatrixPtr view) { SetAudioListener(g, 0, 
 inline void StepSceneLights(Guest& g, SceneLightRegistryPtr registry, float step) {
     CallGuest(g, GuestAddressOf<&UpdateSceneLights>(), registry, step);
 }
-inline void BuildCameraView(Guest& g, CameraNodePtr node) {
+inline void BuildCameraView(Guest& g, NodeTreePtr node) {
     CallGuest(g, GuestAddressOf<&BuildViewFrame>(), node);
 }
-inline void UpdateCameraController(Guest& g, CameraNodePtr node) {
+inline void UpdateCameraController(Guest& g, NodeTreePtr node) {
     CallGuest(g, GuestAddressOf<&UpdateAttachedController>(), node);
 }
 

@@ -10,16 +10,21 @@
 namespace title {
 
 struct MatchSession {
-    uint8_t object0[12];
-    be<uint32_t> ball_state;  // +12: the ball's 64-byte state record (registered as the session record)
-    uint8_t object16[4];
-    be<uint32_t> ball;  // +20: Ball
-    uint8_t object24[4];
+    be<uint32_t> vtable;
+    be<uint32_t> render_object;   // +4: drawn on layer 4
+    be<uint32_t> controller;      // +8: its presentation controller
+    be<uint32_t> ball_state;      // +12: the ball's 64-byte state record (registered as the session record)
+    be<uint32_t> word16;          // zeroed by the constructor
+    be<uint32_t> ball;            // +20: Ball
+    be<uint32_t> render_object2;  // +24: drawn on layer 6
 };
 static_assert(sizeof(MatchSession) == 28);
 static_assert(offsetof(MatchSession, ball_state) == 12);
 static_assert(offsetof(MatchSession, ball) == 20);
 
 inline constexpr uint32_t kMatchSessionRecordSize = 64;
+inline constexpr uint32_t kBallStateFlagOffset = 44;
+
+GuestPtr<MatchSession> ConstructMatchSession(Guest& g, GuestPtr<MatchSession> session);
 
 }  // namespace title

@@ -46,6 +46,9 @@ struct OverlaySceneInit {
 static_assert(sizeof(OverlaySceneInit) == 16);
 
 constexpr uint32_t kSceneHandleCount = 23;
+// Scene-handle slots by the scene they hold.
+constexpr uint32_t kBaseSceneSlot = 0;      // baseSceneHandle: the base scene and front-end skin
+constexpr uint32_t kLoadingSceneSlot = 20;  // loadingSceneHandle: animated while progress is saved
 constexpr int32_t kNoController = 99;
 constexpr uint32_t kNoSide = 2;
 

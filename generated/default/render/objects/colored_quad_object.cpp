@@ -86,9 +86,9 @@ void RenderColoredQuad(Guest& g, ColoredQuadObjectPtr object, uint32_t) {
 
     GuestPtr<NodeTreeTable> trees = GetNodeTreeTable(g);
     if (!trees) return;
-    CameraNodePtr rig(trees->flag == 0 ? trees->current_tree : trees->alternate_tree);
+    NodeTreePtr rig(trees->flag == 0 ? trees->current_tree : trees->alternate_tree);
     // No rig to take the projection from: the quad's own stays.
-    if (rig) GfxSetProjectionMatrix(g, rig.At(&CameraNode::projection), rig->perspective);
+    if (rig) GfxSetProjectionMatrix(g, rig.At(&NodeTree::projection), rig->perspective);
 }
 TITLE_FUNCTION(0x820dfc08, RenderColoredQuad);
 

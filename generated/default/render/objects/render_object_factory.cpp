@@ -7,6 +7,7 @@
 #include "generated/default/render/objects/digit_display_object.h"
 #include "generated/default/render/objects/objects_data.h"
 #include "generated/default/render/objects/placed_model_object.h"
+#include "generated/default/render/objects/player_figure_object.h"
 #include "generated/default/render/objects/posed_model_object.h"
 #include "generated/default/render/objects/scene_model_object.h"
 #include "generated/default/render/objects/textured_band_object.h"
@@ -30,7 +31,7 @@ uint32_t FactoryConstructor() {
 const RenderObjectClass kRenderObjectClasses[kRenderObjectClassCount] = {
     {kClassNames[0], 40, &FactoryConstructor<&ConstructPlacedModelObject>},
     {kClassNames[1], 52, &FactoryConstructor<&ConstructWeightedModelObject>},
-    {kClassNames[2], 288, nullptr},
+    {kClassNames[2], 288, &FactoryConstructor<&ConstructPlayerFigureObject>},
     {kClassNames[3], 88, nullptr},
     {kClassNames[4], 32, &FactoryConstructor<&ConstructUiFrameHookObject>},
     {kClassNames[5], 32, &FactoryConstructor<&ConstructColoredQuadObject>},

@@ -128,6 +128,60 @@ int32_t Atol(uint32_t text) {
 }
 
 namespace {
+char16_t NarrowToWide(uint8_t c) { return char16_t(c); }
+uint8_t WideToNarrow(uint16_t c) { return c <= 0xFF ? uint8_t(c) : uint8_t('?'); }
+}  // namespace
+
+uint32_t Mbstowcs(uint32_t dest, uint32_t src, uint32_t count) {
+    if (dest == 0) return Strlen(src);
+    uint32_t n = 0;
+    for (; n < count; ++n) {
+        const uint8_t c = Load8(src + n);
+        Store16(dest + 2 * n, NarrowToWide(c));
+        if (c == 0) break;
+    }
+    return n;
+}
+
+uint32_t Wcstombs(uint32_t dest, uint32_t src, uint32_t count) {
+    if (dest == 0) return Wcslen(src);
+    uint32_t n = 0;
+    for (; n < count; ++n) {
+        const uint16_t c = Load16(src + 2 * n);
+        Store8(dest + n, WideToNarrow(c));
+        if (c == 0) break;
+    }
+    return n;
+}
+
+uint32_t Wcslen(uint32_t text) {
+    uint32_t n = 0;
+    while (Load16(text + 2 * n) != 0) ++n;
+    return n;
+}
+
+uint32_t Wcscpy(uint32_t dest, uint32_t src) {
+    for (uint32_t i = 0;; ++i) {
+        const uint16_t c = Load16(src + 2 * i);
+        Store16(dest + 2 * i, c);
+        if (c == 0) return dest;
+    }
+}
+
+uint32_t Wcscat(uint32_t dest, uint32_t src) {
+    Wcscpy(dest + 2 * Wcslen(dest), src);
+    return dest;
+}
+
+int32_t Wcscmp(uint32_t a, uint32_t b) {
+    for (uint32_t i = 0;; ++i) {
+        const uint16_t x = Load16(a + 2 * i), y = Load16(b + 2 * i);
+        if (x != y) return x < y ? -1 : 1;
+        if (x == 0) return 0;
+    }
+}
+
+namespace {
 uint32_t MemcpyEntry(Guest&, uint32_t dest, uint32_t src, uint32_t count) { return Memcpy(dest, src, count); }
 TITLE_FUNCTION(0x8220f970, MemcpyEntry);
 }  // namespace

@@ -22,6 +22,24 @@ int32_t Strncmp(uint32_t a, uint32_t b, uint32_t count);
 // Compares at most `count` bytes ignoring letter case; stops where both end.
 int32_t Strnicmp(uint32_t a, uint32_t b, uint32_t count);
 
+// Wide texts are big-endian UTF-16 units. Narrow and wide meet as in the "C"
+// locale: one byte is one character (0x00 to 0xFF); a wide character above
+// 0xFF becomes '?' in narrow text.
+
+// Converts at most `count` characters of narrow `src` into `dest`, the
+// terminator included when it fits; returns the characters written before it.
+// A null `dest` gives the length the whole text needs.
+uint32_t Mbstowcs(uint32_t dest, uint32_t src, uint32_t count);
+// Converts wide `src` into at most `count` bytes of `dest`, the terminator
+// included when it fits; returns the bytes written before it.
+uint32_t Wcstombs(uint32_t dest, uint32_t src, uint32_t count);
+uint32_t Wcslen(uint32_t text);
+// Return `dest`.
+uint32_t Wcscpy(uint32_t dest, uint32_t src);
+uint32_t Wcscat(uint32_t dest, uint32_t src);
+// <0, 0 or >0 by the first differing unit taken unsigned.
+int32_t Wcscmp(uint32_t a, uint32_t b);
+
 // The leading number of the text (leading blanks skipped; 0 when there is none).
 // atof reads decimal and hexadecimal floats, "inf" and "nan"; atol reads a
 // decimal integer and gives LONG_MAX or LONG_MIN of the console (32-bit) when

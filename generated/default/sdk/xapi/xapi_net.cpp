@@ -101,6 +101,62 @@ void InjectNetStartupFailure(int32_t code) { g_injected_startup_failure = code; 
 
 int32_t NetDll_XNetStartup(Guest&, uint32_t, uint32_t) { return g_injected_startup_failure.exchange(0); }
 
+namespace {
+std::atomic<uint32_t> g_injected_online_failure{0};
+constexpr uint32_t kDefaultXnAddrFlags = kXnAddrEthernet | kXnAddrOnline;
+std::mutex g_xnaddr_mutex;
+uint32_t g_xnaddr_pending_reads = 1;
+uint32_t g_xnaddr_flags = kDefaultXnAddrFlags;
+constexpr uint64_t kMachineIdPrefix = 0xFA00000000000000ull;
+}  // namespace
+
+uint32_t XOnlineStartup(uint32_t) { return g_injected_online_failure.exchange(0); }
+void InjectOnlineStartupFailure(uint32_t code) { g_injected_online_failure = code; }
+
+void FillTitleXnAddr(uint32_t xnaddr) {
+    std::memset(GuestToHost(xnaddr), 0, kXnAddrSize);
+    const uint32_t address = InstanceAddress();
+    Store32(xnaddr, address);
+    Store32(xnaddr + 12, address);  // the hardware bytes end in the address: one per instance
+}
+
+uint32_t NetDll_XNetGetTitleXnAddr(Guest&, uint32_t, uint32_t xnaddr) {
+    uint32_t flags = 0;
+    {
+        std::lock_guard lock(g_xnaddr_mutex);
+        if (g_xnaddr_pending_reads > 0) {
+            --g_xnaddr_pending_reads;
+            return kXnAddrPending;
+        }
+        flags = g_xnaddr_flags;
+    }
+    if (xnaddr != 0) FillTitleXnAddr(xnaddr);
+    return flags;
+}
+
+void SetTitleXnAddrAnswer(uint32_t pending_reads, uint32_t flags) {
+    std::lock_guard lock(g_xnaddr_mutex);
+    g_xnaddr_pending_reads = pending_reads;
+    g_xnaddr_flags = flags;
+}
+
+void ResetTitleXnAddrAnswer() { SetTitleXnAddrAnswer(1, kDefaultXnAddrFlags); }
+
+int32_t NetDll_XNetXnAddrToMachineId(Guest&, uint32_t, uint32_t xnaddr, uint32_t out) {
+    const uint32_t address = xnaddr != 0 ? Load32(xnaddr) : 0;
+    if (address == 0 || out == 0) return int32_t(kErrorInvalidNetAddress);
+    Store64(out, kMachineIdPrefix | address);
+    return 0;
+}
+
+int32_t NetDll_XNetXnAddrToInAddr(Guest&, uint32_t, uint32_t xnaddr, uint32_t, uint32_t out) {
+    uint32_t address = xnaddr != 0 ? Load32(xnaddr) : 0;
+    if (address == 0 || out == 0) return int32_t(kErrorInvalidNetAddress);
+    if (address == InstanceAddress()) address = kGuestLoopback;
+    Store32(out, address);
+    return 0;
+}
+
 int32_t NetDll_WSAStartup(Guest&, uint32_t, uint32_t, uint32_t data) {
     if (data != 0) std::memset(GuestToHost(data), 0, kNetWinsockStartupSize);
     return 0;

@@ -60,4 +60,33 @@ int32_t NetDll_XNetCleanup(Guest& g, uint32_t caller);
 // For tests: the result the next NetDll_XNetStartup gives (0: none injected).
 void InjectNetStartupFailure(int32_t code);
 
+// The online library's start-up: 0, or the injected failure (once).
+uint32_t XOnlineStartup(uint32_t parameters);
+void InjectOnlineStartupFailure(uint32_t code);
+
+// The 36-byte title network address (big-endian): +0 the IPv4 address, +4
+// the online address, +8 the online port, +10 six hardware bytes, +16 twenty
+// online bytes. This instance's address is its IPv4 address (host value).
+constexpr uint32_t kXnAddrSize = 36;
+constexpr uint32_t kXnAddrPending = 0;
+constexpr uint32_t kXnAddrEthernet = 0x02;
+constexpr uint32_t kXnAddrOnline = 0x80;
+constexpr uint32_t kErrorInvalidNetAddress = 10022;
+// Fills `xnaddr` with this instance's address.
+void FillTitleXnAddr(uint32_t xnaddr);
+// Answers pending (0) while the address is not yet known, then the flags;
+// the address is filled once it is known.
+uint32_t NetDll_XNetGetTitleXnAddr(Guest& g, uint32_t caller, uint32_t xnaddr);
+// For tests: how many reads still answer pending, then the flags answered
+// (the default: one pending read, then ethernet and online).
+void SetTitleXnAddrAnswer(uint32_t pending_reads, uint32_t flags);
+void ResetTitleXnAddrAnswer();
+// The machine id of an address into the 64-bit word at `out`: 0, or
+// kErrorInvalidNetAddress for an address with no IPv4 part.
+int32_t NetDll_XNetXnAddrToMachineId(Guest& g, uint32_t caller, uint32_t xnaddr, uint32_t out);
+// The IPv4 address (network order) a peer of that title address is reached
+// at into the word at `out`: this instance's own address is the loopback
+// address 127.0.0.1. 0, or kErrorInvalidNetAddress for no IPv4 part.
+int32_t NetDll_XNetXnAddrToInAddr(Guest& g, uint32_t caller, uint32_t xnaddr, uint32_t key_id, uint32_t out);
+
 }  // namespace title::xapi

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "generated/default/sdk/xapi/xapi_message.h"
+#include "generated/default/sdk/xapi/xapi_net.h"
 #include "generated/default/sdk/xapi/xapi_overlapped.h"
 #include "generated/default/sdk/xapi/xapi_profile.h"
 #include "generated/default/sdk/xapi/xapi_stats.h"
@@ -67,6 +68,11 @@ void FillCreatedSession(bool host, uint32_t nonce_out, uint32_t info) {
         std::memset(GuestToHost(info), 0, kSessionInfoSize);
         Store64(info, session_id);
     }
+    // The host address: this machine for a session it hosts, or for one that
+    // was created without a host's address (a statistics-only session); a
+    // joined session keeps the host's address it was created with.
+    if (info != 0 && (host || Load32(info + kSessionInfoHostAddress) == 0))
+        FillTitleXnAddr(info + kSessionInfoHostAddress);
 }
 
 bool IsSessionMessage(uint32_t message) {

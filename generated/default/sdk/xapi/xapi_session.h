@@ -34,6 +34,8 @@ constexpr uint32_t kContextUser = 0, kContextId = 4, kContextValue = 8, kContext
 constexpr uint32_t kCreateFlags = 0, kCreateUser = 4, kCreatePublic = 8, kCreatePrivate = 12,
                    kCreateNonce = 16, kCreateInfo = 20, kCreateHandleOut = 24, kCreateBlockSize = 28;
 constexpr uint32_t kSessionInfoSize = 60;
+// The host's 36-byte title network address inside the session info.
+constexpr uint32_t kSessionInfoHostAddress = 8;
 // Every other message starts with the session handle.
 constexpr uint32_t kSessionHandle = 0;
 // kMsgSessionStart / kMsgSessionModify

@@ -67,6 +67,16 @@ uint32_t UserGetXuid(uint32_t user, uint32_t out) {
     return kErrorSuccess;
 }
 
+uint32_t UserGetName(uint32_t user, uint32_t buffer, uint32_t size) {
+    if (user >= kUserSlots || buffer == 0 || size == 0) return kErrorInvalidParameter;
+    if (GetSigninState(user) == kNotSignedIn) return kErrorNoSuchUser;
+    std::lock_guard lock(g_users_mutex);
+    const std::string& name = g_profiles[user].name;
+    for (uint32_t i = 0; i < size; ++i)
+        Store8(buffer + i, i + 1 < size && i < name.size() ? uint8_t(name[i]) : 0);
+    return kErrorSuccess;
+}
+
 uint32_t UserCheckPrivilege(uint32_t user, uint32_t /*privilege*/, uint32_t out) {
     if (user >= kUserSlots || out == 0) return kErrorInvalidParameter;
     if (GetSigninState(user) == kNotSignedIn) return kErrorNotLoggedOn;

@@ -1,0 +1,53 @@
+#pragma once
+// The scene classes whose behaviour is not built yet (scene_object.h).
+
+#include <cstdint>
+
+#include "generated/default/scenes/scene_object.h"
+#include "generated/default/scenes/scenes_data.h"
+
+namespace title::scenes_data {
+
+// A scene class's virtual table: MenuSceneNN at index NN - 2, HudScene at 33.
+constexpr uint32_t kHudSceneVtableIndex = 33;
+
+}  // namespace title::scenes_data
+
+namespace title {
+
+KEL_MINIMAL_SCENE_CLASS(MenuScene02, 36);
+KEL_MINIMAL_SCENE_CLASS(MenuScene03, 36);
+KEL_MINIMAL_SCENE_CLASS(MenuScene04, 100);
+KEL_MINIMAL_SCENE_CLASS(MenuScene05, 28);
+KEL_MINIMAL_SCENE_CLASS(MenuScene06, 316);
+KEL_MINIMAL_SCENE_CLASS(MenuScene07, 84);
+KEL_MINIMAL_SCENE_CLASS(MenuScene08, 24);
+KEL_MINIMAL_SCENE_CLASS(MenuScene09, 16);
+KEL_MINIMAL_SCENE_CLASS(MenuScene10, 136);
+KEL_MINIMAL_SCENE_CLASS(MenuScene11, 40);
+KEL_MINIMAL_SCENE_CLASS(MenuScene12, 88);
+KEL_MINIMAL_SCENE_CLASS(MenuScene13, 132);
+KEL_MINIMAL_SCENE_CLASS(MenuScene14, 16);
+KEL_MINIMAL_SCENE_CLASS(MenuScene15, 12);
+KEL_MINIMAL_SCENE_CLASS(MenuScene16, 84);
+KEL_MINIMAL_SCENE_CLASS(MenuScene17, 64);
+KEL_MINIMAL_SCENE_CLASS(MenuScene18, 64);
+KEL_MINIMAL_SCENE_CLASS(MenuScene19, 48);
+KEL_MINIMAL_SCENE_CLASS(MenuScene20, 16);
+KEL_MINIMAL_SCENE_CLASS(MenuScene21, 12);
+KEL_MINIMAL_SCENE_CLASS(MenuScene22, 24);
+KEL_MINIMAL_SCENE_CLASS(MenuScene23, 8);
+KEL_MINIMAL_SCENE_CLASS(MenuScene24, 16);
+KEL_MINIMAL_SCENE_CLASS(MenuScene25, 20);
+KEL_MINIMAL_SCENE_CLASS(MenuScene26, 56);
+KEL_MINIMAL_SCENE_CLASS(MenuScene27, 20);
+KEL_MINIMAL_SCENE_CLASS(MenuScene28, 12);
+KEL_MINIMAL_SCENE_CLASS(MenuScene29, 28);
+KEL_MINIMAL_SCENE_CLASS(MenuScene30, 12);
+KEL_MINIMAL_SCENE_CLASS(MenuScene31, 48);
+KEL_MINIMAL_SCENE_CLASS(MenuScene32, 12);
+KEL_MINIMAL_SCENE_CLASS(MenuScene33, 32);
+KEL_MINIMAL_SCENE_CLASS(MenuScene34, 20);
+KEL_MINIMAL_SCENE_CLASS(HudScene, 976);
+
+}  // namespace title

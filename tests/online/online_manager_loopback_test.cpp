@@ -1,0 +1,409 @@
+// Two machines of a session in two processes: the test forks, the host stays
+// in the test process as 127.0.0.2 and the client runs in the child as
+// 127.0.0.3, each with its own guest world, network transport over real UDP
+// sockets on loopback, online manager with its worker thread, and recording
+// listener. The child reports its listener calls through a pipe.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "generated/default/online/net_transport.h"
+#include "generated/default/online/online_data.h"
+#include "generated/default/online/online_manager.h"
+#include "generated/default/sdk/xapi/xapi_config.h"
+#include "generated/default/sdk/xapi/xapi_net.h"
+#include "generated/default/sdk/xapi/xapi_overlapped.h"
+#include "generated/default/sdk/xapi/xapi_session.h"
+#include "generated/default/sdk/xapi/xapi_time.h"
+#include "generated/default/sdk/xapi/xapi_users.h"
+#include "runtime/cvar/cvar.h"
+#include "runtime/kernel/kernel_state.h"
+#include "tests/online/online_listener_recorder.h"
+#include "tests/support/guest_fixture.h"
+#include "tests/support/loopback_udp.h"
+
+namespace {
+
+using namespace title;
+using Wire = std::vector<uint8_t>;
+using StateChange = std::pair<uint32_t, uint32_t>;
+
+constexpr uint32_t kHostIp = 0x7F000002;
+constexpr uint32_t kClientIp = 0x7F000003;
+constexpr uint32_t kStrangerIp = 0x7F000004;
+constexpr uint64_t kHostXuid = 0x0009000000000A01;
+constexpr uint64_t kClientXuid = 0x0009000000000B02;
+constexpr uint64_t kMachinePrefix = 0xFA00000000000000ull;
+
+struct ChildResult {
+    bool ok = false;
+    std::string failure;
+    std::vector<test::ListenerEvent> events;
+};
+
+std::vector<StateChange> StateChanges(const std::vector<test::ListenerEvent>& events) {
+    std::vector<StateChange> out;
+    for (const auto& e : events)
+        if (e.slot == test::kStateChanged) out.emplace_back(e.a, e.b);
+    return out;
+}
+
+std::vector<test::ListenerEvent> Of(const std::vector<test::ListenerEvent>& events, uint32_t slot) {
+    std::vector<test::ListenerEvent> out;
+    for (const auto& e : events)
+        if (e.slot == slot) out.push_back(e);
+    return out;
+}
+
+// When `from` became `to`; 0 when it never did.
+uint64_t ChangeTime(const std::vector<test::ListenerEvent>& events, uint32_t from, uint32_t to) {
+    for (const auto& e : events)
+        if (e.slot == test::kStateChanged && e.a == from && e.b == to) return e.at_ns;
+    return 0;
+}
+
+class OnlineLoopbackTest : public test::GuestFixture {
+  protected:
+    void SetUp() override {
+        base_ = test::FindFreePortBase({kHostIp, kClientIp, kStrangerIp}, {1000, 1001, 2000});
+        ASSERT_NE(base_, 0) << "no free port base";
+    }
+    void TearDown() override {
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+        if (child_fd_ >= 0) ::close(child_fd_);
+        Leave();
+    }
+
+    // Makes this process the machine at `ipv4`, signed in as `xuid`, with
+    // its manager's worker running.
+    void Become(const char* ipv4, uint64_t xuid, const char* name) {
+        tern::cvar::SetFlagByName("kel_net_loopback_address", ipv4);
+        tern::cvar::SetFlagByName("kel_net_port_base", std::to_string(base_));
+        xapi::ResetSessionService();
+        xapi::ResetConsoleConfig();
+        xapi::ResetUserSlots();
+        xapi::ResetTitleXnAddrAnswer();
+        xapi::SetSigninState(0, xapi::kSignedInLocally);
+        xapi::UserSlotProfile profile;
+        profile.online_id = xuid;
+        profile.name = name;
+        xapi::SetUserSlotProfile(0, profile);
+        xapi::SetArbitrationRegistrants(
+            {{kMachinePrefix | kHostIp, kHostXuid}, {kMachinePrefix | kClientIp, kClientXuid}});
+        test::ClearListenerEvents();
+        kernel_ = std::make_unique<tern::system::KernelState>(&memory());
+        const uint32_t transport = GetCachedNetTransport(guest());
+        InitNetTransport(guest(), transport, 0);
+        m_ = OnlineManagerPtr(GetOnlineManager(guest()));
+        StartWorker(guest(), m_, test::MakeRecordingListener(Alloc(16), Alloc(40)));
+        started_ = true;
+    }
+    void Leave() {
+        if (!started_) return;
+        started_ = false;
+        DestroyOnlineManager(guest());
+        ShutdownNetTransport(guest());
+        kernel_.reset();
+        tern::cvar::SetFlagByName("kel_net_loopback_address", "127.0.0.1");
+        tern::cvar::SetFlagByName("kel_net_port_base", "0");
+    }
+
+    OnlineManagerPtr m() { return m_; }
+    uint32_t State() { return m_->state; }
+    int32_t Members() {
+        OnlineManagerLock hold(guest(), m_);
+        return m_->session != 0u ? SessionCountMembers(guest(), online_manager::SessionBaseOf(m_)) : -1;
+    }
+    // Polls until `done` holds, at most `timeout_ms`.
+    static bool WaitFor(const std::function<bool()>& done, int timeout_ms = 15000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    bool WaitState(uint32_t state, int timeout_ms = 15000) {
+        return WaitFor([&] { return State() == state; }, timeout_ms);
+    }
+    void Request(uint32_t slot) { CallVirtual(guest(), m_.address(), slot); }
+
+    // The client's side of joining the host: the session is created with the
+    // host's address as its session information holds it, then the worker
+    // sends the join request.
+    void BeginJoin(uint32_t host_ipv4) {
+        OnlineManagerLock hold(guest(), m_);
+        OnlineSessionPtr session(Alloc(sizeof(OnlineSession)));
+        ConstructOnlineSession(guest(), session, m_->listener);
+        Store32(session.address() + uint32_t(offsetof(OnlineSession, session_info)) +
+                    xapi::kSessionInfoHostAddress,
+                host_ipv4);
+        m_->session = session.address();
+        m_->user_index = 0;
+        m_->user_mask = 1;
+        m_->own.private_slot_wish = 0;
+        m_->join_stamp = xapi::TickCount();
+        CreateOnlineSession(guest(), session, 0, 1, 4, 2);
+        online_manager::ChangeState(guest(), m_, kOnlineJoining);
+    }
+    void Host(bool ranked = false) {
+        m_->ranked = ranked ? 1 : 0;
+        CallVirtual(guest(), m_.address(), kHostSessionSlot, 0u, 1u, 4u, 2u);
+    }
+
+    // Forks the client; it runs `script` as 127.0.0.3 and reports.
+    void SpawnClient(const std::function<std::string()>& script) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        child_ = ::fork();
+        ASSERT_GE(child_, 0);
+        if (child_ == 0) {
+            ::close(fds[0]);
+            Become("127.0.0.3", kClientXuid, "client");
+            const std::string failure = script();
+            std::ostringstream out;
+            for (const auto& e : test::ListenerEvents())
+                out << "E " << e.slot << ' ' << e.a << ' ' << e.b << ' ' << e.xuid << ' ' << int(e.local)
+                    << ' ' << int(e.is_host) << ' ' << e.at_ns << '\n';
+            out << (failure.empty() ? "OK" : "FAIL " + failure) << '\n';
+            const std::string text = out.str();
+            size_t written = 0;
+            while (written < text.size()) {
+                const ssize_t n = ::write(fds[1], text.data() + written, text.size() - written);
+                if (n <= 0) break;
+                written += size_t(n);
+            }
+            ::_exit(failure.empty() ? 0 : 1);
+        }
+        ::close(fds[1]);
+        child_fd_ = fds[0];
+    }
+    ChildResult CollectClient(int timeout_ms = 60000) {
+        ChildResult result;
+        std::string text;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        char buffer[4096];
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd waiting{child_fd_, POLLIN, 0};
+            if (::poll(&waiting, 1, 100) <= 0) continue;
+            const ssize_t n = ::read(child_fd_, buffer, sizeof(buffer));
+            if (n <= 0) break;
+            text.append(buffer, size_t(n));
+        }
+        std::istringstream in(text);
+        std::string tag;
+        while (in >> tag) {
+            if (tag == "E") {
+                test::ListenerEvent e{};
+                int local = 0, is_host = 0;
+                in >> e.slot >> e.a >> e.b >> e.xuid >> local >> is_host >> e.at_ns;
+                e.local = uint8_t(local);
+                e.is_host = uint8_t(is_host);
+                result.events.push_back(e);
+            } else if (tag == "OK") {
+                result.ok = true;
+            } else if (tag == "FAIL") {
+                std::getline(in, result.failure);
+            }
+        }
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+            child_ = -1;
+        }
+        return result;
+    }
+
+    uint16_t base_ = 0;
+    pid_t child_ = -1;
+    int child_fd_ = -1;
+
+  private:
+    std::unique_ptr<tern::system::KernelState> kernel_;
+    OnlineManagerPtr m_;
+    bool started_ = false;
+};
+
+TEST_F(OnlineLoopbackTest, UnrankedMatchFromLobbyToTheEndOnBothMachines) {
+    SpawnClient([this]() -> std::string {
+        BeginJoin(kHostIp);
+        if (!WaitState(kOnlineLobby)) return "client never reached the lobby";
+        if (!WaitState(kOnlinePlaying, 20000)) return "client never played";
+        Request(kReportMatchFinishedSlot);
+        if (!WaitState(kOnlineIdle, 20000)) return "client never went back to idle";
+        return "";
+    });
+    Become("127.0.0.2", kHostXuid, "host");
+    Host();
+    ASSERT_TRUE(WaitState(kOnlineLobby));
+    ASSERT_TRUE(WaitFor([&] { return Members() == 2; })) << "the client never joined";
+    Request(kAnnounceLobbyReadySlot);
+    ASSERT_TRUE(WaitState(kOnlineReady));
+    Request(kStartMatchSlot);
+    ASSERT_TRUE(WaitState(kOnlinePlaying));
+    Request(kReportMatchFinishedSlot);
+    ASSERT_TRUE(WaitState(kOnlineIdle, 20000)) << "state " << State();
+    ChildResult client = CollectClient();
+    ASSERT_TRUE(client.ok) << client.failure;
+
+    const auto host_events = test::ListenerEvents();
+    auto host_added = Of(host_events, test::kMemberAdded);
+    ASSERT_EQ(host_added.size(), 2u);
+    EXPECT_EQ(host_added[0].xuid, kHostXuid);
+    EXPECT_EQ(host_added[0].local, 1);
+    EXPECT_EQ(host_added[1].xuid, kClientXuid);
+    EXPECT_EQ(host_added[1].local, 0);
+    auto client_added = Of(client.events, test::kMemberAdded);
+    ASSERT_EQ(client_added.size(), 2u);
+    EXPECT_EQ(client_added[0].xuid, kHostXuid);
+    EXPECT_EQ(client_added[0].is_host, 1);
+    EXPECT_EQ(client_added[1].xuid, kClientXuid);
+    EXPECT_EQ(client_added[1].local, 1) << "the client adds itself as local from its own MemberInfo";
+
+    for (const auto& [who, changes] : {std::make_pair("host", StateChanges(host_events)),
+                                       std::make_pair("client", StateChanges(client.events))}) {
+        SCOPED_TRACE(who);
+        const std::vector<StateChange> lobby_to_end = {{3, 4}, {4, 6}, {6, 7}, {7, 8}};
+        auto at = std::search(changes.begin(), changes.end(), lobby_to_end.begin(), lobby_to_end.end());
+        ASSERT_NE(at, changes.end());
+        at += 4;
+        ASSERT_NE(at, changes.end());
+        EXPECT_TRUE(at->second == kOnlineLeaving || at->second == kOnlineLeft) << at->second;
+        EXPECT_EQ(changes.back().second, uint32_t(kOnlineIdle));
+    }
+}
+
+TEST_F(OnlineLoopbackTest, RankedMatchRegistersTheClientThenTheHostThenStarts) {
+    SpawnClient([this]() -> std::string {
+        m()->ranked = 1;
+        BeginJoin(kHostIp);
+        if (!WaitState(kOnlineLobby)) return "client never reached the lobby";
+        if (!WaitState(kOnlinePlaying, 20000)) return "client never played";
+        return "";
+    });
+    Become("127.0.0.2", kHostXuid, "host");
+    Host(true);
+    ASSERT_TRUE(WaitState(kOnlineLobby));
+    ASSERT_TRUE(WaitFor([&] { return Members() == 2; })) << "the client never joined";
+    Request(kAnnounceLobbyReadySlot);
+    ASSERT_TRUE(WaitState(kOnlineReady));
+    Request(kStartMatchSlot);
+    ASSERT_TRUE(WaitState(kOnlinePlaying)) << "state " << State();
+    ChildResult client = CollectClient();
+    ASSERT_TRUE(client.ok) << client.failure;
+
+    const auto host_events = test::ListenerEvents();
+    const uint64_t client_registered = ChangeTime(client.events, 4, 5);
+    const uint64_t host_registered = ChangeTime(host_events, 4, 5);
+    const uint64_t host_starting = ChangeTime(host_events, 5, 6);
+    const uint64_t client_starting = ChangeTime(client.events, 5, 6);
+    ASSERT_NE(client_registered, 0u);
+    ASSERT_NE(host_registered, 0u);
+    ASSERT_NE(host_starting, 0u);
+    ASSERT_NE(client_starting, 0u);
+    // ArbitrationRequest, the client's registration, its ArbitrationDone, the
+    // host's registration, then MatchStart to both.
+    EXPECT_LT(client_registered, host_registered);
+    EXPECT_LT(host_registered, host_starting);
+    EXPECT_LT(host_registered, client_starting);
+}
+
+TEST_F(OnlineLoopbackTest, KilledClientIsReportedLeavingOnceItsPeerIsLost) {
+    SpawnClient([this]() -> std::string {
+        BeginJoin(kHostIp);
+        if (!WaitState(kOnlineLobby)) return "client never reached the lobby";
+        std::this_thread::sleep_for(std::chrono::seconds(120));  // killed long before
+        return "";
+    });
+    Become("127.0.0.2", kHostXuid, "host");
+    Host();
+    ASSERT_TRUE(WaitState(kOnlineLobby));
+    ASSERT_TRUE(WaitFor([&] { return Members() == 2; })) << "the client never joined";
+    ::kill(child_, SIGKILL);
+    ::waitpid(child_, nullptr, 0);
+    child_ = -1;
+    ASSERT_TRUE(WaitFor([] { return !test::ListenerEventsOf(test::kMemberLeaving).empty(); }, 20000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto leaving = test::ListenerEventsOf(test::kMemberLeaving);
+    ASSERT_EQ(leaving.size(), 1u);
+    EXPECT_EQ(leaving[0].xuid, kClientXuid);
+    EXPECT_EQ(Members(), 1);
+    EXPECT_EQ(State(), uint32_t(kOnlineLobby));
+}
+
+Wire OneShot(uint32_t kind, Wire payload) {
+    Wire record = {uint8_t(kind >> 24), uint8_t(kind >> 16), uint8_t(kind >> 8), uint8_t(kind)};
+    record.insert(record.end(), payload.begin(), payload.end());
+    Wire datagram = {0x40, 0, uint8_t(record.size() >> 8), uint8_t(record.size())};
+    datagram.insert(datagram.end(), record.begin(), record.end());
+    return datagram;
+}
+
+TEST_F(OnlineLoopbackTest, HostileDatagramsFromAStrangerLeaveTheLiveSessionAlone) {
+    SpawnClient([this]() -> std::string {
+        BeginJoin(kHostIp);
+        if (!WaitState(kOnlineLobby)) return "client never reached the lobby";
+        if (!WaitState(kOnlineReady, 30000)) return "client never got ready";
+        return "";
+    });
+    Become("127.0.0.2", kHostXuid, "host");
+    Host();
+    ASSERT_TRUE(WaitState(kOnlineLobby));
+    ASSERT_TRUE(WaitFor([&] { return Members() == 2; })) << "the client never joined";
+    const size_t events_before = test::ListenerEvents().size();
+
+    test::RawUdpSocket stranger(kStrangerIp, uint16_t(base_ + 2000));
+    ASSERT_TRUE(stranger.valid());
+    Wire host_xuid(8);
+    for (int i = 0; i < 8; ++i) host_xuid[size_t(i)] = uint8_t(kHostXuid >> (56 - 8 * i));
+    Wire over_long = OneShot(10, Wire(1200, 0x5A));
+    Wire declared_ffff = {0x40, 0, 0xFF, 0xFF, 0, 0, 0, 10};
+    Wire record_channel = {0x41, 0, 0, 4, 0, 0, 0, 4};  // a MatchStart on the record channel
+    const std::vector<Wire> datagrams = {
+        {0x40},
+        {0x40, 0, 0},
+        {0x40, 0, 0, 2, 0, 0},
+        declared_ffff,
+        over_long,
+        OneShot(13, Wire(72, 1)),
+        OneShot(0xFFFFFFFF, {}),
+        OneShot(1, Wire(72, 0)),  // JoinReply
+        OneShot(4, {}),           // MatchStart
+        OneShot(5, {}),           // MatchEnd
+        OneShot(10, {}),          // LobbyReady
+        OneShot(3, host_xuid),    // MemberLeft naming the host
+        OneShot(3, Wire(4, 0)),   // MemberLeft cut short
+        record_channel,
+    };
+    for (const Wire& d : datagrams) ASSERT_TRUE(stranger.SendTo(kHostIp, uint16_t(base_ + 1000), d));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    EXPECT_EQ(State(), uint32_t(kOnlineLobby));
+    EXPECT_EQ(Members(), 2);
+    EXPECT_EQ(test::ListenerEvents().size(), events_before);
+
+    // The session still works.
+    Request(kAnnounceLobbyReadySlot);
+    EXPECT_TRUE(WaitState(kOnlineReady));
+    ChildResult client = CollectClient();
+    EXPECT_TRUE(client.ok) << client.failure;
+    EXPECT_TRUE(Of(client.events, test::kMemberLeaving).empty());
+}
+
+}  // namespace
