@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "generated/default/presentation/presentation_utilities.h"
-#include "generated/default/scenes/scene_class_names.h"
+#include "generated/default/scenes/scene_class_registry.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_inspect.h"
 #include "generated/default/sdk/xui/xui_types.h"
@@ -16,19 +16,18 @@
 namespace {
 
 using namespace title;
-namespace sc = title::scene_class_names;
 
 class SceneClassUnregister : public test::XuiFixture {};
 
 TEST_F(SceneClassUnregister, EveryTableNameIsUnregisteredInOrder) {
     std::vector<std::string> expected;
-    for (uint32_t i = 0; i < sc::kSceneClassNameCount; ++i) {
+    for (uint32_t i = 0; i < kSceneClassRecordCount; ++i) {
         auto record = New<xui::UiClassRecord>();
-        record->class_name = sc::SceneClassName(i);
+        record->class_name = SceneClassRecords()[i].name;
         record->base_name = GuestWideText(u"Scene");
         ASSERT_EQ(xui::UiRegisterClass(record.address(), Alloc(4)), 0u) << i;
         std::string narrow;
-        for (char16_t c : tern::memory::ReadGuestWide(sc::SceneClassName(i))) narrow += char(c);
+        for (char16_t c : tern::memory::ReadGuestWide(SceneClassRecords()[i].name)) narrow += char(c);
         expected.push_back("unregister " + narrow);
     }
     xui::ClearLogs();

@@ -52,6 +52,8 @@ void DestroyHeld(Guest& g, uint32_t object) {
 GuestPtr<FigureController> ConstructFigureController(Guest& g, GuestPtr<FigureController> c, uint32_t owner) {
     ConstructPresentationController(g, c.At(&FigureController::base));
     c->base.vtable = kFigureControllerVtable;
+    std::memset(c->streakState, 0, sizeof(c->streakState));
+    c->streakSlot = 0u;
     const uint32_t record = owner ? uint32_t(GuestPtr<PlayerSlot>(owner)->state) : 0u;
     c->record = record;
     c->streakTimer = LoadF32(kUnsetTimer);
@@ -77,6 +79,8 @@ TITLE_FUNCTION_SYNTHETIC(ConstructFigureController);
 GuestPtr<BallController> ConstructBallController(Guest& g, GuestPtr<BallController> c, uint32_t owner) {
     ConstructPresentationController(g, c.At(&BallController::base));
     c->base.vtable = kBallControllerVtable;
+    std::memset(c->reserved, 0, sizeof(c->reserved));
+    c->secondSlot = 0u;
     c->court = owner;
     c->ringIndex = -1;
     c->trailTimer = LoadF32(kUnsetTimer);

@@ -12,18 +12,22 @@ namespace title {
 
 struct FigureController {
     PresentationController base;
-    be<uint32_t> record;  // FigureRecord the owner tracks
+    be<uint32_t> record;            // +12: FigureRecord the owner tracks
+    be<int32_t> sharedRecordIndex;  // +16: the slot's reload writes it here
+    be<float> clipRate;
+    be<uint32_t> currentClip;
+    be<uint32_t> player;  // AnimationPlayer or 0
+    be<uint32_t> pose;    // SkeletonPose or 0
     be<float> streakTimer;
     be<float> rememberedActionTime;
     be<float> streakRatio;
     be<int32_t> fadeFrames;
-    be<uint32_t> player;  // AnimationPlayer or 0
-    be<uint32_t> pose;    // SkeletonPose or 0
-    be<int32_t> sharedRecordIndex;
-    be<float> clipRate;
-    be<uint32_t> currentClip;
+    uint8_t streakState[48];  // the streak's own fields come with the streak
+    be<uint32_t> streakSlot;  // +100: the second render object's slot handle, set by the owner
 };
-static_assert(sizeof(FigureController) == 52);
+static_assert(sizeof(FigureController) == 104);
+static_assert(offsetof(FigureController, sharedRecordIndex) == 16);
+static_assert(offsetof(FigureController, streakSlot) == 100);
 
 struct BallController {
     PresentationController base;
@@ -33,8 +37,11 @@ struct BallController {
     be<uint32_t> trail;
     be<int32_t> trailDefA;
     be<int32_t> trailDefB;
+    uint8_t reserved[64];
+    be<uint32_t> secondSlot;  // the match session's second render object, set by the owner
 };
-static_assert(sizeof(BallController) == 36);
+static_assert(sizeof(BallController) == 104);
+static_assert(offsetof(BallController, secondSlot) == 100);
 
 struct OverlayController {
     PresentationController base;

@@ -4,7 +4,7 @@
 
 #include "generated/default/core/float_convert.h"
 #include "generated/default/presentation/controller_data.h"
-#include "generated/default/scenes/scene_class_names.h"
+#include "generated/default/scenes/scene_class_registry.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/title_data.h"
 
@@ -51,8 +51,7 @@ void ResetPresentationClock(Guest&) { StoreF32(controller_data::kPresentationClo
 TITLE_FUNCTION_SYNTHETIC(ResetPresentationClock);
 
 void UnregisterSceneClasses(Guest&) {
-    for (uint32_t i = 0; i < scene_class_names::kSceneClassNameCount; ++i)
-        xui::UiUnregisterClass(scene_class_names::SceneClassName(i));
+    for (const SceneClassRecord& r : SceneClassRecords()) xui::UiUnregisterClass(r.name);
 }
 TITLE_FUNCTION_SYNTHETIC(UnregisterSceneClasses);
 
