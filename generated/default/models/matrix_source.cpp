@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "generated/default/core/alloc.h"
-#include "generated/default/models/model_object.h"
 #include "generated/default/models/pose_data.h"
 #include "generated/default/title_data.h"
 
@@ -72,10 +71,10 @@ TITLE_FUNCTION(0x8211d988, GetOwnerPoseRootMatrix);
 namespace {
 using data_origin::C;
 const TitleDatum kMatrixSourceClasses[] = {
-    DatumU32("SkinPalette vtable: delete", pose_data::kSkinPaletteVtable, GuestAddressOf<&DeleteModelObject>(),
+    DatumU32("SkinPalette vtable: delete", pose_data::kSkinPaletteVtable, pose_data::kDeleteModelObjectEntry,
              C),
     DatumU32("BoneAttachment vtable: delete", pose_data::kBoneAttachmentVtable,
-             GuestAddressOf<&DeleteModelObject>(), C),
+             pose_data::kDeleteModelObjectEntry, C),
 };
 TITLE_DATA_TABLE(kMatrixSourceClasses);
 }  // namespace

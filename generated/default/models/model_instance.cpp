@@ -69,7 +69,8 @@ void InitModelInstance(Guest& g, ModelInstancePtr instance, uint32_t model) {
     instance->partCount = parts;
 
     const SkeletonPosePtr pose(AllocTracked(g, sizeof(SkeletonPose)));
-    if (pose) ConstructSkeletonPose(g, pose, SkeletonDefinitionPtr(group ? uint32_t(group->boundSkeleton) : 0u));
+    if (pose)
+        ConstructSkeletonPose(g, pose, SkeletonDefinitionPtr(group ? uint32_t(group->boundSkeleton) : 0u));
     instance->pose = pose.address();
     const uint8_t palette_fits = pose && int32_t(pose->boneCount) <= kSkinPaletteSize;
 
@@ -82,7 +83,8 @@ void InitModelInstance(Guest& g, ModelInstancePtr instance, uint32_t model) {
         const RenderDescriptionPtr descriptions(group ? uint32_t(group->parts) : 0u);
         for (int32_t i = 0; i < parts; ++i) {
             Assert(g, i < int32_t(uint32_t(group->partCount)));
-            InitInstancePart(g, first + i, descriptions ? (descriptions + i).address() : 0u, palette_fits, pose);
+            InitInstancePart(g, first + i, descriptions ? (descriptions + i).address() : 0u, palette_fits,
+                             pose);
         }
     }
 
@@ -178,7 +180,8 @@ void CreateMaterialInstances(Guest& g, ModelInstancePtr instance) {
 }
 TITLE_FUNCTION(0x82122540, CreateMaterialInstances);
 
-void CreateModelMaterials(Guest& g, ModelInstancePtr instance, int32_t index, int32_t slot, uint32_t texture) {
+void CreateModelMaterials(Guest& g, ModelInstancePtr instance, int32_t index, int32_t slot,
+                          uint32_t texture) {
     if (instance->materials == 0u) CreateMaterialInstances(g, instance);
     const int32_t count = instance->materialCount;
     const bool inside = index >= 0 && index < count && instance->materials != 0u;

@@ -6,6 +6,10 @@
 
 namespace title::pose_data {
 
+// Slot 0 of both matrix-source tables: the base class's delete. Written as
+// its entry because the tables are filled before other files register.
+inline constexpr uint32_t kDeleteModelObjectEntry = 0x8211ded0;
+
 inline constexpr uint32_t kSkinPaletteVtable = 0x820159cc;
 inline constexpr uint32_t kBoneAttachmentVtable = 0x820159bc;
 inline constexpr uint32_t kInstancePartVtable = 0x82015dbc;

@@ -18,7 +18,8 @@ namespace {
 // impossible size, which fails like any other allocation.
 uint32_t AllocPoseArray(Guest& g, int32_t count, uint32_t element, uint32_t largest) {
     if (count <= 0) return 0;
-    const uint32_t block = AllocTracked(g, uint32_t(count) > largest ? 0xFFFFFFFFu : uint32_t(count) * element);
+    const uint32_t block =
+        AllocTracked(g, uint32_t(count) > largest ? 0xFFFFFFFFu : uint32_t(count) * element);
     return block;
 }
 
@@ -104,7 +105,8 @@ TITLE_FUNCTION(0x8211df18, ConstructSkeletonPose);
 void DestroySkeletonPose(Guest& g, SkeletonPosePtr pose) {
     pose->vtable = kSkeletonPoseVtable;
     if (const uint32_t nodes = pose->boneNodes) {
-        for (int32_t i = 0; i < int32_t(pose->boneCount); ++i) FreeTracked(g, Load32(nodes + 4 * uint32_t(i)));
+        for (int32_t i = 0; i < int32_t(pose->boneCount); ++i)
+            FreeTracked(g, Load32(nodes + 4 * uint32_t(i)));
     }
     FreeTracked(g, pose->boneNodes);
     FreeTracked(g, pose->worldMatrices);
@@ -272,7 +274,8 @@ namespace {
 using data_origin::C;
 const TitleDatum kSkeletonPoseData[] = {
     DatumU32("SkeletonPose vtable: delete", kSkeletonPoseVtable, GuestAddressOf<&DeleteSkeletonPose>(), C),
-    DatumText("skeleton pose: bone node index format", pose_data::kBoneNodeIndexFormat, "Bone node %d of %d", C),
+    DatumText("skeleton pose: bone node index format", pose_data::kBoneNodeIndexFormat, "Bone node %d of %d",
+              C),
     DatumText("skeleton pose: bone matrix weight format", pose_data::kBoneMatrixWeightFormat,
               "Bone matrix needs weight 1", C),
     DatumText("skeleton pose: parent order format", pose_data::kBoneParentOrderFormat,

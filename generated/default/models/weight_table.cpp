@@ -42,7 +42,8 @@ WeightTablePtr ConstructWeightTable(Guest& g, WeightTablePtr table, int32_t coun
 TITLE_FUNCTION(0x8211e5a0, ConstructWeightTable);
 
 void SetWeightTableWeight(Guest& g, WeightTablePtr table, int32_t index, float weight) {
-    if (WeightIndexInside(g, table, index)) GuestPtr<WeightTableEntry>(table->entries)[uint32_t(index)].weight = weight;
+    if (WeightIndexInside(g, table, index))
+        GuestPtr<WeightTableEntry>(table->entries)[uint32_t(index)].weight = weight;
 }
 TITLE_FUNCTION(0x8211e418, SetWeightTableWeight);
 
@@ -53,7 +54,8 @@ float GetWeightTableWeight(Guest& g, WeightTablePtr table, int32_t index) {
 TITLE_FUNCTION(0x8211e488, GetWeightTableWeight);
 
 void SetWeightTableValue(Guest& g, WeightTablePtr table, int32_t index, uint32_t value) {
-    if (WeightIndexInside(g, table, index)) GuestPtr<WeightTableEntry>(table->entries)[uint32_t(index)].value = value;
+    if (WeightIndexInside(g, table, index))
+        GuestPtr<WeightTableEntry>(table->entries)[uint32_t(index)].value = value;
 }
 TITLE_FUNCTION(0x8211e550, SetWeightTableValue);
 
