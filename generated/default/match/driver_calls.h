@@ -75,7 +75,9 @@ inline uint32_t TakeInputFrame(Guest& g, uint32_t out, uint32_t log, int32_t ste
 inline uint32_t PeekInputFrame(Guest& g, uint32_t out, uint32_t log, int32_t step) {
     return CallGuest<uint32_t>(g, kPeekInputFrame, out, log, step);
 }
-inline void AdvanceEventSink(Guest& g, uint32_t sink, float step) { CallGuest(g, kAdvanceEventSink, sink, step); }
+inline void AdvanceEventSink(Guest& g, uint32_t sink, float step) {
+    CallGuest(g, kAdvanceEventSink, sink, step);
+}
 inline bool IsFloat48BelowDefault(Guest& g, uint32_t sink) {
     return Yes(CallGuest<uint32_t>(g, kIsFloat48BelowDefault, sink));
 }

@@ -144,7 +144,8 @@ void RunningStep(Guest& g, GuestPtr<Match> match, uint32_t frame) {
         dcalls::UpdatePlayerStep(g, player, frame);
         const int32_t pad = GuestPtr<Player>(player)->pad;
         // A computer player always thinks; a pad player when its input for this step is present.
-        if (pad == -1 || (pad >= 0 && uint32_t(pad) < kFrameBytes - 4 && Load8(frame + 4 + uint32_t(pad)) != 0))
+        if (pad == -1 ||
+            (pad >= 0 && uint32_t(pad) < kFrameBytes - 4 && Load8(frame + 4 + uint32_t(pad)) != 0))
             dcalls::ThinkPlayer(g, player);
     }
     const uint32_t ball = MatchBall();
@@ -175,7 +176,9 @@ void StoppedStep(Guest& g, GuestPtr<Match> match, bool live) {
     dcalls::MatchPass(g, dcalls::kCommitRosterEnergy, match.address());
     if (int32_t(match->stop_reason) == kStopOverlayShown) {
         const int32_t stop_side = match->stop_side;
-        const uint32_t team = stop_side == 0 ? uint32_t(match->team0) : stop_side == 1 ? uint32_t(match->team1) : 0u;
+        const uint32_t team = stop_side == 0   ? uint32_t(match->team0)
+                              : stop_side == 1 ? uint32_t(match->team1)
+                                               : 0u;
         Assert(g, team != 0 ? 1 : 0);
         if (team != 0) dcalls::HandleTeamStop(g, team);
         if (match->lineup_change_pending != 0) {
@@ -213,8 +216,10 @@ void StoppedStep(Guest& g, GuestPtr<Match> match, bool live) {
             match->overlay_timer_armed = 0;
         }
     }
-    if (TimerRunsOut(match->reaction_timer)) dcalls::MatchPass(g, dcalls::kRunViolationRestart, match.address());
-    if (TimerRunsOut(match->score_delay_timer)) dcalls::MatchPass(g, dcalls::kCompleteScoreDelay, match.address());
+    if (TimerRunsOut(match->reaction_timer))
+        dcalls::MatchPass(g, dcalls::kRunViolationRestart, match.address());
+    if (TimerRunsOut(match->score_delay_timer))
+        dcalls::MatchPass(g, dcalls::kCompleteScoreDelay, match.address());
     if (TimerRunsOut(match->stop_timer)) dcalls::MatchPass(g, dcalls::kExpireStopTimer, match.address());
 
     Assert(g, sink != 0 ? 1 : 0);
@@ -308,7 +313,8 @@ void CatchUpMatchSteps(Guest& g, GuestPtr<Match> match, float frame_time) {
         match->step_balance = match->step_balance + DriverStep();
         if (match->step_phase > PhaseWrap()) match->step_phase = match->step_phase - PhaseWrap();
     }
-    if (!dcalls::IsSnapshotRestorePending(g, store)) RestoreRandomAndActions(g, match, match->newer_checkpoint);
+    if (!dcalls::IsSnapshotRestorePending(g, store))
+        RestoreRandomAndActions(g, match, match->newer_checkpoint);
 }
 TITLE_FUNCTION(0x82095438, CatchUpMatchSteps);
 
@@ -387,7 +393,8 @@ void StepMatchSimulation(Guest& g, GuestPtr<Match> match, float frame_time) {
         if (!confirmed) CopyFrame(frame, dcalls::PeekInputFrame(g, frame, log, match->step_index));
 
         SimulateMatchStep(g, match, frame, confirmed ? 0 : 1);
-        if (confirmed && !dcalls::IsSnapshotRestorePending(g, store)) dcalls::RecordStateFrame(g, store, frame);
+        if (confirmed && !dcalls::IsSnapshotRestorePending(g, store))
+            dcalls::RecordStateFrame(g, store, frame);
 
         if (!dcalls::IsSnapshotRestorePending(g, store) &&
             int32_t(match->step_index) == int32_t(match->next_self_check_step) &&
