@@ -27,6 +27,14 @@ namespace {
 
 constexpr uint32_t kParticleDrawObjectKind = 29;
 
+// Registry calls go through the function table, so a hook on an entry serves these callers too.
+uint32_t FindKind1(Guest& g, GuestPtr<char> path) {
+    return CallGuest<uint32_t>(g, GuestAddressOf<&FindResourceKind1>(), path.address());
+}
+uint32_t FindKind7(Guest& g, GuestPtr<char> path) {
+    return CallGuest<uint32_t>(g, GuestAddressOf<&FindResourceKind7>(), path.address());
+}
+
 uint32_t DefinitionSlot(int32_t i) { return kParticleDefinitionTable + 4 * uint32_t(i); }
 
 void ClearWords(uint32_t table, uint32_t count) {
@@ -148,7 +156,7 @@ void BindParticleDefinitionResource(Guest& g, int32_t index, GuestPtr<char> path
     const bool in_range = index >= 0 && index < kMaxParticleDefinitions;
     AssertMsg(g, index < kMaxParticleDefinitions, kParticleIndexMessage, index);
     if (!in_range || !path) return;
-    Store32(kParticleDefinitionResources + 4 * uint32_t(index), FindResourceKind1(g, path));
+    Store32(kParticleDefinitionResources + 4 * uint32_t(index), FindKind1(g, path));
 }
 TITLE_FUNCTION_SYNTHETIC(BindParticleDefinitionResource);
 
@@ -194,10 +202,10 @@ void ResolveParticleDefinition(Guest& g, int32_t index, ParticleDefinitionPtr d,
             AssignStringChars(g, Field(d, offsetof(ParticleDefinition, texturePath)),
                               GuestPtr<char>(buffer.address()), -1);
             const GuestPtr<char> path = d->texturePath.chars;
-            uint32_t resource = FindResourceKind1(g, path);
+            uint32_t resource = FindKind1(g, path);
             if (!resource) {
-                AddResourceKind1(g, path, 1, 0, 4);
-                resource = FindResourceKind1(g, path);
+                CallGuest<uint32_t>(g, GuestAddressOf<&AddResourceKind1>(), path.address(), 1u, 0u, 4u);
+                resource = FindKind1(g, path);
             }
             d->textureResource = resource;
             BindParticleDefinitionResource(g, index, path);
@@ -210,10 +218,10 @@ void ResolveParticleDefinition(Guest& g, int32_t index, ParticleDefinitionPtr d,
         if (std::strstr(name.get(), GuestPtr<char>(kParticleModelMarker).get())) {
             AssertMsg(g, 0, kParticleModelMarkerMessage, name.address());
         } else {
-            uint32_t model = FindResourceKind7(g, name);
+            uint32_t model = FindKind7(g, name);
             if (!model) {
-                AddResourceKind7(g, name, 0, 0, 5);
-                model = FindResourceKind7(g, name);
+                CallGuest<uint32_t>(g, GuestAddressOf<&AddResourceKind7>(), name.address(), 0u, 0u, 5u);
+                model = FindKind7(g, name);
             }
             if (model) {
                 BindModelMaterialTextures(g, ModelResourcePtr(model), GuestPtr<char>(),
