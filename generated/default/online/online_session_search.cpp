@@ -393,7 +393,7 @@ const TitleDatum kSessionSearchData[] = {
     DatumText("online: quality probe message", kQosLookupMessage, "Online: quality probe answered %d", C),
     DatumText("online: search index message", kSearchIndexMessage, "Online: search result %d of %u", C),
     DatumText("online: invitation user message", kInvitationUserMessage,
-              "Online: invitation accepted for user %u, the session's user is %d", C),
+              "Online: invitation for user %u, not user %d", C),
     DatumText("online: no invitation message", kNoInvitationMessage, "Online: no invitation to accept", C),
     DatumText("online: invitation session message", kInvitationSessionMessage,
               "Online: a session exists while joining an invitation", C),
