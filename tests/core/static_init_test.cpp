@@ -6,6 +6,7 @@
 #include "generated/default/core/core_data.h"
 #include "generated/default/core/path_alias.h"
 #include "generated/default/core/static_tables.h"
+#include "generated/default/effects/curve_record.h"
 #include "generated/default/effects/effects_data.h"
 #include "generated/default/effects/expression_functions.h"
 #include "generated/default/models/float_parameters.h"
@@ -76,8 +77,7 @@ TEST_F(StaticInit, ObjectsHoldTheirFirstState) {
     EXPECT_EQ(Load32(last + 20), 0xFFFFFFFFu);
     EXPECT_EQ(Load8(last + 18), 1);
     EXPECT_EQ(LoadF32(last + 184), 1.0f);
-    EXPECT_EQ(Load32(last + 80), uint32_t(BuiltinExpressionRecord(4)->handler))
-        << "range evaluator is the one";
+    EXPECT_EQ(Load32(last + 80), ExprConstOneAddress()) << "range evaluator is the constant curve";
     EXPECT_EQ(Load32(kSlotTable64 + 36 * 63 + 16), 0xFFFFFFFFu);
     // Every expression record was filled by its own initialiser.
     for (uint32_t s = 0; s < kBuiltinExpressionCount; ++s)

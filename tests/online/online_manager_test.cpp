@@ -175,6 +175,22 @@ class OnlineManagerTest : public test::NetLayerFixture {
         ASSERT_EQ(Sent(OnlineRecordKind::JoinRequest).size(), 1u);
     }
 
+    // The search walk at the first of three results, none of whose hosts
+    // has answered the probe yet.
+    void PretendWalking() {
+        const uint32_t results = Alloc(8 + 3 * 92);
+        std::memset(GuestToHost(results), 0, 8 + 3 * 92);
+        Store32(results, 3);
+        Store32(results + 4, results + 8);
+        const uint32_t qos = Alloc(8 + 3 * 24);
+        std::memset(GuestToHost(qos), 0, 8 + 3 * 24);
+        Store32(qos, 3);
+        m_->search_results = results;
+        m_->qos_results = qos;
+        m_->candidate = 0;
+        m_->searching = 1;
+    }
+
     std::vector<SentRecord> Sent() {
         std::vector<SentRecord> out;
         auto read = [&out](uint32_t destination, const NetSlot& slot) {
@@ -349,7 +365,8 @@ TEST_F(OnlineManagerTest, RefusedJoinEndsTheJoinOutsideASearchAndMovesTheSearchO
         m()->session = 0u;
         ClearSent();
         ClientJoining(host);
-        m()->searching = c.searching ? 1 : 0;
+        m()->searching = 0;
+        if (c.searching) PretendWalking();
         test::ClearListenerEvents();
         Wire reply(72, 0);
         reply[0] = uint8_t(c.result >> 24);
@@ -361,7 +378,9 @@ TEST_F(OnlineManagerTest, RefusedJoinEndsTheJoinOutsideASearchAndMovesTheSearchO
         for (auto& e : test::ListenerEventsOf(test::kJoinFailed)) failed.push_back(e.a);
         EXPECT_EQ(failed, c.failed);
         if (c.searching) {
-            EXPECT_EQ(uint32_t(m()->join_stamp), kJoinTimeoutMs);
+            // The refusal ended that join: the walk is at the next result.
+            EXPECT_EQ(m()->candidate, 1);
+            EXPECT_EQ(uint32_t(m()->join_stamp), 0u);
         }
         EXPECT_NE(m()->session, 0u) << "the session object stays current";
     }
@@ -369,7 +388,7 @@ TEST_F(OnlineManagerTest, RefusedJoinEndsTheJoinOutsideASearchAndMovesTheSearchO
 
 TEST_F(OnlineManagerTest, JoinWithoutReplyTimesOutAfterTenSecondsUnlessSearching) {
     ClientJoining(Ipv4(10, 0, 0, 1));
-    m()->searching = 1;
+    PretendWalking();
     now_ms_ += kJoinTimeoutMs + 1;
     Pass();
     EXPECT_EQ(State(), uint32_t(kOnlineJoining)) << "the search walk has its own time-out";

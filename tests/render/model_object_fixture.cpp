@@ -109,6 +109,20 @@ uint32_t ModelObjectFixture::MakeModel(const std::vector<std::string>& parts,
     auto skeleton = New<SkeletonDefinition>();
     std::memset(skeleton.get(), 0, sizeof(SkeletonDefinition));
     skeleton->boneCount = bones;
+    if (bones > 0) {
+        // Root bones at rest on the identity, so that a pose starts and stays at the identity.
+        BoneDefinitionPtr records(Alloc(bones * sizeof(BoneDefinition)));
+        GuestPtr<Matrix44> rest(Alloc(sizeof(Matrix44)));
+        MatrixInit(guest(), rest, MatrixModeIdentity);
+        for (uint32_t i = 0; i < bones; ++i) {
+            records[i].name = 0u;
+            records[i].parent = -1;
+            records[i].rest = rest.address();
+            records[i].matrixKind = kFullMatrixKind;
+            records[i].inverseBind = 0u;
+        }
+        skeleton->bones = records.address();
+    }
     group->boundSkeleton = skeleton.address();
     resource->meshGroups = group.address();
     resource->skeletons = skeleton.address();

@@ -99,3 +99,54 @@ constexpr uint32_t kTimedEntryPool = 0x84700000;
 constexpr uint32_t kTimedEntryCount = 2048;
 constexpr uint32_t kTimedEntrySize = 192;
 }  // namespace title::effects_data
+
+namespace title::effects_data {
+// The particle system's globals and texts, in the upper title-data region
+// (0x84780000 to 0x8478FFFF), which nothing else uses.
+constexpr uint32_t kParticleDefinitionTable = 0x84780000;      // 680 pointers
+constexpr uint32_t kParticleDefinitionResources = 0x84780c00;  // 680 pointers
+constexpr uint32_t kParticleDefinitionModels = 0x84781800;     // 680 pointers
+constexpr uint32_t kParticleFreeNext = 0x84782400;             // 2048 signed words
+constexpr uint32_t kParticleSineTable = 0x84784400;            // 360 floats
+constexpr uint32_t kParticleTextures = 0x84784a00;             // 2 pointers
+constexpr uint32_t kCurrentParticleDefinition = 0x84784a08;
+constexpr uint32_t kParticleFreeHead = 0x84784a0c;
+constexpr uint32_t kParticleClock = 0x84784a10;
+constexpr uint32_t kParticleViewAngle = 0x84784a14;
+constexpr uint32_t kParticleViewOrigin = 0x84784a20;  // 4 floats
+constexpr uint32_t kParticleViewOffset = 0x84784a30;  // 4 floats
+
+constexpr uint32_t kParticleSineStep = 0x84784b00;  // k, float
+// Curve text keywords K1 to K4, 16 bytes apart, and the malformed-curve message.
+constexpr uint32_t kCurveKeywords = 0x84784b10;
+constexpr uint32_t CurveKeyword(uint32_t i) { return kCurveKeywords + 16 * (i - 1); }  // i = 1..4
+constexpr uint32_t kCurveMalformedMessage = 0x84784b60;
+constexpr uint32_t kParticleDefinitionTag = 0x84784ba0;
+// The 18 attribute names in comparison order, 16 bytes apart.
+constexpr uint32_t kParticleAttributeCount = 18;
+constexpr uint32_t kParticleAttributeNames = 0x84784c00;
+constexpr uint32_t ParticleAttributeName(uint32_t i) { return kParticleAttributeNames + 16 * i; }
+// The four flag keywords that are no attribute name (move, bounce, spin, view-relative).
+constexpr uint32_t kParticleOwnKeywords = 0x84784d40;
+constexpr uint32_t ParticleOwnKeyword(uint32_t i) { return kParticleOwnKeywords + 16 * i; }
+constexpr uint32_t kParticleTableFullFormat = 0x84784dc0;  // %d: the capacity
+constexpr uint32_t kParticlePathFormat = 0x84784e00;       // %s
+constexpr uint32_t kParticleTextureExtension = 0x84784e10;
+constexpr uint32_t kParticleModelMarker = 0x84784e20;
+constexpr uint32_t kParticleModelMarkerMessage = 0x84784e40;  // %s: the model name
+constexpr uint32_t kParticleDrawObjectName0 = 0x84784e80;
+constexpr uint32_t kParticleDrawObjectName1 = 0x84784ea0;
+constexpr uint32_t kParticleHandlerMissingMessage = 0x84785200;  // 128 bytes
+constexpr uint32_t kParticleIndexMessage = 0x84785280;           // %d: the index
+constexpr uint32_t kParticlePathTooLongMessage = 0x847852c0;     // %s: the texture name
+// {name, function} pairs ended by a null name; the names 16 bytes apart.
+constexpr uint32_t kCurveFunctionTable = 0x84784f00;
+constexpr uint32_t kCurveFunctionCount = 8;
+constexpr uint32_t kCurveFunctionNames = 0x84785000;
+constexpr uint32_t CurveFunctionName(uint32_t i) { return kCurveFunctionNames + 16 * i; }
+// Virtual tables of the two particle file handlers, two slots each.
+constexpr uint32_t kParticleElementHandlerVtable = 0x84785100;
+constexpr uint32_t kParticleAttributeHandlerVtable = 0x84785108;
+// The particle definition file (a text of the image's start-up).
+constexpr uint32_t kParticleDefinitionPath = 0x8200de64;
+}  // namespace title::effects_data

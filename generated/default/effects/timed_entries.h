@@ -9,12 +9,12 @@
 namespace title {
 
 struct RangeRecord {
-    be<uint32_t> evaluator;  // an expression handler
+    be<uint32_t> evaluator;  // a curve function, one float to one float
     be<float> values[4];
 };
 static_assert(sizeof(RangeRecord) == 20);
 
-// {ExprOne, 1.0, 0.0, 1.0, 0.0}.
+// The constant curve {ExprConstOne, 1.0, 0.0, 1.0, 0.0}.
 void InitRangeRecord(Guest& g, GuestPtr<RangeRecord> record);
 // The first state of one timed entry.
 void InitTimedEntry(Guest& g, uint32_t entry);

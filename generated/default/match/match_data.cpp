@@ -89,7 +89,7 @@ constexpr FieldTableRow kMatchRows[] = {
     {"stopTimerResetsPass", 368, 1, true},
     {"stopTimer", 372, 4, true},
     {"lastAttackDirection", 376, 4, true},
-    {"liveStep", 380, 1, true},
+    {"liveStep", 380, 1, false},
     {"waitingForPeer", 381, 1, false},
     {"cleared384", 384, 12, true},
     {"peerReleaseEnabled", 396, 1, false},

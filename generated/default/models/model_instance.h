@@ -9,23 +9,10 @@
 #include <cstdint>
 
 #include "generated/default/core/math_matrix.h"
+#include "generated/default/models/skeleton_pose.h"
 #include "generated/default/title_function.h"
 
 namespace title {
-
-struct SkeletonPose {
-    be<uint32_t> vtable;
-    be<uint32_t> definition;  // SkeletonDefinition, may be 0
-    be<int32_t> boneCount;
-    be<uint32_t> boneNodes;
-    Matrix44 root;  // identity at construction
-    be<uint32_t> worldMatrices;
-    be<uint32_t> skinningMatrices;
-    be<uint32_t> skinningPointers;
-};
-static_assert(sizeof(SkeletonPose) == 92);
-static_assert(offsetof(SkeletonPose, root) == 16);
-static_assert(offsetof(SkeletonPose, worldMatrices) == 80);
 
 struct ModelInstance {
     be<uint32_t> group;  // ModelMeshGroup
@@ -65,27 +52,24 @@ struct WeightTable {
 static_assert(sizeof(WeightTable) == 8);
 
 using ModelInstancePtr = GuestPtr<ModelInstance>;
-using SkeletonPosePtr = GuestPtr<SkeletonPose>;
 using InstancePartPtr = GuestPtr<InstancePart>;
 using WeightTablePtr = GuestPtr<WeightTable>;
 
-// A new instance of the model (a ModelMeshGroup, or 0 for an empty one) with
-// its own pose, one visible part per part of the group and the draw order
-// 0, 1, ...; or 0.
 ModelInstancePtr CreateSceneNode(Guest& g, uint32_t model);
+void ClearModelInstance(Guest& g, ModelInstancePtr instance);
+// Its own pose on the group's skeleton, one visible part per part of the
+// group with its matrix source, and the draw order 0, 1, ...
+void InitModelInstance(Guest& g, ModelInstancePtr instance, uint32_t model);
 // Releases what the instance owns; the caller frees the instance.
 void ReleaseModelInstance(Guest& g, ModelInstancePtr instance);
-void UpdateSkeletonPose(Guest& g, SkeletonPosePtr pose, uint8_t skin);
 void DrawModelInstance(Guest& g, ModelInstancePtr instance);
 // Uploads one scene light's constants as light slot `slot`; gives slot + 5.
 uint32_t UploadModelShaderConstants(Guest& g, uint32_t light, uint32_t slot, uint8_t to_vertex,
                                     uint8_t to_pixel);
 
-// Copies the pose's bone count of world matrices from `source` (reported when
-// the pose has more bones than `capacity`; never more than `capacity` copied).
-void SetPoseWorldMatrices(Guest& g, SkeletonPosePtr pose, MatrixPtr source, int32_t capacity);
 // The index-th part, or 0 (reported) for an index outside the parts.
 uint32_t GetPartEntry(Guest& g, ModelInstancePtr instance, int32_t index);
+// Reported and ignored for an index outside the parts.
 void SetPartVisible(Guest& g, ModelInstancePtr instance, int32_t index, uint8_t visible);
 // Copies the matrix into the part's override matrix, allocated on first use.
 void SetNodeMatrix(Guest& g, InstancePartPtr part, MatrixPtr matrix);
@@ -98,10 +82,29 @@ void GetNodeRange(Guest& g, ModelInstancePtr instance, GuestPtr<be<uint32_t>> ar
 void CreateMaterialInstances(Guest& g, ModelInstancePtr instance);
 // Makes sure the instance has own materials, then sets texture `slot` of own
 // material `index` to `texture`, or to the group material's when it is 0.
+// Reported and ignored for an index outside the own materials.
 void CreateModelMaterials(Guest& g, ModelInstancePtr instance, int32_t index, int32_t slot, uint32_t texture);
-// One weight entry per bound material of the group, every weight 1.0.
+// One weight entry per bound material of the group, named after it.
 void BuildWeightTable(Guest& g, ModelInstancePtr instance);
-// Reported and ignored for an index outside the table.
+
+InstancePartPtr ConstructInstancePart(Guest& g, InstancePartPtr part);
+void InitInstancePart(Guest& g, InstancePartPtr part, uint32_t description, uint8_t paletteFits,
+                      SkeletonPosePtr pose);
+void DestroyInstancePart(Guest& g, InstancePartPtr part);
+// Slot 0 of the part's table: flags bit 1 destroys the whole counted array
+// the part starts, bit 0 frees it; gives the freed address.
+uint32_t DeleteInstanceParts(Guest& g, InstancePartPtr part, uint32_t flags);
+
+// Weight tables: an index outside the table is reported and touches nothing
+// (the getter then gives 0).
+WeightTablePtr ConstructWeightTable(Guest& g, WeightTablePtr table, int32_t count);
 void SetWeightTableWeight(Guest& g, WeightTablePtr table, int32_t index, float weight);
+float GetWeightTableWeight(Guest& g, WeightTablePtr table, int32_t index);
+void SetWeightTableValue(Guest& g, WeightTablePtr table, int32_t index, uint32_t value);
+// The first entry whose value text equals `name`, or -1; an entry without a
+// text never matches.
+int32_t FindWeightTableEntry(Guest& g, WeightTablePtr table, GuestPtr<char> name);
+// Frees the entries; the caller frees the table.
+void DeleteHeldObject(Guest& g, WeightTablePtr table);
 
 }  // namespace title

@@ -84,6 +84,22 @@ constexpr uint32_t kOnlineRecordDroppedMessage = 0x8468b300;
 constexpr uint32_t kOnlineTitleAddressText = 0x8468b340;
 constexpr uint32_t kOnlineStatsWritesText = 0x8468b360;
 
+// The session search's two contexts (id, value; the game type's value is set
+// before each search) and the search, probe and invitation report texts.
+constexpr uint32_t kSessionSearchContexts = 0x8468b400;
+constexpr uint32_t kSearchEventMessage = 0x8468b440;
+constexpr uint32_t kSearchAnswerMessage = 0x8468b480;
+constexpr uint32_t kSearchResultsMessage = 0x8468b4c0;
+constexpr uint32_t kQosLookupMessage = 0x8468b500;
+constexpr uint32_t kSearchIndexMessage = 0x8468b540;
+constexpr uint32_t kInvitationUserMessage = 0x8468b580;
+constexpr uint32_t kNoInvitationMessage = 0x8468b5c0;
+constexpr uint32_t kInvitationSessionMessage = 0x8468b600;
+constexpr uint32_t kInvitationReadMessage = 0x8468b640;
+constexpr uint32_t kConnectionOnlineMessage = 0x8468b680;
+constexpr uint32_t kConnectionChangedMessage = 0x8468b6c0;
+constexpr uint32_t kLinkLostMessage = 0x8468b700;
+
 // The value of kThisMachineAddress: 0.0.0.0, the unspecified address, which
 // no datagram ever comes from and no peer is ever reached at.
 constexpr uint32_t kThisMachineAddressValue = 0x00000000;

@@ -183,8 +183,9 @@ void SendJoinRequest(Guest& g, OnlineManagerPtr m) {
 }
 
 void CompleteSearch(Guest& g, OnlineManagerPtr m) {
-    if (uint32_t(m->search_overlapped[0]) == xapi::kErrorIoPending) return;
     if (uint32_t(m->search_overlapped[3]) != uint32_t(m->search_event)) return;
+    if (xapi::PollOverlapped(m.At(&OnlineManager::search_overlapped).address()) == xapi::kErrorIoPending)
+        return;
     const uint32_t result = m->search_overlapped[6];
     if (int32_t(result) < 0) {
         TellListener(g, m, kListenerJoinFailedSlot,

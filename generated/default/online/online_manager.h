@@ -81,7 +81,10 @@ struct OnlineManager {
     be<uint32_t> qos_keys[kQosCandidates];
     be<uint32_t> qos_results;
     uint8_t invitation_join_requested;
-    uint8_t pad4361[7];
+    // The search walk waits at an unprobed candidate since candidate_since.
+    uint8_t candidate_waiting;
+    uint8_t pad4362[2];
+    be<uint32_t> candidate_since;
 };
 static_assert(offsetof(OnlineManager, state) == 8);
 static_assert(offsetof(OnlineManager, user_index) == 12);
@@ -99,6 +102,7 @@ static_assert(offsetof(OnlineManager, search_overlapped) == 4012);
 static_assert(offsetof(OnlineManager, search_event) == 4044);
 static_assert(offsetof(OnlineManager, qos_pending) == 4052);
 static_assert(offsetof(OnlineManager, invitation_join_requested) == 4360);
+static_assert(offsetof(OnlineManager, candidate_since) == 4364);
 static_assert(sizeof(OnlineManager) == 4368);
 
 using OnlineManagerPtr = GuestPtr<OnlineManager>;
@@ -152,6 +156,19 @@ constexpr uint32_t kJoinFailedNoSession = 1;  // also a join that timed out
 constexpr uint32_t kJoinFailedNotAccepting = 2;
 constexpr uint32_t kJoinTimeoutMs = 10000;
 constexpr uint32_t kOnlineWorkerSleepMs = 15;
+// A search result whose host has not answered the probe this long after the
+// walk reached it is passed over.
+constexpr uint32_t kProbeAnswerTimeoutMs = 10000;
+constexpr uint32_t kMaxSearchResults = 25;
+constexpr uint32_t kQosProbesPerHost = 8;
+
+// System notifications the manager follows (and the sign-in change of
+// system_notifications.h).
+constexpr uint32_t kNotifyConnectionChanged = 0x02000001;
+constexpr uint32_t kNotifyInvitationAccepted = 0x02000002;
+constexpr uint32_t kNotifyLinkStateChanged = 0x02000003;
+constexpr uint32_t kNotifySystemUiChanged = 0x0E040002;
+constexpr uint32_t kConnectionOnline = 0x001510F0;
 
 // JoinReply results.
 constexpr uint32_t kJoinAccepted = 0;

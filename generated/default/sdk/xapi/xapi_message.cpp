@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "generated/default/sdk/xapi/xapi_profile.h"
+#include "generated/default/sdk/xapi/xapi_session_search.h"
 #include "runtime/memory/guest_ptr.h"
 
 namespace title::xapi {
@@ -36,6 +37,9 @@ void SetMuteQueryError(uint32_t code) {
 }
 
 uint32_t XMsgInProcessCall(uint32_t app, uint32_t message, uint32_t block, uint32_t muted_out) {
+    // The accepted-invitation read: (user, 84-byte record).
+    if (app == kXamApp && message == kMsgReadAcceptedInvitation)
+        return ReadAcceptedInvitation(block, muted_out);
     if (app != kMuteListApp || message != kMuteListQuery || block == 0 || muted_out == 0) {
         if (block) Store32(block + kMuteQueryResult, kErrorInvalidFunction);
         return kErrorInvalidFunction;

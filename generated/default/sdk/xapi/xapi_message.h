@@ -1,6 +1,7 @@
 #pragma once
 // The console's in-process message call, as far as the title uses it: the
-// mute-list query (application 0xFC, message 0x5800E). The mute list is a
+// mute-list query (application 0xFC, message 0x5800E) and the accepted-
+// invitation read (message 0x58023, xapi_session_search.h). The mute list is a
 // settable table of (controller slot, remote user id) pairs.
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "generated/default/sdk/xapi/xapi_net.h"
 #include "generated/default/sdk/xapi/xapi_overlapped.h"
 #include "generated/default/sdk/xapi/xapi_profile.h"
+#include "generated/default/sdk/xapi/xapi_session_search.h"
 #include "generated/default/sdk/xapi/xapi_stats.h"
 
 namespace title::xapi {
@@ -73,6 +74,7 @@ void FillCreatedSession(bool host, uint32_t nonce_out, uint32_t info) {
     // joined session keeps the host's address it was created with.
     if (info != 0 && (host || Load32(info + kSessionInfoHostAddress) == 0))
         FillTitleXnAddr(info + kSessionInfoHostAddress);
+    if (host && info != 0) RememberHostedSession(session_id, info);
 }
 
 bool IsSessionMessage(uint32_t message) {
@@ -86,6 +88,7 @@ bool IsSessionMessage(uint32_t message) {
         case kMsgSessionEnd:
         case kMsgSessionModify:
         case kMsgArbitrationRegister:
+        case kMsgSessionSearch:
             return true;
         default:
             return false;
@@ -127,6 +130,7 @@ uint32_t XMsgStartIORequest(uint32_t app, uint32_t message, uint32_t overlapped,
             g_contexts[{BlockWord(block, kContextUser), BlockWord(block, kContextId)}] =
                 BlockWord(block, kContextValue);
     }
+    if (message == kMsgSessionSearch) return SessionSearchRequest(overlapped, block);
     // The size query of the arbitration registration takes no scripted outcome.
     if (message == kMsgArbitrationRegister &&
         (BlockWord(block, kArbitrationResults) == 0 ||
@@ -161,12 +165,17 @@ int32_t NetDll_XNetQosListen(Guest&, uint32_t, uint32_t session_id, uint32_t, ui
                              uint32_t flags) {
     if (session_id == 0) return int32_t(kErrorInvalidParameter);
     const uint64_t id = Load64(session_id);
-    std::lock_guard lock(g_session_mutex);
-    if (flags & kQosListenRelease) {
-        g_qos_listening.erase(id);
-    } else if (flags & kQosListenEnable) {
-        g_qos_listening.insert(id);
+    bool listening = false;
+    {
+        std::lock_guard lock(g_session_mutex);
+        if (flags & kQosListenRelease) {
+            g_qos_listening.erase(id);
+        } else if (flags & kQosListenEnable) {
+            g_qos_listening.insert(id);
+        }
+        listening = g_qos_listening.contains(id);
     }
+    SetHostedSessionListening(id, listening);
     return 0;
 }
 
@@ -193,6 +202,7 @@ std::vector<SessionCall> SessionCalls() {
 
 void ResetSessionService() {
     ResetOverlappedRequests();
+    ResetSessionSearch();
     std::lock_guard lock(g_session_mutex);
     g_open_handles.clear();
     g_next_handle = kFirstSessionHandle;

@@ -1,0 +1,351 @@
+// The fixed-step driver over a set-up match whose players are the
+// simulation's stand-ins: rollback repeats the on-time run byte for byte, the
+// prediction allowance, the self-check replay, the step balance and the pass list.
+
+#include "generated/default/match/match_driver.h"
+
+#include <cmath>
+#include <map>
+#include <random>
+
+#include "generated/default/match/driver_calls.h"
+#include "generated/default/match/driver_data.h"
+#include "generated/default/snapshots/random_generator.h"
+#include "generated/default/snapshots/snapshot_replay.h"
+#include "tests/match/driver_world.h"
+
+namespace test {
+namespace {
+
+using namespace title;
+
+struct DriverCounts {
+    int records = 0;
+    int restores = 0;
+    std::vector<std::pair<uint32_t, int32_t>> saves;  // buffer, step index at the save
+    std::vector<uint32_t> thinkers;
+};
+DriverCounts& Counts() {
+    static DriverCounts c;
+    return c;
+}
+uint32_t g_counted_match = 0;
+
+void CountingRecord(Guest& g, GuestPtr<MatchSnapshotStore> store, uint32_t frame) {
+    ++Counts().records;
+    RecordStateFrame(g, store, frame);
+}
+void CountingRestore(Guest& g, GuestPtr<MatchSnapshotStore> store, uint32_t buffer) {
+    ++Counts().restores;
+    RestoreMatchSnapshot(g, store, buffer);
+}
+uint32_t CountingSave(Guest& g, GuestPtr<MatchSnapshotStore> store, uint32_t buffer) {
+    if (buffer != 0 && g_counted_match != 0)
+        Counts().saves.push_back({buffer, int32_t(GuestPtr<Match>(g_counted_match)->step_index)});
+    return SaveMatchSnapshot(g, store, buffer);
+}
+void CountingThink(Guest&, uint32_t player) { Counts().thinkers.push_back(player); }
+
+class MatchDriverTest : public DriverWorld {
+  protected:
+    MatchDriverTest() {
+        Counts() = DriverCounts{};
+        g_counted_match = 0;
+        Patch(driver_calls::kRecordStateFrame, &TranslatedEntry<&CountingRecord>);
+        Patch(driver_calls::kRestoreMatchSnapshot, &TranslatedEntry<&CountingRestore>);
+        Patch(driver_calls::kSaveMatchSnapshot, &TranslatedEntry<&CountingSave>);
+    }
+    void Start(int32_t mode = 0, uint32_t seed = 1) {
+        StartMatch(mode);
+        InputScript() = ScriptedInputLog{};
+        g_counted_match = match.address();
+        for (int32_t s = 0; s < 12000; ++s) InputScript().frames[s] = MakeFrame(s, seed);
+        Frame();  // the clock start runs no step
+        ASSERT_EQ(int32_t(match->step_index), 0);
+    }
+    // The registered bytes at every step the run had confirmed all input up to,
+    // keyed by that step index.
+    using Trace = std::map<int32_t, uint64_t>;
+    Trace Run(int32_t steps, const std::vector<int32_t>& delays, const std::vector<float>& frame_steps) {
+        Trace trace;
+        int32_t frame = 0;
+        size_t next_time = 0;
+        while (int32_t(match->step_index) < steps) {
+            for (int32_t s = std::max(0, frame - 4); s <= frame; ++s)
+                if (s + delays[size_t(s) % delays.size()] <= frame) Arrive(s);
+            Frame(step_length * frame_steps[next_time++ % frame_steps.size()]);
+            ++frame;
+            if (match->predicting == 0) trace[match->step_index] = Fingerprint();
+            if (frame > 4 * steps) break;
+        }
+        return trace;
+    }
+    static size_t CompareTraces(const Trace& a, const Trace& b) {
+        size_t common = 0;
+        for (const auto& [step, print] : b) {
+            const auto it = a.find(step);
+            if (it == a.end()) continue;
+            ++common;
+            EXPECT_EQ(it->second, print) << "registered bytes differ after step " << step - 1;
+            if (it->second != print) break;
+        }
+        return common;
+    }
+};
+
+TEST_F(MatchDriverTest, RestoreKeepsARandomStateOfZeroSoTheNextDrawRepeats) {
+    Start();
+    GuestPtr<RandomGenerator> generator(kMatchRandomState);
+    RestoreRandomState(guest(), generator, 0);
+    ASSERT_EQ(uint32_t(match->random_seed), 0u);
+    SaveMatchSnapshot(guest(), GuestPtr<MatchSnapshotStore>(match->snapshot_store), match->rollback_snapshot);
+    NextRandom(guest(), generator);
+    NextRandom(guest(), generator);
+
+    RestoreRandomAndActions(guest(), match, match->rollback_snapshot);
+    EXPECT_EQ(uint32_t(generator->state), 0u);
+    EXPECT_EQ(uint32_t(match->random_seed), 0u);
+    EXPECT_EQ(NextRandom(guest(), generator), 38u);  // a state of 1 would give 41
+    EXPECT_EQ(uint32_t(match->random_seed), 38u);
+}
+
+TEST_F(MatchDriverTest, DelayedFramesAndOtherFrameTimesLeaveTheRegisteredBytesOfTheOnTimeRun) {
+    constexpr int32_t kSteps = 10000;
+    Start(0, 7);
+    SaveStart();
+    const Trace on_time = Run(kSteps, {0}, {1.0f});
+    ASSERT_GE(int32_t(match->step_index), kSteps);
+
+    std::mt19937 rng(1234);
+    std::vector<int32_t> delays(kSteps + 8);
+    for (int32_t& d : delays) d = int32_t(rng() % 4);
+    RewindToStart();
+    const Trace delayed = Run(kSteps, delays, {1.0f});
+    ASSERT_GE(int32_t(match->step_index), kSteps - 4);
+    EXPECT_GT(InputScript().peeked.size(), 1000u) << "the delays never made the driver predict";
+    EXPECT_GT(CompareTraces(on_time, delayed), 1000u);
+
+    RewindToStart();
+    ArriveThrough(kSteps + 8);
+    const Trace uneven = Run(kSteps, {0}, {0.5f, 2.5f, 1.0f, 0.25f, 1.75f, 3.0f, 0.0f});
+    EXPECT_GT(CompareTraces(on_time, uneven), 1000u);
+}
+
+TEST_F(MatchDriverTest, AMissingFramePredictsAndLateFramesRollBackOnce) {
+    Start();
+    match->prediction_allowance = 3;
+    ArriveThrough(1);
+    Frame();
+    Frame();
+    ASSERT_EQ(int32_t(match->step_index), 2);
+    const int records = Counts().records;
+    const uint64_t before = Fingerprint();
+
+    // Step 2's frame is missing: it runs on a guess, not live, not recorded.
+    Frame();
+    EXPECT_EQ(match->predicting, 1);
+    EXPECT_EQ(int32_t(match->first_unconfirmed_step), 2);
+    EXPECT_EQ(match->live_step, 0);
+    EXPECT_EQ(int32_t(match->step_index), 3);
+    EXPECT_EQ(Counts().records, records);
+    EXPECT_EQ(InputScript().peeked.back(), 2);
+    {
+        // The rollback snapshot holds the state before step 2.
+        const uint32_t rollback = match->rollback_snapshot;
+        const uint32_t live =
+            Alloc(SaveMatchSnapshot(guest(), GuestPtr<MatchSnapshotStore>(match->snapshot_store), 0));
+        SaveMatchSnapshot(guest(), GuestPtr<MatchSnapshotStore>(match->snapshot_store), live);
+        RestoreMatchSnapshot(guest(), GuestPtr<MatchSnapshotStore>(match->snapshot_store), rollback);
+        EXPECT_EQ(Fingerprint(), before);
+        RestoreMatchSnapshot(guest(), GuestPtr<MatchSnapshotStore>(match->snapshot_store), live);
+    }
+    Frame();
+    Frame();
+    ASSERT_EQ(int32_t(match->step_index), 5);
+
+    // Frames 2 to 4 arrive together.
+    const int restores = Counts().restores;
+    InputScript().taken.clear();
+    Arrive(2);
+    Arrive(3);
+    Arrive(4);
+    Frame();
+    EXPECT_EQ(Counts().restores, restores + 1);
+    EXPECT_EQ(InputScript().taken, (std::vector<int32_t>{2, 3, 4}));
+    EXPECT_EQ(Counts().records, records + 3);
+    EXPECT_EQ(int32_t(match->first_unconfirmed_step), 5);
+    EXPECT_EQ(match->predicting, 1);
+    EXPECT_EQ(int32_t(match->step_index), 6);
+
+    // With the current frame there too, prediction ends on a confirmed step.
+    Arrive(5);
+    Arrive(6);
+    Frame();
+    EXPECT_EQ(match->predicting, 0);
+    EXPECT_EQ(int32_t(match->first_unconfirmed_step), 6);
+    EXPECT_EQ(int32_t(match->step_index), 7);
+    EXPECT_EQ(match->live_step, 1);
+}
+
+TEST_F(MatchDriverTest, RunningTooFarAheadWaitsAndRaisesTheAllowanceOnlyInsideItsWindow) {
+    struct Case {
+        float raise_timer;
+        int32_t allowance_after;
+    };
+    for (const Case c : {Case{0.0f, 2}, Case{1.0f, 1}}) {
+        SCOPED_TRACE(c.raise_timer);
+        Start();
+        ArriveThrough(1);
+        Frame();
+        Frame();
+        Frame();  // step 2 on a guess: depth 0
+        Frame();  // step 3: depth 1, the allowance
+        ASSERT_EQ(int32_t(match->step_index), 4);
+        match->allowance_raise_timer = c.raise_timer;
+        Frame();  // step 4: depth 2 passes the allowance of 1
+        EXPECT_EQ(match->waiting_for_peer, 1);
+        EXPECT_EQ(int32_t(match->prediction_allowance), c.allowance_after);
+        EXPECT_EQ(int32_t(match->step_index), 4);
+        for (int i = 0; i < 5; ++i) Frame();
+        EXPECT_EQ(int32_t(match->step_index), 4) << "the wait holds the step index";
+
+        Arrive(2);
+        Arrive(3);
+        Frame();  // depth back to 0
+        EXPECT_EQ(match->waiting_for_peer, 0);
+        EXPECT_EQ(int32_t(match->step_index), 5);
+    }
+}
+
+TEST_F(MatchDriverTest, TheAllowanceFallsByOnePerPassAfterTheDelayNeverBelowOne) {
+    Start();
+    StoreF32(driver_data::kAllowanceLowerDelay, 0.26f);
+    ArriveThrough(100);
+    match->prediction_allowance = 3;
+    match->allowance_lower_timer = 0.0f;
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+        seen.push_back(match->prediction_allowance);
+    }
+    // 16 passes of 1/60 s pass the delay.
+    EXPECT_EQ(seen[14], 3);
+    EXPECT_EQ(seen[15], 2);
+    EXPECT_EQ(seen[16], 1);
+    EXPECT_EQ(seen[19], 1);
+}
+
+TEST_F(MatchDriverTest, SelfCheckReplaysTheWindowAndGoesOnLive) {
+    Start(2);
+    ArriveThrough(300);
+    for (int i = 0; i < 100; ++i) Frame();
+    // Checkpoints: both buffers before step 0, the newer one again before step 99.
+    std::vector<int32_t> newer_saves;
+    for (const auto& [buffer, step] : Counts().saves)
+        if (buffer == match->newer_checkpoint) newer_saves.push_back(step);
+    EXPECT_EQ(newer_saves, (std::vector<int32_t>{0, 99}));
+    GuestPtr<MatchSnapshotStore> store(match->snapshot_store);
+    ASSERT_EQ(store->restore_pending, 1);
+    EXPECT_EQ(Counts().records, 100);
+    EXPECT_EQ(int32_t(store->recorded_frame_count), 100);
+    EXPECT_EQ(int32_t(match->next_self_check_step), 199);
+    EXPECT_EQ(int32_t(match->step_index), 0);
+
+    // The trigger's pass was not counted against the clock, so the first
+    // replay frame runs two of the 99 replayed steps.
+    int frames = 0;
+    while (store->restore_pending != 0 && frames < 200) {
+        Frame();
+        ++frames;
+        if (store->restore_pending != 0) EXPECT_EQ(match->resimulating, 1);
+    }
+    EXPECT_EQ(frames, 98);
+    EXPECT_EQ(store->restore_pending, 0);
+    EXPECT_EQ(GetSnapshotStoreDiagnostics(store).mismatched_frames, 0u);
+    EXPECT_EQ(int32_t(match->step_index), 99);
+
+    InputScript().taken.clear();
+    Frame();
+    EXPECT_EQ(InputScript().taken, (std::vector<int32_t>{99}));
+    EXPECT_EQ(match->live_step, 1);
+    EXPECT_EQ(int32_t(match->step_index), 100);
+}
+
+TEST_F(MatchDriverTest, AByteChangedBetweenRecordAndReplayIsReported) {
+    Start(2);
+    ArriveThrough(300);
+    for (int i = 0; i < 51; ++i) Frame();
+    Store8(match.address() + 384, 0x5a);  // registered, and no step writes it
+    for (int i = 0; i < 49 + 99; ++i) Frame();
+    EXPECT_GT(
+        GetSnapshotStoreDiagnostics(GuestPtr<MatchSnapshotStore>(match->snapshot_store)).mismatched_frames,
+        0u);
+}
+
+TEST_F(MatchDriverTest, ModeZeroTakesNoCheckpointAndNoSelfCheck) {
+    Start(0);
+    ArriveThrough(300);
+    for (int i = 0; i < 150; ++i) Frame();
+    for (const auto& [buffer, step] : Counts().saves) {
+        EXPECT_NE(buffer, uint32_t(match->older_checkpoint)) << "step " << step;
+        EXPECT_NE(buffer, uint32_t(match->newer_checkpoint)) << "step " << step;
+    }
+    EXPECT_EQ(int32_t(match->next_self_check_step), 99);
+    EXPECT_EQ(int32_t(match->step_index), 150);
+}
+
+TEST_F(MatchDriverTest, ABalanceAtTheRestValueRunsNoStepAndOneJustBelowRunsOnePass) {
+    struct Case {
+        float balance_before;  // before the frame subtracts its time
+        int32_t steps;
+    };
+    Start();
+    ArriveThrough(100);
+    const float t = step_length;
+    for (const Case c : {Case{t, 0}, Case{std::nextafter(t, 0.0f), 1}}) {
+        SCOPED_TRACE(c.steps);
+        const int32_t before = match->step_index;
+        match->step_balance = c.balance_before;
+        Frame(t);
+        EXPECT_EQ(int32_t(match->step_index) - before, c.steps);
+    }
+}
+
+TEST_F(MatchDriverTest, ApplicationModeTwoHoldsTheStepPhaseFromStepTen) {
+    Start();
+    ArriveThrough(100);
+    Store32(driver_data::kTitleAppMatchMode, 2);
+    for (int i = 0; i < 20; ++i) {
+        const float phase = match->step_phase;
+        Frame();
+        if (int32_t(match->step_index) >= 10) {
+            EXPECT_EQ(match->step_gate, 0);
+            EXPECT_EQ(float(match->step_phase), phase);
+        } else {
+            EXPECT_EQ(match->step_gate, 1);
+            EXPECT_NE(float(match->step_phase), phase);
+        }
+    }
+    EXPECT_EQ(int32_t(match->step_index), 20);
+}
+
+TEST_F(MatchDriverTest, APadPlayerThinksOnlyWhenItsInputIsPresent) {
+    Start();
+    Patch(driver_calls::kThinkPlayer, &TranslatedEntry<&CountingThink>);
+    const uint32_t pad1_player = SlotPlayer(5).address();
+    ASSERT_EQ(int32_t(SlotPlayer(5)->pad), 1);
+    for (uint8_t present : {0, 1}) {
+        SCOPED_TRACE(int(present));
+        Counts().thinkers.clear();
+        const uint32_t frame = Alloc(16);
+        Store8(frame + 4, 1);
+        Store8(frame + 5, present);
+        SimulateMatchStep(guest(), match, frame, 0);
+        const auto& t = Counts().thinkers;
+        EXPECT_EQ(std::count(t.begin(), t.end(), pad1_player), present);
+        EXPECT_EQ(t.size(), size_t(9 + present));
+    }
+}
+
+}  // namespace
+}  // namespace test
