@@ -11,25 +11,6 @@
 
 namespace title {
 
-SkeletonPosePtr ConstructSkeletonPose(Guest& g, SkeletonPosePtr pose, uint32_t skeleton) {
-    std::memset(GuestToHost(pose.address()), 0, sizeof(SkeletonPose));
-    pose->vtable = kSkeletonPoseStandInVtable;
-    MatrixInit(g, pose.At(&SkeletonPose::root), MatrixModeIdentity);
-    pose->definition = skeleton;
-    const int32_t bones = skeleton ? int32_t(uint32_t(SkeletonDefinitionPtr(skeleton)->boneCount)) : 0;
-    if (bones > 0 && bones <= 0x03FFFFFF) {
-        const uint32_t bytes = uint32_t(bones) * sizeof(Matrix44);
-        const uint32_t matrices = AllocTracked(g, bytes);
-        if (matrices) {
-            std::memset(GuestToHost(matrices), 0, bytes);
-            pose->worldMatrices = matrices;
-            pose->boneCount = bones;
-        }
-    }
-    return pose;
-}
-TITLE_FUNCTION(0x8211df18, ConstructSkeletonPose);
-
 AnimationPlayerPtr ConstructAnimationPlayer(Guest&, AnimationPlayerPtr player, SkeletonPosePtr pose,
                                             uint32_t weights, uint8_t loop) {
     std::memset(GuestToHost(player.address()), 0, sizeof(AnimationPlayer));
@@ -50,13 +31,6 @@ TITLE_FUNCTION(0x82119a70, SetAnimationClip);
 
 namespace {
 
-SkeletonPosePtr DeleteStandInPose(Guest& g, SkeletonPosePtr pose, uint32_t flags) {
-    FreeTracked(g, pose->worldMatrices);
-    pose->worldMatrices = 0u;
-    if (flags & 1) FreeTracked(g, pose.address());
-    return pose;
-}
-TITLE_FUNCTION_SYNTHETIC(DeleteStandInPose);
 
 AnimationPlayerPtr DeleteStandInPlayer(Guest& g, AnimationPlayerPtr player, uint32_t flags) {
     if (flags & 1) FreeTracked(g, player.address());
@@ -65,8 +39,6 @@ AnimationPlayerPtr DeleteStandInPlayer(Guest& g, AnimationPlayerPtr player, uint
 TITLE_FUNCTION_SYNTHETIC(DeleteStandInPlayer);
 
 const TitleDatum kPosePlayerStandInData[] = {
-    DatumU32("skeleton pose stand-in vtable: destroy", kSkeletonPoseStandInVtable,
-             GuestAddressOf<&DeleteStandInPose>(), data_origin::C),
     DatumU32("animation player stand-in vtable: destroy", kAnimationPlayerStandInVtable,
              GuestAddressOf<&DeleteStandInPlayer>(), data_origin::C),
 };

@@ -1,12 +1,13 @@
 #pragma once
-// The least the presentation controllers need of skeleton poses and animation
-// players until their own code lands: construction on a skeleton, binding a
-// clip, and a destroy operation in slot 0 of each class table.
+// The least the presentation controllers need of animation players until their
+// own code lands: construction on a pose, binding a clip, and a destroy
+// operation in slot 0 of the class table.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "generated/default/models/model_instance.h"
+#include "generated/default/models/skeleton_pose.h"
 #include "generated/default/title_function.h"
 
 namespace title {
@@ -28,11 +29,8 @@ static_assert(offsetof(AnimationPlayer, clip) == offsetof(AnimationPlayer, time)
 using AnimationPlayerPtr = GuestPtr<AnimationPlayer>;
 
 // Stand-in class tables (slot 0: destroy with flags).
-inline constexpr uint32_t kSkeletonPoseStandInVtable = 0x840DBF00;
 inline constexpr uint32_t kAnimationPlayerStandInVtable = 0x840DBF20;
 
-// Bone arrays sized from the skeleton's bone count (none for a null skeleton).
-SkeletonPosePtr ConstructSkeletonPose(Guest& g, SkeletonPosePtr pose, uint32_t skeleton);
 AnimationPlayerPtr ConstructAnimationPlayer(Guest& g, AnimationPlayerPtr player, SkeletonPosePtr pose,
                                             uint32_t weights, uint8_t loop);
 void SetAnimationClip(Guest& g, AnimationPlayerPtr player, uint32_t clip);
