@@ -59,7 +59,7 @@ TEST_F(PlayerSlotTest, WithoutARenderManagerTheSlotGoesOnWithoutObjects) {
     EXPECT_EQ(slot->render_object2, 0u);
     EXPECT_NE(slot->player, 0u);
     ASSERT_NE(slot->controller_object, 0u);
-    EXPECT_EQ(Load32(slot->controller_object + 4), kNoRenderSlotHandle);
+    EXPECT_EQ(Load32(slot->controller_object + 4), 0u) << "no render slot handed to the controller";
 }
 
 TEST_F(PlayerSlotTest, TheBaseDestructorFreesOnlyWithBitZero) {

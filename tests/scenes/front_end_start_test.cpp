@@ -9,6 +9,7 @@
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/region_language.h"
+#include "generated/default/presentation/controller_classes.h"
 #include "generated/default/presentation/presentation_controller_standin.h"
 #include "generated/default/render/objects/render_object_factory.h"
 #include "generated/default/render/render_manager.h"
@@ -153,7 +154,7 @@ TEST_F(FrontEndStart, RunsItsStepsInOrderAndPairsTheControllerWithTheRenderSlot)
     EXPECT_EQ(Folded(), expected);
     GuestPtr<PresentationPair> pair(object);
     ASSERT_NE(uint32_t(pair->controller), 0u);
-    EXPECT_EQ(uint32_t(GuestPtr<PresentationController>(pair->controller)->render_slot), kRenderSlot);
+    EXPECT_EQ(uint32_t(PresentationControllerPtr(pair->controller)->slot), kRenderSlot);
     EXPECT_NE(uint32_t(pair->render_object), 0u);
     GuestPtr<UiManager> ui = GetUiManager(guest());
     EXPECT_EQ(uint32_t(ui->scene_handles[kLoadingSceneSlot]), 0x501u);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "generated/default/core/alloc.h"
+#include "generated/default/presentation/presentation_utilities.h"
 #include "generated/default/scenes/minimal_scene_classes.h"
 #include "generated/default/scenes/scene_object.h"
 #include "generated/default/scenes/visual_element_class.h"

@@ -7,7 +7,7 @@
 #include "generated/default/match/match_data.h"
 #include "generated/default/match/player.h"
 #include "generated/default/models/animation_time.h"
-#include "generated/default/presentation/presentation_controller_factory.h"
+#include "generated/default/presentation/controller_classes.h"
 #include "generated/default/render/objects/player_figure_object.h"
 #include "generated/default/render/objects/render_object_factory.h"
 #include "generated/default/render/render_manager.h"
@@ -20,7 +20,6 @@ namespace {
 
 constexpr uint32_t kSceneObjectSlot = 2;
 constexpr uint32_t kSceneSetUpSlot = 7;
-constexpr uint32_t kControllerSecondHandle = 100;
 constexpr uint32_t kControllerIndex = 16;
 
 // Reloads the render object's numbered scene assets, then lets its scene
@@ -67,11 +66,11 @@ void ConstructPlayerSlot(Guest& g, GuestPtr<PlayerSlot> slot, int32_t index) {
     AttachToLayer(g, manager, RenderObjectPtr(second), kPlayerSlotSecondLayer);
 
     const uint32_t controller =
-        CreatePresentationControllerByName(g, GuestPtr<char>(kPlayerSlotClassName), slot.address());
+        CreatePresentationControllerByName(g, GuestPtr<char>(kPlayerSlotClassName), slot.address()).address();
     slot->controller_object = controller;
     if (controller != 0) {
         if (figure != 0) Store32(controller + 4, RenderObjectPtr(figure)->slot);
-        if (second != 0) Store32(controller + kControllerSecondHandle, RenderObjectPtr(second)->slot);
+        if (second != 0) GuestPtr<FigureController>(controller)->streakSlot = RenderObjectPtr(second)->slot;
     }
 }
 TITLE_FUNCTION(0x820c7418, ConstructPlayerSlot);

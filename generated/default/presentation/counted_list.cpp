@@ -13,26 +13,38 @@ void InsertCountedListNode(Guest&, GuestPtr<CountedList> list, uint32_t key, Gue
     const uint32_t head = list->head;
     if (head) {
         GuestPtr<ListNode> first(head);
-        node->previous = first->previous;
+        const uint32_t before = first->previous;  // 0 in a consistent list
         node->next = head;
-        if (first->previous != 0u) GuestPtr<ListNode>(first->previous)->next = node.address();
+        node->previous = before;
+        if (before) GuestPtr<ListNode>(before)->next = node.address();
         first->previous = node.address();
-        list->head = node.address();
-    } else {
+        if (!before) list->head = node.address();
+    } else if (list->tail != 0u) {
+        GuestPtr<ListNode> last(list->tail);
         node->previous = list->tail;
         node->next = 0u;
-        if (list->tail != 0u) GuestPtr<ListNode>(list->tail)->next = node.address();
-        if (list->count == 0u) list->head = node.address();
+        last->next = node.address();
+        list->tail = node.address();
+    } else {
+        node->previous = 0u;
+        node->next = 0u;
+        list->head = node.address();
         list->tail = node.address();
     }
     list->count += 1;
 }
 TITLE_FUNCTION(0x820d7c90, InsertCountedListNode);
 
-void DestroyListNode(Guest& g, GuestPtr<ListNode> node, uint32_t flags) {
-    if (!node) return;
-    AssertMsg(g, node->previous == 0u && node->next == 0u, kListNodeLinkedMessage);
-    if (flags & 1) FreeTracked(g, node.address());
+GuestPtr<ListNode> DestroyListNode(Guest& g, GuestPtr<ListNode> node, uint32_t flags) {
+    if (!node) return node;
+    const bool unlinked_before = node->previous == 0u;
+    const bool unlinked_after = node->next == 0u;
+    AssertMsg(g, unlinked_before, kListNodeLinkedMessage);
+    AssertMsg(g, unlinked_after, kListNodeLinkedMessage);
+    // A node still linked is reachable from its neighbours and the list head:
+    // freeing it would leave the next walk reading freed memory, so it stays.
+    if ((flags & 1) && unlinked_before && unlinked_after) FreeTracked(g, node.address());
+    return node;
 }
 TITLE_FUNCTION(0x820d8040, DestroyListNode);
 

@@ -31,10 +31,11 @@ namespace presentation_data {
 inline constexpr uint32_t kListNodeLinkedMessage = 0x840d8000;
 }  // namespace presentation_data
 
-// Stores `key` in the node and links it in front of the head (or as head and
-// tail of an empty list); the count grows by one.
+// Stores `key` in the node and links it in front of the head (after the tail
+// when only a tail is set; as head and tail of an empty list); the count grows.
 void InsertCountedListNode(Guest& g, GuestPtr<CountedList> list, uint32_t key, GuestPtr<ListNode> node);
-// Reports a node that is still linked; frees the node when flag bit 0 is set.
-void DestroyListNode(Guest& g, GuestPtr<ListNode> node, uint32_t flags);
+// Reports each link still set; frees the node when flag bit 0 is set and the
+// node is unlinked (a linked node stays allocated). Gives the node.
+GuestPtr<ListNode> DestroyListNode(Guest& g, GuestPtr<ListNode> node, uint32_t flags);
 
 }  // namespace title

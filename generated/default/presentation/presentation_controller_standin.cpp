@@ -10,21 +10,8 @@
 
 namespace title {
 
-uint32_t CreatePresentationControllerByName(Guest& g, uint32_t, uint32_t) {
-    const uint32_t controller = AllocTracked(g, sizeof(PresentationController));
-    if (controller) std::memset(GuestToHost(controller), 0, sizeof(PresentationController));
-    return controller;
-}
-TITLE_FUNCTION_SYNTHETIC(CreatePresentationControllerByName);
-
-void DestroyPresentationController(Guest& g, uint32_t controller) {
-    Assert(g, controller != 0);
-    if (controller) FreeTracked(g, controller);
-}
-TITLE_FUNCTION_SYNTHETIC(DestroyPresentationController);
-
 void DestructPresentationPair(Guest& g, uint32_t object, uint32_t base_vtable) {
-    if (const uint32_t controller = Load32(object + 8)) DestroyPresentationController(g, controller);
+    if (const uint32_t controller = Load32(object + 8)) DestroyPresentationController(g, PresentationControllerPtr(controller));
     Store32(object + 8, 0);
     if (const uint32_t render_object = Load32(object + 4)) {
         const RenderManagerPtr manager = GetRenderManager(g);
@@ -37,7 +24,7 @@ void DestructPresentationPair(Guest& g, uint32_t object, uint32_t base_vtable) {
 
 void DestructMatchSession(Guest& g, uint32_t object, uint32_t base_vtable) {
     GuestPtr<MatchSession> session(object);
-    if (session->controller != 0u) DestroyPresentationController(g, session->controller);
+    if (session->controller != 0u) DestroyPresentationController(g, PresentationControllerPtr(session->controller));
     session->controller = 0;
     const RenderManagerPtr manager = GetRenderManager(g);
     for (be<uint32_t>* field : {&session->render_object, &session->render_object2}) {

@@ -2,6 +2,7 @@
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/region_language.h"
+#include "generated/default/presentation/controller_classes.h"
 #include "generated/default/presentation/presentation_controller_standin.h"
 #include "generated/default/render/objects/objects_data.h"
 #include "generated/default/render/objects/render_object_factory.h"
@@ -89,7 +90,7 @@ uint32_t StartFrontEnd(Guest& g, uint32_t object) {
                                                     kFrontEndPresentationName, object);
     pair->controller = controller;
     if (controller && render_object)
-        GuestPtr<PresentationController>(controller)->render_slot =
+        PresentationControllerPtr(controller)->slot =
             uint32_t(RenderObjectPtr(render_object)->slot);
     else if (!controller)
         TERN_LOG_WARN("scenes", "Front-end start-up: no front-end presentation controller");

@@ -2,6 +2,7 @@
 
 #include "generated/default/app/player_slot_construct.h"
 #include "generated/default/core/alloc.h"
+#include "generated/default/presentation/controller_classes.h"
 #include "generated/default/presentation/presentation_controller_standin.h"
 #include "generated/default/render/objects/objects_data.h"
 #include "generated/default/render/objects/render_object_factory.h"
@@ -63,12 +64,12 @@ GuestPtr<MatchSession> ConstructMatchSession(Guest& g, GuestPtr<MatchSession> se
     session->render_object2 =
         CreateAttached(g, manager, kMatchSecondPresentationName, kMatchSessionSecondLayer);
     const uint32_t controller =
-        CreatePresentationControllerByName(g, kMatchPresentationName, session.address());
+        CreatePresentationControllerByName(g, GuestPtr<char>(kMatchPresentationName), session.address()).address();
     session->controller = controller;
     if (controller) {
-        GuestPtr<PresentationController> c(controller);
-        c->render_slot = SlotOf(session->render_object);
-        c->second_render_slot = SlotOf(session->render_object2);
+        GuestPtr<BallController> c(controller);
+        c->base.slot = SlotOf(session->render_object);
+        c->secondSlot = SlotOf(session->render_object2);
     }
     return session;
 }
@@ -76,7 +77,7 @@ TITLE_FUNCTION(0x820c8b48, ConstructMatchSession);
 
 void DestructPlayerSlot(Guest& g, GuestPtr<PlayerSlot> slot) {
     slot->vtable = kPlayerSlotVtable;
-    if (slot->controller_object != 0u) DestroyPresentationController(g, slot->controller_object);
+    if (slot->controller_object != 0u) DestroyPresentationController(g, PresentationControllerPtr(slot->controller_object));
     slot->controller_object = 0;
     const RenderManagerPtr manager = GetRenderManager(g);
     DropRenderObject(g, manager, slot->render_object);

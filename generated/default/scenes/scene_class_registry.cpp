@@ -179,9 +179,4 @@ uint32_t RegisterAllSceneClasses(Guest& g) {
 }
 TITLE_FUNCTION_SYNTHETIC(RegisterAllSceneClasses);
 
-void UnregisterSceneClasses(Guest&) {
-    for (const SceneClassRecord& r : SceneClassRecords()) xui::UiUnregisterClass(r.name);
-}
-TITLE_FUNCTION_SYNTHETIC(UnregisterSceneClasses);
-
 }  // namespace title

@@ -33,7 +33,5 @@ uint32_t UiRegisterClassEntry(Guest& g, uint32_t record, uint32_t out_class);
 // Every registration in order, whatever the earlier ones gave (each failure is
 // logged by class name); the last one's result.
 uint32_t RegisterAllSceneClasses(Guest& g);
-// Removes the 38 class names from the framework again.
-void UnregisterSceneClasses(Guest& g);
 
 }  // namespace title

@@ -1,0 +1,23 @@
+#pragma once
+// Least forms of the application core's three presentation controller
+// classes (the figure group, the slot list and the side model), enough for the
+// factory to build, link and destroy them until their own code lands.
+
+#include <cstdint>
+
+#include "generated/default/presentation/controller_base.h"
+
+namespace title {
+
+inline constexpr uint32_t kAnimatedPresentationControllerSize = 144;
+inline constexpr uint32_t kEventPresentationControllerSize = 148;
+inline constexpr uint32_t kModelPresentationControllerSize = 100;
+inline constexpr uint32_t kAnimatedPresentationControllerVtable = 0x8200e9ec;
+inline constexpr uint32_t kEventPresentationControllerVtable = 0x8200ea2c;
+inline constexpr uint32_t kModelPresentationControllerVtable = 0x8200eaa0;
+
+PresentationControllerPtr CreateAnimatedPresentationController(Guest& g, PresentationControllerPtr c);
+PresentationControllerPtr ConstructEventPresentationController(Guest& g, PresentationControllerPtr c);
+PresentationControllerPtr ConstructModelPresentationController(Guest& g, PresentationControllerPtr c);
+
+}  // namespace title
