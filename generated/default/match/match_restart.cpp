@@ -8,6 +8,7 @@
 #include "generated/default/match/match_calls.h"
 #include "generated/default/match/match_event_calls.h"
 #include "generated/default/match/match_events.h"
+#include "generated/default/match/match_setup.h"
 #include "generated/default/match/possession.h"
 #include "generated/default/match/possession_calls.h"
 #include "generated/default/match/rule_calls.h"
@@ -74,19 +75,7 @@ void RestartMatch(Guest& g, GuestPtr<Match> match) {
     match->first_unconfirmed_step = 0;
     match->play_stopped = 0;
 
-    for (uint32_t i = 0; i < 3; ++i) {
-        match->ball_spot_after_score[i] = rest;
-        match->reaction_spot[i] = rest;
-    }
-    match->score_delay_timer = rest;
-    match->reaction_timer = rest;
-    match->stop_timer = rest;
-    match->lineup_change_pending = 0;
-    match->score_pending = 0;
-    match->late_shot_pending = 0;
-    match->late_shot_resolved = 0;
-    match->reaction_pending = 0;
-    match->stop_timer_resets_pass = 0;
+    ClearPendingScoreState(match, rest);
 
     for (uint32_t i = 0; i < 5; ++i) {
         match->incoming0[i] = 0;

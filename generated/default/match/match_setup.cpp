@@ -101,19 +101,7 @@ void SetRestartAndScoreFields(GuestPtr<Match> match) {
     match->defend_direction = LoadF32(kFlipFactor);
     match->opening_side = 0;
     match->attempt_slot = 0;
-    match->lineup_change_pending = 0;
-    match->score_pending = 0;
-    match->late_shot_pending = 0;
-    match->late_shot_resolved = 0;
-    for (int i = 0; i < 3; ++i) {
-        match->ball_spot_after_score[i] = rest;
-        match->reaction_spot[i] = rest;
-    }
-    match->score_delay_timer = rest;
-    match->reaction_timer = rest;
-    match->reaction_pending = 0;
-    match->stop_timer_resets_pass = 0;
-    match->stop_timer = rest;
+    ClearPendingScoreState(match, rest);
 }
 
 void SetRemainingFields(GuestPtr<Match> match) {
@@ -324,5 +312,21 @@ uint32_t IsRestoreRequested(Guest& g, GuestPtr<Match> match) {
     return store ? IsSnapshotRestorePending(g, GuestPtr<MatchSnapshotStore>(store)) : 0;
 }
 TITLE_FUNCTION(0x82090210, IsRestoreRequested);
+
+void ClearPendingScoreState(GuestPtr<Match> match, float rest) {
+    match->lineup_change_pending = 0;
+    match->score_pending = 0;
+    match->late_shot_pending = 0;
+    match->late_shot_resolved = 0;
+    for (int i = 0; i < 3; ++i) {
+        match->ball_spot_after_score[i] = rest;
+        match->reaction_spot[i] = rest;
+    }
+    match->score_delay_timer = rest;
+    match->reaction_timer = rest;
+    match->reaction_pending = 0;
+    match->stop_timer_resets_pass = 0;
+    match->stop_timer = rest;
+}
 
 }  // namespace title

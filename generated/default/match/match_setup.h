@@ -20,6 +20,9 @@ void RegisterSessionRecord(Guest& g, uint32_t record, GuestPtr<MatchSnapshotStor
 // random generator's mirror stop pointing at the match. The caller frees the
 // Match itself right after.
 void ReleaseMatchBuffers(Guest& g, GuestPtr<Match> match);
+// Nothing pending from a score, a late shot, a reaction or a stop; their
+// spots and timers at rest. Set-up and restart both start from this.
+void ClearPendingScoreState(GuestPtr<Match> match, float rest);
 
 int32_t GetOpeningSide(Guest& g, GuestPtr<Match> match);
 uint32_t ReadByteAt(Guest& g, uint32_t address);
