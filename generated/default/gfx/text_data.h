@@ -18,7 +18,8 @@ inline constexpr uint32_t kFontDrawDescription = 0x84658400;     // DrawDescript
 inline constexpr uint32_t kEllipsisAssertDone = 0x84658404;      // byte
 inline constexpr uint32_t kTextProfileSectionMade = 0x84658408;  // byte
 inline constexpr uint32_t kTextProfileSection = 0x84658440;      // ProfileSection, 96 bytes
-inline constexpr uint32_t kTextVertexBuffer = 0x84740000;        // 6144 vertices of 24 bytes
+// 6144 vertices of 24 bytes (0x24000), clear of the timed-entry pool below it.
+inline constexpr uint32_t kTextVertexBuffer = 0x847C0000;
 
 // Vtables of the classes (slots filled with synthetic entries).
 inline constexpr uint32_t kBitmapFontVtable = 0x846584c0;  // 4 slots
