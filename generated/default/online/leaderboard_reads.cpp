@@ -113,7 +113,7 @@ uint32_t StartLeaderboardRead(Guest& g, LeaderboardServicePtr service, int32_t u
     xapi::StatsSpec& spec = service->read_spec;
     std::memset(&spec, 0, sizeof(spec));
     spec.view_id = view_id;
-    // The spec holds 64 columns; a longer list would run past it.
+    // The read request holds 64 columns; a longer list would run past it.
     const uint32_t columns = column_ids == 0 ? 0 : std::min(column_count, xapi::kStatsSpecColumns);
     spec.column_count = columns;
     for (uint32_t c = 0; c < columns; ++c) spec.column_ids[c] = uint16_t(Load32(column_ids + 4 * c));
