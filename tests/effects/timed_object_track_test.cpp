@@ -7,6 +7,7 @@
 #include <string>
 
 #include "generated/default/effects/definition_node.h"
+#include "generated/default/effects/expression_evaluator.h"
 #include "generated/default/effects/timed_object_data.h"
 #include "generated/default/snapshots/play_state.h"
 #include "tests/effects/timed_object_fixture.h"
@@ -154,6 +155,18 @@ TEST_F(TimedObjectTrackTest, AProgramGivenTwiceRunsTheSecond) {
 startscale="result(add(time(), 1))"/></object>)~");
     EXPECT_EQ(EvaluateFirstProgram(guest(), Track("p", 0), 0.0f), 7.0f);
     EXPECT_EQ(EvaluateFirstProgram(guest(), Track("p", 1), 4.0f), 5.0f);
+}
+
+TEST_F(TimedObjectTrackTest, WithoutTheEvaluatorAProgramIsReportedAndLeftOut) {
+    // A file parsed before the particle system's start-up finds no evaluator.
+    ReleaseExpressionEvaluator(guest());
+    ASSERT_FALSE(SharedExpressionEvaluator());
+    Parse(R"~(<object name="n"><emitter start="2" rate="result(4)"/></object>)~");
+    const TrackPtr t = Track("n", 0);
+    EXPECT_EQ(float(t->start), 2.0f);
+    EXPECT_FALSE(As<EmitterTrack>(t)->firstProgram);
+    EXPECT_EQ(CountReports(ReportKind::AssertMsg, "evaluator"), 1);
+    EXPECT_EQ(EvaluateFirstProgram(guest(), t, 1.0f), 0.0f);
 }
 
 TEST_F(TimedObjectTrackTest, AnUnknownAttributeIsReportedAndChangesNothing) {
