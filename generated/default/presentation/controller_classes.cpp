@@ -6,7 +6,7 @@
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
 #include "generated/default/core/system_services.h"
-#include "generated/default/effects/timed_object_index.h"
+#include "generated/default/effects/timed_object_array.h"
 #include "generated/default/match/match_record.h"
 #include "generated/default/models/pose_player_standins.h"
 #include "generated/default/presentation/animation_sets.h"
@@ -85,8 +85,8 @@ GuestPtr<BallController> ConstructBallController(Guest& g, GuestPtr<BallControll
     c->ringIndex = -1;
     c->trailTimer = LoadF32(kUnsetTimer);
     c->trail = 0u;
-    c->trailDefA = CallGuest<int32_t>(g, GuestAddressOf<&FindTimedObjectIndex>(), kBallTrailDefNameA);
-    c->trailDefB = CallGuest<int32_t>(g, GuestAddressOf<&FindTimedObjectIndex>(), kBallTrailDefNameB);
+    c->trailDefA = CallGuest<int32_t>(g, GuestAddressOf<&FindTimedObjectDefinition>(), kBallTrailDefNameA);
+    c->trailDefB = CallGuest<int32_t>(g, GuestAddressOf<&FindTimedObjectDefinition>(), kBallTrailDefNameB);
     AssertMsg(g, int32_t(c->trailDefA) >= 0 && int32_t(c->trailDefB) >= 0, kTrailDefMissingMessage);
     return c;
 }
