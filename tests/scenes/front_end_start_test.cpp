@@ -135,7 +135,8 @@ class FrontEndStart : public test::GuestFixture {
 
 TEST_F(FrontEndStart, RunsItsStepsInOrderAndPairsTheControllerWithTheRenderSlot) {
     const uint32_t object = Alloc(sizeof(PresentationPair));
-    EXPECT_EQ(StartFrontEnd(guest(), object), object);
+    // Through the entry the application's start-up calls.
+    EXPECT_EQ(CallGuest<uint32_t>(guest(), 0x820cb528u, object), object);
     const std::vector<std::string> expected = {
         "render object uihook",
         "attach layer 7",

@@ -90,13 +90,12 @@ uint32_t StartFrontEnd(Guest& g, uint32_t object) {
                                                     kFrontEndPresentationName, object);
     pair->controller = controller;
     if (controller && render_object)
-        PresentationControllerPtr(controller)->slot =
-            uint32_t(RenderObjectPtr(render_object)->slot);
+        PresentationControllerPtr(controller)->slot = uint32_t(RenderObjectPtr(render_object)->slot);
     else if (!controller)
         TERN_LOG_WARN("scenes", "Front-end start-up: no front-end presentation controller");
     return object;
 }
-TITLE_FUNCTION_SYNTHETIC(StartFrontEnd);
+TITLE_FUNCTION(0x820cb528, StartFrontEnd);
 
 uint32_t DeletePresentationPair(Guest& g, uint32_t object, uint32_t flags) {
     DestructPresentationPair(g, object, scenes_data::kAppPresentationObjectVtable);

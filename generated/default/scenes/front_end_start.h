@@ -27,6 +27,7 @@ constexpr uint32_t kTypefaceLanguage = 1;  // the language whose one font file s
 
 // Runs every step whatever the earlier ones gave; a failed step is logged by
 // name and leaves its handle or registration missing. Returns the object.
+// The application's start-up reaches it through its entry on a fresh object.
 uint32_t StartFrontEnd(Guest& g, uint32_t object);
 // Slot 0 of the table: the destructor, then FreeTracked when bit 0 of flags is set.
 uint32_t DeletePresentationPair(Guest& g, uint32_t object, uint32_t flags);

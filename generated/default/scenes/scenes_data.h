@@ -23,6 +23,9 @@ constexpr uint32_t kPresentationPairVtable = kSceneDataBase + 0x500;
 constexpr uint32_t kAppPresentationObjectVtable = kSceneDataBase + 0x510;
 constexpr uint32_t kMatchSessionVtable = kSceneDataBase + 0x520;
 
+// What the scenes keep beside the front-end manager (ui_manager_fields.h).
+constexpr uint32_t kSceneSideRecord = kSceneDataBase + 0x600;
+
 // Scene texts: one 64-byte slot each (wide texts of at most 31 characters).
 constexpr uint32_t kSceneTexts = kSceneDataBase + 0x1000;
 constexpr uint32_t kSceneTextStride = 64;
