@@ -24,7 +24,7 @@ void CopyRange(RangeRecord& to, const RangeRecord& from) {
 
 // Index of the particle a full pool gives up: the first unpinned one below the
 // threshold, else the unpinned one with the lowest fade (the lower index on
-// ties); -1 when every particle is pinned.
+// ties); -1 when none qualifies, as when every particle is pinned.
 int32_t FindParticleToSteal(Guest& g) {
     int32_t best = -1;
     float best_fade = LoadF32(kParticleStealStartFade);
