@@ -250,16 +250,16 @@ TEST_F(ParticleSystemTest, ATexturePathTooLongForTheBufferLeavesNoTexture) {
 TEST_F(ParticleSystemTest, ShutdownFreesEveryDefinitionAndReleasesEveryParticle) {
     Start(R"(<r><particle name="a" link="a" texture="s.tga" scale="range(1, one"/><particle name="b"/></r>)");
     for (int32_t i : {0, 5, 2047}) {
-        Store8(GetParticle(i) + kParticleActiveOffset, 1);
-        Store8(GetParticle(i) + kParticlePinnedOffset, 1);
+        GetParticle(guest(), i)->active = 1;
+        GetParticle(guest(), i)->pinned = 1;
     }
     ShutdownParticleSystem(guest());
     started_ = false;
     EXPECT_EQ(Count(), 0);
     EXPECT_EQ(ExpressionEvaluatorRefCount(), 0);
     for (int32_t i = 0; i < kMaxParticles; ++i) {
-        ASSERT_EQ(Load8(GetParticle(i) + kParticleActiveOffset), 0) << i;
-        ASSERT_EQ(Load8(GetParticle(i) + kParticlePinnedOffset), 0) << i;
+        ASSERT_EQ(GetParticle(guest(), i)->active, 0) << i;
+        ASSERT_EQ(GetParticle(guest(), i)->pinned, 0) << i;
     }
     for (int32_t i = 0; i < kMaxParticleDefinitions; ++i) {
         ASSERT_EQ(Load32(kParticleDefinitionResources + 4 * i), 0u);

@@ -15,7 +15,7 @@
 #include "generated/default/core/services_data.h"
 #include "generated/default/effects/effects_data.h"
 #include "generated/default/effects/expression_functions.h"
-#include "generated/default/effects/timed_entries.h"
+#include "generated/default/effects/particle_pool.h"
 #include "generated/default/gfx/gfx_data.h"
 #include "generated/default/gfx/title_clock.h"
 #include "generated/default/models/float_parameters.h"
@@ -208,7 +208,8 @@ TITLE_FUNCTION_SYNTHETIC(InitAppRequestList);
 
 void InitTimedEntryPool(Guest& g) {
     using namespace effects_data;
-    for (uint32_t i = 0; i < kTimedEntryCount; ++i) InitTimedEntry(g, kTimedEntryPool + kTimedEntrySize * i);
+    for (uint32_t i = 0; i < kTimedEntryCount; ++i)
+        ConstructParticle(g, ParticlePtr(kTimedEntryPool + kTimedEntrySize * i));
 }
 TITLE_FUNCTION_SYNTHETIC(InitTimedEntryPool);
 

@@ -130,7 +130,7 @@ void ShutdownParticleSystem(Guest& g) {
     ReleaseExpressionEvaluator(g);
     ClearWords(kParticleDefinitionModels, kMaxParticleDefinitions);
     ClearWords(kParticleDefinitionResources, kMaxParticleDefinitions);
-    for (int32_t i = 0; i < kMaxParticles; ++i) ResetParticle(g, GetParticle(i));
+    for (int32_t i = 0; i < kMaxParticles; ++i) ResetParticle(g, GetParticle(g, i));
 }
 TITLE_FUNCTION_SYNTHETIC(ShutdownParticleSystem);
 

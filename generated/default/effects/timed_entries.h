@@ -1,6 +1,5 @@
 #pragma once
-// The range records and the timed-entry pool, as the title's static set-up
-// gives them their first state.
+// The range records, as the title's static set-up gives them their first state.
 
 #include <cstdint>
 
@@ -16,7 +15,5 @@ static_assert(sizeof(RangeRecord) == 20);
 
 // The constant curve {ExprConstOne, 1.0, 0.0, 1.0, 0.0}.
 void InitRangeRecord(Guest& g, GuestPtr<RangeRecord> record);
-// The first state of one timed entry.
-void InitTimedEntry(Guest& g, uint32_t entry);
 
 }  // namespace title
