@@ -14,7 +14,7 @@ class DrawStateCommit : public test::GfxDrawFixture {
   protected:
     GuestPtr<DrawStateRecord> Record(uint32_t light = 0) {
         auto r = New<DrawStateRecord>();
-        ResetFrameStatRecord(guest(), r);
+        ResetLightingState(guest(), r);
         r->lights[0] = light;
         return r;
     }

@@ -52,7 +52,7 @@ TEST_F(SceneLights, EachKindComparesOnlyTheBlocksItUses) {
 TEST_F(SceneLights, TheLightingUploadCountsDirectionalThenPointLights) {
     GfxAcquireDevice(guest());
     auto state = New<LightingState>();
-    ResetFrameStatRecord(guest(), state);
+    ResetLightingState(guest(), state);
     state->ambient[1] = 0.25f;
     const int32_t kinds[] = {1, 2, 1, 0};
     for (int i = 0; i < 4; ++i) state->lights[i] = Light(kinds[i]).address();
@@ -63,7 +63,10 @@ TEST_F(SceneLights, TheLightingUploadCountsDirectionalThenPointLights) {
     auto device = recorder().Device(ThePlatformDevice());
     EXPECT_EQ(device->ps_constants[2], (std::array<float, 4>{0.25f, 0, 0, 0}));
     EXPECT_EQ(device->ps_constants[4], (std::array<float, 4>{2, 3, 3, 3}));
-    EXPECT_EQ(Uploads().size(), 2u) << "pixel registers only";
+    const auto uploads = Uploads();
+    EXPECT_EQ(uploads.size(), 5u) << "ambient, three lights and the counts";
+    for (const auto& c : uploads)
+        EXPECT_EQ(c.op, pgl::Op::kSetPixelShaderConstants) << "pixel registers only";
 
     GfxCommitShaderConstants(guest(), 1, 1);
     device = recorder().Device(ThePlatformDevice());

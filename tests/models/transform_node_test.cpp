@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "generated/default/core/alloc.h"
+#include "generated/default/models/models_data.h"
 #include "generated/default/models/ramped_transform.h"
 #include "tests/models/definition_tokens.h"
 #include "tests/models/serializer_fixture.h"

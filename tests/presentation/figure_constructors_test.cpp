@@ -6,7 +6,7 @@
 #include "generated/default/app/pointer_array.h"
 #include "generated/default/core/system_services.h"
 #include "generated/default/match/match_record.h"
-#include "generated/default/models/pose_player_standins.h"
+#include "generated/default/models/animation_player.h"
 #include "generated/default/presentation/animation_sets.h"
 #include "generated/default/presentation/controller_classes.h"
 #include "generated/default/presentation/controller_data.h"
@@ -29,9 +29,10 @@ class FigureConstructors : public test::GuestFixture {
         g_ctor_quit = 0;
         test::PatchFunction(base(), GuestAddressOf<&IsQuitRequested>(), &TranslatedEntry<&CtorFakeQuit>);
         CreatePresentationControllerList(guest());
-        // Five clip sets of 172 entries and a two-clip table, each entry its own word.
-        for (uint32_t n = 0; n < 5; ++n) Store32(as::kFigureClipSets + 4 * n, Table(172, 0x1000 * (n + 1)));
-        Store32(as::kClipFigureClips, Table(2, 0x9000));
+        // Five clip sets of 172 entries and a two-clip table, each entry its own
+        // clip without channels.
+        for (uint32_t n = 0; n < 5; ++n) Store32(as::kFigureClipSets + 4 * n, Table(172, setClips[n]));
+        Store32(as::kClipFigureClips, Table(2, figureClips));
         skeleton = New<SkeletonDefinition>();
         skeleton->boneCount = 3;
         Store32(as::kFigureSkeleton, skeleton.address());
@@ -42,12 +43,17 @@ class FigureConstructors : public test::GuestFixture {
         slot->state = state.address();
         baseline = heap().bytes_in_use();
     }
-    uint32_t Table(int32_t count, uint32_t first) {
+    uint32_t Table(int32_t count, uint32_t& first) {
+        first = Alloc(uint32_t(count) * sizeof(AnimationClip));
         auto table = New<PointerArray>();
         InitPointerArray(guest(), table, count);
-        for (int32_t j = 0; j < count; ++j) SetPointerArrayAt(guest(), table, j, first + uint32_t(j));
+        for (int32_t j = 0; j < count; ++j)
+            SetPointerArrayAt(guest(), table, j, first + uint32_t(j) * sizeof(AnimationClip));
         return table.address();
     }
+
+    uint32_t setClips[5] = {};
+    uint32_t figureClips = 0;
 
     GuestPtr<SkeletonDefinition> skeleton;
     GuestPtr<PlayerSlot> slot;
@@ -63,7 +69,7 @@ TEST_F(FigureConstructors, TheFigureBindsEntry145OfItsRecordsClipSet) {
     ASSERT_NE(uint32_t(c->pose), 0u);
     EXPECT_EQ(int32_t(SkeletonPosePtr(c->pose)->boneCount), 3);
     ASSERT_NE(uint32_t(c->player), 0u);
-    EXPECT_EQ(uint32_t(AnimationPlayerPtr(c->player)->clip), 0x3000u + 145u);
+    EXPECT_EQ(uint32_t(AnimationPlayerPtr(c->player)->clip), setClips[2] + 145u * sizeof(AnimationClip));
     EXPECT_EQ(float(c->clipRate), 1.0f);
     EXPECT_EQ(float(c->streakTimer), float(c->rememberedActionTime));
     DestroyPresentationController(guest(), c.address());
@@ -76,7 +82,7 @@ TEST_F(FigureConstructors, TheClipFigureBindsItsFirstClip) {
             .address());
     ASSERT_TRUE(c);
     ASSERT_NE(uint32_t(c->player), 0u);
-    EXPECT_EQ(uint32_t(AnimationPlayerPtr(c->player)->clip), 0x9000u);
+    EXPECT_EQ(uint32_t(AnimationPlayerPtr(c->player)->clip), figureClips);
     EXPECT_EQ(c->clipZeroBound, 1);
     DestroyPresentationController(guest(), c.address());
     EXPECT_EQ(heap().bytes_in_use(), baseline);

@@ -47,8 +47,7 @@ void GfxBeginFrame(Guest& g) {
     d->textureBinds = 0u;
     d->currentEffect = 0u;
     for (auto& m : d->boneMatrices) m = 0u;
-    ResetFrameStatRecord(g,
-                         GuestPtr<LightingState>(d.address() + offsetof(GraphicsDevice, appliedDrawState)));
+    ResetLightingState(g, GuestPtr<LightingState>(d.address() + offsetof(GraphicsDevice, appliedDrawState)));
     UnbindStageTextures(g, d);
 }
 TITLE_FUNCTION_SYNTHETIC(GfxBeginFrame);

@@ -68,8 +68,7 @@ GraphicsDevicePtr ConstructGraphicsDevice(Guest& g, GraphicsDevicePtr d, uint32_
     d->perspective = 0;
     d->orthoWidth = 1.0f;
     d->orthoHeight = 1.0f;
-    ResetFrameStatRecord(g,
-                         GuestPtr<LightingState>(d.address() + offsetof(GraphicsDevice, appliedDrawState)));
+    ResetLightingState(g, GuestPtr<LightingState>(d.address() + offsetof(GraphicsDevice, appliedDrawState)));
     d->appliedDrawStateSource = 0u;
     d->passCount = 0u;
     d->currentShaderA = 0u;
@@ -179,7 +178,7 @@ void InitGraphicsDeviceState(Guest& g, int32_t width, int32_t height, uint8_t wi
         if (Load8(gfx_data::kDeviceStateInitialised) == 0) {
             Store8(gfx_data::kDeviceStateInitialised, 1);
             GfxClearConstantShadows(g);
-            ResetFrameStatRecord(
+            ResetLightingState(
                 g, GuestPtr<LightingState>(d.address() + offsetof(GraphicsDevice, appliedDrawState)));
             UploadDefaultConstants(g, d);
         }

@@ -232,8 +232,7 @@ void GfxInvalidateStateCache(Guest& g) {
     if (uint32_t(d->currentRenderTarget) != 0) ReportDeviceFault(g, kFaultRenderTargetStillSelected);
     d->currentRenderTarget = 0u;
     for (auto& m : d->boneMatrices) m = 0u;
-    ResetFrameStatRecord(g,
-                         GuestPtr<LightingState>(d.address() + offsetof(GraphicsDevice, appliedDrawState)));
+    ResetLightingState(g, GuestPtr<LightingState>(d.address() + offsetof(GraphicsDevice, appliedDrawState)));
 }
 TITLE_FUNCTION_SYNTHETIC(GfxInvalidateStateCache);
 

@@ -1,8 +1,7 @@
 #pragma once
-// Advancing an animation player's time, as far as the computer player's
-// animation marks need it today: the time grows by the step and the result is
-// the fraction of the bound clip played. The clip evaluation comes with the
-// animation player's own work.
+// Advancing an animation player by one step and reading where it stands: the
+// time grows by the step (`AddAnimationTime`) and the result is the played
+// fraction of the bound clip (`GetAnimationPhase`).
 
 #include <cstdint>
 
@@ -10,8 +9,8 @@
 
 namespace title {
 
-// Adds `step` to the player's time (+12) and returns time / clip length of the
-// bound clip (+16); 0 without a clip or with a clip of no length.
+// Adds `step` to the player's time and returns its phase; 0 without a clip or
+// with a clip of no length.
 float AdvanceAnimationTime(Guest& g, uint32_t player, float step);
 
 }  // namespace title

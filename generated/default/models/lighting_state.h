@@ -23,6 +23,6 @@ static_assert(offsetof(LightingState, slot_values) == 40);
 using DrawStateRecord = LightingState;
 
 // Flag 0, ambient (title constant, 0, 0, 0), no lights, slot values 0.
-void ResetFrameStatRecord(Guest& g, GuestPtr<LightingState> record);
+void ResetLightingState(Guest& g, GuestPtr<LightingState> state);
 
 }  // namespace title

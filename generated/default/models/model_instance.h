@@ -62,10 +62,6 @@ void ClearModelInstance(Guest& g, ModelInstancePtr instance);
 void InitModelInstance(Guest& g, ModelInstancePtr instance, uint32_t model);
 // Releases what the instance owns; the caller frees the instance.
 void ReleaseModelInstance(Guest& g, ModelInstancePtr instance);
-void DrawModelInstance(Guest& g, ModelInstancePtr instance);
-// Uploads one scene light's constants as light slot `slot`; gives slot + 5.
-uint32_t UploadModelShaderConstants(Guest& g, uint32_t light, uint32_t slot, uint8_t to_vertex,
-                                    uint8_t to_pixel);
 
 // The index-th part, or 0 (reported) for an index outside the parts.
 uint32_t GetPartEntry(Guest& g, ModelInstancePtr instance, int32_t index);

@@ -17,7 +17,7 @@ namespace {
 
 // The largest part count whose array (116 bytes each and a count word) has a
 // 32-bit size; a larger one asks for 0xFFFFFFFF bytes, which fails.
-constexpr uint32_t kLargestPartCount = 0x234F72C;
+constexpr uint32_t kLargestRecordCount = 0x234F72C;
 constexpr uint32_t kBoneTableBytes = 64;
 
 bool RefusePastFile(const char* what, uint64_t address) {
@@ -330,7 +330,7 @@ bool LoadRenderDescriptionBlock(Guest& g, ModelMeshGroupPtr group, ModelResource
     }
     group->partCount = records;
     const uint32_t bytes =
-        records > kLargestPartCount ? 0xFFFFFFFFu : records * uint32_t(sizeof(RenderDescription)) + 4;
+        records > kLargestRecordCount ? 0xFFFFFFFFu : records * uint32_t(sizeof(RenderDescription)) + 4;
     const uint32_t array = AllocTracked(g, bytes);
     if (!array) {
         // Nothing to build the parts in: the group has none.

@@ -8,7 +8,7 @@
 #include "generated/default/core/system_services.h"
 #include "generated/default/effects/timed_object_array.h"
 #include "generated/default/match/match_record.h"
-#include "generated/default/models/pose_player_standins.h"
+#include "generated/default/models/animation_player.h"
 #include "generated/default/presentation/animation_sets.h"
 #include "generated/default/presentation/controller_data.h"
 #include "generated/default/title_data.h"

@@ -12,6 +12,7 @@ double Cos(double x) { return std::cos(x); }
 double Acos(double x) { return std::acos(x); }
 double Atan(double x) { return std::atan(x); }
 double Atan2(double y, double x) { return std::atan2(y, x); }
+double Fmod(double x, double y) { return std::fmod(x, y); }
 float Sqrtf(float x) { return std::sqrt(x); }
 
 namespace {

@@ -11,6 +11,8 @@ double Cos(double x);
 double Acos(double x);
 double Atan(double x);
 double Atan2(double y, double x);
+// The remainder of x / y with the sign of x, as C's fmod.
+double Fmod(double x, double y);
 float Sqrtf(float x);
 
 }  // namespace title::crt
