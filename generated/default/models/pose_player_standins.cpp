@@ -17,8 +17,7 @@ AnimationPlayerPtr ConstructAnimationPlayer(Guest&, AnimationPlayerPtr player, S
     player->vtable = kAnimationPlayerStandInVtable;
     player->pose = pose.address();
     player->weights = weights;
-    player->loop = loop;
-    player->rate = 1.0f;
+    player->noWrap = loop;
     return player;
 }
 TITLE_FUNCTION(0x82119a38, ConstructAnimationPlayer);
@@ -29,8 +28,22 @@ void SetAnimationClip(Guest&, AnimationPlayerPtr player, uint32_t clip) {
 }
 TITLE_FUNCTION(0x82119a70, SetAnimationClip);
 
+void ResetAnimationPlayer(Guest&, AnimationPlayerPtr player) {
+    player->time = 0.0f;
+    player->clip = 0u;
+}
+TITLE_FUNCTION(0x82119b68, ResetAnimationPlayer);
+
 namespace {
 
+// The time grows by the step; evaluating the clip comes with the player's own code.
+void AddStandInPlayerTime(Guest&, AnimationPlayerPtr player, float step) {
+    player->time = float(player->time) + step;
+}
+TITLE_FUNCTION_SYNTHETIC(AddStandInPlayerTime);
+
+void EvaluateStandInPlayer(Guest&, AnimationPlayerPtr, float) {}
+TITLE_FUNCTION_SYNTHETIC(EvaluateStandInPlayer);
 
 AnimationPlayerPtr DeleteStandInPlayer(Guest& g, AnimationPlayerPtr player, uint32_t flags) {
     if (flags & 1) FreeTracked(g, player.address());
@@ -41,6 +54,10 @@ TITLE_FUNCTION_SYNTHETIC(DeleteStandInPlayer);
 const TitleDatum kPosePlayerStandInData[] = {
     DatumU32("animation player stand-in vtable: destroy", kAnimationPlayerStandInVtable,
              GuestAddressOf<&DeleteStandInPlayer>(), data_origin::C),
+    DatumU32("animation player stand-in vtable: add time", kAnimationPlayerStandInVtable + 4,
+             GuestAddressOf<&AddStandInPlayerTime>(), data_origin::C),
+    DatumU32("animation player stand-in vtable: evaluate", kAnimationPlayerStandInVtable + 8,
+             GuestAddressOf<&EvaluateStandInPlayer>(), data_origin::C),
 };
 TITLE_DATA_TABLE(kPosePlayerStandInData);
 
