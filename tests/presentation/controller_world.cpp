@@ -54,6 +54,16 @@ void ControllerWorld::Fill(uint32_t handle, uint8_t byte, uint32_t size) {
 uint32_t ControllerWorld::Skeleton(int32_t bones) {
     auto skeleton = New<title::SkeletonDefinition>();
     skeleton->boneCount = uint32_t(bones);
+    auto rest = New<title::Matrix44>();
+    for (uint32_t i = 0; i < 16; i += 5) rest->m[i] = 1.0f;
+    const uint32_t defs = Alloc(sizeof(title::BoneDefinition) * uint32_t(bones > 0 ? bones : 1));
+    for (int32_t i = 0; i < bones; ++i) {
+        GuestPtr<title::BoneDefinition> bone(defs + sizeof(title::BoneDefinition) * uint32_t(i));
+        bone->parent = i - 1;
+        bone->rest = rest.address();
+        bone->matrixKind = 4;
+    }
+    skeleton->bones = defs;
     return skeleton.address();
 }
 

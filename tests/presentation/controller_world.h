@@ -32,7 +32,7 @@ class ControllerWorld : public RenderFixture {
     bool Written(uint32_t handle) const;
     void Fill(uint32_t handle, uint8_t byte, uint32_t size);
 
-    // A skeleton of `bones` bones without rest matrices.
+    // A chain of `bones` bones with identity rest matrices.
     uint32_t Skeleton(int32_t bones);
     // A clip named `name` whose one channel is `length` long.
     uint32_t Clip(float length, const char* name = "clip");
