@@ -6,12 +6,14 @@
 
 #include <bit>
 
+#include "generated/default/core/system_services.h"
 #include "generated/default/models/pose_player_standins.h"
 #include "generated/default/presentation/animation_sets.h"
 #include "generated/default/presentation/controller_classes.h"
 #include "generated/default/presentation/controller_data.h"
 #include "generated/default/render/model_object_frames.h"
 #include "tests/presentation/controller_world.h"
+#include "tests/support/lookup_slot_fake.h"
 
 namespace {
 
@@ -114,6 +116,25 @@ TEST_F(ClipFigureTest, InactiveOrWithTheGateClosedNothingRunsOrIsWritten) {
     EXPECT_EQ(float(Player()->time), 0.0f);
     EXPECT_EQ(c->clipZeroBound, 1);
     EXPECT_EQ(test::g_pose_evaluations, evaluations);
+}
+
+uint8_t QuitPendingForClipFigure(Guest&) { return 1; }
+TITLE_FUNCTION_SYNTHETIC(QuitPendingForClipFigure);
+
+TEST_F(ClipFigureTest, OneBuiltWhileQuittingIsSkipped) {
+    ClipFigureControllerPtr quitting;
+    {
+        test::LookupSlotFake quit(base(), GuestAddressOf<&IsQuitRequested>(),
+                                  &TranslatedEntry<&QuitPendingForClipFigure>);
+        quitting = ClipFigureControllerPtr(
+            CreatePresentationControllerByName(guest(), GuestPtr<char>(cd::kClipFigureControllerName), 0)
+                .address());
+    }
+    ASSERT_EQ(uint32_t(quitting->player), 0u);
+    quitting->base.slot = Slot(sizeof(SceneModelFrame));
+    quitting->active = 1;
+    CallVirtual(guest(), quitting.address(), kControllerUpdateSlot, 0.0f, 0.5f);
+    EXPECT_FALSE(Written(quitting->base.slot));
 }
 
 }  // namespace
