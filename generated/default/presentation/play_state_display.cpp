@@ -10,7 +10,7 @@ namespace title {
 
 namespace {
 
-void ClearLeadingItems(GuestPtr<PlayStateDisplayRecord> d) {
+void ClearLeadingDisplayItems(GuestPtr<PlayStateDisplayRecord> d) {
     d->clock = 0.0f;
     for (auto& word : d->words1) word = 0;
     d->stopped = 0;
@@ -19,7 +19,7 @@ void ClearLeadingItems(GuestPtr<PlayStateDisplayRecord> d) {
     d->leadInTimer = 0.0f;
 }
 
-void CopyBlock(GuestPtr<PlayStateDisplayRecord> d, GuestPtr<PlayStateSummary> s) {
+void CopyDisplayBlock(GuestPtr<PlayStateDisplayRecord> d, GuestPtr<PlayStateSummary> s) {
     d->clock = float(s->clock);
     d->words1[0] = int32_t(s->step_lead);
     d->words1[1] = int32_t(s->points[0]);
@@ -63,9 +63,9 @@ void UpdatePlayStateDisplay(Guest& g, PresentationControllerPtr c, float, float)
         match ? CallGuest<uint32_t>(g, GuestAddressOf<&ReadByteAt>(), match.address()) : 0u;
     const GuestPtr<PlayState> play_state(match ? uint32_t(match->play_state) : 0u);
     if (uint8_t(leading) == 0 || !play_state)
-        ClearLeadingItems(d);
+        ClearLeadingDisplayItems(d);
     else
-        CopyBlock(d, GuestPtr<PlayStateSummary>(GetPlayStateSummary(g, play_state)));
+        CopyDisplayBlock(d, GuestPtr<PlayStateSummary>(GetPlayStateSummary(g, play_state)));
     UnlockRenderSlotWrite(g, table, handle);
 }
 TITLE_FUNCTION_SYNTHETIC(UpdatePlayStateDisplay);

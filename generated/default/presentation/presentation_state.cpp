@@ -17,7 +17,7 @@ using namespace controller_tuning;
 namespace {
 
 // One step of a cycle counter that wraps to 0 at `limit`.
-int32_t StepCycle(int32_t value, int32_t limit) {
+int32_t StepStateCycle(int32_t value, int32_t limit) {
     const int32_t next = value + 1;
     return next >= limit ? 0 : next;
 }
@@ -75,17 +75,17 @@ void UpdatePresentationState(Guest& g, PresentationStatePtr state, float, float 
         state->mode = mode;
         if (period < timer) {
             state->timer = 0.0f;
-            state->cycleA = StepCycle(state->cycleA, 12);
-            state->cycleB = StepCycle(state->cycleB, 12);
+            state->cycleA = StepStateCycle(state->cycleA, 12);
+            state->cycleB = StepStateCycle(state->cycleB, 12);
         }
     } else {
         // At or above 1.0, at or below the low limit, or not a number.
         state->mode = 3;
         if (period < timer) {
             state->timer = 0.0f;
-            state->cycleA = StepCycle(state->cycleA, 6);
+            state->cycleA = StepStateCycle(state->cycleA, 6);
             state->blink = state->blink == 0 ? 1 : 0;
-            state->cycleB = StepCycle(state->cycleB, 2);
+            state->cycleB = StepStateCycle(state->cycleB, 2);
         }
     }
     const int32_t mode = state->mode;

@@ -25,22 +25,22 @@ using namespace controller_tuning;
 
 namespace {
 
-constexpr uint32_t kLargestClipArray = 0x3FFFFFFF;
+constexpr uint32_t kLargestSideModelClipArray = 0x3FFFFFFF;
 
-uint32_t RegistryEntry(int32_t side) { return kSideModelControllers + 4 * uint32_t(side); }
+uint32_t SideModelRegistryEntry(int32_t side) { return kSideModelControllers + 4 * uint32_t(side); }
 
-uint32_t NamedClip(SideModelControllerPtr c, int32_t slot) {
+uint32_t SideModelClip(SideModelControllerPtr c, int32_t slot) {
     const uint32_t clips = c->namedClips;
     return clips ? Load32(clips + 4 * uint32_t(slot)) : 0u;
 }
 
-void SwitchClip(Guest& g, SideModelControllerPtr c, int32_t slot) {
+void SwitchSideModelClip(Guest& g, SideModelControllerPtr c, int32_t slot) {
     anim::ResetPlayer(g, c->player);
-    anim::BindClip(g, c->player, NamedClip(c, slot));
+    anim::BindClip(g, c->player, SideModelClip(c, slot));
 }
 
 // The slot of the clip name `name` among the four, -1 for any other name.
-int32_t NamedClipSlot(uint32_t name) {
+int32_t SideModelClipSlot(uint32_t name) {
     if (name == 0) return -1;
     for (int32_t k = 0; k < kSideModelNamedClips; ++k) {
         if (std::strcmp(GuestPtr<char>(name).get(),
@@ -103,9 +103,9 @@ void LoadSideModel(Guest& g, SideModelControllerPtr c, int32_t side) {
     // with fewer clips can still name any of them.
     const int32_t clip_count = model->clipCount;
     c->clipCount = clip_count;
-    const uint32_t slots = uint32_t(clip_count) > kLargestClipArray ? 0u
-                           : clip_count < kSideModelNamedClips      ? uint32_t(kSideModelNamedClips)
-                                                                    : uint32_t(clip_count);
+    const uint32_t slots = uint32_t(clip_count) > kLargestSideModelClipArray ? 0u
+                           : clip_count < kSideModelNamedClips               ? uint32_t(kSideModelNamedClips)
+                                                                             : uint32_t(clip_count);
     const uint32_t named = AllocTracked(g, slots ? 4 * slots : 0xFFFFFFFFu);
     if (named) std::memset(GuestToHost(named), 0, 4 * slots);
     c->namedClips = named;
@@ -113,7 +113,7 @@ void LoadSideModel(Guest& g, SideModelControllerPtr c, int32_t side) {
     if (named && clips) {
         for (int32_t i = 0; i < clip_count; ++i) {
             const uint32_t clip = clips + sizeof(AnimationClip) * uint32_t(i);
-            const int32_t slot = NamedClipSlot(AnimationClipPtr(clip)->name);
+            const int32_t slot = SideModelClipSlot(AnimationClipPtr(clip)->name);
             if (slot >= 0) Store32(named + 4 * uint32_t(slot), clip);
         }
     }
@@ -138,13 +138,13 @@ TITLE_FUNCTION_SYNTHETIC(SetSideModelState);
 void RegisterSideModel(Guest& g, int32_t side, SideModelControllerPtr c) {
     const bool inside = side == 0 || side == 1;
     Assert(g, inside);
-    if (inside) Store32(RegistryEntry(side), c.address());
+    if (inside) Store32(SideModelRegistryEntry(side), c.address());
 }
 TITLE_FUNCTION_SYNTHETIC(RegisterSideModel);
 
 SideModelControllerPtr RegisteredSideModel(int32_t side) {
     if (side != 0 && side != 1) return SideModelControllerPtr(0u);
-    return SideModelControllerPtr(Load32(RegistryEntry(side)));
+    return SideModelControllerPtr(Load32(SideModelRegistryEntry(side)));
 }
 
 void ForwardToSideModel(Guest& g, int32_t side, float x, float y, float z, float w, uint8_t spare_flag,
@@ -172,7 +172,7 @@ void UpdateSideModelController(Guest& g, SideModelControllerPtr c, float, float 
             if (c->armed != 0) {
                 c->armed = 0;
                 c->clipState = 3;
-                anim::BindClip(g, player, NamedClip(c, 3));
+                anim::BindClip(g, player, SideModelClip(c, 3));
             }
         } else {
             anim::EvaluatePlayer(g, player, pose);
@@ -211,21 +211,21 @@ void UpdateSideModelController(Guest& g, SideModelControllerPtr c, float, float 
     if (player) {
         const float limit = LoadF32(kSideModelFadeFactor) * float(c->fadeReference);
         const uint32_t bound = anim::BoundClip(player);
-        if (limit > fade && bound != NamedClip(c, 1)) {
-            SwitchClip(g, c, 1);
+        if (limit > fade && bound != SideModelClip(c, 1)) {
+            SwitchSideModelClip(g, c, 1);
             c->clipState = 1;
-        } else if (fade >= limit && bound == NamedClip(c, 1)) {
-            SwitchClip(g, c, 0);  // the published state stays 1
+        } else if (fade >= limit && bound == SideModelClip(c, 1)) {
+            SwitchSideModelClip(g, c, 0);  // the published state stays 1
         }
         const uint32_t now = anim::BoundClip(player);
         if (c->trigger != 0) {
-            if (now != NamedClip(c, 3) && c->armed == 0) {
+            if (now != SideModelClip(c, 3) && c->armed == 0) {
                 c->armed = 1;
-                SwitchClip(g, c, 2);
+                SwitchSideModelClip(g, c, 2);
                 c->clipState = 2;
             }
-        } else if (now == NamedClip(c, 3) || now == NamedClip(c, 2)) {
-            SwitchClip(g, c, 0);
+        } else if (now == SideModelClip(c, 3) || now == SideModelClip(c, 2)) {
+            SwitchSideModelClip(g, c, 0);
             c->clipState = 0;
         }
     }
@@ -250,7 +250,7 @@ void DestructSideModelController(Guest& g, SideModelControllerPtr c) {
     c->namedClips = 0u;
     // The feed and the figures find the model through the registry: never leave it pointing here.
     for (int32_t side = 0; side < 2; ++side)
-        if (Load32(RegistryEntry(side)) == c.address()) Store32(RegistryEntry(side), 0u);
+        if (Load32(SideModelRegistryEntry(side)) == c.address()) Store32(SideModelRegistryEntry(side), 0u);
     DestructPresentationController(g, c.At(&SideModelController::base));
 }
 
