@@ -77,7 +77,6 @@ const TitleDatum kAppControllerTables[] = {
     KEL_APP_CONTROLLER_TABLE("animated presentation controller", kAnimatedPresentationControllerVtable,
                              false),
     KEL_APP_CONTROLLER_TABLE("event presentation controller", kEventPresentationControllerVtable, false),
-    KEL_APP_CONTROLLER_TABLE("model presentation controller", kModelPresentationControllerVtable, true),
 };
 TITLE_DATA_TABLE(kAppControllerTables);
 #undef KEL_APP_CONTROLLER_TABLE

@@ -1,7 +1,9 @@
 #pragma once
 // Least forms of the application core's three presentation controller
 // classes (the figure group, the slot list and the side model), enough for the
-// factory to build, link and destroy them until their own code lands.
+// factory to build, link and destroy them until their own code lands. The side
+// model's class table and operations are the presentation's
+// (presentation/side_model_controller.h); only its constructor is here.
 
 #include <cstdint>
 

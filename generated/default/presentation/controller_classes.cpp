@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "generated/default/app/pointer_array.h"
+#include "generated/default/app/presentation_controller_standins.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
 #include "generated/default/core/system_services.h"
@@ -103,34 +104,6 @@ GuestPtr<OverlayController> ConstructOverlayController(Guest& g, GuestPtr<Overla
 }
 TITLE_FUNCTION_SYNTHETIC(ConstructOverlayController);
 
-GuestPtr<SideFigureController> ConstructSideFigureController(Guest& g, GuestPtr<SideFigureController> c) {
-    ConstructPresentationController(g, c.At(&SideFigureController::base));
-    c->base.vtable = kSideFigureControllerVtable;
-    c->player = 0u;
-    c->pose = 0u;
-    if (!QuitPending(g))
-        MakePoseAndPlayer(g, Load32(animation_sets::kSideFigureSkeleton), c->pose, c->player);
-    return c;
-}
-TITLE_FUNCTION_SYNTHETIC(ConstructSideFigureController);
-
-GuestPtr<PresentationState> ConstructPresentationState(Guest& g, GuestPtr<PresentationState> c) {
-    ConstructPresentationController(g, c.At(&PresentationState::base));
-    c->base.vtable = kPresentationStateVtable;
-    for (auto& value : c->values) value = 0u;
-    return c;
-}
-TITLE_FUNCTION_SYNTHETIC(ConstructPresentationState);
-
-GuestPtr<StatusController> ConstructStatusController(Guest& g, GuestPtr<StatusController> c) {
-    ConstructPresentationController(g, c.At(&StatusController::base));
-    c->base.vtable = kStatusControllerVtable;
-    c->flag = 0;
-    c->value = 0u;
-    return c;
-}
-TITLE_FUNCTION_SYNTHETIC(ConstructStatusController);
-
 GuestPtr<ClipFigureController> ConstructClipFigureController(Guest& g, GuestPtr<ClipFigureController> c) {
     ConstructPresentationController(g, c.At(&ClipFigureController::base));
     c->base.vtable = kClipFigureControllerVtable;
@@ -180,9 +153,9 @@ TITLE_FUNCTION_SYNTHETIC(DeleteOverlayController);
 
 GuestPtr<SideFigureController> DeleteSideFigureController(Guest& g, GuestPtr<SideFigureController> c,
                                                           uint32_t flags) {
-    DestroyHeld(g, c->player);
-    DestroyHeld(g, c->pose);
-    return FinishDestroy(g, c, flags);
+    DestructSideFigureController(g, c);
+    if (flags & 1) FreeTracked(g, c.address());
+    return c;
 }
 TITLE_FUNCTION_SYNTHETIC(DeleteSideFigureController);
 
@@ -208,9 +181,9 @@ constexpr TitleDatum Slot(std::string_view role, uint32_t vtable, uint32_t slot,
 }
 
 // `own` is the typed accessor slot (2 to 5) that gives the class itself, 0 for none.
-#define KEL_CONTROLLER_TABLE(Name, vtable, destroy, own)                                                    \
+#define KEL_CONTROLLER_TABLE(Name, vtable, destroy, update, own)                                            \
     Slot(Name " vtable: destroy", vtable, 0, GuestAddressOf<&destroy>()),                                   \
-        Slot(Name " vtable: update", vtable, 1, GuestAddressOf<&UpdateControllerNotBuilt>()),               \
+        Slot(Name " vtable: update", vtable, 1, GuestAddressOf<&update>()),                                 \
         Slot(Name " vtable: as side figure", vtable, 2,                                                     \
              (own) == 2 ? GuestAddressOf<&ControllerItself>() : GuestAddressOf<&ControllerNotThatClass>()), \
         Slot(Name " vtable: as presentation state", vtable, 3,                                              \
@@ -221,17 +194,26 @@ constexpr TitleDatum Slot(std::string_view role, uint32_t vtable, uint32_t slot,
              (own) == 5 ? GuestAddressOf<&ControllerItself>() : GuestAddressOf<&ControllerNotThatClass>())
 
 const TitleDatum kControllerClassData[] = {
-    KEL_CONTROLLER_TABLE("figure controller", kFigureControllerVtable, DeleteFigureController, 0),
-    KEL_CONTROLLER_TABLE("ball controller", kBallControllerVtable, DeletePlainController, 0),
-    KEL_CONTROLLER_TABLE("overlay controller", kOverlayControllerVtable, DeleteOverlayController, 0),
-    KEL_CONTROLLER_TABLE("play-state controller", kPlayStateControllerVtable, DeletePlainController, 0),
-    KEL_CONTROLLER_TABLE("score controller", kScoreControllerVtable, DeletePlainController, 0),
+    KEL_CONTROLLER_TABLE("figure controller", kFigureControllerVtable, DeleteFigureController,
+                         UpdateControllerNotBuilt, 0),
+    KEL_CONTROLLER_TABLE("ball controller", kBallControllerVtable, DeletePlainController,
+                         UpdateControllerNotBuilt, 0),
+    KEL_CONTROLLER_TABLE("overlay controller", kOverlayControllerVtable, DeleteOverlayController,
+                         UpdateControllerNotBuilt, 0),
+    KEL_CONTROLLER_TABLE("play-state controller", kPlayStateControllerVtable, DeletePlainController,
+                         UpdatePlayStateDisplay, 0),
+    KEL_CONTROLLER_TABLE("score controller", kScoreControllerVtable, DeletePlainController,
+                         TouchControllerSlot, 0),
     KEL_CONTROLLER_TABLE("side figure controller", kSideFigureControllerVtable, DeleteSideFigureController,
-                         2),
-    KEL_CONTROLLER_TABLE("presentation state", kPresentationStateVtable, DeletePlainController, 3),
-    KEL_CONTROLLER_TABLE("status controller", kStatusControllerVtable, DeletePlainController, 4),
+                         UpdateSideFigureController, 2),
+    KEL_CONTROLLER_TABLE("presentation state", kPresentationStateVtable, DeletePlainController,
+                         UpdatePresentationState, 3),
+    KEL_CONTROLLER_TABLE("status controller", kStatusControllerVtable, DeletePlainController,
+                         UpdateStatusController, 4),
     KEL_CONTROLLER_TABLE("clip figure controller", kClipFigureControllerVtable, DeleteClipFigureController,
-                         0),
+                         UpdateClipFigureController, 0),
+    KEL_CONTROLLER_TABLE("side model controller", kModelPresentationControllerVtable,
+                         DeleteSideModelController, UpdateSideModelController, 5),
     DatumF32("presentation: unset timer", kUnsetTimer, -1.0f, data_origin::C),
     DatumText("presentation: ball trail definition A", kBallTrailDefNameA, "balltrail", data_origin::C),
     DatumText("presentation: ball trail definition B", kBallTrailDefNameB, "ballglow", data_origin::C),

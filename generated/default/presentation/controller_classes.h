@@ -1,12 +1,18 @@
 #pragma once
 // The presentation controller classes the factory builds by name. The classes
 // whose per-frame work is not built yet carry their construction and release
-// only; their update does nothing until it lands.
+// only; their update does nothing until it lands. The state, status, side,
+// clip-figure and play-state classes have headers of their own.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/default/presentation/clip_figure_controller.h"
 #include "generated/default/presentation/controller_base.h"
+#include "generated/default/presentation/play_state_display.h"
+#include "generated/default/presentation/presentation_state.h"
+#include "generated/default/presentation/side_figure_controller.h"
+#include "generated/default/presentation/side_model_controller.h"
 
 namespace title {
 
@@ -52,48 +58,12 @@ struct OverlayController {
 };
 static_assert(sizeof(OverlayController) == 28);
 
-struct SideFigureController {
-    PresentationController base;
-    be<uint32_t> player;
-    be<uint32_t> pose;
-};
-static_assert(sizeof(SideFigureController) == 20);
-
-struct PresentationState {
-    PresentationController base;
-    be<uint32_t> values[13];
-};
-static_assert(sizeof(PresentationState) == 64);
-
-struct StatusController {
-    PresentationController base;
-    uint8_t flag;
-    uint8_t pad13[3];
-    be<uint32_t> value;
-};
-static_assert(sizeof(StatusController) == 20);
-
-struct ClipFigureController {
-    PresentationController base;
-    be<uint32_t> player;
-    be<uint32_t> pose;
-    uint8_t active;
-    uint8_t reserved;
-    uint8_t clipZeroBound;
-    uint8_t pad23;
-};
-static_assert(sizeof(ClipFigureController) == 24);
-
 // Entries of the clip tables the constructors bind.
 inline constexpr int32_t kFigureStartClip = 145;
 
 GuestPtr<FigureController> ConstructFigureController(Guest& g, GuestPtr<FigureController> c, uint32_t owner);
 GuestPtr<BallController> ConstructBallController(Guest& g, GuestPtr<BallController> c, uint32_t owner);
 GuestPtr<OverlayController> ConstructOverlayController(Guest& g, GuestPtr<OverlayController> c);
-GuestPtr<SideFigureController> ConstructSideFigureController(Guest& g, GuestPtr<SideFigureController> c);
-GuestPtr<PresentationState> ConstructPresentationState(Guest& g, GuestPtr<PresentationState> c);
-GuestPtr<StatusController> ConstructStatusController(Guest& g, GuestPtr<StatusController> c);
-GuestPtr<ClipFigureController> ConstructClipFigureController(Guest& g, GuestPtr<ClipFigureController> c);
 
 // Finds the class registered under `name`, builds it and links it first in the
 // controller list. Null for an unknown name or a failed allocation.

@@ -51,11 +51,12 @@ struct BlendedModelFrame {
     be<float> weights[kBlendedModelWeights];
     Matrix44 bones[kBlendedModelBones];
     be<float> partParameter;  // places the fourth named part
-    be<uint32_t> unused;
+    be<int32_t> clipState;    // the writer's clip state; not drawn
 };
 static_assert(offsetof(BlendedModelFrame, weights) == 64);
 static_assert(offsetof(BlendedModelFrame, bones) == 80);
 static_assert(offsetof(BlendedModelFrame, partParameter) == 400);
+static_assert(offsetof(BlendedModelFrame, clipState) == 404);
 static_assert(sizeof(BlendedModelFrame) == 408);
 
 inline constexpr uint32_t kPosedBones = 108;
@@ -79,5 +80,40 @@ struct PosedModelFrame {
 };
 static_assert(offsetof(PosedModelFrame, bones) == 20);
 static_assert(sizeof(PosedModelFrame) == 6932);
+
+// The arena model's record: two counts, a clock and a small index with four
+// further values. Its writer is the match-wide presentation state, whose names
+// the fields carry; the arena's draw reads them by position.
+struct ArenaModelFrame {
+    be<int32_t> sideValues[2];  // values A and B, drawn when above 0
+    be<int32_t> count;          // index shown by the glyph part; negative keeps it
+    be<int32_t> mode;           // count n of the offset part
+    be<float> stat;             // clock in seconds
+    be<float> level;            // value of the moved parts
+    be<float> secondLevel;      // blink value: above zero blinks
+    be<float> phase;            // x offset of the offset part
+    be<int32_t> cycleA;         // selector word
+    be<int32_t> cycleB;         // strip selector
+    uint8_t blink;              // y offset choice while blinking
+    uint8_t pad41[3];
+};
+static_assert(offsetof(ArenaModelFrame, stat) == 16);
+static_assert(offsetof(ArenaModelFrame, cycleA) == 32);
+static_assert(offsetof(ArenaModelFrame, blink) == 40);
+static_assert(sizeof(ArenaModelFrame) == 44);
+
+// The screen filter's record: its on/off state and tint mode, written by the
+// status controller (its flag and value), and a byte the filter does not read
+// (the status controller's availability).
+struct ScreenFilterFrame {
+    uint8_t state;  // 1 on, 0 off
+    uint8_t pad1[3];
+    be<int32_t> tintMode;  // -1, 0 or 1
+    uint8_t availability;
+    uint8_t pad9[3];
+};
+static_assert(offsetof(ScreenFilterFrame, tintMode) == 4);
+static_assert(offsetof(ScreenFilterFrame, availability) == 8);
+static_assert(sizeof(ScreenFilterFrame) == 12);
 
 }  // namespace title

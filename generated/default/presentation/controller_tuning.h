@@ -1,0 +1,47 @@
+#pragma once
+// Constants and globals of the presentation state, the side figures, the side
+// models and the clip figure, in the presentation's part of our title-data
+// region (0x840DBC00 to 0x840DBCFF). controller_tuning.cpp lists the values.
+
+#include <cstdint>
+
+namespace title::controller_tuning {
+
+// Presentation state: the step period, the band limits the level is compared
+// with, and the phase rate.
+inline constexpr uint32_t kStateStepPeriod = 0x840DBC00;
+inline constexpr uint32_t kStateLowLimit = 0x840DBC04;
+inline constexpr uint32_t kStateOuterLow = 0x840DBC08;
+inline constexpr uint32_t kStateOuterHigh = 0x840DBC0C;
+inline constexpr uint32_t kStateInnerLow = 0x840DBC10;
+inline constexpr uint32_t kStateInnerHigh = 0x840DBC14;
+inline constexpr uint32_t kStatePhaseRate = 0x840DBC18;
+
+// Side figures: animation rate and the progress past which a clip ends.
+inline constexpr uint32_t kSideFigureRate = 0x840DBC1C;
+inline constexpr uint32_t kSideFigureEndThreshold = 0x840DBC20;
+
+// Side models: animation rate, clip end, uniform scale, fade factor.
+inline constexpr uint32_t kSideModelRate = 0x840DBC24;
+inline constexpr uint32_t kSideModelEndThreshold = 0x840DBC28;
+inline constexpr uint32_t kSideModelScale = 0x840DBC2C;
+inline constexpr uint32_t kSideModelFadeFactor = 0x840DBC30;
+
+// The clip figure's record scale, and the figures' animation step and
+// phase-to-time scales (shared with the figure controller).
+inline constexpr uint32_t kClipFigureScale = 0x840DBC34;
+inline constexpr uint32_t kFigureAnimationStep = 0x840DBC38;
+inline constexpr uint32_t kFigurePhaseScale = 0x840DBC3C;
+
+// The side model's resource and its four clip names, in slot order.
+inline constexpr uint32_t kSideModelName = 0x840DBC40;
+inline constexpr uint32_t kSideModelClipNames = 0x840DBC60;  // 4 texts of 32 bytes
+inline constexpr uint32_t kSideModelClipNameSize = 32;
+inline constexpr int32_t kSideModelNamedClips = 4;
+
+// Globals, zero at start: the two registered side models and the phase that
+// every presentation state shares.
+inline constexpr uint32_t kSideModelControllers = 0x840DBCE0;    // 2 words, side 0 and 1
+inline constexpr uint32_t kPresentationStatePhase = 0x840DBCE8;  // float
+
+}  // namespace title::controller_tuning

@@ -1,0 +1,51 @@
+#include "generated/default/presentation/presentation_animation.h"
+
+#include <cstring>
+
+#include "generated/default/app/pointer_array.h"
+#include "generated/default/models/animation_time.h"
+#include "generated/default/models/animation_player.h"
+#include "generated/default/models/skeleton_pose.h"
+#include "generated/default/render/render_manager.h"
+
+namespace title::presentation_animation {
+
+void StepPlayer(Guest& g, uint32_t player, float step) {
+    CallVirtual(g, player, kAddAnimationTimeSlot, step);
+}
+
+float AdvancePlayer(Guest& g, uint32_t player, float step) { return AdvanceAnimationTime(g, player, step); }
+
+void EvaluatePlayer(Guest& g, uint32_t player, uint32_t pose) {
+    CallVirtual(g, player, kEvaluateAnimationSlot, 1.0f);
+    CallGuest(g, GuestAddressOf<&UpdateSkeletonPose>(), pose, 0u);
+}
+
+void BindClip(Guest& g, uint32_t player, uint32_t clip) {
+    CallGuest(g, GuestAddressOf<&SetAnimationClip>(), player, clip);
+}
+
+void ResetPlayer(Guest& g, uint32_t player) { CallGuest(g, GuestAddressOf<&ResetAnimationPlayer>(), player); }
+
+uint32_t BoundClip(uint32_t player) { return AnimationPlayerPtr(player)->clip; }
+
+uint32_t ClipAt(Guest& g, uint32_t table_word, int32_t index) {
+    const uint32_t table = Load32(table_word);
+    return table ? GetPointerArrayAt(g, GuestPtr<PointerArray>(table), index) : 0u;
+}
+
+void CopyPoseMatrices(uint32_t pose, uint32_t out, int32_t capacity) {
+    if (pose == 0) return;
+    const SkeletonPosePtr p(pose);
+    int32_t count = p->boneCount;
+    if (count > capacity) count = capacity;
+    if (count <= 0 || uint32_t(p->worldMatrices) == 0u) return;
+    std::memcpy(GuestToHost(out), GuestToHost(p->worldMatrices), size_t(count) * sizeof(Matrix44));
+}
+
+RenderSlotTablePtr SlotTable(Guest& g) {
+    const RenderManagerPtr manager = GetRenderManager(g);
+    return RenderSlotTablePtr(manager ? uint32_t(manager->slot_table) : 0u);
+}
+
+}  // namespace title::presentation_animation

@@ -1,0 +1,33 @@
+#pragma once
+// The animation calls the presentation controllers share: stepping a player
+// through its class table, evaluating it onto its pose, and the slot-table
+// lock around every record written.
+
+#include <cstdint>
+
+#include "generated/default/render/render_slot_table.h"
+#include "generated/default/title_function.h"
+
+namespace title::presentation_animation {
+
+// Adds `step` to the player's time (its second class operation).
+void StepPlayer(Guest& g, uint32_t player, float step);
+// How far the bound clip has played (time over clip length) after `step` more.
+float AdvancePlayer(Guest& g, uint32_t player, float step);
+// Applies the bound clip with weight 1.0 (third class operation) and
+// recomputes the pose's world matrices.
+void EvaluatePlayer(Guest& g, uint32_t player, uint32_t pose);
+void BindClip(Guest& g, uint32_t player, uint32_t clip);
+void ResetPlayer(Guest& g, uint32_t player);
+uint32_t BoundClip(uint32_t player);
+// Entry `index` of the clip table whose record the word `table_word` holds; 0
+// without a table.
+uint32_t ClipAt(Guest& g, uint32_t table_word, int32_t index);
+// Copies the pose's world matrices into `out`, never more than `capacity`
+// (and none for a negative count); a pose of 0 copies nothing.
+void CopyPoseMatrices(uint32_t pose, uint32_t out, int32_t capacity);
+
+// The slot table of the render manager, 0 without a manager.
+RenderSlotTablePtr SlotTable(Guest& g);
+
+}  // namespace title::presentation_animation
