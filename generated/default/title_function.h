@@ -159,6 +159,15 @@ R CallVirtual(Guest& g, uint32_t object, uint32_t slot, A... args) {
     return CallGuest<R>(g, Load32(table + 4 * slot), object, args...);
 }
 
+// Entry registrations run before any other dynamic initialiser, so a table in
+// one file that stores the guest address of a function defined in another file
+// never sees 0 whichever order the files are initialised in.
+#if defined(__GNUC__) || defined(__clang__)
+#define KEL_ENTRY_INIT __attribute__((init_priority(1000)))
+#else
+#define KEL_ENTRY_INIT
+#endif
+
 struct EntryRegistrar {
     EntryRegistrar(uint32_t address, PPCFunc* host, const char* name, uint32_t* address_out) {
         RegisterEntry(address, host, name, address_out);
@@ -198,7 +207,7 @@ private:
 
 // Registers a typed title function at its guest address.
 #define TITLE_FUNCTION(address, fn)                                                                       \
-    static const ::title::EntryRegistrar KEL_CONCAT(kel_title_entry_, __COUNTER__) {                    \
+    KEL_ENTRY_INIT static const ::title::EntryRegistrar KEL_CONCAT(kel_title_entry_, __COUNTER__) {     \
         address, &::title::TranslatedEntry<&fn>, #fn, &::title::EntryAddress<&fn>::value                \
     }
 

@@ -103,9 +103,9 @@ void AssertMsgValueEntry(PPCContext& ctx, uint8_t* base) {
     if (ctx.r3.u32 == 0) VariadicEntry<&AssertMsgValueVa, 2>(ctx, base);
 }
 
-const EntryRegistrar kAssertMsgEntry{0x820edd40, &AssertMsgEntry, "AssertMsg", nullptr};
-const EntryRegistrar kAssertMsgValueEntry{0x820ede50, &AssertMsgValueEntry, "AssertMsgValue", nullptr};
-const EntryRegistrar kDebugPrintfEntry{0x820edee0, &VariadicEntry<&DebugPrintfVa, 1>, "DebugPrintf", nullptr};
+KEL_ENTRY_INIT const EntryRegistrar kAssertMsgEntry{0x820edd40, &AssertMsgEntry, "AssertMsg", nullptr};
+KEL_ENTRY_INIT const EntryRegistrar kAssertMsgValueEntry{0x820ede50, &AssertMsgValueEntry, "AssertMsgValue", nullptr};
+KEL_ENTRY_INIT const EntryRegistrar kDebugPrintfEntry{0x820edee0, &VariadicEntry<&DebugPrintfVa, 1>, "DebugPrintf", nullptr};
 
 }  // namespace
 

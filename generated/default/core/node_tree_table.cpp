@@ -116,7 +116,7 @@ void DeleteNameSlotTable(Guest& g) {
     // The table's destructor clears the word GetNameSlotTable reads.
     CallVirtual(g, GetNameSlotTable(g), kNameSlotDelete, uint32_t(1));
 }
-static const EntryRegistrar kDeleteNameSlotTableEntry{
+KEL_ENTRY_INIT static const EntryRegistrar kDeleteNameSlotTableEntry{
     0, &TranslatedEntry<static_cast<void (*)(Guest&)>(&DeleteNameSlotTable)>, "DeleteNameSlotTable",
     &EntryAddress<static_cast<void (*)(Guest&)>(&DeleteNameSlotTable)>::value};
 

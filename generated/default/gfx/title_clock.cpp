@@ -52,7 +52,7 @@ double ReadTimerSeconds(Guest&) { return ReadTimerSeconds(); }
 namespace {
 // The guest entry is the overload that takes the guest context.
 constexpr double (*kReadTimerSecondsEntry)(Guest&) = &ReadTimerSeconds;
-const EntryRegistrar kReadTimerSecondsRegistrar{0, &TranslatedEntry<kReadTimerSecondsEntry>,
+KEL_ENTRY_INIT const EntryRegistrar kReadTimerSecondsRegistrar{0, &TranslatedEntry<kReadTimerSecondsEntry>,
                                                 "ReadTimerSeconds",
                                                 &EntryAddress<kReadTimerSecondsEntry>::value};
 }  // namespace

@@ -9,7 +9,7 @@ namespace title {
 using namespace render_data;
 
 // The manager's bounded element accessor is the core's, reached at a second entry.
-static const EntryRegistrar kPtrArrayAtEntry{0x820de800, &TranslatedEntry<&PtrArrayGet>, "PtrArrayAt",
+KEL_ENTRY_INIT static const EntryRegistrar kPtrArrayAtEntry{0x820de800, &TranslatedEntry<&PtrArrayGet>, "PtrArrayAt",
                                              nullptr};
 
 void SplitDecimalDigits(Guest&, int32_t v, GuestPtr<be<int32_t>> ones, GuestPtr<be<int32_t>> tens,
@@ -31,7 +31,7 @@ int32_t Float4Differs(Guest&, GuestPtr<be<float>> a, GuestPtr<be<float>> b) {
     return 0;
 }
 TITLE_FUNCTION(0x820e4420, Float4Differs);
-static const EntryRegistrar kFloat4NotEqualEntry{0x820dca38, &TranslatedEntry<&Float4Differs>,
+KEL_ENTRY_INIT static const EntryRegistrar kFloat4NotEqualEntry{0x820dca38, &TranslatedEntry<&Float4Differs>,
                                                  "Float4NotEqual", nullptr};
 
 void SetSharedTransformRow0(Guest&, GuestPtr<be<float>> v) {

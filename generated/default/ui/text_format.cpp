@@ -23,7 +23,7 @@ void FormatTextEntry(PPCContext& ctx, uint8_t* base) {
     ctx.r3.s64 = FormatTextVa(buffer, capacity, format, frame.va());
 }
 
-const EntryRegistrar kFormatTextEntry{0, &FormatTextEntry, "FormatText", &g_format_text_address};
+KEL_ENTRY_INIT const EntryRegistrar kFormatTextEntry{0, &FormatTextEntry, "FormatText", &g_format_text_address};
 
 }  // namespace
 
