@@ -270,6 +270,30 @@ TEST_F(FigureMaterials, ElevenMaterialRowsAreBoundAsTheTableSays) {
     EXPECT_EQ(int32_t(o->markerPartIndex), 0);
 }
 
+TEST_F(FigureMaterials, MaterialsAndPartsTheModelLacksAreLeftOut) {
+    // A body without the fourth material and without part 20.
+    std::vector<std::string> parts = parts_;
+    parts[21] = "elsewhere";
+    std::vector<test::FakeMaterial> materials;
+    for (uint32_t name : MaterialNames())
+        materials.push_back({name == kMaterialN4 ? "other" : Text(name), ""});
+    materials.push_back({"spare", ""});
+    Fakes().modelResource = MakeModel(parts, materials, 2);
+    const uint32_t e = LibraryDescription(Text(kDescriptionE));
+    Roster(0)->wordA = 5;
+    Roster(0)->bytes[0] = 1;  // the second set: accessory part 24
+    auto o = Make(0);
+    ApplyTeamMaterials(guest(), o);
+    for (int32_t i = 0; i < 9; ++i)
+        EXPECT_NE(uint32_t(OwnMaterial(o->base.modelInstance, i)->effect), e) << i;
+    EXPECT_EQ(int32_t(o->partIndexes[20]), -1);
+    EXPECT_EQ(int32_t(o->partIndexes[24]), 25);
+    std::vector<uint8_t> visible = Visible(o);
+    EXPECT_EQ(visible[21], 1);  // the model's own part there is never touched
+    EXPECT_EQ(visible[25], 1);
+    EXPECT_EQ(visible[1], 1);
+}
+
 TEST_F(FigureMaterials, LabelAndPrefixFollowGroupAndSpecialCodes) {
     struct Case {
         int32_t index, code;
@@ -526,6 +550,30 @@ TEST_F(FigureRendering, TheLabelIsFourOutlinesThenTheFill) {
         Write(control, 0);
         RenderPlayerFigure(guest(), figure_, 0);
         EXPECT_EQ(Draws().size(), 1u) << control << "/" << copy;
+    }
+}
+
+TEST_F(FigureRendering, TheOffScreenMarkerIsASpriteStripBeforeTheFloorMarkerButNotForACopy) {
+    struct Case {
+        uint32_t kind;
+        uint8_t copy;
+        size_t draws;
+    };
+    const Case cases[] = {{0, 0, 1}, {1, 0, 2}, {4, 0, 2}, {7, 0, 2}, {1, 1, 1}};
+    for (const Case& c : cases) {
+        recorder().ClearLog();
+        figure_->presentationCopy = c.copy;
+        Write(-1, 0, c.kind);
+        RenderPlayerFigure(guest(), figure_, 0);
+        const std::vector<pgl::Command> draws = Draws();
+        ASSERT_EQ(draws.size(), c.draws) << c.kind << "/" << int(c.copy);
+        if (c.draws == 2) {
+            // Four sprite vertices sharing one position, then the floor strip.
+            EXPECT_EQ(draws[0].stride, 32u);
+            for (uint32_t v = 1; v < 4; ++v)
+                EXPECT_EQ(test::VertexWord(draws[0], v, 32, 0), test::VertexWord(draws[0], 0, 32, 0));
+            EXPECT_EQ(draws[1].stride, 24u);
+        }
     }
 }
 
