@@ -116,4 +116,21 @@ static_assert(offsetof(ScreenFilterFrame, tintMode) == 4);
 static_assert(offsetof(ScreenFilterFrame, availability) == 8);
 static_assert(sizeof(ScreenFilterFrame) == 12);
 
+// The player figure's record, written by the figure's presentation controller.
+inline constexpr uint32_t kPlayerFigureBones = 130;
+struct PlayerFigureFrame {
+    be<float> position[4];     // x, y, z; the fourth goes with them to the icon draw unread
+    be<float> heading;         // about the vertical axis, radians
+    be<int32_t> controlIndex;  // only its sign is read; negative: none
+    uint8_t markerPart;        // 1 shows the body's marker part; also enables the label
+    uint8_t pad25[3];
+    Matrix44 bones[kPlayerFigureBones];  // local matrices in bone order
+    be<uint32_t> unused[3];
+    be<uint32_t> markerKind;  // 0: no off-screen marker; 1 to 4 its texture
+};
+static_assert(offsetof(PlayerFigureFrame, markerPart) == 24);
+static_assert(offsetof(PlayerFigureFrame, bones) == 28);
+static_assert(offsetof(PlayerFigureFrame, markerKind) == 8360);
+static_assert(sizeof(PlayerFigureFrame) == 8364);
+
 }  // namespace title

@@ -22,6 +22,7 @@
 #include "generated/default/render/render_manager_data.h"
 #include "generated/default/render/render_slot_allocators.h"
 #include "generated/default/render/render_slot_table.h"
+#include "generated/default/render/team_render_data.h"
 #include "generated/default/users/resource_registry.h"
 #include "generated/default/users/title_lock.h"
 
@@ -156,7 +157,7 @@ RenderManagerPtr ConstructRenderManager(Guest& g, RenderManagerPtr manager) {
     std::memset(GuestToHost(manager.address()), 0, sizeof(RenderManager));
     InitStopwatch(g, GuestPtr<RenderStopwatch>(manager.address()));
     manager->sweep_direction = 1;
-    std::memset(GuestToHost(kMatchTextBlock), 0, kMatchTextBlockSize);
+    std::memset(GuestToHost(team_render_data::kMatchTextBlock), 0, team_render_data::kMatchTextBlockSize);
     return manager;
 }
 TITLE_FUNCTION_SYNTHETIC(ConstructRenderManager);

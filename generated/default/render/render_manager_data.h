@@ -60,8 +60,6 @@ inline constexpr uint32_t kMatchCameraSettingsPath = 0x840dd2c0;
 inline constexpr uint32_t kSharedFontPathPointer = 0x840dd340;
 inline constexpr uint32_t kSharedFontPath = 0x840dd344;
 inline constexpr uint32_t kSharedFontGlobal = 0x840dd380;  // BitmapFont*
-inline constexpr uint32_t kMatchTextBlock = 0x840dd400;    // kMatchTextBlockSize bytes
-inline constexpr uint32_t kMatchTextBlockSize = 256;
 
 // Our region: tuning floats.
 inline constexpr uint32_t kScaledViewFactor = 0x840dd600;

@@ -8,6 +8,7 @@
 #include "generated/default/core/path_alias.h"
 #include "generated/default/core/title_heap.h"
 #include "generated/default/sdk/crt/crt_format.h"
+#include "generated/default/users/quiet_resource_lookup.h"
 #include "generated/default/users/title_lock.h"
 #include "runtime/memory/guest_text.h"
 
@@ -28,12 +29,6 @@ void NormalizeInto(Guest& g, GuestPtr<char> path, const StackBuffer& buffer) {
     NormalizePath(g, buffer.As<char>(), buffer.As<char>());
 }
 
-// The silence byte of the calling thread: while it is set, missing resources are not reported.
-uint8_t MissReportsSilenced(Guest& g) {
-    uint32_t local_storage = Load32(uint32_t(g.ctx.r13.u64));
-    return local_storage ? Load8(local_storage + 1) : 0;
-}
-
 uint32_t FindResource(Guest& g, GuestPtr<char> path, uint32_t kind, bool needs_path, bool report_miss) {
     StackBuffer normal(g, kResourcePathSize);
     NormalizeInto(g, path, normal);
@@ -45,7 +40,7 @@ uint32_t FindResource(Guest& g, GuestPtr<char> path, uint32_t kind, bool needs_p
         if (needs_path && entry->path_length == 0) continue;
         if (std::strncmp(entry->path, wanted, kResourcePathSize) == 0) return entry->object;
     }
-    if (report_miss) AssertMsg(g, MissReportsSilenced(g), kResourceMissingMessage, normal.address());
+    if (report_miss) AssertMsg(g, QuietResourceLookup(g), kResourceMissingMessage, normal.address());
     return 0;
 }
 
