@@ -100,10 +100,10 @@ TEST_F(AttackTest, BasketLineFailsTheDriveButPassesTheClearPathXTest) {
         uint32_t drive, clear;
     };
     const Case cases[] = {
-        {10.0f, 0, 1},      // exactly kBasketX
-        {9.99f, 1, 1},      //
-        {10.01f, 0, 0},     // beyond the basket
-        {-10.0f, 0, 0},     // the other end: inside the x test, out of range
+        {10.0f, 0, 1},   // exactly kBasketX
+        {9.99f, 1, 1},   //
+        {10.01f, 0, 0},  // beyond the basket
+        {-10.0f, 0, 0},  // the other end: inside the x test, out of range
     };
     for (const Case& k : cases) {
         Place(1, k.x, 0.0f, 1.0f, 0.0f);
@@ -165,8 +165,7 @@ TEST_F(AttackTest, BoostFromMomentumOrFromTheLateGameFlagWhenTrailing) {
         Boost().trailing = k.trailing;
         Boost().ahead_on_momentum = k.momentum;
         Record64(1)->flag60 = k.late_flag;
-        EXPECT_EQ(IsPlayerBoosted(guest(), p()), k.expected)
-            << k.trailing << int(k.late_flag) << k.momentum;
+        EXPECT_EQ(IsPlayerBoosted(guest(), p()), k.expected) << k.trailing << int(k.late_flag) << k.momentum;
     }
 }
 
