@@ -51,7 +51,7 @@ constexpr TitleDatum kThrowData[] = {
     DatumF32("throw: lob speed", play_data::kLobSpeed, 0.1f, C),
     DatumF32("throw: lob rise", play_data::kLobRise, 0.1f, C),
     DatumF32("throw: predicted drop", play_data::kPredictDrop, -0.005f, C),
-    DatumText("throw: zero divisor", play_data::kZeroDivisorMessage, "vector divided by zero", C),
+    DatumText("throw: zero divisor", play_data::kZeroDivisorMessage, "divisor 0", C),
     DatumF32("throw: rim x", play_data::kRimX, 12.6f, C),
     DatumF32("throw: rim height", play_data::kRimHeight, 3.05f, C),
     DatumF32("throw: rim throw height", play_data::kRimThrowHeight, 3.5f, C),
