@@ -21,17 +21,10 @@ namespace sc = title::sim_calls;
 bool g_side_float_above = false;
 void FakeIsSideFloatAbove(PPCContext& ctx, uint8_t*) { ctx.r3.u64 = g_side_float_above ? 1 : 0; }
 
-// out = v / divisor, as the ball's vector division does for a nonzero divisor.
-void FakeDivideVector3(PPCContext& ctx, uint8_t*) {
-    const float divisor = LoadF32(ctx.r5.u32);
-    for (uint32_t i = 0; i < 3; ++i) StoreF32(ctx.r3.u32 + 4 * i, LoadF32(ctx.r4.u32 + 4 * i) / divisor);
-}
-
 class ControllerMoveTest : public test::SimMatchWorld {
   protected:
     ControllerMoveTest() : random_(base()), cues_(base(), {sc::kFireMatchCue10, sc::kFireMatchCue11}) {
         Patch(sc::kIsSideFloatAbove, &FakeIsSideFloatAbove);
-        Patch(sc::kDivideVector3, &FakeDivideVector3);
         g_side_float_above = false;
         match()->attack_direction = 1.0f;
         play_state()->phase = 3;
@@ -76,6 +69,8 @@ class ControllerMoveTest : public test::SimMatchWorld {
         return ChooseControllerMove(guest(), c(), v, chance);
     }
     float Const(uint32_t address) { return LoadF32(address); }
+    // x over the divisor as the ball's vector division scales it: by the unit over it.
+    float Over(float x, float divisor) { return x * (Const(cd::kFloatUnit) / divisor); }
 
     test::ScriptedRandom random_;
     test::CueRecorder cues_;
@@ -252,7 +247,7 @@ TEST_F(ControllerMoveTest, RandomMoveStartsWithinRangeOnTheOnlyKind4Entry) {
     EXPECT_EQ(float(c()->move_first_phase_time), t1);
     EXPECT_EQ(float(c()->move_countdown), scale * ((0.25f + 0.5f) + unit));
     EXPECT_EQ(float(c()->move_countdown_start), float(c()->move_countdown));
-    EXPECT_EQ(float(c()->flight_velocity[0]), (10.0f - at_range) / t1);
+    EXPECT_EQ(float(c()->flight_velocity[0]), Over(10.0f - at_range, t1));
     EXPECT_EQ(c()->random_move, 1);
     EXPECT_EQ(int32_t(c()->move_phase), 0);
     EXPECT_EQ(c()->action_flag, 1);
@@ -300,8 +295,8 @@ TEST_F(ControllerMoveTest, ChosenMoveSetsState7AndTheCallFromTheRoll) {
     EXPECT_EQ(int32_t(owner()->word32), SaturateToInt32((scale * ((0.25f + 0.25f) + 0.5f)) * q));
     EXPECT_EQ(int32_t(owner()->word100), SaturateToInt32((0.75f * scale) * q));
     const float shift = 0.5f + Const(cd::kMoveLengthOffset);
-    EXPECT_EQ(float(c()->flight_velocity[0]), std::fma(-shift, Const(cd::kMoveLengthScale), 4.0f) / t1);
-    EXPECT_EQ(float(c()->flight_velocity[1]), -1.0f / t1);
+    EXPECT_EQ(float(c()->flight_velocity[0]), Over(std::fma(-shift, Const(cd::kMoveLengthScale), 4.0f), t1));
+    EXPECT_EQ(float(c()->flight_velocity[1]), Over(-1.0f, t1));
 
     random_.Queue({0, 0});  // the roll succeeds
     EXPECT_EQ(StartControllerMove(guest(), c(), 0), 1u);
@@ -313,7 +308,7 @@ TEST_F(ControllerMoveTest, ChosenMoveSetsState7AndTheCallFromTheRoll) {
     Entry(2)->max_angle = 2.0f;
     random_.Queue({0});
     EXPECT_EQ(StartControllerMove(guest(), c(), 0), 1u);
-    EXPECT_EQ(float(c()->flight_velocity[1]), (2.0f + -1.0f) / t1);
+    EXPECT_EQ(float(c()->flight_velocity[1]), Over(2.0f + -1.0f, t1));
 
     // None chosen: the negative index stays.
     Place(10.5f, 0.0f);

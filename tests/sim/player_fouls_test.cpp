@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "generated/default/sim/play_data.h"
 #include "generated/default/sim/player_tests.h"
 #include "generated/default/sim/record_data.h"
 #include "generated/default/sim/sim_calls.h"
@@ -23,8 +24,6 @@ struct FoulFakeLog {
     std::vector<uint32_t> side_stops;  // the player asked for
     std::vector<HudCall> hud;
     uint32_t ui_manager = 0x40000100;
-    uint32_t drive = 0, clear_path = 0;
-    int drive_asked = 0, clear_path_asked = 0;
 };
 FoulFakeLog& FoulLog() {
     static FoulFakeLog log;
@@ -36,14 +35,6 @@ uint32_t FoulsUiManager(Guest&) { return FoulLog().ui_manager; }
 void FoulsHud(Guest&, uint32_t ui, uint32_t side_flag, int32_t digit, int32_t fouls, int32_t team_fouls) {
     FoulLog().hud.push_back({ui, side_flag, digit, fouls, team_fouls});
 }
-uint32_t FoulsDrive(Guest&, uint32_t) {
-    ++FoulLog().drive_asked;
-    return FoulLog().drive;
-}
-uint32_t FoulsClearPath(Guest&, uint32_t) {
-    ++FoulLog().clear_path_asked;
-    return FoulLog().clear_path;
-}
 
 class PlayerFoulsTest : public test::SimMatchWorld {
   protected:
@@ -53,8 +44,6 @@ class PlayerFoulsTest : public test::SimMatchWorld {
         Patch(sim_calls::kIncrementTeamCounter236, &TranslatedEntry<&FoulsCounter236>);
         Patch(sim_calls::kGetUiManager, &TranslatedEntry<&FoulsUiManager>);
         Patch(sim_calls::kHudOnSimulationEvent, &TranslatedEntry<&FoulsHud>);
-        Patch(sim_calls::kIsOpenDriveToBasket, &TranslatedEntry<&FoulsDrive>);
-        Patch(sim_calls::kIsClearPathToBasket, &TranslatedEntry<&FoulsClearPath>);
     }
 };
 
@@ -131,28 +120,29 @@ TEST_F(PlayerFoulsTest, ClearingTheBallFlagLeavesAPlayerWithoutTheBallAlone) {
 }
 
 TEST_F(PlayerFoulsTest, HolderTestAsksBothOpeningsOnlyForALivePlayHolder) {
+    // A computer player on side 0 attacking +x, nobody else near the basket.
+    match()->attack_direction = 1.0f;
+    StoreF32(play_data::kBasketX, 12.0f);
+    StoreF32(play_data::kStealCueValue, 1.0f);
+    StoreF32(play_data::kLanePointReachSq, 4.0f);
     const GuestPtr<Player> p = SlotPlayer(2);
     struct Case {
         const char* name;
         uint8_t holds;
         int32_t phase;
-        uint32_t drive, clear;
+        float x;  // on the attack's centre line
         uint32_t expected;
-        int drive_asked, clear_asked;
     };
     const Case cases[] = {
-        {"no ball", 0, 3, 1, 1, 0, 0, 0},    {"phase 4", 1, 4, 1, 1, 0, 0, 0}, {"drive", 1, 3, 1, 0, 1, 1, 0},
-        {"clear path", 1, 3, 0, 1, 1, 1, 1}, {"neither", 1, 3, 0, 0, 0, 1, 1},
+        {"no ball", 0, 3, 11.5f, 0}, {"phase 4", 1, 4, 11.5f, 0},
+        {"drive", 1, 3, 11.5f, 1},   {"clear path only: on the basket line", 1, 3, 12.0f, 1},
+        {"neither", 1, 3, 5.0f, 0},
     };
     for (const Case& k : cases) {
-        FoulLog().drive_asked = FoulLog().clear_path_asked = 0;
-        FoulLog().drive = k.drive;
-        FoulLog().clear_path = k.clear;
         p->holds_ball = k.holds;
         play_state()->phase = k.phase;
+        Pose(2)->position[0] = k.x;
         EXPECT_EQ(TestHolderPhase3Action(guest(), p), k.expected) << k.name;
-        EXPECT_EQ(FoulLog().drive_asked, k.drive_asked) << k.name;
-        EXPECT_EQ(FoulLog().clear_path_asked, k.clear_asked) << k.name;
     }
 }
 

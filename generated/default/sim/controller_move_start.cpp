@@ -4,6 +4,7 @@
 #include "generated/default/core/assert.h"
 #include "generated/default/core/float_convert.h"
 #include "generated/default/core/float_ops.h"
+#include "generated/default/sim/ball_throws.h"
 #include "generated/default/sim/controller_data.h"
 #include "generated/default/sim/controller_facing.h"
 #include "generated/default/sim/controller_moves.h"
@@ -24,8 +25,8 @@ GuestPtr<ControllerMoveEntry> StartEntryAt(int32_t index) {
 void SetFlightVelocity(Guest& g, GuestPtr<PlayerController> c, GuestPtr<be<float>> v, float t1) {
     StackBuffer divisor(g, 4);
     divisor.As<be<float>>()[0] = t1;
-    sim_calls::DivideVector3(g, c.address() + uint32_t(offsetof(PlayerController, flight_velocity)),
-                             v.address(), divisor.address());
+    DivideVector3(g, GuestPtr<be<float>>(c.address() + uint32_t(offsetof(PlayerController, flight_velocity))),
+                  v, divisor.As<be<float>>());
 }
 
 // Step counts of the controller's player. A controller without a player has

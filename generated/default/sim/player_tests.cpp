@@ -2,7 +2,9 @@
 
 #include "generated/default/app/shared_record_block.h"
 #include "generated/default/core/assert.h"
+#include "generated/default/sim/attack_tests.h"
 #include "generated/default/sim/controller_state.h"
+#include "generated/default/sim/position_geometry.h"
 #include "generated/default/sim/record_data.h"
 #include "generated/default/sim/sim_calls.h"
 #include "generated/default/sim/slot_player.h"
@@ -28,7 +30,7 @@ inline constexpr int32_t kFoulOutCount = 6;
 }  // namespace
 
 uint32_t TestPlayerZone(Guest& g, GuestPtr<Player> player) {
-    return sim_calls::IsPointInLaneArea(g, player.address(), player->position) != 0 ? 1 : 0;
+    return IsPointInLaneArea(g, player.address(), GuestPtr<be<float>>(player->position)) != 0 ? 1 : 0;
 }
 TITLE_FUNCTION(0x82097ec0, TestPlayerZone);
 
@@ -53,8 +55,8 @@ uint32_t TestHolderPhase3Action(Guest& g, GuestPtr<Player> player) {
     if (player->holds_ball == 0) return 0;
     if (IsControllerFloat180Positive(g, GuestPtr<PlayerController>(player->controller)) != 0) return 0;
     if (RunningPlayStatePhase() != kLivePlayPhase) return 0;
-    if (sim_calls::IsOpenDriveToBasket(g, player.address()) != 0) return 1;
-    return sim_calls::IsClearPathToBasket(g, player.address()) != 0 ? 1 : 0;
+    if (IsOpenDriveToBasket(g, player) != 0) return 1;
+    return IsClearPathToBasket(g, player) != 0 ? 1 : 0;
 }
 TITLE_FUNCTION(0x82097fa0, TestHolderPhase3Action);
 

@@ -21,13 +21,17 @@ inline constexpr uint32_t kRequestSideStop = 0x82092d48;
 inline constexpr uint32_t kSetWord76 = 0x82092df0;
 inline constexpr uint32_t kAssignPlayerPad = 0x82095f50;
 inline constexpr uint32_t kRunTeamPlayersFromPlayer = 0x82095f38;
-// Player and team routines that land with later parts of the simulation.
-inline constexpr uint32_t kIsOpenDriveToBasket = 0x820975d8;
-inline constexpr uint32_t kIsClearPathToBasket = 0x82097850;
-inline constexpr uint32_t kIsPointInLaneArea = 0x82097b60;
+// Team routines that land with later parts of the simulation.
 inline constexpr uint32_t kIncrementTeamCounter236 = 0x8209b418;
-inline constexpr uint32_t kDivideVector3 = 0x8209c128;
+inline constexpr uint32_t kIsCatchUpChance = 0x8209cb50;
 inline constexpr uint32_t kGetFloat52 = 0x820902e8;
+inline constexpr uint32_t kPickRandomPlayer = 0x82091090;
+inline constexpr uint32_t kClassifyCourtPoint = 0x82090470;
+inline constexpr uint32_t kPostHolderMatchEvents = 0x820905e8;
+inline constexpr uint32_t kDecrementMatchWord120 = 0x82090538;
+inline constexpr uint32_t kGetOptionFloat = 0x82092df8;
+inline constexpr uint32_t kCompareSideFloats = 0x82092430;
+inline constexpr uint32_t kIsTeamTrailingLate = 0x82092520;
 inline constexpr uint32_t kGetOpeningSide = 0x820900a8;  // the Match word +76
 inline constexpr uint32_t kIsSideFloatAbove = 0x82092410;
 inline constexpr uint32_t kIsPadControlled = 0x82095f78;
@@ -35,6 +39,10 @@ inline constexpr uint32_t kIsPadControlled = 0x82095f78;
 inline constexpr uint32_t kRegisterRecordFields = 0x8209e5e8;
 inline constexpr uint32_t kNextRandom = 0x820a0778;
 inline constexpr uint32_t kMatchRandomState = 0x822c4670;
+// Play state and shot evaluation.
+inline constexpr uint32_t kApplyPlayStateChange = 0x8209ee38;
+inline constexpr uint32_t kEvaluatePlayerRecord = 0x820a08e0;
+inline constexpr uint32_t kComputeScaledFloatDelta = 0x820a07c0;
 // Timed values.
 inline constexpr uint32_t kGetTimedValue = 0x8220c818;
 // Presentation cues.
@@ -44,6 +52,10 @@ inline constexpr uint32_t kFireMatchCue10 = 0x820dab30;
 inline constexpr uint32_t kFireMatchCue11 = 0x820daad8;
 inline constexpr uint32_t kFireLiveCue1 = 0x820da8c0;
 inline constexpr uint32_t kFireLiveCue2 = 0x820daa28;
+inline constexpr uint32_t kFireMatchCueRanged = 0x820da718;
+inline constexpr uint32_t kFireShotKindCue = 0x820d9d78;
+inline constexpr uint32_t kChooseAndFireMatchCue = 0x820db750;
+inline constexpr uint32_t kSetRecordFlag20 = 0x820c8220;
 // Front-end UI.
 inline constexpr uint32_t kGetUiManager = 0x820a7fb8;
 inline constexpr uint32_t kHudOnSimulationEvent = 0x820a7210;
@@ -68,16 +80,6 @@ inline void RunTeamPlayersFromPlayer(Guest& g, uint32_t player, int32_t pad) {
     CallGuest(g, kRunTeamPlayersFromPlayer, player, pad);
 }
 
-inline uint32_t IsOpenDriveToBasket(Guest& g, uint32_t player) {
-    return CallGuest<uint32_t>(g, kIsOpenDriveToBasket, player);
-}
-inline uint32_t IsClearPathToBasket(Guest& g, uint32_t player) {
-    return CallGuest<uint32_t>(g, kIsClearPathToBasket, player);
-}
-// The player argument is not read.
-inline uint32_t IsPointInLaneArea(Guest& g, uint32_t player, uint32_t point) {
-    return CallGuest<uint32_t>(g, kIsPointInLaneArea, player, point);
-}
 inline void IncrementTeamCounter236(Guest& g, uint32_t team) { CallGuest(g, kIncrementTeamCounter236, team); }
 
 // The match's attacking direction (+1 or -1) of the Match at `match`.
@@ -91,14 +93,61 @@ inline uint32_t IsSideFloatAbove(Guest& g, uint32_t match) {
 inline uint32_t IsPadControlled(Guest& g, uint32_t player) {
     return CallGuest<uint32_t>(g, kIsPadControlled, player);
 }
-// out = v scaled by the unit over the float at `divisor`.
-inline void DivideVector3(Guest& g, uint32_t out, uint32_t v, uint32_t divisor) {
-    CallGuest(g, kDivideVector3, out, v, divisor);
+// 1 when the side in possession can still catch up by a shot worth `points`
+// with `time` left; the points travel in r5.
+inline uint32_t IsCatchUpChance(Guest& g, uint32_t ball, int32_t points, float time) {
+    return CallGuest<uint32_t>(g, kIsCatchUpChance, ball, 0u, points, time);
+}
+// Draws once: the Player of slot draw mod 10.
+inline uint32_t PickRandomPlayer(Guest& g, uint32_t match) {
+    return CallGuest<uint32_t>(g, kPickRandomPlayer, match);
+}
+// 1 inside the area of the attacked basket (the circle or the band beyond it).
+inline uint32_t ClassifyCourtPoint(Guest& g, uint32_t point) {
+    return CallGuest<uint32_t>(g, kClassifyCourtPoint, point);
+}
+// The shooter's roster index travels in r6.
+inline void PostHolderMatchEvents(Guest& g, uint32_t match, uint32_t score, float time, int32_t shooter) {
+    CallGuest(g, kPostHolderMatchEvents, match, score, time, shooter);
+}
+inline void DecrementMatchWord120(Guest& g, uint32_t match) { CallGuest(g, kDecrementMatchWord120, match); }
+inline float GetOptionFloat(Guest& g) { return CallGuest<float>(g, kGetOptionFloat); }
+inline uint32_t CompareSideFloats(Guest& g, uint32_t match, uint32_t team) {
+    return CallGuest<uint32_t>(g, kCompareSideFloats, match, team);
+}
+// The match argument is not read.
+inline uint32_t IsTeamTrailingLate(Guest& g, uint32_t match, uint32_t team) {
+    return CallGuest<uint32_t>(g, kIsTeamTrailingLate, match, team);
+}
+inline void ApplyPlayStateChange(Guest& g, uint32_t play_state) {
+    CallGuest(g, kApplyPlayStateChange, play_state);
+}
+// Fills the shot evaluation record for the shooter at `position`.
+inline void EvaluatePlayerRecord(Guest& g, uint32_t record, uint32_t position, uint32_t rating,
+                                 uint32_t boosted, uint32_t pads) {
+    CallGuest<uint32_t>(g, kEvaluatePlayerRecord, record, position, rating, boosted, pads);
+}
+// The shot's success chance from the record, the timing and the scale.
+inline float ComputeScaledFloatDelta(Guest& g, uint32_t record, float timing, float scale) {
+    return CallGuest<float>(g, kComputeScaledFloatDelta, record, timing, scale);
 }
 // One draw of the match's random generator: 0..32767.
 inline uint32_t NextMatchRandom(Guest& g) { return CallGuest<uint32_t>(g, kNextRandom, kMatchRandomState); }
 inline float GetTimedValue(Guest& g, uint32_t record) { return CallGuest<float>(g, kGetTimedValue, record); }
 inline void FireCue(Guest& g, uint32_t trigger) { CallGuest(g, trigger); }
+// The passes' cue, kind 1 or 2, with the pass's flight time.
+inline void FireMatchCueRanged(Guest& g, int32_t kind, float time) {
+    CallGuest(g, kFireMatchCueRanged, kind, time);
+}
+// The shot's cue, kind 3 or 4.
+inline void FireShotKindCue(Guest& g, int32_t kind) { CallGuest(g, kFireShotKindCue, kind); }
+inline void ChooseAndFireMatchCue(Guest& g, int32_t selector) {
+    CallGuest(g, kChooseAndFireMatchCue, selector);
+}
+// Stores the byte at +20 of the record the object holds at +8.
+inline void SetRecordFlag20(Guest& g, uint32_t object, uint32_t flag) {
+    CallGuest(g, kSetRecordFlag20, object, flag);
+}
 
 inline uint32_t GetUiManager(Guest& g) { return CallGuest<uint32_t>(g, kGetUiManager); }
 // Shows a foul on the in-match overlay.
