@@ -25,14 +25,6 @@ PresentationControllerPtr CreateAnimatedPresentationController(Guest& g, Present
 }
 TITLE_FUNCTION_SYNTHETIC(CreateAnimatedPresentationController);
 
-PresentationControllerPtr ConstructEventPresentationController(Guest& g, PresentationControllerPtr c) {
-    ConstructPresentationController(g, c);
-    ClearAfterBase(c, kEventPresentationControllerSize);
-    c->vtable = kEventPresentationControllerVtable;
-    return c;
-}
-TITLE_FUNCTION_SYNTHETIC(ConstructEventPresentationController);
-
 PresentationControllerPtr ConstructModelPresentationController(Guest& g, PresentationControllerPtr c) {
     ConstructPresentationController(g, c);
     ClearAfterBase(c, kModelPresentationControllerSize);

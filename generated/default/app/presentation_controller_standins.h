@@ -1,7 +1,8 @@
 #pragma once
-// Least forms of the application core's three presentation controller
-// classes (the figure group, the slot list and the side model), enough for the
-// factory to build, link and destroy them until their own code lands.
+// Least forms of the application core's presentation controller classes (the
+// figure group and the side model), enough for the factory to build, link and
+// destroy them until their own code lands, and the class tables of those two
+// and of the event controller, whose update and destructor are still to come.
 
 #include <cstdint>
 
@@ -17,7 +18,6 @@ inline constexpr uint32_t kEventPresentationControllerVtable = 0x8200ea2c;
 inline constexpr uint32_t kModelPresentationControllerVtable = 0x8200eaa0;
 
 PresentationControllerPtr CreateAnimatedPresentationController(Guest& g, PresentationControllerPtr c);
-PresentationControllerPtr ConstructEventPresentationController(Guest& g, PresentationControllerPtr c);
 PresentationControllerPtr ConstructModelPresentationController(Guest& g, PresentationControllerPtr c);
 
 }  // namespace title

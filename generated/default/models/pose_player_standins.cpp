@@ -31,16 +31,23 @@ TITLE_FUNCTION(0x82119a70, SetAnimationClip);
 
 namespace {
 
-
 AnimationPlayerPtr DeleteStandInPlayer(Guest& g, AnimationPlayerPtr player, uint32_t flags) {
     if (flags & 1) FreeTracked(g, player.address());
     return player;
 }
 TITLE_FUNCTION_SYNTHETIC(DeleteStandInPlayer);
 
+// Slot 1: moves the player's time on by `step`.
+void AdvanceStandInPlayer(Guest&, AnimationPlayerPtr player, float step) {
+    player->time = player->time + step;
+}
+TITLE_FUNCTION_SYNTHETIC(AdvanceStandInPlayer);
+
 const TitleDatum kPosePlayerStandInData[] = {
     DatumU32("animation player stand-in vtable: destroy", kAnimationPlayerStandInVtable,
              GuestAddressOf<&DeleteStandInPlayer>(), data_origin::C),
+    DatumU32("animation player stand-in vtable: advance", kAnimationPlayerStandInVtable + 4,
+             GuestAddressOf<&AdvanceStandInPlayer>(), data_origin::C),
 };
 TITLE_DATA_TABLE(kPosePlayerStandInData);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The least the presentation controllers need of animation players until their
 // own code lands: construction on a pose, binding a clip, and a destroy
-// operation in slot 0 of the class table.
+// operation in slot 0 of the class table and a time advance in slot 1.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,7 @@ static_assert(offsetof(AnimationPlayer, clip) == offsetof(AnimationPlayer, time)
 
 using AnimationPlayerPtr = GuestPtr<AnimationPlayer>;
 
-// Stand-in class tables (slot 0: destroy with flags).
+// Stand-in class table (slot 0: destroy with flags; slot 1: advance by a time in f1).
 inline constexpr uint32_t kAnimationPlayerStandInVtable = 0x840DBF20;
 
 AnimationPlayerPtr ConstructAnimationPlayer(Guest& g, AnimationPlayerPtr player, SkeletonPosePtr pose,
