@@ -368,14 +368,14 @@ TEST_F(MatchEventPresentationTest, ObjectsTakeTheLowestFreeSlotAndSlotOneAgainAf
 TEST_F(MatchEventPresentationTest, ASecondCameraIsReportedAndReplacesTheFirst) {
     BeginEventPresentation(guest(), controller);
     ASSERT_EQ(AddEventObject(guest(), controller, 3, 0), 0);
-    SetEventObjectClip(guest(), controller, 0, 0x1111);
-    const uint32_t first = controller->objects[0];
+    const uint32_t heap_with_one = heap().bytes_in_use();
     ClearReports();
     ASSERT_EQ(AddEventObject(guest(), controller, 3, 1), 0);
     EXPECT_EQ(ReportCount(), 1u);
     EXPECT_EQ(ObjectIn(0)->index, 1);
     EXPECT_EQ(ObjectCount(), 1);
-    (void)first;
+    // The first camera went with its pose: no more memory than for one.
+    EXPECT_EQ(heap().bytes_in_use(), heap_with_one);
 }
 
 TEST_F(MatchEventPresentationTest, SkinnedRenderDataIsSizedByBoneCount) {

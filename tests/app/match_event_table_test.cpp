@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,7 +75,9 @@ class MatchEventTableTest : public test::GuestFixture {
         return ReadFile("events.xml");
     }
     EventTableNodePtr ReadFile(const std::string& file) {
-        ScopedGameString name(guest(), GuestText(file));
+        // The guest copy of a file name is made once, so a read leaves the heap as it found it.
+        if (!file_names_.count(file)) file_names_[file] = GuestText(file);
+        ScopedGameString name(guest(), file_names_[file]);
         LoadMatchEventTable(guest(), sink_, name.ptr());
         return EventTableNodePtr(sink_->event_table);
     }
@@ -90,6 +93,7 @@ class MatchEventTableTest : public test::GuestFixture {
     Words w;
     test::TempDir folder_;
     GuestPtr<MatchEventSink> sink_;
+    std::map<std::string, uint32_t> file_names_;
     std::vector<std::pair<uint32_t, PPCFunc*>> replaced_;
 };
 
@@ -180,7 +184,11 @@ TEST_F(MatchEventTableTest, ChildrenBeyondTheCapacityAreReportedAndKeptOutOfTheA
                              "<" + w.event + " " + w.name + "=\"third\" " + w.actions + "=\"1\">" +  //
                              "<" + w.action + " " + w.name + "=\"inner\"/></" + w.event + ">" +      //
                              "</" + w.root + ">";
-    const EventTableNodePtr root = Read(file);
+    folder_.Write("events.xml", file);
+    CallVirtual(guest(), ReadFile("events.xml").address(), 0, 1u);  // the first load's lasting set-up
+    ClearReports();
+    const uint32_t heap_before = heap().bytes_in_use();
+    const EventTableNodePtr root = ReadFile("events.xml");
     ASSERT_TRUE(root);
     EXPECT_EQ(ReportCount(), 2u);  // the fourth action, the third event
     ASSERT_EQ(root->count, 2);
@@ -189,6 +197,9 @@ TEST_F(MatchEventTableTest, ChildrenBeyondTheCapacityAreReportedAndKeptOutOfTheA
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Name(ActionAt(full, i)->name), "a" + std::to_string(i));
     EXPECT_EQ(Name(EventAt(root, 1)->name), "next");
     EXPECT_EQ(full->capacity, 3);
+    // What did not fit was freed at its end; the tree frees the rest.
+    CallVirtual(guest(), root.address(), 0, 1u);
+    EXPECT_EQ(heap().bytes_in_use(), heap_before);
 }
 
 TEST_F(MatchEventTableTest, ZeroAndUnallocatableCapacitiesHoldNothing) {
