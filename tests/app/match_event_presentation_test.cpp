@@ -438,6 +438,20 @@ TEST_F(MatchEventPresentationTest, AClearOnAnIdleControllerChangesNothing) {
               before);
 }
 
+TEST_F(MatchEventPresentationTest, DeletingABusyControllerReleasesItsObjects) {
+    AddEvent("foul", 1.0f, -1, {{2, "anims/a"}, {3, "anims/b"}, {8, "anims/c"}});
+    Model(EventText(data::kKind8Model), 20, {{1, 1}}, 0);
+    Dispatch("foul");
+    ASSERT_EQ(ObjectCount(), 3);
+    const std::vector<uint32_t> objects = {controller->objects[0], controller->objects[1],
+                                           controller->objects[2]};
+    CallVirtual(guest(), controller.address(), 0, 1u);
+    EXPECT_EQ(RenderSlotsInUse(), 0u);
+    for (uint32_t o : objects) EXPECT_EQ(heap().BlockSize(o), 0u);
+    EXPECT_EQ(heap().BlockSize(controller.address()), 0u);
+    GuestPtr<NamedPresentationObject>(sink->presentation)->controller = 0;
+}
+
 TEST_F(MatchEventPresentationTest, TheSinkIsMadeWithItsSkeletonsAndControllerAndDestroyedWhole) {
     Store32(kMatchEventSinkGlobal, 0);
     for (int n = 1; n <= 5; ++n) Model("models/event_figure" + std::to_string(n), 2, {}, 0);

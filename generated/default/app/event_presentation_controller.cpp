@@ -18,6 +18,7 @@
 #include "generated/default/models/skeleton_pose.h"
 #include "generated/default/render/render_manager.h"
 #include "generated/default/sdk/crt/crt_random.h"
+#include "generated/default/title_data.h"
 #include "generated/default/users/resource_registry.h"
 
 namespace title {
@@ -273,5 +274,43 @@ void DestroyEventObject(Guest& g, EventObjectPtr o) {
     o->pose = 0;
     o->weights = 0;
 }
+
+namespace {
+
+// Slot 0: a controller that goes while an event is still held takes that
+// event's objects and their render slots with it.
+PresentationControllerPtr DeleteEventPresentationController(Guest& g, PresentationControllerPtr c,
+                                                            uint32_t flags) {
+    const EventPresentationControllerPtr event(c.address());
+    for (int32_t s = 0; s < kEventObjectSlots; ++s) ReleaseObject(g, event, s);
+    event->busy = 0;
+    return DeletePresentationController(g, c, flags);
+}
+TITLE_FUNCTION_SYNTHETIC(DeleteEventPresentationController);
+
+// Slot 1 until the per-frame update of the event scene lands: the objects stay as they are.
+void UpdateEventControllerNotBuilt(Guest&, uint32_t, float, float) {}
+TITLE_FUNCTION_SYNTHETIC(UpdateEventControllerNotBuilt);
+uint32_t EventControllerIsNotThatClass(Guest&, uint32_t) { return 0; }
+TITLE_FUNCTION_SYNTHETIC(EventControllerIsNotThatClass);
+
+using data_origin::C;
+const TitleDatum kEventControllerClass[] = {
+    DatumU32("event presentation controller vtable: destroy", kEventPresentationControllerVtable,
+             GuestAddressOf<&DeleteEventPresentationController>(), C),
+    DatumU32("event presentation controller vtable: update", kEventPresentationControllerVtable + 4,
+             GuestAddressOf<&UpdateEventControllerNotBuilt>(), C),
+    DatumU32("event presentation controller vtable: as side figure", kEventPresentationControllerVtable + 8,
+             GuestAddressOf<&EventControllerIsNotThatClass>(), C),
+    DatumU32("event presentation controller vtable: as presentation state",
+             kEventPresentationControllerVtable + 12, GuestAddressOf<&EventControllerIsNotThatClass>(), C),
+    DatumU32("event presentation controller vtable: as status", kEventPresentationControllerVtable + 16,
+             GuestAddressOf<&EventControllerIsNotThatClass>(), C),
+    DatumU32("event presentation controller vtable: as side model", kEventPresentationControllerVtable + 20,
+             GuestAddressOf<&EventControllerIsNotThatClass>(), C),
+};
+TITLE_DATA_TABLE(kEventControllerClass);
+
+}  // namespace
 
 }  // namespace title

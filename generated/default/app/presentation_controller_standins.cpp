@@ -68,7 +68,6 @@ using data_origin::C;
 const TitleDatum kAppControllerTables[] = {
     KEL_APP_CONTROLLER_TABLE("animated presentation controller", kAnimatedPresentationControllerVtable,
                              false),
-    KEL_APP_CONTROLLER_TABLE("event presentation controller", kEventPresentationControllerVtable, false),
     KEL_APP_CONTROLLER_TABLE("model presentation controller", kModelPresentationControllerVtable, true),
 };
 TITLE_DATA_TABLE(kAppControllerTables);

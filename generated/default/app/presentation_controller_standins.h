@@ -1,8 +1,8 @@
 #pragma once
 // Least forms of the application core's presentation controller classes (the
 // figure group and the side model), enough for the factory to build, link and
-// destroy them until their own code lands, and the class tables of those two
-// and of the event controller, whose update and destructor are still to come.
+// destroy them until their own code lands. The sizes and class tables of all
+// three, the event controller's included.
 
 #include <cstdint>
 
