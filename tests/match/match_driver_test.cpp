@@ -257,7 +257,9 @@ TEST_F(MatchDriverTest, SelfCheckReplaysTheWindowAndGoesOnLive) {
     while (store->restore_pending != 0 && frames < 200) {
         Frame();
         ++frames;
-        if (store->restore_pending != 0) EXPECT_EQ(match->resimulating, 1);
+        if (store->restore_pending != 0) {
+            EXPECT_EQ(match->resimulating, 1);
+        }
     }
     EXPECT_EQ(frames, 98);
     EXPECT_EQ(store->restore_pending, 0);

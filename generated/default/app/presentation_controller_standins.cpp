@@ -25,14 +25,6 @@ PresentationControllerPtr CreateAnimatedPresentationController(Guest& g, Present
 }
 TITLE_FUNCTION_SYNTHETIC(CreateAnimatedPresentationController);
 
-PresentationControllerPtr ConstructEventPresentationController(Guest& g, PresentationControllerPtr c) {
-    ConstructPresentationController(g, c);
-    ClearAfterBase(c, kEventPresentationControllerSize);
-    c->vtable = kEventPresentationControllerVtable;
-    return c;
-}
-TITLE_FUNCTION_SYNTHETIC(ConstructEventPresentationController);
-
 PresentationControllerPtr ConstructModelPresentationController(Guest& g, PresentationControllerPtr c) {
     ConstructPresentationController(g, c);
     ClearAfterBase(c, kModelPresentationControllerSize);
@@ -76,7 +68,6 @@ using data_origin::C;
 const TitleDatum kAppControllerTables[] = {
     KEL_APP_CONTROLLER_TABLE("animated presentation controller", kAnimatedPresentationControllerVtable,
                              false),
-    KEL_APP_CONTROLLER_TABLE("event presentation controller", kEventPresentationControllerVtable, false),
 };
 TITLE_DATA_TABLE(kAppControllerTables);
 #undef KEL_APP_CONTROLLER_TABLE

@@ -2,6 +2,7 @@
 // order, the first equal name builds its class, and the new controller goes
 // to the front of the controller list.
 
+#include "generated/default/app/event_presentation_controller.h"
 #include "generated/default/app/presentation_controller_standins.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
