@@ -2,8 +2,6 @@
 // how it starts and ends its transitions and what it leaves in the
 // front-end flags.
 
-#include "generated/default/menus/menu_scene08.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +10,7 @@
 #include "generated/default/app/title_app.h"
 #include "generated/default/gfx/title_clock.h"
 #include "generated/default/menus/front_end_flags.h"
+#include "generated/default/menus/menu_scene08.h"
 #include "generated/default/online/online_manager.h"
 #include "generated/default/scenes/scene_helpers.h"
 #include "generated/default/scenes/ui_manager_fields.h"
@@ -22,7 +21,7 @@
 #include "generated/default/ui/ui_manager.h"
 #include "generated/default/ui/ui_scene_files.h"
 #include "generated/default/users/game_pad.h"
-#include "tests/support/function_patch.h"
+#include "runtime/cpu/function_table.h"
 #include "tests/support/scene_kit.h"
 
 namespace {
@@ -45,10 +44,10 @@ class MessageSceneTest : public test::SceneKit {
   protected:
     MessageSceneTest() {
         g_message_calls.clear();
-        test::PatchFunction(base(), GuestAddressOf<&QuitSession>(), &TranslatedEntry<&RecordQuitSession>);
-        test::PatchFunction(base(), GuestAddressOf<&RegisterFontResource>(), &TranslatedEntry<&RecordFontResource>);
-        test::PatchFunction(base(), GuestAddressOf<&UnregisterUiResource>(), &TranslatedEntry<&RecordUnregister>);
-        test::PatchFunction(base(), GuestAddressOf<&InitUiResources>(), &TranslatedEntry<&RecordInitUiResources>);
+        Replace(GuestAddressOf<&QuitSession>(), &TranslatedEntry<&RecordQuitSession>);
+        Replace(GuestAddressOf<&RegisterFontResource>(), &TranslatedEntry<&RecordFontResource>);
+        Replace(GuestAddressOf<&UnregisterUiResource>(), &TranslatedEntry<&RecordUnregister>);
+        Replace(GuestAddressOf<&InitUiResources>(), &TranslatedEntry<&RecordInitUiResources>);
         WriteScene(SceneText::kMessageSceneFile,
                    "MenuScene08 msg\n"
                    "  RangeControl MessageText rect=0,0,300,40\n"
@@ -77,7 +76,16 @@ class MessageSceneTest : public test::SceneKit {
     }
     uint32_t ContinueScene() { return SceneHandle(guest(), SceneHandleName::kContinue); }
 
+    ~MessageSceneTest() override {
+        for (auto it = replaced_.rbegin(); it != replaced_.rend(); ++it)
+            tern::runtime::OverrideFunction(it->first, it->second);
+    }
+    void Replace(uint32_t address, PPCFunc* fake) {
+        replaced_.emplace_back(address, tern::runtime::OverrideFunction(address, fake));
+    }
+
     uint32_t base_ = 0;
+    std::vector<std::pair<uint32_t, PPCFunc*>> replaced_;
 };
 
 struct KindCase {
@@ -128,7 +136,8 @@ TEST_F(MessageSceneTest, EachKindShowsItsButtonsIndicatorFocusAndHold) {
 
 TEST_F(MessageSceneTest, NoRecordIsReportedAndShowsNothingAsKindZero) {
     SetMessageSceneKind(5);
-    const uint32_t scene = Open(SceneText::kMessageSceneFile, 0, SceneHandleWord(guest(), SceneHandleName::kMessage));
+    const uint32_t scene =
+        Open(SceneText::kMessageSceneFile, 0, SceneHandleWord(guest(), SceneHandleName::kMessage));
     ASSERT_NE(scene, 0u);
     EXPECT_EQ(GetFrontEndGlobalWord(guest()), 0u);
     EXPECT_EQ(State(Element(scene, "MessageText")).text, "");
@@ -167,12 +176,13 @@ TEST_F(MessageSceneTest, FirstButtonActsByKind) {
     Press(scene, Element(scene, "ButtonA"), 0, &handled);
     EXPECT_EQ(handled, 0u);
     EXPECT_EQ(g_message_calls, (std::vector<std::string>{"font 3", "unregister 0 1 3"}));
-    EXPECT_EQ(FocusOf(0), Element(base_, "start"));
+    EXPECT_EQ(FocusOf(0), base_);
 
     // Kind 9 goes to the popup's back target.
     WriteScene("popup.scn", "Scene popup back=\"base\"\n");
     const uint32_t popup = Open("popup.scn", 0, SceneHandleWord(guest(), SceneHandleName::kPopup));
     ASSERT_NE(popup, 0u);
+    xui::UiNavigateForward(guest(), base_, 1, popup, kAnyUser);
     scene = OpenMessage(kMessagePopupBack);
     xui::ClearLogs();
     handled = 0;
@@ -190,10 +200,12 @@ TEST_F(MessageSceneTest, LeavingOnlinePlayGoesBackByRunModeAndAlwaysLeavesTheSes
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {0, 1, true, {"leave session"}},
+        // Going to the continue scene ends the message scene's transition,
+        // which registers the resources again before the session is left.
+        {0, 1, true, {"font 3", "unregister 0 1 3", "leave session"}},
         {0, 0, false, {"font 3", "init ui 0 99", "leave session"}},
-        {1, 0, true, {"leave session"}},
-        {2, 0, true, {"leave session"}},
+        {1, 0, true, {"font 3", "unregister 0 1 3", "leave session"}},
+        {2, 0, true, {"font 3", "unregister 0 1 3", "leave session"}},
         {3, 1, false, {"leave session"}},
     };
     for (const Case& c : cases) {

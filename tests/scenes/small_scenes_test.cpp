@@ -25,8 +25,8 @@
 #include "generated/default/ui/ui_scene_files.h"
 #include "generated/default/users/named_table.h"
 #include "generated/default/users/sound_streams.h"
+#include "runtime/cpu/function_table.h"
 #include "runtime/memory/guest_text.h"
-#include "tests/support/function_patch.h"
 #include "tests/support/scene_kit.h"
 
 namespace {
@@ -73,7 +73,16 @@ class SmallScenesTest : public test::SceneKit {
         return team.address();
     }
 
+    ~SmallScenesTest() override {
+        for (auto it = replaced_.rbegin(); it != replaced_.rend(); ++it)
+            tern::runtime::OverrideFunction(it->first, it->second);
+    }
+    void Replace(uint32_t address, PPCFunc* fake) {
+        replaced_.emplace_back(address, tern::runtime::OverrideFunction(address, fake));
+    }
+
     uint32_t base_ = 0;
+    std::vector<std::pair<uint32_t, PPCFunc*>> replaced_;
 };
 
 TEST_F(SmallScenesTest, TransitionStartMakesTheSceneCurrentOnlyEnteringOrComingBack) {
@@ -116,7 +125,8 @@ TEST_F(SmallScenesTest, AskSceneOpensAKindOneMessageThenItsFollowUpOnceAfterTheF
                "  Button ButtonB rect=120,50,100,40\n"
                "  Element Busy rect=0,100,20,20\n");
     WriteScene(SceneText::kAskFollowUpSceneFile, "TestScene done\n");
-    const uint32_t scene = OpenOver("ask.scn", "MenuScene09 ask\n  Button Ask rect=0,0,10,10\n  Button other\n");
+    const uint32_t scene =
+        OpenOver("ask.scn", "MenuScene09 ask\n  Button Ask rect=0,0,10,10\n  Button other\n");
 
     // A press elsewhere records the user and stays unhandled.
     uint32_t handled = 0;
@@ -164,10 +174,10 @@ TEST_F(SmallScenesTest, AskSceneOpensAKindOneMessageThenItsFollowUpOnceAfterTheF
 }
 
 TEST_F(SmallScenesTest, CueScenePlaysItsFirstCueOnOpenAndTheModeCueOnDestroy) {
-    test::PatchFunction(base(), GuestAddressOf<&FindEntryChildByName>(), &TranslatedEntry<&RecordFindCue>);
-    test::PatchFunction(base(), GuestAddressOf<&AddNamedTableEntry>(), &TranslatedEntry<&RecordStartCue>);
-    test::PatchFunction(base(), GuestAddressOf<&StopAllSounds>(), &TranslatedEntry<&RecordStopSounds>);
-    test::PatchFunction(base(), GuestAddressOf<&FireMatchCueWithSides>(), &TranslatedEntry<&RecordSideCues>);
+    Replace(GuestAddressOf<&FindEntryChildByName>(), &TranslatedEntry<&RecordFindCue>);
+    Replace(GuestAddressOf<&AddNamedTableEntry>(), &TranslatedEntry<&RecordStartCue>);
+    Replace(GuestAddressOf<&StopAllSounds>(), &TranslatedEntry<&RecordStopSounds>);
+    Replace(GuestAddressOf<&FireMatchCueWithSides>(), &TranslatedEntry<&RecordSideCues>);
     Store32(app_data::kSoundCueTable, Alloc(64));
     Store32(feed_data::kSecondaryCueBankIndex, 7);
 
@@ -226,8 +236,8 @@ TEST_F(SmallScenesTest, TwoDestinationMenuOpensTheSecondSceneFromButtonsTwoAndTh
 TEST_F(SmallScenesTest, PassiveSceneUnderEachOfItsNamesLeavesEveryPress) {
     for (const char* name : {"MenuScene21", "MenuScene21B", "MenuScene21C", "MenuScene21D"}) {
         SCOPED_TRACE(name);
-        const uint32_t scene =
-            OpenOver(std::string(name) + ".scn", std::string(name) + " passive\n  Button any rect=0,0,10,10\n");
+        const uint32_t scene = OpenOver(std::string(name) + ".scn",
+                                        std::string(name) + " passive\n  Button any rect=0,0,10,10\n");
         uint32_t handled = 0;
         EXPECT_EQ(Press(scene, Element(scene, "any"), 0, &handled), 0u);
         EXPECT_EQ(handled, 0u);

@@ -150,7 +150,8 @@ void SceneKit::PumpFrames(uint32_t count, double seconds) {
     }
 }
 
-uint32_t SceneKit::Send(uint32_t element, uint32_t id, const std::vector<uint32_t>& words, uint32_t* handled) {
+uint32_t SceneKit::Send(uint32_t element, uint32_t id, const std::vector<uint32_t>& words,
+                        uint32_t* handled) {
     const uint32_t message = Alloc(sizeof(title::xui::UiMessage));
     GuestPtr<title::xui::UiMessage> m(message);
     m->size = 20;
