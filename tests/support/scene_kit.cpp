@@ -150,6 +150,31 @@ void SceneKit::PumpFrames(uint32_t count, double seconds) {
     }
 }
 
+uint32_t SceneKit::Send(uint32_t element, uint32_t id, const std::vector<uint32_t>& words,
+                        uint32_t* handled) {
+    const uint32_t message = Alloc(sizeof(title::xui::UiMessage));
+    GuestPtr<title::xui::UiMessage> m(message);
+    m->size = 20;
+    m->id = id;
+    m->handled = 0;
+    m->data_size = uint32_t(4 * words.size());
+    m->data = 0;
+    if (!words.empty()) {
+        const uint32_t block = Alloc(uint32_t(4 * words.size()));
+        for (size_t i = 0; i < words.size(); ++i) Store32(block + 4 * uint32_t(i), words[i]);
+        m->data = block;
+    }
+    const uint32_t result = title::xui::UiSendMessage(guest(), element, message);
+    if (handled) *handled = m->handled;
+    return result;
+}
+
+uint32_t SceneKit::Press(uint32_t scene, uint32_t source, uint8_t user, uint32_t* handled) {
+    const uint32_t record = Alloc(4);
+    Store8(record, user);
+    return Send(scene, title::xui::kMsgNotify, {1, source, 0, record}, handled);
+}
+
 void SceneKit::PumpKeys() {
     // One frame reads one key; a key no frame takes would otherwise spin forever.
     for (size_t frames = keys_->queue.size(); frames > 0 && !keys_->queue.empty(); --frames) PumpFrames();

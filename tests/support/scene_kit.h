@@ -61,6 +61,13 @@ class SceneKit : public XuiFixture {
     // Frames until every waiting key is read.
     void PumpKeys();
 
+    // Sends a message with a data block of `words` (none: no block) to an
+    // element; the result, and the handled word through `handled`.
+    uint32_t Send(uint32_t element, uint32_t id, const std::vector<uint32_t>& words = {},
+                  uint32_t* handled = nullptr);
+    // A press (message 14, code 1) of `source` by `user` sent to `scene`.
+    uint32_t Press(uint32_t scene, uint32_t source, uint8_t user = 0, uint32_t* handled = nullptr);
+
     // The framework's view.
     static title::xui::ElementState State(uint32_t element) { return title::xui::GetElementState(element); }
     static uint32_t FocusOf(uint8_t user) { return title::xui::FocusOf(user); }

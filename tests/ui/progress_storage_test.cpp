@@ -101,7 +101,6 @@ class ProgressStorage : public test::XuiFixture {
         ConstructNameSlotTable(guest(), store_);
         manager_ = GetUiManager(guest());
         manager_->controller[0] = 1;
-        ClearMenuScene28AnimationCalls();
         g_read_result = 0;
         g_read_size = 0;
         g_read_gives_data = false;

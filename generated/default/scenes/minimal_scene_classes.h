@@ -5,6 +5,15 @@
 
 #include "generated/default/scenes/scene_object.h"
 #include "generated/default/scenes/scenes_data.h"
+// The classes built so far, so that one include names every scene class.
+#include "generated/default/menus/menu_scene08.h"
+#include "generated/default/menus/menu_scene34.h"
+#include "generated/default/scenes/matchup_caption_scene.h"
+#include "generated/default/scenes/menu_scene09.h"
+#include "generated/default/scenes/menu_scene24.h"
+#include "generated/default/scenes/menu_scene28.h"
+#include "generated/default/scenes/menu_scene32.h"
+#include "generated/default/scenes/two_destination_scene.h"
 
 namespace title::scenes_data {
 
@@ -21,8 +30,6 @@ KEL_MINIMAL_SCENE_CLASS(MenuScene04, 100);
 KEL_MINIMAL_SCENE_CLASS(MenuScene05, 28);
 KEL_MINIMAL_SCENE_CLASS(MenuScene06, 316);
 KEL_MINIMAL_SCENE_CLASS(MenuScene07, 84);
-KEL_MINIMAL_SCENE_CLASS(MenuScene08, 24);
-KEL_MINIMAL_SCENE_CLASS(MenuScene09, 16);
 KEL_MINIMAL_SCENE_CLASS(MenuScene10, 136);
 KEL_MINIMAL_SCENE_CLASS(MenuScene11, 40);
 KEL_MINIMAL_SCENE_CLASS(MenuScene12, 88);
@@ -33,21 +40,13 @@ KEL_MINIMAL_SCENE_CLASS(MenuScene16, 84);
 KEL_MINIMAL_SCENE_CLASS(MenuScene17, 64);
 KEL_MINIMAL_SCENE_CLASS(MenuScene18, 64);
 KEL_MINIMAL_SCENE_CLASS(MenuScene19, 48);
-KEL_MINIMAL_SCENE_CLASS(MenuScene20, 16);
-KEL_MINIMAL_SCENE_CLASS(MenuScene21, 12);
-KEL_MINIMAL_SCENE_CLASS(MenuScene22, 24);
-KEL_MINIMAL_SCENE_CLASS(MenuScene23, 8);
-KEL_MINIMAL_SCENE_CLASS(MenuScene24, 16);
 KEL_MINIMAL_SCENE_CLASS(MenuScene25, 20);
 KEL_MINIMAL_SCENE_CLASS(MenuScene26, 56);
 KEL_MINIMAL_SCENE_CLASS(MenuScene27, 20);
-KEL_MINIMAL_SCENE_CLASS(MenuScene28, 12);
 KEL_MINIMAL_SCENE_CLASS(MenuScene29, 28);
 KEL_MINIMAL_SCENE_CLASS(MenuScene30, 12);
 KEL_MINIMAL_SCENE_CLASS(MenuScene31, 48);
-KEL_MINIMAL_SCENE_CLASS(MenuScene32, 12);
 KEL_MINIMAL_SCENE_CLASS(MenuScene33, 32);
-KEL_MINIMAL_SCENE_CLASS(MenuScene34, 20);
 KEL_MINIMAL_SCENE_CLASS(HudScene, 976);
 
 }  // namespace title

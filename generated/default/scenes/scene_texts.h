@@ -29,6 +29,50 @@ enum class SceneText : uint32_t {
     kFrontEndResource,
     kLoadingSceneFile,
     kBaseSceneFile,
+    // The message scene.
+    kMessageTextId,
+    kMessageFirstButtonId,
+    kMessageSecondButtonId,
+    kMessageBusyId,
+    kMessageFirstButtonKey,
+    kMessageSecondButtonKey,
+    kMessageSceneFile,
+    kContinueSceneFile,
+    kMessageNoRecord,  // narrow: the report of a message scene opened without its record
+    // The loading scene.
+    kLoadingChildId,
+    kLoadingAnimation,
+    // The one-button scene that asks, then opens its follow-up.
+    kAskButtonId,
+    kAskMessageKey,
+    kAskFollowUpSceneFile,
+    // The one-button scene that only takes its press.
+    kSinkButtonId,
+    // The cue scene: narrow cue names.
+    kFirstCue,
+    kSecondCue,
+    // The two-destination menu.
+    kTwoDestinationButton1Id,
+    kTwoDestinationButton2Id,
+    kTwoDestinationButton3Id,
+    kTwoDestinationFirstSceneFile,
+    kTwoDestinationSecondSceneFile,
+    // The matchup caption scene.
+    kCaptionSide0FirstId,
+    kCaptionSide1FirstId,
+    kCaptionSide0SecondId,
+    kCaptionSide1SecondId,
+    kTeamTitleFormat,  // also the leaderboard team browser's title
+    kCaptionSecondFormat,
+    kCaptionSide1Format,
+    // The team banner.
+    kBannerLineId,
+    kBannerShortName1Id,
+    kBannerShortName2Id,
+    kBannerKey,
+    kBannerShortName1Format,
+    kBannerShortName2Format,
+    kBannerArgumentFormat,  // the long name alone, put in place of the banner text's conversion
     kCount,
 };
 

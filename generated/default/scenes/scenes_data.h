@@ -26,6 +26,12 @@ constexpr uint32_t kMatchSessionVtable = kSceneDataBase + 0x520;
 // What the scenes keep beside the front-end manager (ui_manager_fields.h).
 constexpr uint32_t kSceneSideRecord = kSceneDataBase + 0x600;
 
+// The front-end flags the message scene writes and its openers read
+// (menus/front_end_flags.h): a byte, a word and a byte.
+constexpr uint32_t kFrontEndRequestFlag = kSceneDataBase + 0x700;
+constexpr uint32_t kMessageSceneKind = kSceneDataBase + 0x704;
+constexpr uint32_t kFrontEndHoldFlag = kSceneDataBase + 0x708;
+
 // Scene texts: one 64-byte slot each (wide texts of at most 31 characters).
 constexpr uint32_t kSceneTexts = kSceneDataBase + 0x1000;
 constexpr uint32_t kSceneTextStride = 64;

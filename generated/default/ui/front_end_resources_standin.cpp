@@ -1,0 +1,14 @@
+#include "generated/default/ui/front_end_resources_standin.h"
+
+namespace title {
+
+void RegisterFontResource(Guest&, uint32_t) {}
+TITLE_FUNCTION_SYNTHETIC(RegisterFontResource);
+
+void UnregisterUiResource(Guest&, uint32_t, uint32_t, uint32_t) {}
+TITLE_FUNCTION_SYNTHETIC(UnregisterUiResource);
+
+void InitUiResources(Guest&, uint32_t, uint32_t, uint32_t) {}
+TITLE_FUNCTION_SYNTHETIC(InitUiResources);
+
+}  // namespace title
