@@ -21,8 +21,8 @@ namespace {
 
 // Appends a new reference of `kind` to an array of `capacity`; a full array
 // refuses the element after a report, so the count never passes the capacity.
-LayoutResourceRefPtr AddResourceRef(Guest& g, be<int32_t>& count, LayoutResourceRefPtr* refs,
-                                    int32_t capacity, int32_t kind, uint32_t keyword) {
+LayoutResourceRefPtr AppendLayoutResourceRef(Guest& g, be<int32_t>& count, LayoutResourceRefPtr* refs,
+                                             int32_t capacity, int32_t kind, uint32_t keyword) {
     const int32_t i = count;
     if (i < 0 || i >= capacity) {
         AssertMsg(g, 0, kLayoutFullFormat, LayoutKeyword(keyword), capacity);
@@ -42,7 +42,7 @@ LayoutResourceRefPtr AddResourceRef(Guest& g, be<int32_t>& count, LayoutResource
 }
 
 template <class T>
-void DestroyEntries(Guest& g, int32_t count, const GuestPtr<T>* entries, int32_t capacity) {
+void DestroyLayoutEntries(Guest& g, int32_t count, const GuestPtr<T>* entries, int32_t capacity) {
     for (int32_t i = 0; i < count && i < capacity; ++i) {
         effects::DeleteDefinitionNode(g, DefinitionNodePtr(entries[i].address()));
     }
@@ -53,14 +53,14 @@ void DestroyEntries(Guest& g, int32_t count, const GuestPtr<T>* entries, int32_t
 DefinitionNodePtr CurrentLayoutNode() { return DefinitionNodePtr(Load32(kCurrentLayoutNode)); }
 
 LayoutResourceRefPtr AddLayoutImageRef(Guest& g, LayoutPtr layout) {
-    return AddResourceRef(g, layout->imageRefCount, layout->imageRefs, kMaxLayoutImageRefs, 1,
-                          kLayoutKeywordImage);
+    return AppendLayoutResourceRef(g, layout->imageRefCount, layout->imageRefs, kMaxLayoutImageRefs, 1,
+                                   kLayoutKeywordImage);
 }
 TITLE_FUNCTION_SYNTHETIC(AddLayoutImageRef);
 
 LayoutResourceRefPtr AddLayoutFontRef(Guest& g, LayoutPtr layout) {
-    return AddResourceRef(g, layout->fontRefCount, layout->fontRefs, kMaxLayoutFontRefs, 2,
-                          kLayoutKeywordFont);
+    return AppendLayoutResourceRef(g, layout->fontRefCount, layout->fontRefs, kMaxLayoutFontRefs, 2,
+                                   kLayoutKeywordFont);
 }
 TITLE_FUNCTION_SYNTHETIC(AddLayoutFontRef);
 
@@ -180,9 +180,9 @@ LayoutPtr LoadLayoutFile(Guest& g, LayoutPtr layout, GuestPtr<char> path) {
 TITLE_FUNCTION_SYNTHETIC(LoadLayoutFile);
 
 void DestroyLayoutContents(Guest& g, LayoutPtr layout) {
-    DestroyEntries(g, layout->imageRefCount, layout->imageRefs, kMaxLayoutImageRefs);
-    DestroyEntries(g, layout->fontRefCount, layout->fontRefs, kMaxLayoutFontRefs);
-    DestroyEntries(g, layout->screenCount, layout->screens, kMaxLayoutScreens);
+    DestroyLayoutEntries(g, layout->imageRefCount, layout->imageRefs, kMaxLayoutImageRefs);
+    DestroyLayoutEntries(g, layout->fontRefCount, layout->fontRefs, kMaxLayoutFontRefs);
+    DestroyLayoutEntries(g, layout->screenCount, layout->screens, kMaxLayoutScreens);
 }
 TITLE_FUNCTION_SYNTHETIC(DestroyLayoutContents);
 

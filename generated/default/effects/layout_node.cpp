@@ -22,11 +22,11 @@ using effects::DefinitionNodePtr;
 
 namespace {
 
-constexpr uint32_t kSceneLayer = 1;
-constexpr uint32_t kAnyUser = 255;
+constexpr uint32_t kSceneElementLayer = 1;
+constexpr uint32_t kSceneElementUser = 255;
 constexpr uint32_t kSceneNameLimit = 255;
 
-GuestPtr<be<float>> FloatField(uint32_t object, size_t offset) {
+GuestPtr<be<float>> LayoutFloatField(uint32_t object, size_t offset) {
     return GuestPtr<be<float>>(object + uint32_t(offset));
 }
 
@@ -41,7 +41,7 @@ LayoutNodePtr ConstructLayoutNode(Guest& g, LayoutNodePtr node, DefinitionNodePt
     node->elementCount = 0;
     for (auto& e : node->elements) e = LayoutElementPtr();
     node->node.vtable = kLayoutNodeVtable;
-    Vec4SetAxis(g, FloatField(node.address(), offsetof(LayoutNode, clearColour)), 1);
+    Vec4SetAxis(g, LayoutFloatField(node.address(), offsetof(LayoutNode, clearColour)), 1);
     node->fadeInTime = 1.0f;
     node->holdTime = LoadF32(kLayoutDefaultHoldTime);
     node->fadeOutTime = 1.0f;
@@ -53,7 +53,7 @@ TITLE_FUNCTION_SYNTHETIC(ConstructLayoutNode);
 
 void SetLayoutNodeAttribute(Guest& g, LayoutNodePtr node, GuestPtr<char> name, GuestPtr<char> value) {
     if (IsLayoutKeyword(name, kLayoutKeywordColour)) {
-        ParseVector4Alt(g, FloatField(node.address(), offsetof(LayoutNode, clearColour)), value);
+        ParseVector4Alt(g, LayoutFloatField(node.address(), offsetof(LayoutNode, clearColour)), value);
     } else if (IsLayoutKeyword(name, kLayoutKeywordFadeIn)) {
         node->fadeInTime = float(crt::Atof(value.address()));
     } else if (IsLayoutKeyword(name, kLayoutKeywordHold)) {
@@ -168,8 +168,8 @@ void SetSceneElementAttribute(Guest& g, LayoutElementPtr element, GuestPtr<char>
         if (marker) Store8(marker, 1);
         CallGuest<uint32_t>(g, GuestAddressOf<&BuildResourcePathAndOpen>(), wide.address(), handle.address(),
                             0u);
-        CallGuest<uint32_t>(g, GuestAddressOf<&ShowSceneInLayer>(), Load32(handle.address()), kSceneLayer,
-                            kAnyUser);
+        CallGuest<uint32_t>(g, GuestAddressOf<&ShowSceneInLayer>(), Load32(handle.address()),
+                            kSceneElementLayer, kSceneElementUser);
         if (marker) Store8(marker, previous);
     } else if (IsLayoutKeyword(name, kLayoutKeywordRegion)) {
         ParseRegionMask(g, element, value);
@@ -181,7 +181,7 @@ TITLE_FUNCTION_SYNTHETIC(SetSceneElementAttribute);
 
 void SetImageAttribute(Guest& g, LayoutImagePtr element, GuestPtr<char> name, GuestPtr<char> value) {
     if (IsLayoutKeyword(name, kLayoutKeywordPosition)) {
-        ParseVector2(g, FloatField(element.address(), offsetof(LayoutImage, x)), value);
+        ParseVector2(g, LayoutFloatField(element.address(), offsetof(LayoutImage, x)), value);
     } else if (IsLayoutKeyword(name, kLayoutKeywordImage)) {
         element->image = CallGuest<uint32_t>(g, GuestAddressOf<&FindResourceKind1>(), value.address());
     } else if (IsLayoutKeyword(name, kLayoutKeywordRegion)) {

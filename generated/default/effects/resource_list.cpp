@@ -26,7 +26,7 @@ using namespace effects_data;
 namespace {
 
 constexpr uint32_t kResourceNameLimit = kResourceListPathSize - 1;
-constexpr uint32_t kNumberTextSize = 32;
+constexpr uint32_t kSeriesNumberSize = 32;
 
 uint32_t PathAddress(ResourceListEntryPtr entry) {
     return entry.address() + uint32_t(offsetof(ResourceListEntry, path));
@@ -71,12 +71,12 @@ void RegisterSeries(Guest& g, ResourceListEntryPtr entry, const std::string& pre
         AssertMsg(g, 0, kResourceListSeriesTooLongFormat, PathAddress(entry), kResourceListSeriesLimit);
         last = first + kResourceListSeriesLimit - 1;
     }
-    StackBuffer number(g, kNumberTextSize);
+    StackBuffer number(g, kSeriesNumberSize);
     StackBuffer name(g, kResourceListPathSize);
     for (int64_t i = first; i <= last; ++i) {
-        crt::Snprintf(g, number.address(), kNumberTextSize, LayoutKeyword(kResourceListNumberFormat),
+        crt::Snprintf(g, number.address(), kSeriesNumberSize, LayoutKeyword(kResourceListNumberFormat),
                       int32_t(i));
-        const std::string digits = tern::memory::ReadGuestString(number.address(), kNumberTextSize - 1);
+        const std::string digits = tern::memory::ReadGuestString(number.address(), kSeriesNumberSize - 1);
         const std::string joined = prefix + digits + suffix;
         if (joined.size() > kResourceNameLimit) {
             // Cut short it would name another resource; later numbers are no shorter.
