@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "generated/default/menus/menu_scene10.h"
 #include "generated/default/scenes/minimal_scene_classes.h"
 #include "generated/default/scenes/scene_object.h"
 #include "generated/default/scenes/scene_texts.h"
