@@ -95,6 +95,17 @@ TEST_F(SideRostersTest, CopyThenReleaseFreesBothCopiesAndPointsBackAtTheSharedEn
     EXPECT_EQ(heap().bytes_in_use(), before);
 }
 
+TEST_F(SideRostersTest, CopyingTwiceLosesNoCopy) {
+    manager_->current_roster[0] = teams_[0];
+    manager_->current_roster[1] = teams_[1];
+    const uint32_t before = heap().bytes_in_use();
+    CopyTwoSelectedRecords(guest(), manager_);
+    CopyTwoSelectedRecords(guest(), manager_);
+    ReleaseFrontEndEntries(guest(), manager_);
+    EXPECT_EQ(manager_->current_roster[0], teams_[0]);
+    EXPECT_EQ(heap().bytes_in_use(), before);
+}
+
 TEST_F(SideRostersTest, ASideWithoutACurrentRecordIsSkippedByCopyAndRelease) {
     manager_->current_roster[1] = teams_[2];
     CopyTwoSelectedRecords(guest(), manager_);
