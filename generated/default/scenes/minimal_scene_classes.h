@@ -7,6 +7,7 @@
 #include "generated/default/scenes/scenes_data.h"
 // The classes built so far, so that one include names every scene class.
 #include "generated/default/menus/menu_scene08.h"
+#include "generated/default/menus/menu_scene10.h"
 #include "generated/default/menus/menu_scene34.h"
 #include "generated/default/scenes/matchup_caption_scene.h"
 #include "generated/default/scenes/menu_scene09.h"
@@ -30,7 +31,6 @@ KEL_MINIMAL_SCENE_CLASS(MenuScene04, 100);
 KEL_MINIMAL_SCENE_CLASS(MenuScene05, 28);
 KEL_MINIMAL_SCENE_CLASS(MenuScene06, 316);
 KEL_MINIMAL_SCENE_CLASS(MenuScene07, 84);
-KEL_MINIMAL_SCENE_CLASS(MenuScene10, 136);
 KEL_MINIMAL_SCENE_CLASS(MenuScene11, 40);
 KEL_MINIMAL_SCENE_CLASS(MenuScene12, 88);
 KEL_MINIMAL_SCENE_CLASS(MenuScene13, 132);

@@ -7,7 +7,4 @@ namespace title {
 void HudOnMatchEvent(Guest&, uint32_t, int32_t) {}
 TITLE_FUNCTION(0x820a7180, HudOnMatchEvent);
 
-void RefreshMatchUiData(Guest&, uint32_t) {}
-TITLE_FUNCTION(0x820a73e8, RefreshMatchUiData);
-
 }  // namespace title

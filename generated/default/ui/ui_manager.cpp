@@ -6,6 +6,7 @@
 #include "generated/default/core/assert.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/title_data.h"
+#include "generated/default/ui/side_rosters.h"
 #include "generated/default/ui/ui_manager_data.h"
 
 namespace title {
@@ -128,8 +129,9 @@ void DestructUiManager(Guest& g, GuestPtr<UiManager> m) {
         FreeRecordList10(g, GuestPtr<RosterTeam>(pending));
         FreeTracked(g, pending);
     }
-    // The current rosters are entries of the shared roster table or copies
-    // whose owner releases them; they stay.
+    // A current roster that is a private copy is the manager's; shared
+    // roster-table entries stay.
+    for (auto& current : m->current_roster) FreePrivateRoster(g, current);
     if (m->string_table != 0u) xui::UiReleaseStringTable(m->string_table);
 }
 TITLE_FUNCTION_SYNTHETIC(DestructUiManager);
