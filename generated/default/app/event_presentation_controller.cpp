@@ -12,9 +12,9 @@
 #include "generated/default/app/shared_record_block.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
+#include "generated/default/models/animation_player.h"
 #include "generated/default/models/model_instance.h"
 #include "generated/default/models/model_resource.h"
-#include "generated/default/models/animation_player.h"
 #include "generated/default/models/skeleton_pose.h"
 #include "generated/default/render/render_manager.h"
 #include "generated/default/sdk/crt/crt_random.h"
@@ -288,9 +288,6 @@ PresentationControllerPtr DeleteEventPresentationController(Guest& g, Presentati
 }
 TITLE_FUNCTION_SYNTHETIC(DeleteEventPresentationController);
 
-// Slot 1 until the per-frame update of the event scene lands: the objects stay as they are.
-void UpdateEventControllerNotBuilt(Guest&, uint32_t, float, float) {}
-TITLE_FUNCTION_SYNTHETIC(UpdateEventControllerNotBuilt);
 uint32_t EventControllerIsNotThatClass(Guest&, uint32_t) { return 0; }
 TITLE_FUNCTION_SYNTHETIC(EventControllerIsNotThatClass);
 
@@ -299,7 +296,7 @@ const TitleDatum kEventControllerClass[] = {
     DatumU32("event presentation controller vtable: destroy", kEventPresentationControllerVtable,
              GuestAddressOf<&DeleteEventPresentationController>(), C),
     DatumU32("event presentation controller vtable: update", kEventPresentationControllerVtable + 4,
-             GuestAddressOf<&UpdateEventControllerNotBuilt>(), C),
+             GuestAddressOf<&UpdateEventPresentationController>(), C),
     DatumU32("event presentation controller vtable: as side figure", kEventPresentationControllerVtable + 8,
              GuestAddressOf<&EventControllerIsNotThatClass>(), C),
     DatumU32("event presentation controller vtable: as presentation state",

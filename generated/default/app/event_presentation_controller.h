@@ -66,6 +66,11 @@ void ClearEventObjects(Guest& g, EventPresentationControllerPtr c);
 // Releases what the object holds; the caller frees the object.
 void DestroyEventObject(Guest& g, EventObjectPtr o);
 
+// Slot 1 of the class: animates the objects and writes the scene's view, the
+// object table and each object's render data for the render thread; reads
+// only the frame time `t`.
+void UpdateEventPresentationController(Guest& g, EventPresentationControllerPtr c, float, float t);
+
 // Render data bytes of a skinned object by its skeleton's bone count.
 uint32_t SkinnedRenderDataSize(int32_t bones);
 

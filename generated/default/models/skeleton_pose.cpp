@@ -274,6 +274,8 @@ namespace {
 using data_origin::C;
 const TitleDatum kSkeletonPoseData[] = {
     DatumU32("SkeletonPose vtable: delete", kSkeletonPoseVtable, GuestAddressOf<&DeleteSkeletonPose>(), C),
+    DatumU32("SkeletonPose vtable: root matrix", kSkeletonPoseVtable + 4,
+             GuestAddressOf<&GetPoseRootMatrix>(), C),
     DatumText("skeleton pose: bone node index format", pose_data::kBoneNodeIndexFormat, "Bone node %d of %d",
               C),
     DatumText("skeleton pose: bone matrix weight format", pose_data::kBoneMatrixWeightFormat,
