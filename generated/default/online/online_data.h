@@ -43,7 +43,16 @@ constexpr uint32_t kNeverAcknowledgedMessage = 0x84682980;
 // The online manager singleton and the online task worker's virtual table
 // (slot 0 the deleting destructor, slot 1 the achievement unlock request).
 constexpr uint32_t kOnlineManagerInstance = 0x84682c00;
-constexpr uint32_t kOnlineTaskWorkerVtable = 0x84682c10;
+constexpr uint32_t kOnlineTaskWorkerVtable = 0x84682c10;  // 3 slots
+
+// The task worker's thread name, report texts and its one write list
+// (48 entries of 8 bytes).
+constexpr uint32_t kTaskWorkerThreadName = 0x8468b800;
+constexpr uint32_t kAchievementUnlockMessage = 0x8468b840;
+constexpr uint32_t kAchievementBadIdMessage = 0x8468b880;
+constexpr uint32_t kAchievementEventMessage = 0x8468b8c0;
+constexpr uint32_t kAchievementWriteList = 0x8468b900;
+constexpr uint32_t kAchievementWriteCount = 0x8468ba80;  // entries of the last write
 
 // The online session's virtual tables (the base's one slot, the session's 17)
 // and its report texts.

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "generated/default/sdk/xapi/xapi_achievements.h"
 #include "generated/default/sdk/xapi/xapi_message.h"
 #include "generated/default/sdk/xapi/xapi_net.h"
 #include "generated/default/sdk/xapi/xapi_overlapped.h"
@@ -118,6 +119,8 @@ bool IsSessionHandleOpen(uint32_t handle) {
 
 uint32_t XMsgStartIORequest(uint32_t app, uint32_t message, uint32_t overlapped, uint32_t block,
                             uint32_t block_size) {
+    if (app == kAchievementServiceApp && message == kMsgAchievementWrite)
+        return AchievementWriteRequest(overlapped, block);
     if (app == kSessionServiceApp && IsStatsMessage(message) && block != 0)
         return StatsMessageRequest(message, overlapped, block, block_size);
     if (app != kSessionServiceApp || !IsSessionMessage(message) || block == 0) return kErrorInvalidFunction;

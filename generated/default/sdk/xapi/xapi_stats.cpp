@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "generated/default/sdk/xapi/xapi_achievements.h"
 #include "generated/default/sdk/xapi/xapi_config.h"
 #include "generated/default/sdk/xapi/xapi_message.h"
 #include "generated/default/sdk/xapi/xapi_overlapped.h"
@@ -330,6 +331,8 @@ uint32_t XamFriendsCreateEnumerator(uint32_t user, uint32_t start, uint32_t coun
 
 uint32_t XamEnumerate(uint32_t handle, uint32_t, uint32_t buffer, uint32_t buffer_size, uint32_t items_out,
                       uint32_t overlapped) {
+    if (IsAchievementEnumerator(handle))
+        return EnumerateAchievementRecords(handle, buffer, buffer_size, items_out, overlapped);
     std::vector<StatsViewResult> views;
     std::vector<Friend> friends;
     bool is_friends = false;
@@ -388,6 +391,7 @@ uint32_t XamEnumerate(uint32_t handle, uint32_t, uint32_t buffer, uint32_t buffe
 }
 
 uint32_t CloseEnumerator(uint32_t handle) {
+    if (IsAchievementEnumerator(handle)) return CloseAchievementEnumerator(handle);
     std::lock_guard lock(g_stats_mutex);
     return g_enumerators.erase(handle) != 0 ? kErrorSuccess : kErrorInvalidStatsHandle;
 }
