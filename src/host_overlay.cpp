@@ -388,7 +388,7 @@ void HostOverlayDialog::RunFrame(ImGuiIO* io) {
         // The page may have closed in this frame: the game gets its input and its frames back at once.
         SetInputBlocked(page_ != OverlayPage::Closed);
         kel_pause::Set(page_ != OverlayPage::Closed);
-        if (io) ImGui::End();
+        if (io) EndPage();
     } else if (!notice_.empty() && Now() <= notice_expiry_ && io) {
         DrawNotice();
     }

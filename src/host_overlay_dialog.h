@@ -157,6 +157,7 @@ class HostOverlayDialog final : public tern::ui::ImGuiDialog, public tern::ui::W
 
     void DrawPage(ImGuiIO& io);
     void DrawNotice();
+    void EndPage();
 
     tern::ui::Window* window_;
     HostOverlayEnvironment env_;
