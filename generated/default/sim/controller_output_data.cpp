@@ -40,13 +40,20 @@ constexpr uint32_t kSectorTables[] = {
     kAnimMoveBySectorTable,   kAnimMoveBallBySectorTable,     kAnimOpponentTable,
     kAnimHolderBySectorTable, kAnimHolderState3BySectorTable, kAnimState3BySectorTable};
 
+// The rating table's last three words lie on the first three sectors of the
+// plain movement table: they share the bytes 60, 70, 80.
+constexpr int32_t SectorTableCode(size_t table, int32_t sector) {
+    constexpr int32_t kSharedWithRatings[] = {60, 70, 80};
+    if (table == 0 && sector < 3) return kSharedWithRatings[sector];
+    return kSectorTableFirst[table] + sector;
+}
 constexpr std::array<TitleDatum, 6 * kAnimSectorCount> SectorTableData() {
     std::array<TitleDatum, 6 * kAnimSectorCount> data{};
     size_t n = 0;
     for (size_t t = 0; t < std::size(kSectorTables); ++t)
         for (int32_t s = 0; s < kAnimSectorCount; ++s)
             data[n++] = DatumU32("animation: code by sector", kSectorTables[t] + 4 * uint32_t(s),
-                                 uint32_t(kSectorTableFirst[t] + s), C);
+                                 uint32_t(SectorTableCode(t, s)), C);
     return data;
 }
 
