@@ -1,0 +1,19 @@
+#pragma once
+// The end of a computer player's step: facing, target countdown, the point
+// really reached, animation and its clock and cues, velocity, turn cue, and
+// the next pose record handed to the presentation.
+
+#include <cstdint>
+
+#include "generated/default/sim/player_record.h"
+#include "generated/default/title_function.h"
+
+namespace title {
+
+// `wanted`: the point the timed action or the movement proposed (D);
+// `working`: the working position (P); `start`: the body position at the
+// start of the step (P0).
+void FinishControllerStep(Guest& g, GuestPtr<PlayerController> controller, GuestPtr<be<float>> wanted,
+                          GuestPtr<be<float>> working, GuestPtr<be<float>> start);
+
+}  // namespace title
