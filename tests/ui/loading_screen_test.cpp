@@ -23,6 +23,7 @@
 #include "generated/default/ui/ui_system.h"
 #include "generated/default/users/title_threads.h"
 #include "runtime/cpu/function_table.h"
+#include "runtime/kernel/kernel_state.h"
 #include "tests/gfx/gfx_device_fixture.h"
 
 namespace {
@@ -211,11 +212,11 @@ class LoadingScreenTest : public test::GfxDeviceFixture {
             if (c.rfind(prefix, 0) == 0) out.push_back(c);
         return out;
     }
-    // The visibility the fades should show at 60 frames a second.
+    // The visibility a fade over `frames` frames shows.
     static std::vector<float> Ramp(int frames, bool up) {
         std::vector<float> out;
         for (int i = 1; i <= frames; ++i) {
-            const float f = float(i) * (1.0f / 60.0f) / (float(frames) / 60.0f);
+            const float f = float(i) / float(frames);
             out.push_back(up ? f : 1.0f - f);
         }
         return out;
@@ -232,11 +233,11 @@ void ExpectNear(const std::vector<float>& got, const std::vector<float>& want) {
 }
 
 TEST_F(LoadingScreenTest, AScreenFadesInHoldsAndFadesOutFrameByFrame) {
-    Show(Screen(0.1f, 0.05f, 0.05f));
-    std::vector<float> want = Ramp(6, true);
-    for (float v : std::vector<float>(1 + 3, 1.0f)) want.push_back(v);  // the turn to hold, 3 hold frames
+    Show(Screen(0.125f, 0.0625f, 0.0625f));
+    std::vector<float> want = Ramp(8, true);
+    for (float v : std::vector<float>(1 + 4, 1.0f)) want.push_back(v);  // the turn to hold, 4 hold frames
     want.push_back(1.0f);                                               // the turn to fade out
-    for (float v : Ramp(3, false)) want.push_back(v);
+    for (float v : Ramp(4, false)) want.push_back(v);
     ExpectNear(S().fades, want);
     EXPECT_EQ(ReportCount(), 0u);
 }
@@ -249,15 +250,15 @@ TEST_F(LoadingScreenTest, NoFadeInHoldsFromTheFirstAdvance) {
 
 TEST_F(LoadingScreenTest, HoldUntilStopWaitsForTheStopThenFadesOut) {
     S().stop_after_frames = 40;
-    Show(Screen(0.0f, 0.0f, 0.05f, true));
-    ASSERT_EQ(S().fades.size(), 40u + 1 + 3);
+    Show(Screen(0.0f, 0.0f, 0.0625f, true));
+    ASSERT_EQ(S().fades.size(), 40u + 1 + 4);
     for (size_t i = 0; i < 41; ++i) EXPECT_EQ(S().fades[i], 1.0f);
-    ExpectNear({S().fades.begin() + 41, S().fades.end()}, Ramp(3, false));
+    ExpectNear({S().fades.begin() + 41, S().fades.end()}, Ramp(4, false));
 }
 
 TEST_F(LoadingScreenTest, WithoutHoldUntilStopTheScreenEndsWithoutAStop) {
-    Show(Screen(0.0f, 0.05f, 0.0f));
-    EXPECT_EQ(S().fades.size(), 1u + 3 + 1);
+    Show(Screen(0.0f, 0.0625f, 0.0f));
+    EXPECT_EQ(S().fades.size(), 1u + 4 + 1);
     EXPECT_EQ(LoadStopRequested(worker_), 0);
 }
 
@@ -362,6 +363,8 @@ class LoadingScreenThreadTest : public LoadingScreenTest {
         EXPECT_EQ(uint32_t(worker_->thread), 0u);
         EXPECT_EQ(LoadStopRequested(worker_), 1);
     }
+
+    tern::system::KernelState kernel_{&memory()};
 };
 
 TEST_F(LoadingScreenThreadTest, WithoutScreensTheWorkerPollsUntilTheStop) {

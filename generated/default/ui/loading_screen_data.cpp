@@ -10,9 +10,10 @@ using namespace loading_data;
 using data_origin::C;
 
 constexpr TitleDatum kLoadingScreenData[] = {
-    // The screens are timed in frames of 60 Hz.
-    DatumF32("loading screen: frames per second (F)", kFramesPerSecond, 60.0f, C),
-    DatumF32("loading screen: seconds per frame (S)", kSecondsPerFrame, 1.0f / 60.0f, C),
+    // A power of two: frames x S never rounds past a fade's time, so the
+    // visibility stays within [0, 1] for every time the file can give.
+    DatumF32("loading screen: frames per second (F)", kFramesPerSecond, 64.0f, C),
+    DatumF32("loading screen: seconds per frame (S)", kSecondsPerFrame, 1.0f / 64.0f, C),
     DatumF32("loading screen: width (W)", kScreenWidth, 1280.0f, C),
     DatumF32("loading screen: height (H)", kScreenHeight, 720.0f, C),
     DatumF32("loading screen: projection near", kProjectionNear, -1.0f, C),
