@@ -331,6 +331,7 @@ void DrawNarrowText(Guest& g, BitmapFontPtr font, GuestPtr<char> text, FloatPtr 
                 out_max_x, out_min_y, out_max_y);
     FreeTextRecord(g, wide);
 }
+TITLE_FUNCTION_SYNTHETIC(DrawNarrowText);
 
 void InitWideStringFromNarrow(Guest& g, GuestPtr<GameWideString> wide, GuestPtr<char> text, int32_t length) {
     ConstructTextRecord(g, wide);
