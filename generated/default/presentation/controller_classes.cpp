@@ -93,17 +93,6 @@ GuestPtr<BallController> ConstructBallController(Guest& g, GuestPtr<BallControll
 }
 TITLE_FUNCTION_SYNTHETIC(ConstructBallController);
 
-GuestPtr<OverlayController> ConstructOverlayController(Guest& g, GuestPtr<OverlayController> c) {
-    ConstructPresentationController(g, c.At(&OverlayController::base));
-    c->base.vtable = kOverlayControllerVtable;
-    c->flags = 0u;
-    c->player = 0u;
-    c->pose = 0u;
-    c->weights = 0u;
-    return c;
-}
-TITLE_FUNCTION_SYNTHETIC(ConstructOverlayController);
-
 GuestPtr<ClipFigureController> ConstructClipFigureController(Guest& g, GuestPtr<ClipFigureController> c) {
     ConstructPresentationController(g, c.At(&ClipFigureController::base));
     c->base.vtable = kClipFigureControllerVtable;
@@ -142,14 +131,6 @@ GuestPtr<FigureController> DeleteFigureController(Guest& g, GuestPtr<FigureContr
     return FinishDestroy(g, c, flags);
 }
 TITLE_FUNCTION_SYNTHETIC(DeleteFigureController);
-
-GuestPtr<OverlayController> DeleteOverlayController(Guest& g, GuestPtr<OverlayController> c, uint32_t flags) {
-    DestroyHeld(g, c->player);
-    DestroyHeld(g, c->pose);
-    FreeTracked(g, c->weights);
-    return FinishDestroy(g, c, flags);
-}
-TITLE_FUNCTION_SYNTHETIC(DeleteOverlayController);
 
 GuestPtr<SideFigureController> DeleteSideFigureController(Guest& g, GuestPtr<SideFigureController> c,
                                                           uint32_t flags) {
@@ -199,7 +180,7 @@ const TitleDatum kControllerClassData[] = {
     KEL_CONTROLLER_TABLE("ball controller", kBallControllerVtable, DeletePlainController,
                          UpdateControllerNotBuilt, 0),
     KEL_CONTROLLER_TABLE("overlay controller", kOverlayControllerVtable, DeleteOverlayController,
-                         UpdateControllerNotBuilt, 0),
+                         UpdateOverlayController, 0),
     KEL_CONTROLLER_TABLE("play-state controller", kPlayStateControllerVtable, DeletePlainController,
                          UpdatePlayStateDisplay, 0),
     KEL_CONTROLLER_TABLE("score controller", kScoreControllerVtable, DeletePlainController,

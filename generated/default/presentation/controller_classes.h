@@ -9,6 +9,7 @@
 
 #include "generated/default/presentation/clip_figure_controller.h"
 #include "generated/default/presentation/controller_base.h"
+#include "generated/default/presentation/overlay_controller.h"
 #include "generated/default/presentation/play_state_display.h"
 #include "generated/default/presentation/presentation_state.h"
 #include "generated/default/presentation/side_figure_controller.h"
@@ -49,21 +50,11 @@ struct BallController {
 static_assert(sizeof(BallController) == 104);
 static_assert(offsetof(BallController, secondSlot) == 100);
 
-struct OverlayController {
-    PresentationController base;
-    be<uint32_t> flags;
-    be<uint32_t> player;
-    be<uint32_t> pose;
-    be<uint32_t> weights;  // WeightTable
-};
-static_assert(sizeof(OverlayController) == 28);
-
 // Entries of the clip tables the constructors bind.
 inline constexpr int32_t kFigureStartClip = 145;
 
 GuestPtr<FigureController> ConstructFigureController(Guest& g, GuestPtr<FigureController> c, uint32_t owner);
 GuestPtr<BallController> ConstructBallController(Guest& g, GuestPtr<BallController> c, uint32_t owner);
-GuestPtr<OverlayController> ConstructOverlayController(Guest& g, GuestPtr<OverlayController> c);
 
 // Finds the class registered under `name`, builds it and links it first in the
 // controller list. Null for an unknown name or a failed allocation.

@@ -44,4 +44,17 @@ inline constexpr int32_t kSideModelNamedClips = 4;
 inline constexpr uint32_t kSideModelControllers = 0x840DBCE0;    // 2 words, side 0 and 1
 inline constexpr uint32_t kPresentationStatePhase = 0x840DBCE8;  // float
 
+// Overlays (0x840DBD00 to 0x840DBE0F): animation rate, clip end, uniform
+// scale, the two fixed x positions and angles of kinds 2 to 9, and the model
+// name of each kind.
+inline constexpr uint32_t kOverlayRate = 0x840DBD00;
+inline constexpr uint32_t kOverlayEndThreshold = 0x840DBD04;
+inline constexpr uint32_t kOverlayScale = 0x840DBD08;
+inline constexpr uint32_t kOverlayFirstX = 0x840DBD0C;
+inline constexpr uint32_t kOverlaySecondX = 0x840DBD10;
+inline constexpr uint32_t kOverlayFirstAngle = 0x840DBD14;
+inline constexpr uint32_t kOverlaySecondAngle = 0x840DBD18;
+inline constexpr uint32_t kOverlayModelNames = 0x840DBD40;  // 13 texts of 16 bytes, by kind
+inline constexpr uint32_t kOverlayModelNameSize = 16;
+
 }  // namespace title::controller_tuning
