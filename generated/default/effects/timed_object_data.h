@@ -73,3 +73,20 @@ constexpr uint32_t kTimedObjectUnknownParticleFormat = TimedObjectMessage(8);  /
 constexpr uint32_t kTimedObjectDefinitionPath = 0x8200de50;
 
 }  // namespace title::effects_data
+
+namespace title::effects_data {
+
+// The live timed objects: the two virtual tables (two slots each), the list
+// head, the constants the objects and their tracks run on, and their messages.
+constexpr uint32_t kTimedObjectBaseVtable = 0x84799000;
+constexpr uint32_t kTimedObjectVtable = 0x84799008;
+constexpr uint32_t kTimedObjectListHead = 0x84799010;
+constexpr uint32_t kTimedObjectUnsetTime = 0x84799020;        // last update / next emission before the first
+constexpr uint32_t kEmitterJitterCentre = 0x84799024;         // subtracted from each jitter draw
+constexpr uint32_t kTimedObjectSpinRange = 0x84799028;        // a random spin's largest angle
+constexpr uint32_t kEmitterMinimumRate = 0x8479902c;          // rates at or below it emit nothing
+constexpr uint32_t kEntryRowDriftSpeed = 0x84799030;          // row drift in lengths per time unit
+constexpr uint32_t kEmitterSlotTakenMessage = 0x84799040;     // %d: the slot
+constexpr uint32_t kTimedObjectNoStatesMessage = 0x84799080;  // %s: the definition's name
+
+}  // namespace title::effects_data
