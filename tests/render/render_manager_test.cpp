@@ -18,7 +18,7 @@
 #include "generated/default/core/node_tree_table.h"
 #include "generated/default/core/services_data.h"
 #include "generated/default/core/system_services.h"
-#include "generated/default/effects/timed_object_draw.h"
+#include "generated/default/effects/particle_draw.h"
 #include "generated/default/gfx/draw_description_library.h"
 #include "generated/default/gfx/frame.h"
 #include "generated/default/gfx/graphics_device.h"
@@ -100,11 +100,11 @@ class RenderManagerTest : public test::GuestFixture {
         Store32(services_data::kSystemServicesPointer, services_.address());
         InitResourceRegistry(guest(), 0x10000);
         g_manager_draws.clear();
-        timed_replaced_ = tern::runtime::OverrideFunction(GuestAddressOf<&DrawTimedObjects>(),
+        timed_replaced_ = tern::runtime::OverrideFunction(GuestAddressOf<&DrawParticles>(),
                                                           &TranslatedEntry<&ManagerProbeTimedObjects>);
     }
     ~RenderManagerTest() override {
-        tern::runtime::OverrideFunction(GuestAddressOf<&DrawTimedObjects>(), timed_replaced_);
+        tern::runtime::OverrideFunction(GuestAddressOf<&DrawParticles>(), timed_replaced_);
         if (Load32(kRenderManagerGlobal) != 0)
             DestroyRenderManager(guest(), RenderManagerPtr(Load32(kRenderManagerGlobal)));
         tern::kernel::SetVideoMode({});

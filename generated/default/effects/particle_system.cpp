@@ -11,6 +11,7 @@
 #include "generated/default/effects/expression_evaluator.h"
 #include "generated/default/effects/model_material_binding.h"
 #include "generated/default/effects/particle_pool.h"
+#include "generated/default/effects/particle_quads.h"
 #include "generated/default/gfx/draw_description_library.h"
 #include "generated/default/match/release_objects.h"
 #include "generated/default/models/model_instance.h"
@@ -116,6 +117,7 @@ void InitParticleSystem(Guest& g, GuestPtr<char> path) {
     }
     Store32(kParticleTextures + 0, FindDrawObject(g, kParticleDrawObjectName0));
     Store32(kParticleTextures + 4, FindDrawObject(g, kParticleDrawObjectName1));
+    AllocateParticleQuadQueue(g);
 }
 TITLE_FUNCTION_SYNTHETIC(InitParticleSystem);
 
@@ -131,6 +133,7 @@ void ShutdownParticleSystem(Guest& g) {
     ClearWords(kParticleDefinitionModels, kMaxParticleDefinitions);
     ClearWords(kParticleDefinitionResources, kMaxParticleDefinitions);
     for (int32_t i = 0; i < kMaxParticles; ++i) ResetParticle(g, GetParticle(g, i));
+    FreeParticleQuadQueue(g);
 }
 TITLE_FUNCTION_SYNTHETIC(ShutdownParticleSystem);
 

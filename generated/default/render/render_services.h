@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "generated/default/core/math_matrix.h"
-#include "generated/default/effects/timed_object_draw.h"
+#include "generated/default/effects/particle_draw.h"
 #include "generated/default/models/camera_node.h"
 #include "generated/default/models/scene_light_registry.h"
 #include "generated/default/sound/voice_mix.h"
@@ -20,7 +20,7 @@ inline constexpr uint32_t kGetModelField288Entry = 0x8211d1c8;
 inline uint32_t ModelField288(Guest& g, uint32_t model) {
     return CallGuest<uint32_t>(g, kGetModelField288Entry, model);
 }
-inline void DrawTimedObjectVisuals(Guest& g) { CallGuest(g, GuestAddressOf<&DrawTimedObjects>()); }
+inline void DrawTimedObjectVisuals(Guest& g) { CallGuest(g, GuestAddressOf<&DrawParticles>()); }
 inline void HandListenerView(Guest& g, MatrixPtr view) { SetAudioListener(g, 0, view); }
 inline void StepSceneLights(Guest& g, SceneLightRegistryPtr registry, float step) {
     CallGuest(g, GuestAddressOf<&UpdateSceneLights>(), registry, step);
