@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "generated/default/core/alloc.h"
 #include "generated/default/effects/definition_node.h"
 #include "generated/default/effects/expression_evaluator.h"
 #include "generated/default/effects/timed_object_data.h"
