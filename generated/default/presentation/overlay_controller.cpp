@@ -70,35 +70,14 @@ void SetUpOverlayController(Guest& g, OverlayControllerPtr c, int32_t kind, int3
         c->weights = 0u;
         return;
     }
-    const uint32_t skeleton = CallGuest<uint32_t>(g, GuestAddressOf<&GetModelField296>(), model.address());
-    c->skeleton = skeleton;
-    uint32_t pose = AllocTracked(g, sizeof(SkeletonPose));
-    if (pose) pose = CallGuest<uint32_t>(g, GuestAddressOf<&ConstructSkeletonPose>(), pose, skeleton);
-    c->pose = pose;
-
-    const int32_t material_count = model->materialCount;
-    c->materialCount = material_count;
-    Assert(g, material_count <= kOverlayMaterialLimit);
-    uint32_t weights = AllocTracked(g, sizeof(WeightTable));
-    if (weights) {
-        weights = CallGuest<uint32_t>(g, GuestAddressOf<&ConstructWeightTable>(), weights, material_count);
-        const GuestPtr<Material> materials(
-            CallGuest<uint32_t>(g, GuestAddressOf<&GetModelField304>(), model.address()));
-        for (int32_t i = 0; materials && i < material_count; ++i) {
-            // A material whose second word is set drives its entry with its first.
-            const uint32_t first = Load32(materials.address() + sizeof(Material) * uint32_t(i));
-            const uint32_t second = Load32(materials.address() + sizeof(Material) * uint32_t(i) + 4);
-            CallGuest(g, GuestAddressOf<&SetWeightTableValue>(), weights, i, second != 0 ? first : 0u);
-        }
-    }
-    c->weights = weights;
-
-    if (pose) Assert(g, int32_t(SkeletonPosePtr(pose)->boneCount) <= kOverlayBoneLimit);
-    uint32_t player = AllocTracked(g, sizeof(AnimationPlayer));
-    if (player)
-        player = CallGuest<uint32_t>(g, GuestAddressOf<&ConstructAnimationPlayer>(), player, pose, weights,
-                                     uint32_t(loop));
-    c->player = player;
+    const auto parts =
+        anim::BuildWeightedAnimation(g, model.address(), kOverlayMaterialLimit, kOverlayBoneLimit, loop);
+    c->skeleton = parts.skeleton;
+    c->pose = parts.pose;
+    c->materialCount = parts.materialCount;
+    c->weights = parts.weights;
+    c->player = parts.player;
+    const uint32_t player = parts.player;
     const uint32_t clips = CallGuest<uint32_t>(g, GuestAddressOf<&GetModelField312>(), model.address());
     if (player) anim::BindClip(g, player, int32_t(model->clipCount) > 0 ? clips : 0u);
 }

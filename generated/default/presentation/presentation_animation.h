@@ -27,6 +27,21 @@ uint32_t ClipAt(Guest& g, uint32_t table_word, int32_t index);
 // (and none for a negative count); a pose of 0 copies nothing.
 void CopyPoseMatrices(uint32_t pose, uint32_t out, int32_t capacity);
 
+// What a weighted model animation is built from: the model's skeleton, a pose
+// on it, a weight table over the model's materials and a player over both.
+struct WeightedAnimation {
+    uint32_t skeleton = 0;
+    int32_t materialCount = 0;
+    uint32_t pose = 0;
+    uint32_t weights = 0;
+    uint32_t player = 0;
+};
+// Builds them for `model` (a ModelResource). A material whose second word is
+// set drives its weight entry with its first. More materials or bones than the
+// limits are reported; an allocation that fails leaves its part 0.
+WeightedAnimation BuildWeightedAnimation(Guest& g, uint32_t model, int32_t material_limit, int32_t bone_limit,
+                                         uint8_t no_wrap);
+
 // The slot table of the render manager, 0 without a manager.
 RenderSlotTablePtr SlotTable(Guest& g);
 

@@ -7,10 +7,10 @@
 #include "generated/default/core/math_matrix.h"
 #include "generated/default/core/system_services.h"
 #include "generated/default/models/animation_clip.h"
+#include "generated/default/models/animation_player.h"
 #include "generated/default/models/material.h"
 #include "generated/default/models/model_instance.h"
 #include "generated/default/models/model_resource.h"
-#include "generated/default/models/animation_player.h"
 #include "generated/default/models/skeleton_pose.h"
 #include "generated/default/presentation/controller_tuning.h"
 #include "generated/default/presentation/presentation_animation.h"
@@ -68,36 +68,14 @@ void LoadSideModel(Guest& g, SideModelControllerPtr c, int32_t side) {
         RegisterSideModel(g, side, c);
         return;
     }
-    const uint32_t skeleton = CallGuest<uint32_t>(g, GuestAddressOf<&GetModelField296>(), model.address());
-    c->skeleton = skeleton;
-
-    uint32_t pose = AllocTracked(g, sizeof(SkeletonPose));
-    if (pose) pose = CallGuest<uint32_t>(g, GuestAddressOf<&ConstructSkeletonPose>(), pose, skeleton);
-    c->pose = pose;
-
-    const int32_t material_count = model->materialCount;
-    c->materialCount = material_count;
-    Assert(g, material_count <= kSideModelMaterialLimit);
-    uint32_t weights = AllocTracked(g, sizeof(WeightTable));
-    if (weights) {
-        weights = CallGuest<uint32_t>(g, GuestAddressOf<&ConstructWeightTable>(), weights, material_count);
-        const GuestPtr<Material> materials(
-            CallGuest<uint32_t>(g, GuestAddressOf<&GetModelField304>(), model.address()));
-        for (int32_t i = 0; materials && i < material_count; ++i) {
-            // A named material drives the entry of its name.
-            const uint32_t first = Load32(materials.address() + sizeof(Material) * uint32_t(i));
-            const uint32_t second = Load32(materials.address() + sizeof(Material) * uint32_t(i) + 4);
-            CallGuest(g, GuestAddressOf<&SetWeightTableValue>(), weights, i, second != 0 ? first : 0u);
-        }
-    }
-    c->weights = weights;
-
-    if (pose) Assert(g, int32_t(SkeletonPosePtr(pose)->boneCount) <= kSideModelBoneLimit);
-    uint32_t player = AllocTracked(g, sizeof(AnimationPlayer));
-    if (player)
-        player =
-            CallGuest<uint32_t>(g, GuestAddressOf<&ConstructAnimationPlayer>(), player, pose, weights, 0u);
-    c->player = player;
+    const auto parts =
+        anim::BuildWeightedAnimation(g, model.address(), kSideModelMaterialLimit, kSideModelBoneLimit, 0);
+    c->skeleton = parts.skeleton;
+    c->pose = parts.pose;
+    c->materialCount = parts.materialCount;
+    c->weights = parts.weights;
+    c->player = parts.player;
+    const uint32_t player = parts.player;
 
     // One slot per clip, and never fewer than the four named slots: a model
     // with fewer clips can still name any of them.
