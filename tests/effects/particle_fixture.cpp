@@ -1,33 +1,17 @@
 #include "tests/effects/particle_fixture.h"
 
 #include "generated/default/effects/effects_data.h"
+#include "tests/effects/particle_world.h"
 
 namespace test {
 
 using namespace title;
 using namespace title::effects_data;
 
-ParticleFixture::ParticleFixture() {
-    for (int32_t i = 0; i < kMaxParticles; ++i) ConstructParticle(guest(), At(i));
-    Store32(kParticleFreeHead, 0);
-    for (int32_t i = 0; i < kMaxParticles; ++i)
-        Store32(kParticleFreeNext + 4 * uint32_t(i), uint32_t(i + 1 < kMaxParticles ? i + 1 : -1));
-    StoreF32(kParticleClock, 0.0f);
-    StoreF32(kParticleViewAngle, 0.0f);
-    for (uint32_t v : {kParticleViewOrigin, kParticleViewOffset}) {
-        for (uint32_t i = 0; i < 3; ++i) StoreF32(v + 4 * i, 0.0f);
-        StoreF32(v + 12, 1.0f);
-    }
-}
+ParticleFixture::ParticleFixture() { ResetParticlePool(guest()); }
 
 ParticleDefinitionPtr ParticleFixture::Define(int32_t index, uint32_t flags, float lifetime) {
-    const ParticleDefinitionPtr d =
-        ConstructParticleDefinition(guest(), ParticleDefinitionPtr(Alloc(sizeof(ParticleDefinition))));
-    d->flags = flags;
-    d->lifetime = lifetime;
-    d->linkedIndex = -1;
-    Store32(kParticleDefinitionTable + 4 * uint32_t(index), d.address());
-    return d;
+    return DefineParticleKind(guest(), heap(), index, flags, lifetime);
 }
 
 ParticleFloats ParticleFixture::Vec(float x, float y, float z, float w) {
@@ -41,10 +25,7 @@ ParticleFloats ParticleFixture::Vec(float x, float y, float z, float w) {
 
 ParticlePtr ParticleFixture::Spawn(int32_t definition, std::initializer_list<float> position,
                                    std::initializer_list<float> velocity, float start_time) {
-    const float* p = position.begin();
-    const float* v = velocity.begin();
-    return SpawnParticle(guest(), definition, Vec(p[0], p[1], p[2], p[3]), Vec(0, 0, 0, 1),
-                         Vec(v[0], v[1], v[2], v[3]), ParticleFloats(), start_time, 1.0f);
+    return SpawnParticleKind(guest(), heap(), definition, position, velocity, start_time);
 }
 
 std::vector<int32_t> ParticleFixture::FreeList() {

@@ -11,6 +11,7 @@
 #include "generated/default/effects/emitter_track_state.h"
 #include "generated/default/effects/entry_row_track_state.h"
 #include "generated/default/effects/particle_pool.h"
+#include "generated/default/effects/particle_system.h"
 #include "tests/effects/timed_object_fixture.h"
 
 namespace {

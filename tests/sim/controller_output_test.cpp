@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "generated/default/match/player.h"
 #include "generated/default/sim/controller_data.h"
 #include "generated/default/sim/controller_output_data.h"
 #include "generated/default/sim/sim_calls.h"
@@ -148,6 +149,21 @@ TEST_F(ControllerOutputTest, TurnCueFiresOnceThenWaitsForAComputerPlayer) {
     c()->velocity[0] = -1.0f;
     Step();
     EXPECT_EQ(cues_.count(kCue04), 1);  // never in state 2
+}
+
+TEST_F(ControllerOutputTest, TurnCueOfAPadPlayerFiresWithoutAPause) {
+    StoreF32(cd::kConstB544, 2.5f);
+    SetPlayerPad(guest(), SlotPlayer(1), 0);
+    c()->target[0] = 5.0f;
+    c()->velocity[0] = -1.0f;
+    wanted_[0] = 0.1f;
+    Step();
+    EXPECT_EQ(cues_.count(kCue04), 1);
+    EXPECT_EQ(float(c()->turn_cue_pause), LoadF32(cd::kFloatOrigin));
+
+    c()->velocity[0] = -1.0f;  // the next sharp turn fires again at once
+    Step();
+    EXPECT_EQ(cues_.count(kCue04), 2);
 }
 
 }  // namespace
