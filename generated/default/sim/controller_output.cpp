@@ -29,7 +29,6 @@ constexpr uint32_t kAdvanceLinkedAnimation = 0x820c7618;
 constexpr uint32_t kHasAnimationClockPassed = 0x820c7650;
 constexpr uint32_t kCopyFloat24To28 = 0x820c7678;
 constexpr uint32_t kFireMatchCue02 = 0x820da798;
-constexpr uint32_t kFireMatchCue04 = 0x820da970;
 
 float OutOrigin() { return LoadF32(kFloatOrigin); }
 
@@ -82,14 +81,23 @@ void RunAnimationClock(Guest& g, GuestPtr<PlayerController> c, int32_t code) {
 }
 
 float PlayRate(Guest& g, GuestPtr<PlayerController> c, int32_t code) {
-    const uint32_t flags = BoundedTableEntry(g, kAnimSlowFlags, 1, code, kAnimationCodeCount, kAnimTableName);
-    if (flags == 0 || Load8(flags) == 0) return LoadF32(kFloatUnit);
-    const GuestPtr<Player> owner(c->player != 0 ? uint32_t(c->player) : ControllerOwner(c));
-    if (owner && IsPlayerBoosted(g, owner) != 0) return LoadF32(kFlaggedSpeedFactor);
-    return BoundedTableFloat(g, kSpeedFactorTable, 4, c->roster_class, kSpeedFactorCount, kSpeedTableName, 0);
+    float factor = 0.0f;
+    return FlaggedAnimationFactor(g, c, code, factor) ? factor : LoadF32(kFloatUnit);
 }
 
 }  // namespace
+
+bool FlaggedAnimationFactor(Guest& g, GuestPtr<PlayerController> c, int32_t code, float& factor) {
+    const uint32_t flags = BoundedTableEntry(g, kAnimSlowFlags, 1, code, kAnimationCodeCount, kAnimTableName);
+    if (flags == 0 || Load8(flags) == 0) return false;
+    const GuestPtr<Player> owner(c->player != 0 ? uint32_t(c->player) : ControllerOwner(c));
+    if (owner && IsPlayerBoosted(g, owner) != 0)
+        factor = LoadF32(kFlaggedSpeedFactor);
+    else
+        factor = BoundedTableFloat(g, kSpeedFactorTable, 4, c->roster_class, kSpeedFactorCount,
+                                   kSpeedTableName, 0);
+    return true;
+}
 
 void FinishControllerStep(Guest& g, GuestPtr<PlayerController> c, GuestPtr<be<float>> d,
                           GuestPtr<be<float>> p, GuestPtr<be<float>> p0) {
@@ -186,7 +194,7 @@ void FinishControllerStep(Guest& g, GuestPtr<PlayerController> c, GuestPtr<be<fl
     if (c->state_word != 2) {
         const bool going = c->target_kind == 0 && HasControllerReachedTarget(g, c) == 0;
         if (going && !(float(c->turn_cue_pause) > OutOrigin()) && float(k) > LoadF32(kConstB544)) {
-            CallGuest(g, kFireMatchCue04);
+            sim_calls::FireMatchCue04(g);
             const uint32_t owner = c->player != 0 ? uint32_t(c->player) : ControllerOwner(c);
             if (sim_calls::IsPadControlled(g, owner) == 1)
                 c->turn_cue_pause = OutOrigin();

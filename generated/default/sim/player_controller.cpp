@@ -115,10 +115,6 @@ void SetControllerTargetFlagged(Guest&, GuestPtr<PlayerController> c, GuestPtr<b
 }
 TITLE_FUNCTION(0x820c1128, SetControllerTargetFlagged);
 
-// The computer player's step belongs to a later part of the simulation.
-void UpdatePlayerController(Guest&, GuestPtr<PlayerController>) {}
-TITLE_FUNCTION(0x820c4578, UpdatePlayerController);
-
 void RegisterPlayerRecord(Guest& g, GuestPtr<Player> player, GuestPtr<MatchSnapshotStore> store) {
     // The label is cut to its buffer, whatever the format makes of the number.
     StackBuffer label(g, kPlayerLabelSize);

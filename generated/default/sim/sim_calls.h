@@ -3,6 +3,7 @@
 // as translated code calls it, so the owner's body (or a test's fake) placed
 // in the function table serves every caller.
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -35,6 +36,7 @@ inline constexpr uint32_t kIsTeamTrailingLate = 0x82092520;
 inline constexpr uint32_t kGetOpeningSide = 0x820900a8;  // the Match word +76
 inline constexpr uint32_t kIsSideFloatAbove = 0x82092410;
 inline constexpr uint32_t kIsPadControlled = 0x82095f78;
+inline constexpr uint32_t kPostMatchCall = 0x82090830;
 // Snapshots and the match's random source.
 inline constexpr uint32_t kRegisterRecordFields = 0x8209e5e8;
 inline constexpr uint32_t kNextRandom = 0x820a0778;
@@ -47,6 +49,7 @@ inline constexpr uint32_t kComputeScaledFloatDelta = 0x820a07c0;
 inline constexpr uint32_t kGetTimedValue = 0x8220c818;
 // Presentation cues.
 inline constexpr uint32_t kFireMatchCue03 = 0x820da918;
+inline constexpr uint32_t kFireMatchCue04 = 0x820da970;
 inline constexpr uint32_t kFireMatchCue05 = 0x820daa80;
 inline constexpr uint32_t kFireMatchCue10 = 0x820dab30;
 inline constexpr uint32_t kFireMatchCue11 = 0x820daad8;
@@ -78,6 +81,16 @@ inline void AssignPlayerPad(Guest& g, uint32_t player, int32_t pad) {
 // Hands the pad to the player through its team.
 inline void RunTeamPlayersFromPlayer(Guest& g, uint32_t player, int32_t pad) {
     CallGuest(g, kRunTeamPlayersFromPlayer, player, pad);
+}
+
+// Records the match call `code` (33 to 42) with its value and point: 1 when
+// recorded. The point travels as three float words in r6 (x, y) and the high
+// word of r7 (height).
+inline uint32_t PostMatchCall(Guest& g, uint32_t match, int32_t code, float value, float x, float y,
+                              float height) {
+    const uint64_t xy = uint64_t(std::bit_cast<uint32_t>(x)) << 32 | std::bit_cast<uint32_t>(y);
+    const uint64_t h = uint64_t(std::bit_cast<uint32_t>(height)) << 32;
+    return CallGuest<uint32_t>(g, kPostMatchCall, match, code, value, xy, h);
 }
 
 inline void IncrementTeamCounter236(Guest& g, uint32_t team) { CallGuest(g, kIncrementTeamCounter236, team); }
@@ -135,6 +148,7 @@ inline float ComputeScaledFloatDelta(Guest& g, uint32_t record, float timing, fl
 inline uint32_t NextMatchRandom(Guest& g) { return CallGuest<uint32_t>(g, kNextRandom, kMatchRandomState); }
 inline float GetTimedValue(Guest& g, uint32_t record) { return CallGuest<float>(g, kGetTimedValue, record); }
 inline void FireCue(Guest& g, uint32_t trigger) { CallGuest(g, trigger); }
+inline void FireMatchCue04(Guest& g) { CallGuest(g, kFireMatchCue04); }
 // The passes' cue, kind 1 or 2, with the pass's flight time.
 inline void FireMatchCueRanged(Guest& g, int32_t kind, float time) {
     CallGuest(g, kFireMatchCueRanged, kind, time);
