@@ -4,6 +4,7 @@
 
 #include "generated/default/core/float_convert.h"
 #include "generated/default/presentation/controller_data.h"
+#include "generated/default/presentation/feed_data.h"
 #include "generated/default/scenes/scene_class_registry.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/title_data.h"
@@ -49,6 +50,9 @@ TITLE_FUNCTION(0x820d7d30, SafeNormalizeVector3);
 
 void ResetPresentationClock(Guest&) { StoreF32(controller_data::kPresentationClock, 0.0f); }
 TITLE_FUNCTION_SYNTHETIC(ResetPresentationClock);
+
+int32_t GetTitleAppWord180(Guest&) { return int32_t(Load32(feed_data::kPresentationMood)); }
+TITLE_FUNCTION_SYNTHETIC(GetTitleAppWord180);
 
 void UnregisterSceneClasses(Guest&) {
     for (const SceneClassRecord& r : SceneClassRecords()) xui::UiUnregisterClass(r.name);

@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers of the presentation that render-data writers elsewhere call:
-// a colour packer, a normaliser that never divides by zero, and the reset of
-// the presentation's phase clock.
+// a colour packer, a normaliser that never divides by zero, the reset of
+// the presentation's phase clock and a read of its mood word.
 
 #include <cstdint>
 
@@ -23,6 +23,9 @@ uint32_t PackColorFloat4(Guest& g, GuestPtr<be<float>> colour);
 // not above 0; out's fourth float is 1. out may be in.
 void SafeNormalizeVector3(Guest& g, GuestPtr<be<float>> out, GuestPtr<be<float>> in);
 void ResetPresentationClock(Guest& g);
+// The presentation's mood word (0 none, 1 timed, 2 held), which the
+// application core's figure group follows as its level.
+int32_t GetTitleAppWord180(Guest& g);
 // Unregisters each of the scene registry's class names from the UI framework.
 void UnregisterSceneClasses(Guest& g);
 
