@@ -55,10 +55,10 @@ void InitPlayer(Guest& g, GuestPtr<Player> player, GuestPtr<PlayerSlot> slot, in
     player->word32 = 0;
     player->action = 0;
     player->action_code = 0;
-    player->word48 = 0;
+    player->wait_steps = 0;
     player->byte57 = 0;
     player->word100 = 0;
-    player->word124 = 0;
+    player->shot_countdown = 0;
     player->byte130 = 0;
     player->word184 = 0;
 
@@ -85,11 +85,13 @@ void InitPlayer(Guest& g, GuestPtr<Player> player, GuestPtr<PlayerSlot> slot, in
     for (int i = 0; i < 3; ++i) {
         player->float64[i] = z;
         player->float104[i] = z;
-        player->float148[i] = z;
         player->float172[i] = z;
     }
-    player->float132 = z;
-    player->float136 = z;
+    player->pass_timer = z;
+    player->routine_timer = z;
+    player->hold_timer = z;
+    player->float152[0] = z;
+    player->float152[1] = z;
     player->holds_ball = 0;
     player->byte30 = 0;
     player->byte84 = 0;

@@ -27,7 +27,7 @@ struct Player {
     be<uint32_t> team;        // +36: Team
     be<uint32_t> action;      // +40: current PlayerActionState (host-rebuilt, never registered)
     be<int32_t> action_code;  // +44: 1 to 20
-    be<int32_t> word48;
+    be<int32_t> wait_steps;   // +48
     uint8_t unset52[5];
     uint8_t byte57;
     uint8_t unset58[6];
@@ -44,17 +44,18 @@ struct Player {
     be<int32_t> word116;
     uint8_t byte120;
     uint8_t pad121[3];
-    be<int32_t> word124;
+    be<int32_t> shot_countdown;  // +124: steps to a planned shot, 0 none
     uint8_t byte128;
     uint8_t byte129;
     uint8_t byte130;
     uint8_t pad131;
-    be<float> float132;
-    be<float> float136;
+    be<float> pass_timer;     // +132: a negative value stops the pass search
+    be<float> routine_timer;  // +136
     uint8_t byte140;
     uint8_t pad141[3];
     be<int32_t> word144;
-    be<float> float148[3];
+    be<float> hold_timer;  // +148: the computer ball handler's
+    be<float> float152[2];
     uint8_t byte160;
     uint8_t pad161[3];
     be<int32_t> word164;
@@ -75,6 +76,9 @@ static_assert(offsetof(Player, float76) == 76);
 static_assert(offsetof(Player, byte84) == 84);
 static_assert(offsetof(Player, foul_record) == 92);
 static_assert(offsetof(Player, float104) == 104);
+static_assert(offsetof(Player, shot_countdown) == 124);
+static_assert(offsetof(Player, pass_timer) == 132);
+static_assert(offsetof(Player, hold_timer) == 148);
 static_assert(offsetof(Player, byte128) == 128);
 static_assert(offsetof(Player, word144) == 144);
 static_assert(offsetof(Player, word164) == 164);
