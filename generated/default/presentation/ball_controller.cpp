@@ -55,14 +55,14 @@ struct Point {
     float x, y, z, w;
 };
 
-void Store(be<float> (&out)[4], const Point& p) {
+void StorePoint(be<float> (&out)[4], const Point& p) {
     out[0] = p.x;
     out[1] = p.y;
     out[2] = p.z;
     out[3] = p.w;
 }
 
-Point Load(const be<float> (&in)[4]) { return {in[0], in[1], in[2], in[3]}; }
+Point LoadPoint(const be<float> (&in)[4]) { return {in[0], in[1], in[2], in[3]}; }
 
 void WriteOwnSlot(Guest& g, RenderSlotTablePtr table, BallControllerPtr c, GuestPtr<BallState> court,
                   const Point& r) {
@@ -156,8 +156,8 @@ void SwitchTrail(Guest& g, BallControllerPtr c, GuestPtr<BallState> court, const
     if (!(dx * dx + dy * dy + dz * dz > reach * reach)) return;
     const float now = float(ReadTimerSeconds(g));
     c->trailTime = now;
-    Store(c->trailLast, r);
-    Store(c->trailPrev, r);
+    StorePoint(c->trailLast, r);
+    StorePoint(c->trailPrev, r);
     StackBuffer vectors(g, 8 * sizeof(float));
     const GuestPtr<be<float>> position(vectors.address());
     const GuestPtr<be<float>> orientation(vectors.address() + 16);
@@ -176,7 +176,7 @@ void FeedTrail(Guest& g, BallControllerPtr c, const Point& r) {
     if (!trail_address) return;
     const GuestPtr<TimedObjectBase> trail(trail_address);
     const float now = float(ReadTimerSeconds(g));
-    const Point last = Load(c->trailLast), prev = Load(c->trailPrev);
+    const Point last = LoadPoint(c->trailLast), prev = LoadPoint(c->trailPrev);
     const float dx = prev.x - last.x, dy = prev.y - last.y, dz = prev.z - last.z;
     if (dx * dx + dy * dy + dz * dz > LoadF32(kBallTrailMove)) {
         const int32_t n = int32_t(Load32(kBallTrailSamples));
@@ -198,14 +198,14 @@ void FeedTrail(Guest& g, BallControllerPtr c, const Point& r) {
                 CallVirtual<int32_t>(g, trail_address, kTimedObjectUpdateSlot, t);
             }
             c->trailTime = t;
-            Store(c->trailLast, p);
+            StorePoint(c->trailLast, p);
         }
     } else {
         c->trailTime = now;
-        Store(c->trailLast, prev);
-        Store(trail->position, prev);
+        StorePoint(c->trailLast, prev);
+        StorePoint(trail->position, prev);
     }
-    Store(c->trailPrev, r);
+    StorePoint(c->trailPrev, r);
 }
 
 }  // namespace
@@ -219,12 +219,12 @@ void UpdateBallController(Guest& g, BallControllerPtr c, float phase, float dt) 
     const Point r{ahead[0], ahead[2], -ahead[1], 1.0f};
 
     if (int32_t(c->ringIndex) == -1) {
-        for (auto& entry : c->ring) Store(entry, r);
+        for (auto& entry : c->ring) StorePoint(entry, r);
         c->ringIndex = 0;
     } else {
         const int32_t index = (int32_t(c->ringIndex) + 1) % 3;
         c->ringIndex = index;
-        Store(c->ring[index], r);
+        StorePoint(c->ring[index], r);
     }
 
     const RenderManagerPtr manager = GetRenderManager(g);

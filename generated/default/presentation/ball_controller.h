@@ -13,9 +13,9 @@ namespace title {
 
 struct BallController {
     PresentationController base;
-    be<uint32_t> court;     // +12: the ball's state record (BallState), owned by the match session
-    be<float> ring[3][4];   // +16: render points (x, height, -y, 1) of the last three updates
-    be<int32_t> ringIndex;  // +64: newest ring entry; -1 until the first update
+    be<uint32_t> court;       // +12: the ball's state record (BallState), owned by the match session
+    be<float> ring[3][4];     // +16: render points (x, height, -y, 1) of the last three updates
+    be<int32_t> ringIndex;    // +64: newest ring entry; -1 until the first update
     be<uint32_t> secondSlot;  // +68: the session's second render object, set by the owner
     be<float> trailTimer;     // -1 while the trail is off, 1 once switched on
     be<uint32_t> trail;       // TimedObject or 0
