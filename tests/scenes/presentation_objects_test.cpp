@@ -97,7 +97,8 @@ TEST_F(PresentationObjects, DeleteFreesTheObjectOnlyWithFlagBitZero) {
     const Case cases[] = {
         {"PlayerSlot", &DeletePlayerSlot, sizeof(PlayerSlot), scenes_data::kAppPresentationObjectVtable},
         {"MatchSession", &DeleteMatchSession, sizeof(MatchSession), presentation_objects::kBaseVtable},
-        {"PresentationPair", &DeletePresentationPair, sizeof(PresentationPair), presentation_objects::kBaseVtable},
+        {"PresentationPair", &DeletePresentationPair, sizeof(PresentationPair),
+         presentation_objects::kBaseVtable},
     };
     for (const Case& c : cases) {
         for (uint32_t flags : {0u, 1u}) {
