@@ -23,7 +23,7 @@
 #include "generated/default/models/animation_player.h"
 #include "generated/default/models/model_resource.h"
 #include "generated/default/models/skeleton_definition.h"
-#include "generated/default/presentation/named_presentation_objects.h"
+#include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/render/render_manager_data.h"
 #include "generated/default/sdk/crt/crt_random.h"
 #include "generated/default/users/named_table.h"
@@ -67,8 +67,8 @@ class MatchEventPresentationTest : public test::RenderFixture {
         sink = New<MatchEventSink>();
         for (auto& skeleton : sink->skeletons) skeleton = Skeleton(2);
         sink->hold_countdown = Floor();
-        const auto object = New<NamedPresentationObject>();
-        object->vtable = kNamedPresentationObject2Vtable;
+        const auto object = New<PresentationObject>();
+        object->vtable = presentation_objects::kPairedVtable;
         controller = EventPresentationControllerPtr(
             ConstructEventPresentationController(guest(), PresentationControllerPtr(AllocTracked(
                                                               guest(), sizeof(EventPresentationController))))
@@ -452,7 +452,7 @@ TEST_F(MatchEventPresentationTest, DeletingABusyControllerReleasesItsObjects) {
     EXPECT_EQ(RenderSlotsInUse(), 0u);
     for (uint32_t o : objects) EXPECT_EQ(heap().BlockSize(o), 0u);
     EXPECT_EQ(heap().BlockSize(controller.address()), 0u);
-    GuestPtr<NamedPresentationObject>(sink->presentation)->controller = 0;
+    PresentationObjectPtr(sink->presentation)->controller = 0;
 }
 
 TEST_F(MatchEventPresentationTest, TheSinkIsMadeWithItsSkeletonsAndControllerAndDestroyedWhole) {
@@ -467,7 +467,7 @@ TEST_F(MatchEventPresentationTest, TheSinkIsMadeWithItsSkeletonsAndControllerAnd
         EXPECT_EQ(uint32_t(made->skeletons[n - 1]),
                   uint32_t(GuestPtr<ModelResource>(g_event_models["models/event_figure" + std::to_string(n)])
                                ->skeletons));
-    const NamedPresentationObjectPtr object(made->presentation);
+    const PresentationObjectPtr object(made->presentation);
     ASSERT_TRUE(object);
     EXPECT_EQ(Load32(object->controller), kEventPresentationControllerVtable);
     EXPECT_TRUE(std::find(g_event_calls.begin(), g_event_calls.end(),

@@ -158,15 +158,15 @@ TEST_F(OverlayControllerTest, HiddenItStillRunsItsClipAndFinishesButWritesNothin
     auto c = Make(1, 0);
     SetOverlayControllerVisible(guest(), c, 0);
     Frame(c, 0.0f, 0.5f);
-    EXPECT_EQ(IsOverlayFinished(guest(), c), 0);
+    EXPECT_EQ(IsOverlayControllerFinished(guest(), c), 0);
     Frame(c, 0.0f, 0.49f);  // progress 0.99: past the end threshold
-    EXPECT_EQ(IsOverlayFinished(guest(), c), 1);
+    EXPECT_EQ(IsOverlayControllerFinished(guest(), c), 1);
     EXPECT_FALSE(Written(c->base.slot));
     SetOverlayControllerVisible(guest(), c, 1);
     auto r = Frame(c, 0.0f, 0.1f);
     EXPECT_TRUE(Written(c->base.slot));
     EXPECT_EQ(int32_t(r->matrixCount), 3);
-    EXPECT_EQ(IsOverlayFinished(guest(), c), 1);
+    EXPECT_EQ(IsOverlayControllerFinished(guest(), c), 1);
 }
 
 TEST_F(OverlayControllerTest, WithTheGateNotOneNothingRuns) {

@@ -10,7 +10,7 @@
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/region_language.h"
 #include "generated/default/presentation/controller_classes.h"
-#include "generated/default/presentation/presentation_controller_standin.h"
+#include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/render/objects/render_object_factory.h"
 #include "generated/default/render/render_manager.h"
 #include "generated/default/render/render_object.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "generated/default/core/alloc.h"
-#include "generated/default/presentation/presentation_controller_standin.h"
+#include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/scenes/front_end_start.h"
 #include "generated/default/scenes/scenes_data.h"
 #include "generated/default/sdk/crt/crt_heap.h"
@@ -92,11 +92,13 @@ TEST_F(PresentationObjects, DeleteFreesTheObjectOnlyWithFlagBitZero) {
         const char* name;
         DeleteFn del;
         uint32_t size;
+        uint32_t base_vtable;
     };
     const Case cases[] = {
-        {"PlayerSlot", &DeletePlayerSlot, sizeof(PlayerSlot)},
-        {"MatchSession", &DeleteMatchSession, sizeof(MatchSession)},
-        {"PresentationPair", &DeletePresentationPair, sizeof(PresentationPair)},
+        {"PlayerSlot", &DeletePlayerSlot, sizeof(PlayerSlot), scenes_data::kAppPresentationObjectVtable},
+        {"MatchSession", &DeleteMatchSession, sizeof(MatchSession), presentation_objects::kBaseVtable},
+        {"PresentationPair", &DeletePresentationPair, sizeof(PresentationPair),
+         presentation_objects::kBaseVtable},
     };
     for (const Case& c : cases) {
         for (uint32_t flags : {0u, 1u}) {
@@ -105,7 +107,7 @@ TEST_F(PresentationObjects, DeleteFreesTheObjectOnlyWithFlagBitZero) {
             const uint32_t object = Alloc(c.size);
             EXPECT_EQ(c.del(guest(), object, flags), object);
             EXPECT_EQ(Freed(object), flags == 1);
-            EXPECT_EQ(Load32(object), scenes_data::kAppPresentationObjectVtable);
+            EXPECT_EQ(Load32(object), c.base_vtable);
         }
     }
 }

@@ -9,7 +9,7 @@
 #include "generated/default/core/system_services.h"
 #include "generated/default/match/match_calls.h"
 #include "generated/default/models/model_resource.h"
-#include "generated/default/presentation/named_presentation_objects.h"
+#include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/render/game_string.h"
 #include "generated/default/sdk/crt/crt_format.h"
 #include "generated/default/snapshots/field_table_data.h"
@@ -31,7 +31,7 @@ float Floor() { return LoadF32(kFloor); }
 }  // namespace
 
 uint32_t MatchEventSinkController(MatchEventSinkPtr sink) {
-    const NamedPresentationObjectPtr object(sink->presentation);
+    const PresentationObjectPtr object(sink->presentation);
     return object ? uint32_t(object->controller) : 0u;
 }
 
@@ -48,9 +48,9 @@ void ConstructMatchEventSink(Guest& g, MatchEventSinkPtr sink) {
     sink->presentation = 0;
     if (IsQuitRequested(g)) return;
     sink->hold_countdown = LoadF32(kHoldInitial);
-    const uint32_t block = AllocTracked(g, sizeof(NamedPresentationObject));
+    const uint32_t block = AllocTracked(g, sizeof(PresentationObject));
     sink->presentation =
-        block ? CallGuest<uint32_t>(g, GuestAddressOf<&CreateNamedPresentationObject2>(), block) : 0u;
+        block ? CallGuest<uint32_t>(g, GuestAddressOf<&ConstructSlotListObject>(), block) : 0u;
     {
         StackBuffer path(g, kModelPathBuffer);
         for (int32_t n = 1; n <= 5; ++n) {

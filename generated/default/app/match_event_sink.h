@@ -16,7 +16,7 @@ struct MatchEventSink {
     be<uint32_t> current_event;  // EventDefNode, 0 before the first event
     be<uint32_t> event_table;    // EventTableNode, 0 until loaded
     be<float> hold_countdown;    // seconds of simulation time
-    be<uint32_t> presentation;   // NamedPresentationObject: +8 its EventPresentationController
+    be<uint32_t> presentation;   // PresentationObject: +8 its EventPresentationController
 };
 static_assert(sizeof(MatchEventSink) == 56);
 static_assert(offsetof(MatchEventSink, current_event) == 40);

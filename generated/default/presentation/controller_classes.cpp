@@ -77,22 +77,6 @@ GuestPtr<FigureController> ConstructFigureController(Guest& g, GuestPtr<FigureCo
 }
 TITLE_FUNCTION_SYNTHETIC(ConstructFigureController);
 
-GuestPtr<BallController> ConstructBallController(Guest& g, GuestPtr<BallController> c, uint32_t owner) {
-    ConstructPresentationController(g, c.At(&BallController::base));
-    c->base.vtable = kBallControllerVtable;
-    std::memset(c->reserved, 0, sizeof(c->reserved));
-    c->secondSlot = 0u;
-    c->court = owner;
-    c->ringIndex = -1;
-    c->trailTimer = LoadF32(kUnsetTimer);
-    c->trail = 0u;
-    c->trailDefA = CallGuest<int32_t>(g, GuestAddressOf<&FindTimedObjectDefinition>(), kBallTrailDefNameA);
-    c->trailDefB = CallGuest<int32_t>(g, GuestAddressOf<&FindTimedObjectDefinition>(), kBallTrailDefNameB);
-    AssertMsg(g, int32_t(c->trailDefA) >= 0 && int32_t(c->trailDefB) >= 0, kTrailDefMissingMessage);
-    return c;
-}
-TITLE_FUNCTION_SYNTHETIC(ConstructBallController);
-
 GuestPtr<ClipFigureController> ConstructClipFigureController(Guest& g, GuestPtr<ClipFigureController> c) {
     ConstructPresentationController(g, c.At(&ClipFigureController::base));
     c->base.vtable = kClipFigureControllerVtable;
@@ -178,7 +162,7 @@ const TitleDatum kControllerClassData[] = {
     KEL_CONTROLLER_TABLE("figure controller", kFigureControllerVtable, DeleteFigureController,
                          UpdateControllerNotBuilt, 0),
     KEL_CONTROLLER_TABLE("ball controller", kBallControllerVtable, DeletePlainController,
-                         UpdateControllerNotBuilt, 0),
+                         UpdateBallController, 0),
     KEL_CONTROLLER_TABLE("overlay controller", kOverlayControllerVtable, DeleteOverlayController,
                          UpdateOverlayController, 0),
     KEL_CONTROLLER_TABLE("play-state controller", kPlayStateControllerVtable, DeletePlainController,

@@ -1,12 +1,13 @@
 #pragma once
 // The presentation controller classes the factory builds by name. The classes
 // whose per-frame work is not built yet carry their construction and release
-// only; their update does nothing until it lands. The state, status, side,
-// clip-figure and play-state classes have headers of their own.
+// only; their update does nothing until it lands. The ball, state, status,
+// side, clip-figure and play-state classes have headers of their own.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/default/presentation/ball_controller.h"
 #include "generated/default/presentation/clip_figure_controller.h"
 #include "generated/default/presentation/controller_base.h"
 #include "generated/default/presentation/overlay_controller.h"
@@ -36,25 +37,10 @@ static_assert(sizeof(FigureController) == 104);
 static_assert(offsetof(FigureController, sharedRecordIndex) == 16);
 static_assert(offsetof(FigureController, streakSlot) == 100);
 
-struct BallController {
-    PresentationController base;
-    be<uint32_t> court;  // CourtPosition of the ball
-    be<int32_t> ringIndex;
-    be<float> trailTimer;
-    be<uint32_t> trail;
-    be<int32_t> trailDefA;
-    be<int32_t> trailDefB;
-    uint8_t reserved[64];
-    be<uint32_t> secondSlot;  // the match session's second render object, set by the owner
-};
-static_assert(sizeof(BallController) == 104);
-static_assert(offsetof(BallController, secondSlot) == 100);
-
 // Entries of the clip tables the constructors bind.
 inline constexpr int32_t kFigureStartClip = 145;
 
 GuestPtr<FigureController> ConstructFigureController(Guest& g, GuestPtr<FigureController> c, uint32_t owner);
-GuestPtr<BallController> ConstructBallController(Guest& g, GuestPtr<BallController> c, uint32_t owner);
 
 // Finds the class registered under `name`, builds it and links it first in the
 // controller list. Null for an unknown name or a failed allocation.

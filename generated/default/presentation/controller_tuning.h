@@ -1,7 +1,7 @@
 #pragma once
 // Constants and globals of the presentation state, the side figures, the side
 // models and the clip figure, in the presentation's part of our title-data
-// region (0x840DBC00 to 0x840DBCFF). controller_tuning.cpp lists the values.
+// region (0x840DBC00 to 0x840DBE4F). controller_tuning.cpp lists the values.
 
 #include <cstdint>
 
@@ -56,5 +56,21 @@ inline constexpr uint32_t kOverlayFirstAngle = 0x840DBD14;
 inline constexpr uint32_t kOverlaySecondAngle = 0x840DBD18;
 inline constexpr uint32_t kOverlayModelNames = 0x840DBD40;  // 13 texts of 16 bytes, by kind
 inline constexpr uint32_t kOverlayModelNameSize = 16;
+
+// The ball (0x840DBE10 to 0x840DBE4F): the scene focus factors and heights by
+// ball state, the court length, the trail's movement threshold, spawn distance,
+// spawn parameter and samples per feed, and the application's focus reset
+// value (a global, zero at start).
+inline constexpr uint32_t kBallFocusXFactor = 0x840DBE10;
+inline constexpr uint32_t kBallFocusZFactor = 0x840DBE14;
+inline constexpr uint32_t kBallFocusHeight3 = 0x840DBE18;
+inline constexpr uint32_t kBallFocusHeight4 = 0x840DBE1C;
+inline constexpr uint32_t kBallFocusCentreFactor = 0x840DBE20;
+inline constexpr uint32_t kBallCourtLength = 0x840DBE24;
+inline constexpr uint32_t kBallTrailMove = 0x840DBE28;  // squared distance
+inline constexpr uint32_t kBallTrailSpawnDistance = 0x840DBE2C;
+inline constexpr uint32_t kBallTrailSpawnParam = 0x840DBE30;
+inline constexpr uint32_t kBallTrailSamples = 0x840DBE34;  // int32
+inline constexpr uint32_t kFocusResetValue = 0x840DBE40;   // float global
 
 }  // namespace title::controller_tuning

@@ -181,8 +181,8 @@ TITLE_FUNCTION_SYNTHETIC(UpdateOverlayController);
 void SetOverlayControllerVisible(Guest&, OverlayControllerPtr c, uint8_t visible) { c->visible = visible; }
 TITLE_FUNCTION_SYNTHETIC(SetOverlayControllerVisible);
 
-uint8_t IsOverlayFinished(Guest&, OverlayControllerPtr c) { return c->finished; }
-TITLE_FUNCTION_SYNTHETIC(IsOverlayFinished);
+uint8_t IsOverlayControllerFinished(Guest&, OverlayControllerPtr c) { return c->finished; }
+TITLE_FUNCTION_SYNTHETIC(IsOverlayControllerFinished);
 
 OverlayControllerPtr DeleteOverlayController(Guest& g, OverlayControllerPtr c, uint32_t flags) {
     if (const uint32_t player = c->player) CallVirtual(g, player, 0, 1u);

@@ -44,7 +44,7 @@ void SetUpOverlayController(Guest& g, OverlayControllerPtr c, int32_t kind, int3
                             float z, float w, uint8_t loop);
 void UpdateOverlayController(Guest& g, OverlayControllerPtr c, float phase, float dt);
 void SetOverlayControllerVisible(Guest& g, OverlayControllerPtr c, uint8_t visible);
-uint8_t IsOverlayFinished(Guest& g, OverlayControllerPtr c);
+uint8_t IsOverlayControllerFinished(Guest& g, OverlayControllerPtr c);
 OverlayControllerPtr DeleteOverlayController(Guest& g, OverlayControllerPtr c, uint32_t flags);
 
 // A court position (x along, y across, height) as a homogeneous render-space

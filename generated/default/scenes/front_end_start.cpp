@@ -3,7 +3,7 @@
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/region_language.h"
 #include "generated/default/presentation/controller_classes.h"
-#include "generated/default/presentation/presentation_controller_standin.h"
+#include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/render/objects/objects_data.h"
 #include "generated/default/render/objects/render_object_factory.h"
 #include "generated/default/render/render_manager.h"
@@ -98,7 +98,7 @@ uint32_t StartFrontEnd(Guest& g, uint32_t object) {
 TITLE_FUNCTION(0x820cb528, StartFrontEnd);
 
 uint32_t DeletePresentationPair(Guest& g, uint32_t object, uint32_t flags) {
-    DestructPresentationPair(g, object, scenes_data::kAppPresentationObjectVtable);
+    DestructPairedObject(g, PresentationObjectPtr(object));
     if (flags & 1) CallGuest(g, GuestAddressOf<&FreeTracked>(), object);
     return object;
 }

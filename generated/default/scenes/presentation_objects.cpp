@@ -3,7 +3,7 @@
 #include "generated/default/app/player_slot_construct.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/presentation/controller_classes.h"
-#include "generated/default/presentation/presentation_controller_standin.h"
+#include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/render/objects/objects_data.h"
 #include "generated/default/render/objects/render_object_factory.h"
 #include "generated/default/render/render_manager.h"
@@ -99,7 +99,7 @@ uint32_t DeletePlayerSlot(Guest& g, uint32_t object, uint32_t flags) {
 TITLE_FUNCTION_SYNTHETIC(DeletePlayerSlot);
 
 uint32_t DeleteMatchSession(Guest& g, uint32_t object, uint32_t flags) {
-    DestructMatchSession(g, object, scenes_data::kAppPresentationObjectVtable);
+    DestructBallObject(g, GuestPtr<MatchSession>(object));
     if (flags & 1) CallGuest(g, GuestAddressOf<&FreeTracked>(), object);
     return object;
 }
