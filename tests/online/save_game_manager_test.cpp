@@ -322,7 +322,7 @@ TEST_F(SaveGameManagerTest, ALoadNeverAllocatesMoreThanAnySaveCouldNeed) {
 }
 
 TEST_F(SaveGameManagerTest, GuestsMayLoadButNotWrite) {
-    SignIn(0, 2);
+    SignIn(0, xapi::kSigninInfoGuestFlag);
     ASSERT_EQ(SelectStorageDevice(guest(), manager_, 0, 100), 1u);
     PollStorageDeviceSelector(guest(), manager_);
     EXPECT_EQ(IsGuestUser(guest(), manager_, 0), 1u);

@@ -28,8 +28,6 @@ constexpr uint32_t kSelectorFlags = 0x200;
 constexpr uint32_t kEnumerateFlags = 0x1000;
 constexpr uint32_t kPackageNameSize = 42;
 constexpr uint32_t kWantedNameSize = 128;
-constexpr uint32_t kSigninInfoGuest = 2;
-constexpr uint32_t kSigninInfoFlags = 8;
 constexpr uint32_t kEmptyBaseRoutine = 0x8210fc04;
 
 // The title calls the manager from its main thread, the UI worker and the
@@ -473,7 +471,7 @@ uint32_t IsGuestUser(Guest& g, GuestPtr<SaveGameManager>, int32_t user) {
         AssertMsgValue(g, 0, kSaveSigninInfoMessage, error);
         return 0;
     }
-    return (Load32(info.address() + kSigninInfoFlags) & kSigninInfoGuest) != 0 ? 1 : 0;
+    return (Load32(info.address() + xapi::kSigninInfoFlagsOffset) & xapi::kSigninInfoGuestFlag) != 0 ? 1 : 0;
 }
 TITLE_FUNCTION_SYNTHETIC(IsGuestUser);
 
