@@ -247,8 +247,8 @@ TITLE_FUNCTION_SYNTHETIC(ShowStorageDeviceSelector);
 
 namespace {
 
-// The sign-in and open-selector tests and the space the data needs on a
-// device; false when no selector may open now.
+// False when no selector may open now: the player is not signed in, or a
+// selector of any controller is still open (they share one request record).
 bool MaySelect(Guest& g, GuestPtr<SaveGameManager> self, int32_t user) {
     if (!SignedIn(g, user)) return false;
     return Load32(SelectorRequestOf(self) + xapi::kOverlappedStatus) != xapi::kErrorIoPending;
