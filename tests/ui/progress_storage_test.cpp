@@ -13,9 +13,15 @@
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/gfx/frame.h"
+#include "generated/default/online/save_game_manager.h"
 #include "generated/default/online/save_games.h"
 #include "generated/default/scenes/menu_scene28.h"
+#include "generated/default/sdk/xapi/xapi_config.h"
+#include "generated/default/sdk/xapi/xapi_content.h"
+#include "generated/default/sdk/xapi/xapi_file.h"
+#include "generated/default/sdk/xapi/xapi_overlapped.h"
 #include "generated/default/sdk/xapi/xapi_paths.h"
+#include "generated/default/sdk/xapi/xapi_users.h"
 #include "generated/default/ui/front_end_lock.h"
 #include "generated/default/users/name_slot_table.h"
 #include "generated/default/users/title_threads.h"
@@ -97,8 +103,15 @@ RecordValues ChosenValues(uint32_t i) {
 class ProgressStorage : public test::XuiFixture {
   protected:
     ProgressStorage() {
-        xapi::SetDataRoot("save", dir_.path());
-        ConstructNameSlotTable(guest(), store_);
+        ResetPlatform();
+        xapi::SetDataRoot("user", dir_.path());
+        ConstructSaveGameManager(guest(), store_);
+        // Players 0 and 1 are signed in with a storage device chosen.
+        for (int32_t user : {0, 1}) {
+            xapi::SetSigninState(uint32_t(user), xapi::kSignedInLocally);
+            SelectStorageDevice(guest(), store_, user, kProgressItemSize);
+            PollStorageDeviceSelector(guest(), store_);
+        }
         manager_ = GetUiManager(guest());
         manager_->controller[0] = 1;
         g_read_result = 0;
@@ -112,7 +125,15 @@ class ProgressStorage : public test::XuiFixture {
     ~ProgressStorage() override {
         StartProgressSaveThread(guest(), 0, 1);
         DestroyUiManager(guest());
-        DestructNameSlotTable(guest(), store_);
+        DeleteSaveGameManager(guest(), store_, 0);
+        ResetPlatform();
+    }
+    static void ResetPlatform() {
+        xapi::ResetContentService();
+        xapi::ResetFileHandles();
+        xapi::ResetOverlappedRequests();
+        xapi::ResetConsoleConfig();
+        xapi::ResetUserSlots();
         xapi::ClearDataRoots();
     }
 
@@ -123,9 +144,11 @@ class ProgressStorage : public test::XuiFixture {
         StartProgressSaveThread(guest(), manager_.address(), 0);
         StartProgressSaveThread(guest(), manager_.address(), 1);
     }
-    fs::path ItemPath() { return dir_ / "progress.sav"; }
+    // The item's file inside its save package on device 1.
+    static constexpr const char* kItemFile = "content/00000001/progress.sav/savedata.bin";
+    fs::path ItemPath() { return dir_ / kItemFile; }
     std::string Item() { return test::TempDir::Read(ItemPath()); }
-    void WriteItem(const std::string& bytes) { dir_.Write("progress.sav", bytes); }
+    void WriteItem(const std::string& bytes) { dir_.Write(kItemFile, bytes); }
 
     void SetChosenValues() {
         for (uint32_t i = 0; i < kProgressRecordCount; ++i) {
@@ -163,7 +186,7 @@ class ProgressStorage : public test::XuiFixture {
     FunctionFake begin_frame_{base(), GuestAddressOf<&GfxBeginFrame>(), &TranslatedEntry<&FakeBeginFrame>};
     FunctionFake end_frame_{base(), GuestAddressOf<&GfxEndFrame>(), &TranslatedEntry<&FakeEndFrame>};
     test::TempDir dir_;
-    GuestPtr<NameSlotTable> store_ = New<NameSlotTable>();
+    GuestPtr<SaveGameManager> store_ = New<SaveGameManager>();
     GuestPtr<UiManager> manager_;
 };
 

@@ -10,6 +10,7 @@
 #include "generated/default/gfx/system_listener.h"
 #include "generated/default/gfx/title_clock.h"
 #include "generated/default/online/online_task_worker.h"
+#include "generated/default/online/save_game_manager.h"
 #include "generated/default/online/system_notifications.h"
 #include "generated/default/online/voice_chat.h"
 #include "generated/default/sdk/crt/crt_heap.h"

@@ -7,7 +7,6 @@
 #include "generated/default/sdk/xapi/xapi_notify.h"
 #include "generated/default/sdk/xapi/xapi_time.h"
 #include "generated/default/title_data.h"
-#include "generated/default/users/name_slot_table.h"
 
 namespace title {
 
@@ -154,13 +153,6 @@ void PollSystemRequestTracker(Guest& g) {
         DispatchSystemRequestResult(g, tracker);
 }
 TITLE_FUNCTION_SYNTHETIC(PollSystemRequestTracker);
-
-void CreateSaveGameManager(Guest& g) {
-    uint32_t block = AllocTracked(g, sizeof(NameSlotTable));
-    if (block) ConstructNameSlotTable(g, GuestPtr<NameSlotTable>(block));
-    Store32(kSaveGameManager, block);
-}
-TITLE_FUNCTION_SYNTHETIC(CreateSaveGameManager);
 
 namespace {
 using data_origin::C;

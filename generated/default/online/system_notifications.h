@@ -75,6 +75,4 @@ void DestroySystemRequestTracker(Guest& g);
 void PollSystemRequestTracker(Guest& g);
 void DispatchSystemRequestResult(Guest& g, GuestPtr<SystemRequestTracker> tracker);
 
-void CreateSaveGameManager(Guest& g);
-
 }  // namespace title

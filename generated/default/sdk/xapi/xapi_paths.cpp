@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -23,6 +24,10 @@ std::string Lower(std::string_view text) {
 std::mutex g_roots_mutex;
 std::map<std::string, fs::path>& Roots() {
     static std::map<std::string, fs::path> roots;
+    return roots;
+}
+std::set<std::string>& WritableRoots() {
+    static std::set<std::string> roots;
     return roots;
 }
 
@@ -56,6 +61,7 @@ bool IsInside(const fs::path& path, const fs::path& root) {
 
 void SetDataRoot(std::string_view device, const fs::path& folder) {
     std::lock_guard lock(g_roots_mutex);
+    WritableRoots().erase(Lower(device));
     if (folder.empty()) {
         Roots().erase(Lower(device));
     } else {
@@ -63,9 +69,17 @@ void SetDataRoot(std::string_view device, const fs::path& folder) {
     }
 }
 
+void SetWritableDataRoot(std::string_view device, const fs::path& folder) {
+    SetDataRoot(device, folder);
+    if (folder.empty()) return;
+    std::lock_guard lock(g_roots_mutex);
+    WritableRoots().insert(Lower(device));
+}
+
 void ClearDataRoots() {
     std::lock_guard lock(g_roots_mutex);
     Roots().clear();
+    WritableRoots().clear();
 }
 
 std::optional<fs::path> DataRoot(std::string_view device) {
@@ -77,7 +91,9 @@ std::optional<fs::path> DataRoot(std::string_view device) {
 
 bool IsWritableDevice(std::string_view device) {
     std::string d = Lower(device);
-    return d == "user" || d == "save" || d == "cache";
+    if (d == "user" || d == "save" || d == "cache") return true;
+    std::lock_guard lock(g_roots_mutex);
+    return WritableRoots().count(d) != 0;
 }
 
 std::optional<fs::path> ResolveGuestPath(std::string_view guest_path, PathAccess access) {

@@ -4,7 +4,8 @@
 // which host folder each device is. Paths are confined to their root: "..",
 // an absolute part, a second drive part or a symbolic link that leads out of
 // the root is refused. Only the user data devices ("user", "save", "cache")
-// can be written; the game data is read-only.
+// and the devices set as writable (an open save package) can be written; the
+// game data is read-only.
 
 #include <filesystem>
 #include <optional>
@@ -16,6 +17,8 @@ namespace title::xapi {
 // Sets (or, with an empty folder, removes) the host folder of a device; device
 // names ignore case and carry no colon.
 void SetDataRoot(std::string_view device, const std::filesystem::path& folder);
+// A device whose files may be written, whatever its name (removed like the others).
+void SetWritableDataRoot(std::string_view device, const std::filesystem::path& folder);
 void ClearDataRoots();
 std::optional<std::filesystem::path> DataRoot(std::string_view device);
 // Whether files on the device may be created, changed or removed.

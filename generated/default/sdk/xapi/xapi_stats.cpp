@@ -8,6 +8,7 @@
 
 #include "generated/default/sdk/xapi/xapi_achievements.h"
 #include "generated/default/sdk/xapi/xapi_config.h"
+#include "generated/default/sdk/xapi/xapi_content.h"
 #include "generated/default/sdk/xapi/xapi_message.h"
 #include "generated/default/sdk/xapi/xapi_overlapped.h"
 #include "generated/default/sdk/xapi/xapi_profile.h"
@@ -333,6 +334,8 @@ uint32_t XamEnumerate(uint32_t handle, uint32_t, uint32_t buffer, uint32_t buffe
                       uint32_t overlapped) {
     if (IsAchievementEnumerator(handle))
         return EnumerateAchievementRecords(handle, buffer, buffer_size, items_out, overlapped);
+    if (IsContentEnumerator(handle))
+        return EnumerateContentRecords(handle, buffer, buffer_size, items_out, overlapped);
     std::vector<StatsViewResult> views;
     std::vector<Friend> friends;
     bool is_friends = false;
@@ -392,6 +395,7 @@ uint32_t XamEnumerate(uint32_t handle, uint32_t, uint32_t buffer, uint32_t buffe
 
 uint32_t CloseEnumerator(uint32_t handle) {
     if (IsAchievementEnumerator(handle)) return CloseAchievementEnumerator(handle);
+    if (IsContentEnumerator(handle)) return CloseContentEnumerator(handle);
     std::lock_guard lock(g_stats_mutex);
     return g_enumerators.erase(handle) != 0 ? kErrorSuccess : kErrorInvalidStatsHandle;
 }

@@ -184,7 +184,8 @@ uint32_t XamUserCreateStatsEnumeratorByXuid(uint32_t title_id, uint64_t xuid, ui
 // is signed in there.
 uint32_t XamFriendsCreateEnumerator(uint32_t user, uint32_t start, uint32_t count, uint32_t size_out,
                                     uint32_t handle_out);
-// Delivers the enumerator's next items into the buffer. Without an overlapped
+// Delivers the enumerator's next items into the buffer (achievement and
+// content enumerators are served by their own stand-ins). Without an overlapped
 // record it answers 0 with the count at `items_out`, or 18 when nothing is
 // left; with one it answers 997 (or a refusal scripted under
 // kEnumerateScriptKey) and the record's kOverlappedItems word holds the count

@@ -18,6 +18,9 @@ namespace title::xapi {
 // +20 u32 sponsor index, +24 16 bytes of NUL-terminated name.
 constexpr uint32_t kSigninInfoSize = 40;
 constexpr uint32_t kSigninNameBytes = 16;
+constexpr uint32_t kSigninInfoFlagsOffset = 8;
+// The info-flags bit of a guest player (a profile's `info_flags` sets it).
+constexpr uint32_t kSigninInfoGuestFlag = 2;
 
 // Answers of the privilege check besides success.
 constexpr uint32_t kErrorNotLoggedOn = 1245;
