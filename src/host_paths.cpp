@@ -4,6 +4,7 @@
 #include <array>
 #include <system_error>
 
+#include "generated/default/sdk/xapi/xapi_paths.h"
 #include "hostapi/environment.h"
 #include "hostapi/exit_process.h"
 #include "hostapi/message_box.h"
@@ -98,6 +99,12 @@ void ConfigurePathsAndDefaults(tern::PathConfig& paths) {
     LoadSettingsIni();
     ApplyPendingFlags();
     if (s.big_picture_mode) Note("HarborLauncher Big Picture: forced borderless fullscreen for this session");
+}
+
+void ShareDataRootsWithTitle(const tern::PathConfig& paths) {
+    title::xapi::SetDataRoot("game", paths.game_root);
+    title::xapi::SetDataRoot("user", paths.user_root);
+    title::xapi::SetDataRoot("cache", paths.cache_root);
 }
 
 void ReportMissingGameFiles() {

@@ -54,6 +54,8 @@ void ApplyPendingFlags();
 // The path hook: big-picture mode, the data roots, the early GPU plugin load, the forced defaults and
 // settings.ini.
 void ConfigurePathsAndDefaults(tern::PathConfig& paths);
+// Gives the title's file calls the decided roots as its "game", "user" and "cache" devices.
+void ShareDataRootsWithTitle(const tern::PathConfig& paths);
 // The settings folder joined with "logs".
 std::filesystem::path GetLogFolder();
 // When the game files were found missing: error line, message box (unless headless), exit code 1.

@@ -49,6 +49,7 @@ void KelTalvaneApp::OnCreateGraphicsSystem(std::unique_ptr<tern::system::IGraphi
 
 void KelTalvaneApp::ConfigurePaths(tern::PathConfig& paths) {
     kel_settings::ConfigurePathsAndDefaults(paths);
+    kel_settings::ShareDataRootsWithTitle(paths);
 }
 
 void KelTalvaneApp::ConfigureLogging(tern::LogConfig& config) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "generated/default/sdk/xapi/xapi_paths.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/logging/logging.h"
 #include "src/host_settings.h"
@@ -56,6 +57,21 @@ TEST_F(HostPaths, DefaultRootsAndMissingEntryExecutable) {
     EXPECT_TRUE(std::filesystem::is_directory(settings / "metadata"));
     EXPECT_FALSE(std::filesystem::exists(game));  // the game root is never created
     EXPECT_EQ(kel_settings::detail::state().missing_entry_xex_path, game / "default.xex");
+}
+
+TEST_F(HostPaths, TheTitlesDevicesAreTheDecidedRoots) {
+    RegisterVideoFlags();
+    const std::filesystem::path settings = std::filesystem::path(temp_.path()) / "KELTalvane";
+    tern::PathConfig paths;
+    kel_settings::ConfigurePathsAndDefaults(paths);
+    kel_settings::ShareDataRootsWithTitle(paths);
+    EXPECT_EQ(title::xapi::DataRoot("game"), kel_settings::GetExeFolder() / "game");
+    EXPECT_EQ(title::xapi::DataRoot("user"), settings / "user");
+    EXPECT_EQ(title::xapi::DataRoot("cache"), settings / "cache");
+    EXPECT_FALSE(title::xapi::IsWritableDevice("game"));
+    EXPECT_EQ(title::xapi::ResolveGuestPath("user:\\saves\\a.dat", title::xapi::PathAccess::Write),
+              settings / "user" / "saves" / "a.dat");
+    title::xapi::ClearDataRoots();
 }
 
 TEST_F(HostPaths, RootGivenByTheUserIsTrustedAndNotChecked) {
