@@ -1,6 +1,7 @@
 #include "generated/default/app/match_stats.h"
 
 #include "generated/default/app/achievements.h"
+#include "generated/default/app/entry_call.h"
 #include "generated/default/core/system_services.h"
 #include "generated/default/match/match_record.h"
 #include "generated/default/online/leaderboard_service.h"
@@ -125,7 +126,8 @@ void WriteOnlineStats(Guest& g, const StatsWriter& writer, OnlineManagerPtr om, 
 
     const uint64_t wins = WriteMemberStats(g, writer, session, k, p, side0_won, ranked);
     if (!ranked) return;
-    if (wins >= kTenWins) QueueUserAchievement(g, int32_t(om->user_index), int32_t(kTenWinsAchievement));
+    if (wins >= kTenWins)
+        CallEntryOf<&QueueUserAchievement>(g, int32_t(om->user_index), int32_t(kTenWinsAchievement));
     // The session's other player, with its own side, result and team.
     WriteMemberStats(g, writer, session, 1 - k, p, side0_won, ranked);
 }
