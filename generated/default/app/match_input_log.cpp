@@ -67,6 +67,7 @@ void ConstructMatchInputLog(Guest& g, uint32_t log) {
     Store32(log + kExchange, 0);
     StoreF32(log + kHandshakeTimer, LoadF32(app_data::kInputFloatOne));
 }
+TITLE_FUNCTION_SYNTHETIC(ConstructMatchInputLog);
 
 void SetMatchInputMode(Guest& g, uint32_t log, int32_t index) {
     TERN_LOG_DEBUG("app", "match input mode {}", index);
@@ -89,6 +90,7 @@ void SetMatchInputMode(Guest& g, uint32_t log, int32_t index) {
         Store8(log + kHandshakeSeen, 0);
     }
 }
+TITLE_FUNCTION_SYNTHETIC(SetMatchInputMode);
 
 void ResetMatchInputLog(Guest&, uint32_t log) {
     SetLogWord(log, kNextLocalFrame, 1);
@@ -96,6 +98,7 @@ void ResetMatchInputLog(Guest&, uint32_t log) {
     SetLogWord(log, kHighest, 1);
     StoreF32(log + kSampleClock, 0.0f);
 }
+TITLE_FUNCTION_SYNTHETIC(ResetMatchInputLog);
 
 void RecordPadInput(Guest& g, uint32_t log, int32_t pad, int32_t frame, const PadInput& input) {
     const int64_t k = int64_t(frame) - LogWord(log, kBase);
@@ -193,5 +196,6 @@ void DestroyMatchInputLog(Guest& g, uint32_t log) {
         FreeTracked(g, x);
     }
 }
+TITLE_FUNCTION_SYNTHETIC(DestroyMatchInputLog);
 
 }  // namespace title

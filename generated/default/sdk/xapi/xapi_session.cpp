@@ -123,7 +123,9 @@ uint32_t XMsgStartIORequest(uint32_t app, uint32_t message, uint32_t overlapped,
         return AchievementWriteRequest(overlapped, block);
     if (app == kSessionServiceApp && IsStatsMessage(message) && block != 0)
         return StatsMessageRequest(message, overlapped, block, block_size);
-    if (app != kSessionServiceApp || !IsSessionMessage(message) || block == 0) return kErrorInvalidFunction;
+    const bool user_context = app == kSystemServiceApp && message == kMsgSetContext;
+    if ((app != kSessionServiceApp && !user_context) || !IsSessionMessage(message) || block == 0)
+        return kErrorInvalidFunction;
     {
         SessionCall call{message, overlapped != 0, {}};
         for (uint32_t at = 0; at + 4 <= block_size; at += 4) call.words.push_back(Load32(block + at));
@@ -185,6 +187,14 @@ int32_t NetDll_XNetQosListen(Guest&, uint32_t, uint32_t session_id, uint32_t, ui
 bool IsQosListening(uint64_t session_id) {
     std::lock_guard lock(g_session_mutex);
     return g_qos_listening.contains(session_id);
+}
+
+uint32_t UserSetContext(Guest& g, uint32_t user, uint32_t context_id, uint32_t value) {
+    StackBuffer block(g, kContextBlockSize);
+    Store32(block.address() + kContextUser, user);
+    Store32(block.address() + kContextId, context_id);
+    Store32(block.address() + kContextValue, value);
+    return XMsgStartIORequest(kSystemServiceApp, kMsgSetContext, 0, block.address(), kContextBlockSize);
 }
 
 uint32_t SessionContext(uint32_t user, uint32_t context_id) {

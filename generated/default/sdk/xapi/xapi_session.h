@@ -16,6 +16,8 @@
 namespace title::xapi {
 
 constexpr uint32_t kSessionServiceApp = 0xF9;
+// The system service that takes the users' presence contexts.
+constexpr uint32_t kSystemServiceApp = 0xFB;
 
 constexpr uint32_t kMsgSetContext = 0xB0006;           // user, context id, value
 constexpr uint32_t kMsgSessionCreate = 0xB0010;        // see kCreate*
@@ -73,6 +75,10 @@ bool IsSessionHandleOpen(uint32_t handle);
 // applications or messages answer 1.
 uint32_t XMsgStartIORequest(uint32_t app, uint32_t message, uint32_t overlapped, uint32_t block,
                             uint32_t block_size);
+
+// Sets a user's context synchronously (message kMsgSetContext to the system
+// service) and gives the platform's answer.
+uint32_t UserSetContext(Guest& g, uint32_t user, uint32_t context_id, uint32_t value);
 
 // Quality-of-service listening for a session id: flags 1 starts it, 16 stops it.
 int32_t NetDll_XNetQosListen(Guest& g, uint32_t caller, uint32_t session_id, uint32_t data,
