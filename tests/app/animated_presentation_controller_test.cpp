@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "generated/default/app/pointer_array.h"
-#include "generated/default/app/presentation_controller_standins.h"
+#include "generated/default/app/animated_presentation_controller.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/system_services.h"
 #include "generated/default/effects/effects_data.h"

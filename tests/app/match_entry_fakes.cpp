@@ -7,7 +7,7 @@
 #include "generated/default/app/match_input_log.h"
 #include "generated/default/app/match_options_text.h"
 #include "generated/default/app/player_slot_construct.h"
-#include "generated/default/app/presentation_clip_table_standin.h"
+#include "generated/default/app/animated_presentation_controller.h"
 #include "generated/default/app/shared_record_block.h"
 #include "generated/default/app/title_audio.h"
 #include "generated/default/core/alloc.h"
@@ -20,6 +20,7 @@
 #include "generated/default/online/online_manager.h"
 #include "generated/default/presentation/animation_sets.h"
 #include "generated/default/presentation/app_presentation_standins.h"
+#include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/presentation/controller_base.h"
 #include "generated/default/presentation/feed_guard.h"
 #include "generated/default/render/match_team_resources.h"
@@ -49,7 +50,7 @@ namespace {
 using namespace title;
 
 uint32_t EntryMarkElement(uint32_t block) {
-    Store32(block, kPresentationElementStandinVtable);
+    Store32(block, presentation_objects::kBaseVtable);
     return block;
 }
 
@@ -147,17 +148,17 @@ void InstallMatchEntryFakes(EntryFakes& f) {
     f.Replace<&InitMatchOptions, &EntryFakeMatchOptions>();
     f.Replace<&CreateMatchEventSink, &NoteCall<"event sink">>();
     f.Replace<&BuildMatchTextBlock, &NoteCall<"text block">>();
-    f.Replace<&CreateNamedPresentationObject3, &EntryFakeOverlay>();
+    f.Replace<&ConstructOverlayObject, &EntryFakeOverlay>();
     f.Replace<&ConstructPlayerSlot, &EntryFakePlayerSlot>();
-    f.Replace<&CreateNamedPresentationObject6, &EntryFakeElement<"state">>();
-    f.Replace<&CreateNamedPresentationObject7, &EntryFakeElement<"figure group">>();
-    f.Replace<&CreateNamedPresentationObject4, &EntryFakeElement<"render only">>();
-    f.Replace<&CreateNamedPresentationObject5, &EntryFakeSideFigure>();
+    f.Replace<&ConstructPresentationStateObject, &EntryFakeElement<"state">>();
+    f.Replace<&ConstructFigureGroupObject, &EntryFakeElement<"figure group">>();
+    f.Replace<&ConstructRenderOnlyObject, &EntryFakeElement<"render only">>();
+    f.Replace<&ConstructSideFigureObject, &EntryFakeSideFigure>();
     f.Replace<&ConstructMatchSession, &EntryFakeElement<"match session">>();
     f.Replace<&InitMatch, &EntryFakeInitMatch>();
-    f.Replace<&CreateNamedPresentationObject8, &EntryFakeSideModel>();
-    f.Replace<&CreateNamedPresentationObject1, &EntryFakeElement<"score">>();
-    f.Replace<&CreateNamedPresentationObject9, &EntryFakeElement<"clip figure">>();
+    f.Replace<&ConstructSideModelObject, &EntryFakeSideModel>();
+    f.Replace<&ConstructScoreObject, &EntryFakeElement<"score">>();
+    f.Replace<&ConstructClipFigureObject, &EntryFakeElement<"clip figure">>();
     f.Replace<&ConstructMatchInputLog, &EntryFakeInputLog>();
     f.Replace<&LoadFrontEndScenes, &NoteCallObjectWord<"scenes">>();
     f.Replace<&RestartMatchPresentation, &NoteCall<"restart presentation">>();

@@ -15,6 +15,7 @@
 #include "generated/default/online/online_manager.h"
 #include "generated/default/online/online_session_base.h"
 #include "generated/default/presentation/app_presentation_standins.h"
+#include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/ui/ui_manager.h"
 #include "generated/default/users/quiet_resource_lookup.h"
 #include "tests/app/app_entry_fakes.h"
@@ -274,9 +275,9 @@ TEST_F(MatchEntryTest, TheOnlineManagerHearsOfTheMatchAndOfTheReturn) {
 
 TEST_F(MatchEntryTest, ShutdownInTheFrontEndReleasesOnlyTheApplicationsOwnObjects) {
     app()->front_end = AllocTracked(guest(), 12);
-    Store32(app()->front_end, kPresentationElementStandinVtable);
+    Store32(app()->front_end, presentation_objects::kBaseVtable);
     app()->app_object = AllocTracked(guest(), 12);
-    Store32(app()->app_object, kPresentationElementStandinVtable);
+    Store32(app()->app_object, presentation_objects::kBaseVtable);
     ShutdownAppObjects(guest(), app());
     EXPECT_EQ(CallLog(), (Calls{"release controller list"}));
     EXPECT_EQ(uint32_t(app()->front_end), 0u);

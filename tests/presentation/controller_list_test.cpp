@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "generated/default/app/presentation_controller_standins.h"
+#include "generated/default/app/animated_presentation_controller.h"
 #include "generated/default/presentation/controller_classes.h"
 #include "generated/default/presentation/controller_data.h"
 #include "generated/default/sdk/crt/crt_heap.h"

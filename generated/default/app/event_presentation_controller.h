@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "generated/default/app/presentation_controller_standins.h"
+#include "generated/default/app/animated_presentation_controller.h"
 #include "generated/default/presentation/controller_base.h"
 #include "generated/default/title_function.h"
 

@@ -7,7 +7,7 @@
 #include "generated/default/app/match_options_text.h"
 #include "generated/default/app/match_stats.h"
 #include "generated/default/app/player_slot_construct.h"
-#include "generated/default/app/presentation_clip_table_standin.h"
+#include "generated/default/app/animated_presentation_controller.h"
 #include "generated/default/app/shared_record_block.h"
 #include "generated/default/app/title_app_data.h"
 #include "generated/default/app/title_audio.h"
@@ -24,6 +24,7 @@
 #include "generated/default/presentation/animation_sets.h"
 #include "generated/default/presentation/app_presentation_standins.h"
 #include "generated/default/presentation/controller_base.h"
+#include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/render/match_team_resources.h"
 #include "generated/default/render/render_resource_sets.h"
 #include "generated/default/render/render_resources_standin.h"
@@ -104,15 +105,15 @@ void LoadMatchResources(Guest& g, uint32_t options_text) {
 void CreateMatchObjects(Guest& g, TitleAppPtr app, uint32_t options_text) {
     const float placement_a = LoadF32(kOverlayPlacementA);
     const float placement_b = LoadF32(kOverlayPlacementB);
-    app->overlay_element = Build<&CreateNamedPresentationObject3>(
-        g, kPresentationElementSize, 0, 0, placement_a, placement_a, placement_a, placement_b);
+    app->overlay_element = Build<&ConstructOverlayObject>(
+        g, kPresentationElementSize, 0, 0, placement_a, placement_a, placement_a, placement_b, 0u);
     for (uint32_t i = 0; i < kAppSlotCount; ++i)
         app->player_slots[i] = Build<&ConstructPlayerSlot>(g, kPlayerSlotBlockSize, int32_t(i));
-    app->state_element = Build<&CreateNamedPresentationObject6>(g, kPresentationElementSize);
-    app->figure_group_element = Build<&CreateNamedPresentationObject7>(g, kPresentationElementSize);
-    app->render_only_element = Build<&CreateNamedPresentationObject4>(g, kPresentationElementSize);
-    app->side_figure_element[0] = Build<&CreateNamedPresentationObject5>(g, kPresentationElementSize, 0);
-    app->side_figure_element[1] = Build<&CreateNamedPresentationObject5>(g, kPresentationElementSize, 1);
+    app->state_element = Build<&ConstructPresentationStateObject>(g, kPresentationElementSize);
+    app->figure_group_element = Build<&ConstructFigureGroupObject>(g, kPresentationElementSize);
+    app->render_only_element = Build<&ConstructRenderOnlyObject>(g, kPresentationElementSize);
+    app->side_figure_element[0] = Build<&ConstructSideFigureObject>(g, kPresentationElementSize, 0);
+    app->side_figure_element[1] = Build<&ConstructSideFigureObject>(g, kPresentationElementSize, 1);
     app->match_session = Build<&ConstructMatchSession>(g, kMatchSessionBlockSize);
     app->match = Build<&InitMatch>(g, kMatchBlockSize, 0);
 
@@ -120,15 +121,15 @@ void CreateMatchObjects(Guest& g, TitleAppPtr app, uint32_t options_text) {
     const uint32_t s0 = SideSelection(ui, 0);
     if (s0 != kNoSideSelection)
         app->side_model_element[0] =
-            Build<&CreateNamedPresentationObject8>(g, kPresentationElementSize, 0, int32_t(s0), 0u);
+            Build<&ConstructSideModelObject>(g, kPresentationElementSize, 0, int32_t(s0), 0u);
     const uint32_t s1 = SideSelection(ui, 1);
     if (s1 != kNoSideSelection)
-        app->side_model_element[1] = Build<&CreateNamedPresentationObject8>(g, kPresentationElementSize, 1,
+        app->side_model_element[1] = Build<&ConstructSideModelObject>(g, kPresentationElementSize, 1,
                                                                             int32_t(s1), s1 == s0 ? 1u : 0u);
 
     FreeTracked(g, options_text);
-    app->score_element = Build<&CreateNamedPresentationObject1>(g, kPresentationElementSize);
-    app->clip_figure_element = Build<&CreateNamedPresentationObject9>(g, kClipFigureElementSize);
+    app->score_element = Build<&ConstructScoreObject>(g, kPresentationElementSize);
+    app->clip_figure_element = Build<&ConstructClipFigureObject>(g, kClipFigureObjectSize);
     app->input_log = Build<&ConstructMatchInputLog>(g, kMatchInputLogBlockSize);
 }
 

@@ -14,6 +14,8 @@ inline constexpr uint32_t kMatchSessionBlockSize = 28;
 inline constexpr uint32_t kMatchBlockSize = 420;
 inline constexpr uint32_t kMatchInputLogBlockSize = 76;
 inline constexpr uint32_t kPresentationElementSize = 12;
+// The clip-figure object gets a 16-byte block (its last word unused).
+inline constexpr uint32_t kClipFigureObjectSize = 16;
 inline constexpr uint32_t kNoSideSelection = 2;
 
 // Enters the match state: loading display, match options, the match's

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "generated/default/app/presentation_controller_standins.h"
+#include "generated/default/app/animated_presentation_controller.h"
 #include "generated/default/presentation/side_model_controller.h"
 
 namespace title {

@@ -15,6 +15,7 @@
 #include "generated/default/match/match_restart.h"
 #include "generated/default/online/online_manager.h"
 #include "generated/default/presentation/app_presentation_standins.h"
+#include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/presentation/controller_base.h"
 #include "generated/default/presentation/feed_guard.h"
 #include "generated/default/scenes/front_end_start.h"
@@ -141,7 +142,7 @@ void InitAppObject(Guest& g, TitleAppPtr app, GuestPtr<char> command_line) {
     CallEntryOf<&LookUpCueBanks>(g);
 
     const uint32_t object = AllocTracked(g, kPresentationObjectSize);
-    if (object != 0) CallEntryOf<&ConstructAppPresentationObject>(g, object);
+    if (object != 0) CallEntryOf<&ConstructStatusObject>(g, object);
     app->app_object = object;
 
     if (app->match_from_file == 0) {

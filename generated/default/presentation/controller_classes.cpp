@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "generated/default/app/pointer_array.h"
-#include "generated/default/app/presentation_controller_standins.h"
+#include "generated/default/app/animated_presentation_controller.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
 #include "generated/default/core/system_services.h"

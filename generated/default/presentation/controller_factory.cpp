@@ -3,7 +3,7 @@
 // to the front of the controller list.
 
 #include "generated/default/app/event_presentation_controller.h"
-#include "generated/default/app/presentation_controller_standins.h"
+#include "generated/default/app/animated_presentation_controller.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
 #include "generated/default/presentation/controller_classes.h"

@@ -192,7 +192,7 @@ PresentationObjectPtr ConstructStatusObject(Guest& g, PresentationObjectPtr o) {
                 }};
     return BuildPaired(g, o, steps, nullptr);
 }
-TITLE_FUNCTION_SYNTHETIC(ConstructStatusObject);
+TITLE_FUNCTION(0x820c80f8, ConstructStatusObject);
 
 PresentationObjectPtr ConstructClipFigureObject(Guest& g, PresentationObjectPtr o) {
     Steps steps{cd::kClipFigureControllerName, kClipFigureLayer,
