@@ -100,10 +100,8 @@ TEST_F(RenderObjectFactory, EveryFilledTableSlotNamesAFunction) {
     EXPECT_NE(Load32(kUiFrameHookVtable + 32), 0u);
 }
 
-TEST_F(RenderObjectFactory, NamesOfNoBuiltClassMakeNothingAndAllocateNothing) {
+TEST_F(RenderObjectFactory, NamesOfNoClassMakeNothingAndAllocateNothing) {
     std::vector<std::string> names = {"", "nosuchclass", "Band", "ban", "band ", "bandX", "prop\t"};
-    // Classes whose constructors come later.
-    for (uint32_t number : {4u, 8u, 9u, 10u, 13u}) names.push_back(ClassName(number));
     for (const std::string& name : names) {
         const uint32_t text = GuestText(name);
         const uint32_t used = heap().bytes_in_use();
