@@ -128,9 +128,8 @@ void PlaceGauges(Guest& g, ArenaModelObjectPtr object, WorkingMatrix& w, ArenaMo
         SetPartMatrix(g, object, high ? kArenaPairLow : kArenaPairHigh, w.m);
         w.m->m[13] = float(100 * int32_t(object->blinkCycle)) * LoadF32(kArenaCellWidth);
         const float gauge = LoadF32(kFloatOne) - float(frame->secondLevel) * LoadF32(kArenaBlinkScale);
-        w.m->m[12] =
-            float(SaturateToInt32(gauge * LoadF32(kArenaBlinkGaugeScale))) * LoadF32(kArenaCellScale) *
-            LoadF32(kArenaCellWidth);
+        w.m->m[12] = float(SaturateToInt32(gauge * LoadF32(kArenaBlinkGaugeScale))) *
+                     LoadF32(kArenaCellScale) * LoadF32(kArenaCellWidth);
         SetPartMatrix(g, object, kArenaBlinkGauge, w.m);
     }
     int32_t n = frame->mode;
@@ -158,7 +157,8 @@ void ShowPartsForPass(Guest& g, ArenaModelObjectPtr object, ModelInstancePtr ins
 }
 
 // The material of that name, or none (a material the model lacks is left out).
-MaterialPtr NamedMaterial(Guest& g, ModelInstancePtr instance, const calls::MaterialRange& range, uint32_t name) {
+MaterialPtr NamedMaterial(Guest& g, ModelInstancePtr instance, const calls::MaterialRange& range,
+                          uint32_t name) {
     const int32_t index = calls::FindMaterialIndex(g, instance->group, name);
     if (index < 0 || index >= range.count) return MaterialPtr();
     return MaterialPtr(range.array) + index;
@@ -178,7 +178,8 @@ ArenaModelObjectPtr ConstructArenaModelObject(Guest& g, ArenaModelObjectPtr obje
     ConstructModelRenderObject(g, object.At(&ArenaModelObject::base));
     object->base.base.vtable = kArenaModelVtable;
     NameRenderObject(g, ArenaBase(object), kArenaModelTypeName);
-    if (RenderSlotTablePtr table = ObjectSlotTable(g)) object->base.base.slot = AllocateArenaModelSlot(g, table);
+    if (RenderSlotTablePtr table = ObjectSlotTable(g))
+        object->base.base.slot = AllocateArenaModelSlot(g, table);
     // Parts stay unknown until the binder finds them; the blink cycle starts at 0.
     for (auto& p : object->namedParts) p = -1;
     for (auto& p : object->tableParts) p = -1;
@@ -192,8 +193,8 @@ ArenaModelObjectPtr ConstructArenaModelObject(Guest& g, ArenaModelObjectPtr obje
         ModelInstancePtr instance(object->base.modelInstance);
         if (instance && instance->pose != 0u) {
             const float scale = LoadF32(kArenaModelScale);
-            MatrixSetTransform(g, SkeletonPosePtr(instance->pose).At(&SkeletonPose::root), MatrixModeScale, scale,
-                               scale, scale);
+            MatrixSetTransform(g, SkeletonPosePtr(instance->pose).At(&SkeletonPose::root), MatrixModeScale,
+                               scale, scale, scale);
             calls::UpdateSkeletonPose(g, instance->pose, 1);
         }
     }
@@ -257,7 +258,8 @@ void BindArenaModelAssets(Guest& g, ArenaModelObjectPtr object) {
     const uint32_t shared = calls::FindTexture(g, kArenaSharedTexture);
 
     for (uint32_t side = 0; side < 2; ++side) {
-        const uint32_t texture = FindLabelledTexture(g, kArenaTeamTextureFormat, TeamWordLabel(g, int32_t(side)));
+        const uint32_t texture =
+            FindLabelledTexture(g, kArenaTeamTextureFormat, TeamWordLabel(g, int32_t(side)));
         DressMaterial(g, instance, range, ArenaText(kArenaTeamMaterials, side), 0, texture, false, 0);
     }
     for (uint32_t i = 0; i < 2; ++i)
@@ -287,10 +289,12 @@ void BindArenaModelAssets(Guest& g, ArenaModelObjectPtr object) {
     StackBuffer material(g, kTeamAssetNameSize);
     for (int32_t i = 1; i <= 5; ++i) {
         for (uint32_t pair = 0; pair < 2; ++pair) {
-            crt::Snprintf(g, material.address(), kTeamAssetNameSize, ArenaText(kArenaNumberedFormats, 2 * pair), i);
-            crt::Snprintf(g, name.address(), kTeamAssetNameSize, ArenaText(kArenaNumberedFormats, 2 * pair + 1), i);
-            DressMaterial(g, instance, range, material.address(), 0, calls::FindTexture(g, name.address()), true,
-                          d11);
+            crt::Snprintf(g, material.address(), kTeamAssetNameSize,
+                          ArenaText(kArenaNumberedFormats, 2 * pair), i);
+            crt::Snprintf(g, name.address(), kTeamAssetNameSize,
+                          ArenaText(kArenaNumberedFormats, 2 * pair + 1), i);
+            DressMaterial(g, instance, range, material.address(), 0, calls::FindTexture(g, name.address()),
+                          true, d11);
         }
     }
 }
@@ -316,7 +320,8 @@ void SetArenaSelectorParts(Guest& g, ArenaModelObjectPtr object, ArenaModelFrame
         return;
     }
     const int32_t row = index % 8;
-    MatrixSetTransform(g, m, MatrixModeTranslate, 0.0f, float(row) * LoadF32(kArenaSelectorRowStep) / h, 0.0f);
+    MatrixSetTransform(g, m, MatrixModeTranslate, 0.0f, float(row) * LoadF32(kArenaSelectorRowStep) / h,
+                       0.0f);
     for (uint32_t i = 0; i < kArenaSelectorPartCount; ++i) SetPartMatrix(g, object, kArenaSelector + i, m);
 }
 TITLE_FUNCTION(0x820e59d0, SetArenaSelectorParts);
@@ -384,8 +389,8 @@ void RenderArenaModel(Guest& g, ArenaModelObjectPtr object, uint32_t pass) {
 }
 TITLE_FUNCTION(0x820e5b70, RenderArenaModel);
 
-KEL_RENDER_OBJECT_TABLE_WITH_SET_UP(ArenaModelObject, kArenaModelVtable, DeleteArenaModelObject, RenderArenaModel,
-                                    BindArenaModelAssets)
+KEL_RENDER_OBJECT_TABLE_WITH_SET_UP(ArenaModelObject, kArenaModelVtable, DeleteArenaModelObject,
+                                    RenderArenaModel, BindArenaModelAssets)
 
 namespace {
 using data_origin::C;

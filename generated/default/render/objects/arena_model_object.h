@@ -19,12 +19,12 @@ inline constexpr uint32_t kArenaStripPartCount = 6;
 
 // The named parts by role, in field order.
 enum ArenaPart : uint32_t {
-    kArenaValueA = 0,      // units, tens, hundreds
-    kArenaValueB = 3,      // units, tens, hundreds
-    kArenaClock = 6,       // five parts
+    kArenaValueA = 0,  // units, tens, hundreds
+    kArenaValueB = 3,  // units, tens, hundreds
+    kArenaClock = 6,   // five parts
     kArenaIndexGlyph = 11,
-    kArenaGauge = 12,         // shown while not blinking
-    kArenaBlinkGauge = 13,    // shown while blinking
+    kArenaGauge = 12,       // shown while not blinking
+    kArenaBlinkGauge = 13,  // shown while blinking
     kArenaOffsetPart = 14,
     kArenaPairLow = 15,
     kArenaPairHigh = 16,
@@ -36,9 +36,9 @@ struct ArenaModelObject {
     ModelRenderObject base;
     be<int32_t> namedParts[kArenaNamedPartCount];
     be<int32_t> tableParts[kArenaTablePartCount];  // shown in the scaled-view pass
-    be<int32_t> blinkCycle;    // 0 to 8
-    be<int32_t> blinkCounter;  // -1 while not blinking
-    uint8_t blinking;          // also the selector's mode
+    be<int32_t> blinkCycle;                        // 0 to 8
+    be<int32_t> blinkCounter;                      // -1 while not blinking
+    uint8_t blinking;                              // also the selector's mode
     uint8_t pad365[3];
     be<uint32_t> reserved368;
     be<uint32_t> classDescription;  // every material's replacement in the scaled-view pass

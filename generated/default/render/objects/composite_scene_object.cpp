@@ -106,7 +106,8 @@ CompositeSceneObjectPtr ConstructCompositeSceneObject(Guest& g, CompositeSceneOb
     ConstructRenderObject(g, CompositeBase(object));
     object->base.vtable = kCompositeSceneVtable;
     NameRenderObject(g, CompositeBase(object), kCompositeSceneTypeName);
-    if (RenderSlotTablePtr table = ObjectSlotTable(g)) object->base.slot = AllocateCompositeSceneSlot(g, table);
+    if (RenderSlotTablePtr table = ObjectSlotTable(g))
+        object->base.slot = AllocateCompositeSceneSlot(g, table);
     for (uint32_t i = 0; i < kCompositeEntryCount; ++i) {
         object->childRecords[i] = 0u;
         object->childObjects[i] = 0u;
@@ -168,7 +169,8 @@ void RenderCompositeScene(Guest& g, CompositeSceneObjectPtr object, uint32_t pas
     }
 
     for (uint32_t i = 0; i < kCompositeEntryCount; ++i) {
-        if (const uint32_t child = object->childObjects[i]) CallVirtual(g, child, kRenderObjectRenderSlot, pass);
+        if (const uint32_t child = object->childObjects[i])
+            CallVirtual(g, child, kRenderObjectRenderSlot, pass);
     }
 }
 TITLE_FUNCTION(0x820e1d28, RenderCompositeScene);

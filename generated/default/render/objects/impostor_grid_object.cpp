@@ -63,8 +63,8 @@ uint32_t ImpostorModelInstance(Guest& g, int32_t variant, int32_t set) {
               Load32(kImpostorMaterialTable + 4 * uint32_t(set)));
     if (made->pose != 0u) {
         const float scale = LoadF32(kImpostorModelScale);
-        MatrixSetTransform(g, SkeletonPosePtr(made->pose).At(&SkeletonPose::root), MatrixModeScale, scale, scale,
-                           scale);
+        MatrixSetTransform(g, SkeletonPosePtr(made->pose).At(&SkeletonPose::root), MatrixModeScale, scale,
+                           scale, scale);
         calls::UpdateSkeletonPose(g, made->pose, 1);
     }
     return instance;
@@ -125,8 +125,8 @@ uint32_t BuildGridMesh(Guest& g, uint32_t grid, int32_t quads, const ImpostorGri
                 v->offsetY = cy * height;
             }
             const uint16_t n = uint16_t(4 * q);
-            const uint16_t quad[6] = {n, uint16_t(n + 2), uint16_t(n + 1), uint16_t(n + 1), uint16_t(n + 2),
-                                      uint16_t(n + 3)};
+            const uint16_t quad[6] = {
+                n, uint16_t(n + 2), uint16_t(n + 1), uint16_t(n + 1), uint16_t(n + 2), uint16_t(n + 3)};
             for (uint32_t k = 0; k < 6; ++k) indices[6 * q + k] = quad[k];
         }
     }
@@ -156,7 +156,8 @@ void RenderTiles(Guest& g, ImpostorGridObjectPtr object, RenderManagerPtr manage
         SkeletonPosePtr pose(instance->pose);
         // A skeleton bigger than the record's block keeps its pose.
         if (int32_t(pose->boneCount) > int32_t(kImpostorBones)) continue;
-        calls::SetPoseWorldMatrices(g, pose.address(), record.address() + m * kImpostorBones * sizeof(Matrix44),
+        calls::SetPoseWorldMatrices(g, pose.address(),
+                                    record.address() + m * kImpostorBones * sizeof(Matrix44),
                                     int32_t(kImpostorBones));
     }
     UnlockRenderSlotRead(g, table, handle);
@@ -170,8 +171,8 @@ void RenderTiles(Guest& g, ImpostorGridObjectPtr object, RenderManagerPtr manage
     *view = device->view;
     *projection = device->projection;
 
-    GfxSetFrustumProjection(g, LoadF32(kImpostorOrtho), LoadF32(kImpostorOrtho + 4), LoadF32(kImpostorOrtho + 8),
-                            LoadF32(kImpostorOrtho + 12));
+    GfxSetFrustumProjection(g, LoadF32(kImpostorOrtho), LoadF32(kImpostorOrtho + 4),
+                            LoadF32(kImpostorOrtho + 8), LoadF32(kImpostorOrtho + 12));
     GfxSetRenderFlag(g, 4, 0);
     for (uint32_t m = 0; m < kImpostorModelCount; ++m) {
         for (int32_t v = 0; v < 2; ++v) {
@@ -216,7 +217,8 @@ ImpostorGridObjectPtr ConstructImpostorGridObject(Guest& g, ImpostorGridObjectPt
     ConstructModelRenderObject(g, object.At(&ImpostorGridObject::base));
     object->base.base.vtable = kImpostorGridVtable;
     NameRenderObject(g, ImpostorBase(object), kImpostorTypeName);
-    if (RenderSlotTablePtr table = ObjectSlotTable(g)) object->base.base.slot = AllocateImpostorGridSlot(g, table);
+    if (RenderSlotTablePtr table = ObjectSlotTable(g))
+        object->base.base.slot = AllocateImpostorGridSlot(g, table);
     object->ownsSlot = 1;
     for (uint32_t k = 0; k < kImpostorGridCount; ++k) {
         object->quadCounts[k] = 0;
@@ -272,8 +274,10 @@ TITLE_FUNCTION(0x820e16f0, DeleteImpostorGridObject);
 void RenderImpostorGrid(Guest& g, ImpostorGridObjectPtr object, uint32_t pass) {
     RenderManagerPtr manager = GetRenderManager(g);
     if (!manager) return;
-    if (pass == kLayerOnePass) RenderTiles(g, object, manager);
-    else if (pass == kMainPass) RenderGrids(g, object, manager);
+    if (pass == kLayerOnePass)
+        RenderTiles(g, object, manager);
+    else if (pass == kMainPass)
+        RenderGrids(g, object, manager);
 }
 TITLE_FUNCTION(0x820e12e8, RenderImpostorGrid);
 

@@ -22,8 +22,8 @@ struct ImpostorGridObject {
     uint8_t ownsSlot;
     uint8_t pad65[3];
     be<int32_t> quadCounts[kImpostorGridCount];
-    be<uint32_t> meshes[kImpostorGridCount];             // MeshResource, owned
-    be<uint32_t> instances[kImpostorModelCount];        // model instances, owned
+    be<uint32_t> meshes[kImpostorGridCount];      // MeshResource, owned
+    be<uint32_t> instances[kImpostorModelCount];  // model instances, owned
     be<uint32_t> reserved[8];
 };
 static_assert(offsetof(ImpostorGridObject, quadCounts) == 68);

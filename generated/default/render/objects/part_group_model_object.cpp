@@ -72,14 +72,16 @@ PartGroupModelObjectPtr ConstructPartGroupModelObject(Guest& g, PartGroupModelOb
     if (resource == 0) return object;
     object->base.model = calls::ResourceModel(g, resource);
     object->base.modelInstance = calls::CreateSceneNode(g, object->base.model);
-    if (ModelInstancePtr instance{object->base.modelInstance}) calls::UpdateSkeletonPose(g, instance->pose, 1);
+    if (ModelInstancePtr instance{object->base.modelInstance})
+        calls::UpdateSkeletonPose(g, instance->pose, 1);
     return object;
 }
 TITLE_FUNCTION(0x820e0470, ConstructPartGroupModelObject);
 
 void DestroyPartGroupModelObject(Guest& g, PartGroupModelObjectPtr object) {
     object->base.base.vtable = kPartGroupVtable;
-    ReleaseOwnedModelInstance(g, object.At(&PartGroupModelObject::base).At(&ModelRenderObject::modelInstance));
+    ReleaseOwnedModelInstance(g,
+                              object.At(&PartGroupModelObject::base).At(&ModelRenderObject::modelInstance));
     DestroyModelRenderObject(g, object.At(&PartGroupModelObject::base));
 }
 TITLE_FUNCTION(0x820e0548, DestroyPartGroupModelObject);
@@ -113,7 +115,8 @@ void SetUpPartGroupModel(Guest& g, PartGroupModelObjectPtr object) {
     const uint32_t label = TeamWordLabel(g, 0);
     SetQuietResourceLookup(g, 1);
     uint32_t labelled[3];
-    for (uint32_t i = 0; i < 3; ++i) labelled[i] = LabelTexture(g, PartGroupText(kPartGroupLabelFormats, i), label);
+    for (uint32_t i = 0; i < 3; ++i)
+        labelled[i] = LabelTexture(g, PartGroupText(kPartGroupLabelFormats, i), label);
     if (GuestPtr<TextureResource> l1{labelled[0]}) l1->anisotropic = 1;
     const uint32_t f1 = calls::FindTexture(g, PartGroupText(kPartGroupTextures, 0));
     const uint32_t f2 = calls::FindTexture(g, PartGroupText(kPartGroupTextures, 1));
@@ -171,7 +174,8 @@ void RenderPartGroupModel(Guest& g, PartGroupModelObjectPtr object, uint32_t) {
     SubmitRenderable(g, pose.address());
 
     DrawGroup(g, object->groupD, range);
-    if ((uint32_t(TheGraphicsDevice()->renderFlags) & kPartGroupFlag) == 0) GfxSetRenderFlag(g, kPartGroupFlag, 1);
+    if ((uint32_t(TheGraphicsDevice()->renderFlags) & kPartGroupFlag) == 0)
+        GfxSetRenderFlag(g, kPartGroupFlag, 1);
     DrawGroup(g, object->groupC, range);
     DrawGroup(g, object->groupA, range);
     DrawGroup(g, object->groupB, range);

@@ -37,8 +37,12 @@ LinearRampPtr FilterRamp(ScreenFilterObjectPtr object, uint32_t i) {
 
 // Bounds A and B of the seven ramps (0 stands for 0.0).
 constexpr uint32_t kRampBounds[kFilterRampCount][2] = {
-    {kFilterConstantA, kFilterConstantB}, {kFilterConstantC, kFilterConstantD}, {kFilterConstantE, 0},
-    {kFilterConstantG, kFilterConstantH}, {kFilterConstantD, kFilterConstantI}, {kFilterConstantA, kFilterConstantA},
+    {kFilterConstantA, kFilterConstantB},
+    {kFilterConstantC, kFilterConstantD},
+    {kFilterConstantE, 0},
+    {kFilterConstantG, kFilterConstantH},
+    {kFilterConstantD, kFilterConstantI},
+    {kFilterConstantA, kFilterConstantA},
     {kFilterConstantJ, kFilterConstantJ},
 };
 float BoundValue(uint32_t address) { return address == 0 ? 0.0f : LoadF32(address); }
