@@ -27,22 +27,22 @@ struct CompositeSpy {
     bool failRecords = false;
     std::vector<std::vector<int32_t>> modeLoads;  // mode, side, handle
 };
-CompositeSpy& Spy() {
+CompositeSpy& CompositeSpied() {
     static CompositeSpy spy;
     return spy;
 }
 
-void CompositeFakeRenderPosed(Guest&, uint32_t, uint32_t) { ++Spy().posedRenders; }
+void CompositeFakeRenderPosed(Guest&, uint32_t, uint32_t) { ++CompositeSpied().posedRenders; }
 TITLE_FUNCTION_SYNTHETIC(CompositeFakeRenderPosed);
 
 uint32_t CompositeFakeAlloc(Guest& g, uint32_t size) {
-    if (Spy().failRecords && size == sizeof(CompositeChildRecord)) return 0;
+    if (CompositeSpied().failRecords && size == sizeof(CompositeChildRecord)) return 0;
     return AllocTracked(g, size);
 }
 TITLE_FUNCTION_SYNTHETIC(CompositeFakeAlloc);
 
 void CompositeFakeLoadByMode(Guest&, uint32_t, int32_t mode, int32_t side, uint32_t handle) {
-    Spy().modeLoads.push_back({mode, side, int32_t(handle)});
+    CompositeSpied().modeLoads.push_back({mode, side, int32_t(handle)});
 }
 TITLE_FUNCTION_SYNTHETIC(CompositeFakeLoadByMode);
 
@@ -51,7 +51,7 @@ constexpr uint32_t Entry(uint32_t kind, int32_t number) { return kind | uint32_t
 class CompositeScene : public test::ModelObjectFixture {
   protected:
     CompositeScene() {
-        Spy() = CompositeSpy{};
+        CompositeSpied() = CompositeSpy{};
         test::PatchFunction(base(), GuestAddressOf<&RenderPosedModel>(),
                             &TranslatedEntry<&CompositeFakeRenderPosed>);
         test::PatchFunction(base(), GuestAddressOf<&AllocTracked>(), &TranslatedEntry<&CompositeFakeAlloc>);
@@ -113,7 +113,7 @@ TEST_F(CompositeScene, EntriesMakeKeepReplaceAndDropChildren) {
     EXPECT_TRUE(Record(3)) << "an unknown kind is remembered";
     EXPECT_EQ(int32_t(Record(4)->number), -2) << "the number is signed";
     EXPECT_EQ(ReportCount(), 1u);
-    EXPECT_EQ(Spy().posedRenders, 1);
+    EXPECT_EQ(CompositeSpied().posedRenders, 1);
 
     // Only the parameter of entry 0 changes; entry 1 turns from kind 3 to kind 5.
     TheGraphicsDevice()->boneMatrices[0] = 0x1234u;
@@ -129,7 +129,7 @@ TEST_F(CompositeScene, EntriesMakeKeepReplaceAndDropChildren) {
     EXPECT_EQ(ChildVtable(1), kPosedModelVtable);
     EXPECT_EQ(Child(2), scene) << "an unchanged entry keeps its child";
     EXPECT_EQ(ReportCount(), 1u) << "the unknown kind is not reported again";
-    EXPECT_EQ(Spy().posedRenders, 3);
+    EXPECT_EQ(CompositeSpied().posedRenders, 3);
 
     Frame({});
     for (uint32_t i = 0; i < kCompositeEntryCount; ++i) {
@@ -143,7 +143,7 @@ TEST_F(CompositeScene, EntriesMakeKeepReplaceAndDropChildren) {
 TEST_F(CompositeScene, WeightedKindsLoadModesTenToTwelveAndOnlyKindSixTakesTheExtraValue) {
     Frame({{0, Entry(6, 0), 11}, {1, Entry(7, 0), 12}, {2, Entry(8, 0), 13}}, 42);
     const std::vector<std::vector<int32_t>> loads = {{10, 42, 11}, {11, 0, 12}, {12, 0, 13}};
-    EXPECT_EQ(Spy().modeLoads, loads);
+    EXPECT_EQ(CompositeSpied().modeLoads, loads);
     for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(ChildVtable(i), kWeightedModelVtable);
 }
 
@@ -151,18 +151,18 @@ TEST_F(CompositeScene, AFrameWithoutARecordKeepsTheChildrenButRendersNone) {
     Frame({{0, Entry(5, 0), 0}});
     const uint32_t child = Child(0);
     ASSERT_NE(child, 0u);
-    EXPECT_EQ(Spy().posedRenders, 1);
+    EXPECT_EQ(CompositeSpied().posedRenders, 1);
     FrameWithoutRecord();
     EXPECT_EQ(Child(0), child);
-    EXPECT_EQ(Spy().posedRenders, 1);
+    EXPECT_EQ(CompositeSpied().posedRenders, 1);
 }
 
 TEST_F(CompositeScene, NoChildIsMadeWithoutItsRecordAndTheNextFrameMakesIt) {
-    Spy().failRecords = true;
+    CompositeSpied().failRecords = true;
     Frame({{0, Entry(5, 0), 0}});
     EXPECT_EQ(Child(0), 0u);
     EXPECT_FALSE(Record(0));
-    Spy().failRecords = false;
+    CompositeSpied().failRecords = false;
     Frame({{0, Entry(5, 0), 0}});
     EXPECT_EQ(ChildVtable(0), kPosedModelVtable);
     EXPECT_TRUE(Record(0));
