@@ -63,7 +63,8 @@ void FillPresets(ScreenFilterObjectPtr object) {
 void BuildQuadMesh(Guest& g, ScreenFilterObjectPtr object) {
     GuestPtr<FilterQuadVertex> vertices(AllocTracked(g, 4 * sizeof(FilterQuadVertex)));
     GuestPtr<be<uint16_t>> indices(AllocTracked(g, 6 * 2));
-    MeshResourcePtr mesh(AllocTracked(g, sizeof(MeshResource)));
+    MeshResourcePtr mesh(
+        CallGuest<uint32_t>(g, GuestAddressOf<&AllocTracked>(), uint32_t(sizeof(MeshResource))));
     if (mesh) CallGuest(g, GuestAddressOf<&ConstructMeshResource>(), mesh.address());
     object->quadMesh = mesh.address();
     // Nothing is filled into a mesh or from arrays that could not be allocated.
@@ -231,11 +232,15 @@ void RenderScreenFilter(Guest& g, ScreenFilterObjectPtr object, uint32_t) {
         const uint32_t full = manager->targets[2];
         const uint32_t half_a = manager->targets[3];
         const uint32_t half_b = manager->targets[4];
-        DrawFullScreenPass(g, object.address(), object->descriptions[1], full, 3);
-        DrawFullScreenPass(g, object.address(), object->descriptions[2], half_a, 4);
-        DrawFullScreenPass(g, object.address(), object->descriptions[3], half_b, 3);
+        auto pass = [&](uint32_t description, uint32_t source, int32_t target) {
+            CallGuest(g, GuestAddressOf<&DrawFullScreenPass>(), object.address(), description, source,
+                      target);
+        };
+        pass(object->descriptions[1], full, 3);
+        pass(object->descriptions[2], half_a, 4);
+        pass(object->descriptions[3], half_b, 3);
         if (uint32_t(device->stageTextures[1]) != full) GfxSetTexture(g, GuestPtr<TextureResource>(full), 1);
-        DrawFullScreenPass(g, object.address(), object->descriptions[4], half_a, 0);
+        pass(object->descriptions[4], half_a, 0);
     }
     GfxSetRenderFlag(g, kFilterFlag, 0);
 }
