@@ -69,6 +69,7 @@ TEST_F(RenderObjectFactory, EachBuiltClassComesOutAsItsClassTableSays) {
         {11, 80, kSceneModelVtable, kSceneModelTypeName, 6936},
         {12, 72, kPosedModelVtable, kPosedModelTypeName, 6932},
         {14, 72, kBlendedModelVtable, kBlendedModelTypeName, 408},
+        {9, 288, kCompositeSceneVtable, kCompositeSceneTypeName, 260},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -91,13 +92,16 @@ TEST_F(RenderObjectFactory, EachBuiltClassComesOutAsItsClassTableSays) {
 
 TEST_F(RenderObjectFactory, EveryFilledTableSlotNamesAFunction) {
     // A table written before its functions were registered would hold zeros.
-    for (uint32_t vtable : {kModelRenderObjectVtable, kPlacedModelVtable, kUiFrameHookVtable,
-                            kColoredQuadVtable, kTexturedBandVtable, kWeightedModelVtable,
-                            kDigitDisplayVtable, kSceneModelVtable, kPosedModelVtable, kBlendedModelVtable}) {
+    for (uint32_t vtable :
+         {kModelRenderObjectVtable, kPlacedModelVtable, kUiFrameHookVtable, kColoredQuadVtable,
+          kTexturedBandVtable, kWeightedModelVtable, kDigitDisplayVtable, kSceneModelVtable,
+          kPosedModelVtable, kBlendedModelVtable, kPartGroupVtable, kArenaModelVtable, kCompositeSceneVtable,
+          kImpostorGridVtable, kScreenFilterVtable}) {
         for (uint32_t slot = 0; slot < 8; ++slot)
             EXPECT_NE(Load32(vtable + 4 * slot), 0u) << vtable << " " << slot;
     }
     EXPECT_NE(Load32(kUiFrameHookVtable + 32), 0u);
+    EXPECT_NE(Load32(kPartGroupVtable + 32), 0u);
 }
 
 TEST_F(RenderObjectFactory, NamesOfNoClassMakeNothingAndAllocateNothing) {
