@@ -69,6 +69,7 @@ TEST_F(RenderObjectFactory, EachBuiltClassComesOutAsItsClassTableSays) {
         {11, 80, kSceneModelVtable, kSceneModelTypeName, 6936},
         {12, 72, kPosedModelVtable, kPosedModelTypeName, 6932},
         {14, 72, kBlendedModelVtable, kBlendedModelTypeName, 408},
+        {9, 288, kCompositeSceneVtable, kCompositeSceneTypeName, 260},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -91,19 +92,20 @@ TEST_F(RenderObjectFactory, EachBuiltClassComesOutAsItsClassTableSays) {
 
 TEST_F(RenderObjectFactory, EveryFilledTableSlotNamesAFunction) {
     // A table written before its functions were registered would hold zeros.
-    for (uint32_t vtable : {kModelRenderObjectVtable, kPlacedModelVtable, kUiFrameHookVtable,
-                            kColoredQuadVtable, kTexturedBandVtable, kWeightedModelVtable,
-                            kDigitDisplayVtable, kSceneModelVtable, kPosedModelVtable, kBlendedModelVtable}) {
+    for (uint32_t vtable :
+         {kModelRenderObjectVtable, kPlacedModelVtable, kUiFrameHookVtable, kColoredQuadVtable,
+          kTexturedBandVtable, kWeightedModelVtable, kDigitDisplayVtable, kSceneModelVtable,
+          kPosedModelVtable, kBlendedModelVtable, kPartGroupVtable, kArenaModelVtable, kCompositeSceneVtable,
+          kImpostorGridVtable, kScreenFilterVtable}) {
         for (uint32_t slot = 0; slot < 8; ++slot)
             EXPECT_NE(Load32(vtable + 4 * slot), 0u) << vtable << " " << slot;
     }
     EXPECT_NE(Load32(kUiFrameHookVtable + 32), 0u);
+    EXPECT_NE(Load32(kPartGroupVtable + 32), 0u);
 }
 
-TEST_F(RenderObjectFactory, NamesOfNoBuiltClassMakeNothingAndAllocateNothing) {
+TEST_F(RenderObjectFactory, NamesOfNoClassMakeNothingAndAllocateNothing) {
     std::vector<std::string> names = {"", "nosuchclass", "Band", "ban", "band ", "bandX", "prop\t"};
-    // Classes whose constructors come later.
-    for (uint32_t number : {4u, 8u, 9u, 10u, 13u}) names.push_back(ClassName(number));
     for (const std::string& name : names) {
         const uint32_t text = GuestText(name);
         const uint32_t used = heap().bytes_in_use();

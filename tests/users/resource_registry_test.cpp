@@ -34,9 +34,15 @@ uint32_t FakeDelete(Guest& g, uint32_t object, uint32_t flags) {
     return object;
 }
 
+// A creation of a path holding "slow" waits, once it has filled its entry,
+// until the test lets it finish.
+std::atomic<bool> g_slow_filled{false};
+std::atomic<bool> g_slow_go{false};
+
 uint32_t FakeCreateResourceObject(Guest& g, GuestPtr<ResourceEntry> entry, GuestPtr<char> path, uint32_t kind,
                                   uint32_t keep, uint32_t flags, uint32_t) {
     std::string text = tern::memory::ReadGuestString(path.address());
+    const bool slow = text.find("slow") != std::string::npos;
     if (text.find("missing") != std::string::npos) return 0;
     entry->data_owned = 1;
     entry->keep = uint8_t(keep);
@@ -50,6 +56,10 @@ uint32_t FakeCreateResourceObject(Guest& g, GuestPtr<ResourceEntry> entry, Guest
     std::memcpy(object->name, entry->path, kResourcePathSize);
     object->flags = flags;
     entry->object = object.address();
+    if (slow) {
+        g_slow_filled = true;
+        while (!g_slow_go) std::this_thread::yield();
+    }
     return 1;
 }
 
@@ -274,6 +284,24 @@ TEST_F(ResourceRegistryTest, ReleaseWaitsForTheRegistryLockBeforeItSearches) {
     holder.join();
     releaser.join();
     EXPECT_EQ(ResourceUsedCount(), 0u);
+}
+
+TEST_F(ResourceRegistryTest, AFindDoesNotWaitForALoadAndSeesTheEntryOnlyOnceItIsMade) {
+    g_slow_filled = false;
+    g_slow_go = false;
+    const uint32_t path = GuestText("slow.dds");
+    std::thread loader([&] {
+        tern::kernel::GuestThreadState state(memory());
+        state.MakeCurrent();
+        Guest g{state.context(), base()};
+        AddResourceKind1(g, GuestPtr<char>(path), 0, 0, 0);
+    });
+    while (!g_slow_filled) std::this_thread::yield();
+    // The loader holds the registry lock with its entry filled but not made.
+    EXPECT_EQ(Find(1, "slow.dds"), 0u);
+    g_slow_go = true;
+    loader.join();
+    EXPECT_NE(Find(1, "slow.dds"), 0u);
 }
 
 TEST_F(ResourceRegistryTest, TextBatchGetsItsCompanionImage) {

@@ -133,4 +133,24 @@ static_assert(offsetof(PlayerFigureFrame, bones) == 28);
 static_assert(offsetof(PlayerFigureFrame, markerKind) == 8360);
 static_assert(sizeof(PlayerFigureFrame) == 8364);
 
+// The composite scene's record: up to 32 entries, each a kind (low 16 bits)
+// and a signed number (high 16 bits), 0 for none; per entry the handle of the
+// slot its child reads; and one value handed to kind-6 children.
+inline constexpr uint32_t kCompositeEntryCount = 32;
+struct CompositeSceneFrame {
+    be<uint32_t> entries[kCompositeEntryCount];
+    be<uint32_t> parameters[kCompositeEntryCount];
+    be<int32_t> extraValue;
+};
+static_assert(offsetof(CompositeSceneFrame, parameters) == 128);
+static_assert(sizeof(CompositeSceneFrame) == 260);
+
+// The impostor grid's record: per model, up to 40 bone matrices.
+inline constexpr uint32_t kImpostorModelCount = 8;
+inline constexpr uint32_t kImpostorBones = 40;
+struct ImpostorGridFrame {
+    Matrix44 bones[kImpostorModelCount][kImpostorBones];
+};
+static_assert(sizeof(ImpostorGridFrame) == 20480);
+
 }  // namespace title

@@ -1,6 +1,7 @@
 #include "generated/default/users/resource_registry.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "generated/default/core/alloc.h"
@@ -19,6 +20,22 @@ namespace {
 using namespace users_data;
 
 constexpr uint32_t kKind7SearchLimit = 3;
+
+// Finds run on any thread, the render thread among them while it holds the
+// graphics lock; the registry lock is held while an entry's object loads,
+// which may take the graphics lock. So finds take only this short lock, held
+// for the scan and for every change of an entry's in-use state, and never
+// while anything loads or is released: an entry is published only once its
+// object is complete and withdrawn before its object goes.
+std::mutex& EntryStateMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+void SetEntryFree(uint32_t index, uint8_t free) {
+    std::lock_guard<std::mutex> hold(EntryStateMutex());
+    *ResourceFreeByte(index) = free;
+}
 constexpr uint32_t kKind7ReplacementBytes = 7;  // six characters and the terminator
 
 // A path in its normal form in `buffer` (kResourcePathSize bytes). A longer
@@ -33,12 +50,15 @@ uint32_t FindResource(Guest& g, GuestPtr<char> path, uint32_t kind, bool needs_p
     StackBuffer normal(g, kResourcePathSize);
     NormalizeInto(g, path, normal);
     const char* wanted = normal.As<char>().get();
-    for (uint32_t i = 0; i < kResourceEntryCount; ++i) {
-        if (*ResourceFreeByte(i) != 0) continue;
-        GuestPtr<ResourceEntry> entry = ResourceEntryAt(i);
-        if (entry->kind != kind) continue;
-        if (needs_path && entry->path_length == 0) continue;
-        if (std::strncmp(entry->path, wanted, kResourcePathSize) == 0) return entry->object;
+    {
+        std::lock_guard<std::mutex> hold(EntryStateMutex());
+        for (uint32_t i = 0; i < kResourceEntryCount; ++i) {
+            if (*ResourceFreeByte(i) != 0) continue;
+            GuestPtr<ResourceEntry> entry = ResourceEntryAt(i);
+            if (entry->kind != kind) continue;
+            if (needs_path && entry->path_length == 0) continue;
+            if (std::strncmp(entry->path, wanted, kResourcePathSize) == 0) return entry->object;
+        }
     }
     if (report_miss) AssertMsg(g, QuietResourceLookup(g), kResourceMissingMessage, normal.address());
     return 0;
@@ -51,8 +71,8 @@ void ReportIfRegistered(Guest& g, uint32_t found, uint32_t message, GuestPtr<cha
 
 // Frees one in-use entry: the caller holds the registry lock.
 void ReleaseEntry(Guest& g, uint32_t index) {
+    SetEntryFree(index, 1);
     CallGuest(g, kReleaseResourceEntryEntry, ResourceEntryAt(index).address());
-    *ResourceFreeByte(index) = 1;
     Store32(kRegistryUsedCount, Load32(kRegistryUsedCount) - 1);
 }
 
@@ -77,7 +97,10 @@ void InitResourceRegistry(Guest& g, uint32_t heap_size) {
     Store32(kRegistryLock, lock);
     Lock(g, lock, 1);
     Store32(kRegistryUsedCount, 0);
-    std::memset(ResourceFreeByte(0).get(), 1, kResourceEntryCount);
+    {
+        std::lock_guard<std::mutex> hold(EntryStateMutex());
+        std::memset(ResourceFreeByte(0).get(), 1, kResourceEntryCount);
+    }
     CreateTitleHeap(g, heap_size);
     Unlock(g, lock);
 }
@@ -156,7 +179,7 @@ bool CreateResourceEntry(Guest& g, GuestPtr<char> path, uint32_t kind, uint32_t 
                                                kind, uint32_t(uint8_t(keep)), flags, 0u);
         if (uint8_t(created) != 0) {
             entry->tag = uint8_t(tag);
-            *ResourceFreeByte(uint32_t(index)) = 0;
+            SetEntryFree(uint32_t(index), 0);
             Store32(kRegistryUsedCount, Load32(kRegistryUsedCount) + 1);
             result = true;
         }

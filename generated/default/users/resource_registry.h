@@ -1,8 +1,9 @@
 #pragma once
 // The resource registry: one static table of 2048 entries, each holding an
 // object loaded from a named file, keyed by kind and normalised path. Creation,
-// release and purge run under the registry's title lock; finds read the table
-// without it.
+// release and purge run under the registry's title lock; finds, which any
+// thread may make (the render thread in a frame among them), take only a short
+// lock of the entries' in-use state, so they never wait for a load.
 
 #include <cstddef>
 #include <cstdint>

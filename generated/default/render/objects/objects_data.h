@@ -153,4 +153,112 @@ inline constexpr uint32_t kPosedScale = 0x840e0cc0;
 inline constexpr uint32_t kPosedVariantCounter = 0x840e0ce0;  // shared by every posed model
 inline constexpr uint32_t kPosedTextSize = 32;
 
+// The composite scene: its table, type name and (our region) the report of an
+// entry kind it cannot make.
+inline constexpr uint32_t kCompositeSceneVtable = 0x8201057c;
+inline constexpr uint32_t kCompositeSceneTypeName = 0x8200e5c4;
+inline constexpr uint32_t kCompositeUnknownKindMessage = 0x840e2100;
+
+// The part-group model: its table and type name; our region: the six part
+// names, the four material names, the three label formats, the three fixed
+// textures, the draw description and the two scales.
+inline constexpr uint32_t kPartGroupVtable = 0x8200ffcc;
+inline constexpr uint32_t kPartGroupTypeName = 0x8200ffc4;       // 8 bytes before the table
+inline constexpr uint32_t kPartGroupPartNames = 0x840e0000;      // P1 to P6: 6 texts of 32 bytes
+inline constexpr uint32_t kPartGroupMaterialNames = 0x840e00c0;  // N1 to N4: 4 texts of 32 bytes
+inline constexpr uint32_t kPartGroupLabelFormats = 0x840e0140;   // 3 texts of 32 bytes
+inline constexpr uint32_t kPartGroupTextures = 0x840e01a0;       // F1, F2, F3: 3 texts of 32 bytes
+inline constexpr uint32_t kPartGroupDescription = 0x840e0200;
+inline constexpr uint32_t kPartGroupPartScale = 0x840e0220;   // s1
+inline constexpr uint32_t kPartGroupModelScale = 0x840e0224;  // s2
+inline constexpr uint32_t kPartGroupModelName = 0x840e0240;
+inline constexpr uint32_t kPartGroupTextSize = 32;
+inline constexpr uint32_t kPartGroupDescriptionFormat = 0x180B;
+
+// The impostor grid: its table; our region: its type name, the shared model
+// (five variants) and material (fifteen sets) tables its constructor reads,
+// the seven grid records and its floats.
+inline constexpr uint32_t kImpostorGridVtable = 0x82010544;
+inline constexpr uint32_t kImpostorTypeName = 0x840e1200;
+inline constexpr uint32_t kImpostorModelTable = 0x840e1220;     // 5 model pointers, 0 for none
+inline constexpr uint32_t kImpostorMaterialTable = 0x840e1240;  // 15 material definitions
+inline constexpr uint32_t kImpostorGridRecords = 0x840e1280;    // 7 records of 44 bytes
+inline constexpr uint32_t kImpostorGroupThreshold = 0x840e13c0;
+inline constexpr uint32_t kImpostorModelScale = 0x840e13c4;
+inline constexpr uint32_t kImpostorOrtho = 0x840e13c8;            // width, height, near, far
+inline constexpr uint32_t kImpostorViewTranslation = 0x840e13d8;  // x, y, z
+inline constexpr uint32_t kImpostorViewAngle = 0x840e13e4;
+inline constexpr uint32_t kImpostorJitter = 0x840e13e8;
+inline constexpr uint32_t kImpostorSizes = 0x840e13ec;  // width, height: grids 1 to 5, grid 0, grid 6
+inline constexpr uint32_t kImpostorTileScale = 0x840e1404;
+inline constexpr uint32_t kImpostorChannels = 0x840e1408;  // three channel values
+inline constexpr uint32_t kImpostorLevel = 0x840e1414;
+
+// The screen filter: its table and type name; our region: the five draw
+// descriptions, the ramp speed K and the constants of its ramps and tints.
+inline constexpr uint32_t kScreenFilterVtable = 0x82010c14;
+inline constexpr uint32_t kScreenFilterTypeName = 0x82010c88;
+inline constexpr uint32_t kFilterDescriptionNames = 0x840e4400;  // 5 texts of 32 bytes
+inline constexpr uint32_t kFilterDescriptionNameSize = 32;
+inline constexpr uint32_t kFilterDescriptionFormat = 11;
+inline constexpr uint32_t kFilterRampSpeed = 0x840e44a0;  // K
+// The letters a to m of the ramp bounds and tints (k is the graphics layer's grey level).
+inline constexpr uint32_t kFilterConstantA = 0x840e44a4;
+inline constexpr uint32_t kFilterConstantB = 0x840e44a8;
+inline constexpr uint32_t kFilterConstantC = 0x840e44ac;
+inline constexpr uint32_t kFilterConstantD = 0x840e44b0;
+inline constexpr uint32_t kFilterConstantE = 0x840e44b4;
+inline constexpr uint32_t kFilterConstantG = 0x840e44b8;
+inline constexpr uint32_t kFilterConstantH = 0x840e44bc;
+inline constexpr uint32_t kFilterConstantI = 0x840e44c0;
+inline constexpr uint32_t kFilterConstantJ = 0x840e44c4;
+inline constexpr uint32_t kFilterConstantM = 0x840e44c8;
+
+// The arena model: its table and type name, the image's constants of its
+// draw, the strip and selector textures and the blink cycle's skipped value.
+inline constexpr uint32_t kArenaModelVtable = 0x82011568;
+inline constexpr uint32_t kArenaModelTypeName = 0x82011588;
+inline constexpr uint32_t kArenaClockThreshold = 0x820016e0;
+inline constexpr uint32_t kArenaTenthsScale = 0x8200de38;
+inline constexpr uint32_t kArenaMinuteScale = 0x820010c8;
+inline constexpr uint32_t kArenaSkippedCycle = 0x822933bc;  // a word
+inline constexpr uint32_t kArenaGaugeScale = 0x820112c4;
+inline constexpr uint32_t kArenaCellScale = kSceneModelFloatA;
+inline constexpr uint32_t kArenaCellWidth = 0x8201082c;
+inline constexpr uint32_t kArenaBlinkRaise = kSpriteHalfSize;
+inline constexpr uint32_t kArenaBlinkScale = 0x820010c0;
+inline constexpr uint32_t kArenaBlinkGaugeScale = 0x820112c8;
+inline constexpr uint32_t kArenaOffsetRowA = 0x820112bc;
+inline constexpr uint32_t kArenaOffsetRowB = 0x820112c0;
+inline constexpr uint32_t kArenaStripTexture = 0x82011248;
+inline constexpr uint32_t kArenaStripX = 0x82011244;
+inline constexpr uint32_t kArenaStripOffRow = 0x82000de4;
+inline constexpr uint32_t kArenaSelectorTexture = 0x82011288;
+// Our region: model, scale, selector offsets, descriptions, textures,
+// materials, the 28 part names, the 45-entry part-name table and the formats.
+inline constexpr uint32_t kArenaTextSize = 32;
+inline constexpr uint32_t kArenaModelPath = 0x840e5b00;
+inline constexpr uint32_t kArenaModelScale = 0x840e5b20;
+inline constexpr uint32_t kArenaSelectorOn = 0x840e5b24;
+inline constexpr uint32_t kArenaSelectorOff = 0x840e5b28;
+inline constexpr uint32_t kArenaSelectorRowStep = 0x840e5b2c;
+inline constexpr uint32_t kArenaDescription11 = 0x840e5b40;
+inline constexpr uint32_t kArenaDescription9 = 0x840e5b60;
+inline constexpr uint32_t kArenaSharedTexture = 0x840e5b80;  // R
+inline constexpr uint32_t kArenaTeamTextureFormat = 0x840e5ba0;
+inline constexpr uint32_t kArenaTeamMaterials = 0x840e5bc0;    // side 0, side 1
+inline constexpr uint32_t kArenaSharedMaterials = 0x840e5c00;  // 2: D9 and R
+inline constexpr uint32_t kArenaRegisteredModelName = 0x840e5c40;
+inline constexpr uint32_t kArenaSideMaterials = 0x840e5c60;    // side 0, side 1
+inline constexpr uint32_t kArenaFixedMaterials = 0x840e5ca0;   // 2
+inline constexpr uint32_t kArenaFixedTextures = 0x840e5ce0;    // 2
+inline constexpr uint32_t kArenaNumberedFormats = 0x840e5d20;  // A, B, C, D
+inline constexpr uint32_t kArenaNameFormatN = 0x840e5da0;
+inline constexpr uint32_t kArenaNameFormatF = 0x840e5dc0;
+inline constexpr uint32_t kArenaReplacementLabel = 0x840e5de0;
+inline constexpr uint32_t kArenaSideTexts = 0x840e5e00;      // side 0, side 1
+inline constexpr uint32_t kArenaPartNames = 0x840e5e40;      // 28 texts
+inline constexpr uint32_t kArenaPartNameTable = 0x840e6200;  // 45 text pointers
+inline constexpr uint32_t kArenaPartNameTexts = 0x840e62c0;  // 45 texts
+
 }  // namespace title::objects_data

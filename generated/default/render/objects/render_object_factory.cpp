@@ -2,14 +2,19 @@
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
+#include "generated/default/render/objects/arena_model_object.h"
 #include "generated/default/render/objects/blended_model_object.h"
 #include "generated/default/render/objects/colored_quad_object.h"
+#include "generated/default/render/objects/composite_scene_object.h"
 #include "generated/default/render/objects/digit_display_object.h"
+#include "generated/default/render/objects/impostor_grid_object.h"
 #include "generated/default/render/objects/objects_data.h"
+#include "generated/default/render/objects/part_group_model_object.h"
 #include "generated/default/render/objects/placed_model_object.h"
 #include "generated/default/render/objects/player_figure_object.h"
 #include "generated/default/render/objects/posed_model_object.h"
 #include "generated/default/render/objects/scene_model_object.h"
+#include "generated/default/render/objects/screen_filter_object.h"
 #include "generated/default/render/objects/textured_band_object.h"
 #include "generated/default/render/objects/ui_frame_hook_object.h"
 #include "generated/default/render/objects/weighted_model_object.h"
@@ -32,16 +37,16 @@ const RenderObjectClass kRenderObjectClasses[kRenderObjectClassCount] = {
     {kClassNames[0], 40, &FactoryConstructor<&ConstructPlacedModelObject>},
     {kClassNames[1], 52, &FactoryConstructor<&ConstructWeightedModelObject>},
     {kClassNames[2], 288, &FactoryConstructor<&ConstructPlayerFigureObject>},
-    {kClassNames[3], 88, nullptr},
+    {kClassNames[3], 88, &FactoryConstructor<&ConstructPartGroupModelObject>},
     {kClassNames[4], 32, &FactoryConstructor<&ConstructUiFrameHookObject>},
     {kClassNames[5], 32, &FactoryConstructor<&ConstructColoredQuadObject>},
     {kClassNames[6], 104, &FactoryConstructor<&ConstructDigitDisplayObject>},
-    {kClassNames[7], 380, nullptr},
-    {kClassNames[8], 288, nullptr},
-    {kClassNames[9], 188, nullptr},
+    {kClassNames[7], 380, &FactoryConstructor<&ConstructArenaModelObject>},
+    {kClassNames[8], 288, &FactoryConstructor<&ConstructCompositeSceneObject>},
+    {kClassNames[9], 188, &FactoryConstructor<&ConstructImpostorGridObject>},
     {kClassNames[10], 80, &FactoryConstructor<&ConstructSceneModelObject>},
     {kClassNames[11], 72, &FactoryConstructor<&ConstructPosedModelObject>},
-    {kClassNames[12], 288, nullptr},
+    {kClassNames[12], 288, &FactoryConstructor<&ConstructScreenFilterObject>},
     {kClassNames[13], 72, &FactoryConstructor<&ConstructBlendedModelObject>},
     {kClassNames[14], 52, &FactoryConstructor<&ConstructTexturedBandObject>},
 };
