@@ -8,7 +8,4 @@ TITLE_FUNCTION_SYNTHETIC(RegisterFontResource);
 void UnregisterUiResource(Guest&, uint32_t, uint32_t, uint32_t) {}
 TITLE_FUNCTION_SYNTHETIC(UnregisterUiResource);
 
-void InitUiResources(Guest&, uint32_t, uint32_t, uint32_t) {}
-TITLE_FUNCTION_SYNTHETIC(InitUiResources);
-
 }  // namespace title

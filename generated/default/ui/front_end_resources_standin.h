@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for three front-end resource operations whose owners are not
+// Stand-ins for two front-end resource operations whose owners are not
 // built yet: each does nothing. Callers reach them through their guest
 // entries, so the real operations replace these bodies in place.
 
@@ -13,7 +13,5 @@ namespace title {
 void RegisterFontResource(Guest& g, uint32_t slot);
 // With no name: sends the front-end resource of `slot` a message 40 carrying `flag`.
 void UnregisterUiResource(Guest& g, uint32_t name, uint32_t flag, uint32_t slot);
-// The front end's immediate set-up of a mode.
-void InitUiResources(Guest& g, uint32_t manager, uint32_t flag, uint32_t value);
 
 }  // namespace title
