@@ -73,6 +73,12 @@ void HudScene::ShowTeamChoice(Guest&, uint32_t overlay, int32_t side_flag, int32
 }
 TITLE_FUNCTION_SYNTHETIC(HudScene::ShowTeamChoice);
 
+void HudScene::ShowMatchResult(Guest&, uint32_t overlay, int32_t points0, int32_t points1, int32_t period,
+                               int32_t a, int32_t b) {
+    RecordHudCall("ShowMatchResult", overlay, {points0, points1, period, a, b});
+}
+TITLE_FUNCTION_SYNTHETIC(HudScene::ShowMatchResult);
+
 void HudSceneUpdateTexts(Guest&, uint32_t overlay) { RecordHudCall("HudSceneUpdateTexts", overlay, {}); }
 TITLE_FUNCTION_SYNTHETIC(HudSceneUpdateTexts);
 

@@ -12,11 +12,14 @@ constexpr int32_t kNoOverlayValue = 99;
 }  // namespace
 
 uint32_t FindOverlayObject(Guest& g) {
+    // No handle, no overlay: the match runs on without asking the framework.
+    const uint32_t handle = OverlaySceneHandle();
+    if (handle == 0) return 0;
     StackBuffer object(g, 4);
     Store32(object.address(), 0);
     {
         ScopedFrontEndLock guard(g);
-        xui::UiLookupObject(OverlaySceneHandle(), object.address());
+        xui::UiLookupObject(handle, object.address());
     }
     return Load32(object.address());
 }
@@ -94,6 +97,13 @@ void ShowTeamChoiceNotice(Guest& g, GuestPtr<UiManager>, int32_t side_flag, int3
         HudScene::ShowTeamChoice(g, overlay, side_flag, possession, value);
 }
 TITLE_FUNCTION(0x820a7b90, ShowTeamChoiceNotice);
+
+void HudShowMatchResult(Guest& g, GuestPtr<UiManager>, int32_t points0, int32_t points1, int32_t period,
+                        int32_t a, int32_t b) {
+    if (const uint32_t overlay = FindOverlayObject(g))
+        HudScene::ShowMatchResult(g, overlay, points0, points1, period, a, b);
+}
+TITLE_FUNCTION_SYNTHETIC(HudShowMatchResult);
 
 void UpdateHudFromGameObject(Guest& g, GuestPtr<UiManager> manager) {
     if (!manager) return;
