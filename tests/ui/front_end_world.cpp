@@ -26,7 +26,13 @@ namespace {
 
 using namespace title;
 
-constexpr uint32_t kWorldInitBytes = 304;  // the largest init record
+// The size of the init record each scene is opened with: no more is read.
+uint32_t WorldInitBytes(const std::string& file) {
+    if (file == "notice.scn") return sizeof(NoticeSceneInit);
+    if (file == "match_side.scn") return sizeof(MatchSceneInit);
+    if (file == "overlay_side.scn") return sizeof(OverlaySceneInit);
+    return 4;  // the mode scene's and the user scene's
+}
 
 void WorldNote(std::string line) { FrontEndWorld::Log().push_back(std::move(line)); }
 std::string WorldNumbers(std::initializer_list<int64_t> values) {
@@ -55,8 +61,8 @@ uint32_t WorldOpen(Guest& g, uint32_t name, uint32_t out, uint32_t init) {
     WorldNote("Open " + file);
     std::vector<uint8_t> bytes;
     if (init) {
-        bytes.resize(kWorldInitBytes);
-        std::memcpy(bytes.data(), GuestToHost(init), kWorldInitBytes);
+        bytes.resize(WorldInitBytes(file));
+        std::memcpy(bytes.data(), GuestToHost(init), bytes.size());
     }
     FrontEndWorld::OpenedWith()[file] = bytes;
     return BuildResourcePathAndOpen(g, name, out, init);

@@ -17,7 +17,7 @@ constexpr uint32_t kModeLayoutFile = 0x8468a180;        // narrow: the loading-s
 constexpr uint32_t kModeResourceList = 0x8468a1c0;      // narrow: the resources a set-up preloads
 
 constexpr uint32_t kModeSceneInitFailedMessage = 0x8468a200;   // narrow
-constexpr uint32_t kMatchSceneInitFailedMessage = 0x8468a240;  // narrow
-constexpr uint32_t kOverlaySlotRangeMessage = 0x8468a280;      // narrow, takes the slot
+constexpr uint32_t kMatchSceneInitFailedMessage = 0x8468a280;  // narrow
+constexpr uint32_t kOverlaySlotRangeMessage = 0x8468a300;      // narrow, takes the slot
 
 }  // namespace title::ui_data
