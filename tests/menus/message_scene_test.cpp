@@ -19,6 +19,7 @@
 #include "generated/default/ui/front_end_resources_standin.h"
 #include "generated/default/ui/ui_input_data.h"
 #include "generated/default/ui/ui_manager.h"
+#include "generated/default/ui/ui_modes.h"
 #include "generated/default/ui/ui_scene_files.h"
 #include "generated/default/users/game_pad.h"
 #include "runtime/cpu/function_table.h"

@@ -9,7 +9,7 @@
 #include "generated/default/presentation/feed_guard.h"
 #include "generated/default/presentation/presentation_calls.h"
 #include "generated/default/render/camera_data.h"
-#include "generated/default/ui/hud_panel.h"
+#include "generated/default/ui/hud_entry_points.h"
 #include "generated/default/ui/ui_manager.h"
 #include "generated/default/ui/ui_manager_data.h"
 #include "generated/default/users/definition_node.h"

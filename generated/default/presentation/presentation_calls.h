@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "generated/default/title_function.h"
-#include "generated/default/ui/hud_panel.h"
+#include "generated/default/ui/hud_entry_points.h"
 
 namespace title::presentation_calls {
 

@@ -9,6 +9,7 @@
 #include "generated/default/menus/menu_scene08.h"
 #include "generated/default/menus/menu_scene10.h"
 #include "generated/default/menus/menu_scene34.h"
+#include "generated/default/scenes/hud_scene.h"
 #include "generated/default/scenes/matchup_caption_scene.h"
 #include "generated/default/scenes/menu_scene09.h"
 #include "generated/default/scenes/menu_scene24.h"
@@ -47,6 +48,5 @@ KEL_MINIMAL_SCENE_CLASS(MenuScene29, 28);
 KEL_MINIMAL_SCENE_CLASS(MenuScene30, 12);
 KEL_MINIMAL_SCENE_CLASS(MenuScene31, 48);
 KEL_MINIMAL_SCENE_CLASS(MenuScene33, 32);
-KEL_MINIMAL_SCENE_CLASS(HudScene, 976);
 
 }  // namespace title

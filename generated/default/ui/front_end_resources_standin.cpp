@@ -8,7 +8,7 @@ TITLE_FUNCTION_SYNTHETIC(RegisterFontResource);
 void UnregisterUiResource(Guest&, uint32_t, uint32_t, uint32_t) {}
 TITLE_FUNCTION_SYNTHETIC(UnregisterUiResource);
 
-void InitUiResources(Guest&, uint32_t, uint32_t, uint32_t) {}
-TITLE_FUNCTION_SYNTHETIC(InitUiResources);
+void LoadUiPackage(Guest&, uint32_t) {}
+TITLE_FUNCTION_SYNTHETIC(LoadUiPackage);
 
 }  // namespace title

@@ -13,7 +13,8 @@ namespace title {
 void RegisterFontResource(Guest& g, uint32_t slot);
 // With no name: sends the front-end resource of `slot` a message 40 carrying `flag`.
 void UnregisterUiResource(Guest& g, uint32_t name, uint32_t flag, uint32_t slot);
-// The front end's immediate set-up of a mode.
-void InitUiResources(Guest& g, uint32_t manager, uint32_t flag, uint32_t value);
+
+// Loads the front-end package of that index (0, 2 or 3).
+void LoadUiPackage(Guest& g, uint32_t index);
 
 }  // namespace title

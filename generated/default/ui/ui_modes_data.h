@@ -1,0 +1,23 @@
+#pragma once
+// Where the texts of the front end's mode set-up and of the scenes shown over
+// the in-match overlay live (ui_modes_data.cpp lists their values). The root
+// scene is the front-end start-up's base scene (scenes/scene_texts.h).
+
+#include <cstdint>
+
+namespace title::ui_data {
+
+constexpr uint32_t kModeSceneFile = 0x8468a000;         // wide
+constexpr uint32_t kFrontEndSceneFile = 0x8468a040;     // wide
+constexpr uint32_t kNoticeSceneFile = 0x8468a080;       // wide
+constexpr uint32_t kSideSceneFile = 0x8468a0c0;         // wide
+constexpr uint32_t kOverlaySideSceneFile = 0x8468a100;  // wide
+constexpr uint32_t kUserSceneFile = 0x8468a140;         // wide
+constexpr uint32_t kModeLayoutFile = 0x8468a180;        // narrow: the loading-screen layout of a set-up
+constexpr uint32_t kModeResourceList = 0x8468a1c0;      // narrow: the resources a set-up preloads
+
+constexpr uint32_t kModeSceneInitFailedMessage = 0x8468a200;   // narrow
+constexpr uint32_t kMatchSceneInitFailedMessage = 0x8468a280;  // narrow
+constexpr uint32_t kOverlaySlotRangeMessage = 0x8468a300;      // narrow, takes the slot
+
+}  // namespace title::ui_data
