@@ -19,7 +19,7 @@
 #include "generated/default/online/pointer_queue.h"
 #include "generated/default/scenes/scenes_data.h"
 #include "generated/default/sdk/xapi/xapi_session.h"
-#include "generated/default/ui/front_end_scenes_standin.h"
+#include "generated/default/ui/ui_modes.h"
 #include "generated/default/ui/ui_manager.h"
 #include "generated/default/users/user_manager.h"
 #include "tests/app/app_entry_fakes.h"

@@ -29,7 +29,7 @@
 #include "generated/default/scenes/match_session.h"
 #include "generated/default/scenes/presentation_objects.h"
 #include "generated/default/ui/front_end_resources_standin.h"
-#include "generated/default/ui/front_end_scenes_standin.h"
+#include "generated/default/ui/ui_modes.h"
 #include "generated/default/ui/loading_screen_worker.h"
 #include "generated/default/ui/roster_images.h"
 #include "generated/default/ui/side_rosters.h"

@@ -30,13 +30,12 @@ std::vector<std::string> g_calls;
 bool g_no_controllers = false;
 bool g_no_render_objects = false;
 
-// Names without a built render-object class get a plain quad object, so that
-// every constructor has a render object with a slot.
-uint32_t FakeCreateRenderObject(Guest& g, RenderManagerPtr manager, GuestPtr<char> name) {
+// Every name gets a plain quad object, so that every constructor has a render
+// object with a slot without the render classes' own resources (draw
+// descriptions, models) in this world.
+uint32_t FakeCreateRenderObject(Guest& g, RenderManagerPtr manager, GuestPtr<char>) {
     if (g_no_render_objects) return 0;
-    const uint32_t object = CreateRenderObjectByName(g, manager, name);
-    return object ? object
-                  : CreateRenderObjectByName(g, manager, GuestPtr<char>(objects_data::kClassNames[5]));
+    return CreateRenderObjectByName(g, manager, GuestPtr<char>(objects_data::kClassNames[5]));
 }
 TITLE_FUNCTION_SYNTHETIC(FakeCreateRenderObject);
 

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "generated/default/app/title_audio.h"
-#include "generated/default/app/ui_mode_standins.h"
+#include "generated/default/app/app_system_events.h"
+#include "generated/default/app/match_entry.h"
+#include "generated/default/app/run_frame_standin.h"
 #include "generated/default/online/online_manager.h"
 #include "generated/default/online/online_ui_hooks.h"
 #include "generated/default/scenes/hud_scene.h"
@@ -75,9 +77,10 @@ void WorldDestroyWorker(Guest&) { WorldNote("DestroyUiWorker"); }
 void WorldUnbindSounds(Guest&, uint32_t all) { WorldNote("UnbindSoundGroups" + WorldNumbers({all})); }
 void WorldBindSounds(Guest&, uint32_t all) { WorldNote("BindSoundGroups" + WorldNumbers({all})); }
 void WorldPurge(Guest&, uint32_t all) { WorldNote("PurgeResourceRegistry" + WorldNumbers({all})); }
-void WorldRefreshSlots(Guest& g, uint32_t app, uint32_t mode) {
+// Only the mode word: the presence refresh is the application's own.
+void WorldRefreshSlots(Guest&, uint32_t, uint32_t mode) {
     WorldNote("RefreshUserSlotsFromUi" + WorldNumbers({mode}));
-    RefreshUserSlotsFromUi(g, app, mode);
+    Store32(kTitleAppModeWord, mode);
 }
 void WorldResetFrontEnd(Guest&, uint32_t) { WorldNote("ResetAppFrontEnd"); }
 void WorldModeHook(Guest&, uint32_t) { WorldNote("OnlineManagerUiModeHook"); }

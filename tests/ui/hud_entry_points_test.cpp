@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "generated/default/app/ui_mode_standins.h"
+#include "generated/default/app/app_system_events.h"
+#include "generated/default/app/match_entry.h"
+#include "generated/default/app/run_frame_standin.h"
 #include "generated/default/scenes/hud_scene.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "tests/ui/front_end_world.h"

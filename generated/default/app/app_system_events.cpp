@@ -8,7 +8,7 @@
 #include "generated/default/online/online_manager.h"
 #include "generated/default/online/online_session_base.h"
 #include "generated/default/sdk/xapi/xapi_session.h"
-#include "generated/default/ui/front_end_scenes_standin.h"
+#include "generated/default/ui/ui_modes.h"
 #include "generated/default/ui/ui_manager.h"
 #include "generated/default/users/user_manager.h"
 
@@ -67,7 +67,7 @@ void AppUiCallback(Guest& g, GuestPtr<be<uint32_t>> id, GuestPtr<be<uint32_t>> p
     if (int32_t(TheTitleApp()->mode) != kAppFrontEnd) return;
     GuestPtr<UiManager> ui = GetUiManager(g);
     if (!ui || ui->scene_flags_a[1] == 0 || FrontEndHoldFlag() != 0) return;
-    CallEntryOf<&ShowTitleScene>(g, ui, title_app_data::kTitleSceneName);
+    CallEntryOf<&ShowTitleScene>(g, ui.address(), title_app_data::kTitleSceneName);
 }
 TITLE_FUNCTION(0x820cdf68, AppUiCallback);
 

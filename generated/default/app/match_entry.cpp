@@ -30,7 +30,7 @@
 #include "generated/default/render/render_resources_standin.h"
 #include "generated/default/scenes/match_session.h"
 #include "generated/default/ui/front_end_resources_standin.h"
-#include "generated/default/ui/front_end_scenes_standin.h"
+#include "generated/default/ui/ui_modes.h"
 #include "generated/default/ui/loading_screen_worker.h"
 #include "generated/default/ui/roster_images.h"
 #include "generated/default/ui/side_rosters.h"
@@ -186,7 +186,7 @@ TITLE_FUNCTION(0x820ceab8, UpdateAppState);
 
 void BeginAppMatch(Guest& g, TitleAppPtr app) {
     if (app->match_from_file == 0) {
-        CallEntryOf<&LoadFrontEndScenes>(g, GetUiManager(g), kInMatchScenes);
+        CallEntryOf<&LoadFrontEndScenes>(g, GetUiManager(g).address(), kInMatchScenes);
         CallEntryOf<&RegisterFontResource>(g, kFontSlot);
     }
     app->mode = kAppMatchRunning;
@@ -224,7 +224,7 @@ void ReturnToFrontEnd(Guest& g, TitleAppPtr app) {
     CallEntryOf<&BindSoundGroups>(g, 0u);
     if (Worker()) CallEntryOf<&WaitUiWorker>(g, Worker());
     CallEntryOf<&UnregisterUiResource>(g, 0u, 1u, 0u);
-    CallEntryOf<&LoadFrontEndScenes>(g, ui, kMenuScenes);
+    CallEntryOf<&LoadFrontEndScenes>(g, ui.address(), kMenuScenes);
     if (Worker()) CallEntryOf<&DestroyUiWorker>(g);
     CallEntryOf<&RegisterFontResource>(g, kFontSlot);
 
@@ -232,6 +232,16 @@ void ReturnToFrontEnd(Guest& g, TitleAppPtr app) {
     RefreshUserSlots(g, app);
 }
 TITLE_FUNCTION_SYNTHETIC(ReturnToFrontEnd);
+
+void ResetAppFrontEnd(Guest& g, TitleAppPtr) {
+    if (GuestPtr<UiManager> ui = GetUiManager(g)) {
+        ui->pending_roster[0] = 0;
+        ui->pending_roster[1] = 0;
+        CallEntryOf<&ReleaseFrontEndEntries>(g, ui);
+        if (ui->versus_flag != 0 && ui->entry_pending != 0) CallEntryOf<&SelectFrontEndEntry>(g, ui);
+    }
+}
+TITLE_FUNCTION_SYNTHETIC(ResetAppFrontEnd);
 
 void ReleaseAppObjects(Guest& g, TitleAppPtr app) {
     if (const uint32_t match = app->match; match != 0) {
@@ -262,12 +272,7 @@ void ReleaseAppObjects(Guest& g, TitleAppPtr app) {
 
     ResetSlotTables(app);
 
-    if (GuestPtr<UiManager> ui = GetUiManager(g)) {
-        ui->pending_roster[0] = 0;
-        ui->pending_roster[1] = 0;
-        CallEntryOf<&ReleaseFrontEndEntries>(g, ui);
-        if (ui->versus_flag != 0 && ui->entry_pending != 0) CallEntryOf<&SelectFrontEndEntry>(g, ui);
-    }
+    ResetAppFrontEnd(g, app);
 
     CallEntryOf<&ReleasePresentationOverlays>(g);
     CallEntryOf<&FreePresentationClipTable>(g);

@@ -29,6 +29,10 @@ void BeginAppMatch(Guest& g, TitleAppPtr app);
 void ReturnToFrontEnd(Guest& g, TitleAppPtr app);
 // Deletes every object that UpdateAppState created and clears its field, so a
 // second release frees nothing twice.
+// The front-end part of releasing a match: the UI manager's pending rosters
+// are dropped, its entries released, and the current entry selected again
+// when both the versus flag and the entry-pending byte are set.
+void ResetAppFrontEnd(Guest& g, TitleAppPtr app);
 void ReleaseAppObjects(Guest& g, TitleAppPtr app);
 // The last release of the application's own objects at the title's end.
 void ShutdownAppObjects(Guest& g, TitleAppPtr app);

@@ -97,6 +97,9 @@ static_assert(offsetof(TitleApp, word19c) == 0x19c && sizeof(TitleApp) == 0x1a0)
 
 using TitleAppPtr = GuestPtr<TitleApp>;
 inline TitleAppPtr TheTitleApp() { return TitleAppPtr(kTitleApp); }
+// Words other subsystems store through by address.
+inline constexpr uint32_t kTitleAppModeWord = kTitleApp + offsetof(TitleApp, mode);
+inline constexpr uint32_t kTitleAppUiModeRequest = kTitleApp + offsetof(TitleApp, request_bytes) + 3;  // request 211
 
 // The application object's handler lists (0 to 3).
 inline GuestPtr<EventHandlerList> AppHandlerList(TitleAppPtr app, uint32_t list) {

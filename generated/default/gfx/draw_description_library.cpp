@@ -277,7 +277,8 @@ GuestPtr<ShaderRecord> AcquireShaderFile(Guest& g, GuestPtr<char> name, uint32_t
 
 GuestPtr<DrawDescription> FindDrawDescription(Guest& g, DrawDescriptionLibraryPtr library,
                                               GuestPtr<char> name, uint32_t code) {
-    const int32_t count = library->count;
+    // Objects made before the library exists (or without one) find nothing.
+    const int32_t count = library ? int32_t(library->count) : 0;
     for (int32_t i = 0; i < count && i < kDrawDescriptionCapacity; ++i) {
         const uint32_t entry_name = library->names[i];
         GuestPtr<DrawDescription> d(library->descriptions[i]);

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "generated/default/app/title_audio.h"
-#include "generated/default/app/ui_mode_standins.h"
+#include "generated/default/app/app_system_events.h"
+#include "generated/default/app/match_entry.h"
+#include "generated/default/app/run_frame_standin.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
 #include "generated/default/menus/front_end_flags.h"
