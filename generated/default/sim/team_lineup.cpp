@@ -117,12 +117,16 @@ void HandleTeamStop(Guest& g, GuestPtr<Team> team) {
     }
 
     // Slots whose pair has a player fouled out must change; others change by
-    // choice, at most two in all.
+    // choice, at most two in all. A filled-in entry belongs to another slot's
+    // pair, so the slot's own pair is tested too: otherwise the slot would
+    // fall back to its fouled-out player.
+    const auto broken = [&](int32_t first) {
+        return Fouls(g, side, first) >= kFoulOut || Fouls(g, side, first + kTeamPlayers) >= kFoulOut;
+    };
     bool changes[kTeamPlayers] = {};
     int32_t k = 0;
     for (int32_t i = 0; i < kTeamPlayers; ++i) {
-        const int32_t first = c[i] % kTeamPlayers;
-        if (Fouls(g, side, first) >= kFoulOut || Fouls(g, side, first + kTeamPlayers) >= kFoulOut) {
+        if (broken(c[i] % kTeamPlayers) || broken(i)) {
             changes[i] = true;
             ++k;
         }
