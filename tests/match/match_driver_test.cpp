@@ -331,9 +331,13 @@ TEST_F(MatchDriverTest, ApplicationModeTwoHoldsTheStepPhaseFromStepTen) {
     EXPECT_EQ(int32_t(match->step_index), 20);
 }
 
+void KeepTeamStep(Guest&, uint32_t) {}
+
 TEST_F(MatchDriverTest, APadPlayerThinksOnlyWhenItsInputIsPresent) {
     Start();
     Patch(driver_calls::kThinkPlayer, &TranslatedEntry<&CountingThink>);
+    // The team step's opening of a phase may hand a pad to another player.
+    Patch(driver_calls::kUpdateTeamStep, &TranslatedEntry<&KeepTeamStep>);
     const uint32_t pad1_player = SlotPlayer(5).address();
     ASSERT_EQ(int32_t(SlotPlayer(5)->pad), 1);
     for (uint8_t present : {0, 1}) {

@@ -28,8 +28,6 @@ struct LaunchLog {
     std::vector<int32_t> shot_cues;
     uint32_t court_point = 0;
     int classified = 0;
-    uint32_t catch_up = 0;
-    int32_t catch_up_points = 0;
     struct Post {
         uint32_t match, score;
         float time;
@@ -47,10 +45,6 @@ uint32_t LaunchClassify(Guest&, uint32_t) {
     ++Launches().classified;
     return Launches().court_point;
 }
-uint32_t LaunchCatchUp(Guest&, uint32_t, uint32_t, int32_t points, float) {
-    Launches().catch_up_points = points;
-    return Launches().catch_up;
-}
 void LaunchPost(Guest&, uint32_t match, uint32_t score, float time, int32_t shooter) {
     Launches().posts.push_back({match, score, time, shooter});
 }
@@ -62,7 +56,6 @@ class LaunchTest : public test::SimMatchWorld {
         Patch(sc::kFireMatchCueRanged, &TranslatedEntry<&LaunchRangedCue>);
         Patch(sc::kFireShotKindCue, &TranslatedEntry<&LaunchShotCue>);
         Patch(sc::kClassifyCourtPoint, &TranslatedEntry<&LaunchClassify>);
-        Patch(sc::kIsCatchUpChance, &TranslatedEntry<&LaunchCatchUp>);
         Patch(sc::kPostHolderMatchEvents, &TranslatedEntry<&LaunchPost>);
         match()->attack_direction = 1.0f;
         play_state()->phase = 3;
@@ -307,9 +300,12 @@ class RimLaunchTest : public LaunchTest {
         StoreF32(pd::kConst1614, -0.5f);
         StoreF32(pd::kReverseFactor, -1.0f);
     }
+    // A moment before the end of the period with the score level: every shot
+    // of the side in possession is a catch-up chance.
+    void OpenCatchUpChance() { play_state()->clock = 1.0e-6f; }
     // The shot's step count, read back from the flight time the catch-up test gets.
     int32_t ShotSteps() {
-        Launches().catch_up = 1;
+        OpenCatchUpChance();
         Launches().posts.clear();
         LaunchShot(guest(), ball());
         if (Launches().posts.empty()) return -1;
@@ -398,12 +394,11 @@ TEST_F(RimLaunchTest, ShotValueAndCueFollowThePhaseAndTheCourtPoint) {
 }
 
 TEST_F(RimLaunchTest, CatchUpChancePostsTheRollAndTheShooter) {
-    Launches().catch_up = 1;
+    OpenCatchUpChance();
     ball()->roll_success = 1;
     ball()->holder_slot = 3;
     SlotPlayer(3)->presentation_id = 13;
     LaunchShot(guest(), ball());
-    EXPECT_EQ(Launches().catch_up_points, 3);
     ASSERT_EQ(Launches().posts.size(), 1u);
     EXPECT_EQ(Launches().posts[0].match, match().address());
     EXPECT_EQ(Launches().posts[0].score, 1u);
@@ -415,6 +410,19 @@ TEST_F(RimLaunchTest, CatchUpChancePostsTheRollAndTheShooter) {
     LaunchShot(guest(), ball());
     ASSERT_EQ(Launches().posts.size(), 1u);
     EXPECT_EQ(Launches().posts[0].shooter, 0);
+}
+
+TEST_F(RimLaunchTest, AShotIsACatchUpChanceOnlyWhenItsPointsCanLevelTheScore) {
+    OpenCatchUpChance();
+    // The shot from here is worth 3; team 0 holds the ball.
+    for (auto [behind, posts] : {std::pair{3, 1u}, std::pair{4, 0u}, std::pair{-1, 0u}}) {
+        Launches().posts.clear();
+        play_state()->points[0] = 10;
+        play_state()->points[1] = 10 + behind;
+        LaunchShot(guest(), ball());
+        EXPECT_EQ(int32_t(ball()->value), 3);
+        EXPECT_EQ(Launches().posts.size(), posts) << behind;
+    }
 }
 
 }  // namespace

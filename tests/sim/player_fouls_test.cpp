@@ -30,7 +30,6 @@ FoulFakeLog& FoulLog() {
     return log;
 }
 void FoulsSideStop(Guest&, uint32_t, uint32_t player) { FoulLog().side_stops.push_back(player); }
-void FoulsCounter236(Guest&, GuestPtr<Team> team) { team->counter236 = int32_t(team->counter236) + 1; }
 uint32_t FoulsUiManager(Guest&) { return FoulLog().ui_manager; }
 void FoulsHud(Guest&, uint32_t ui, uint32_t side_flag, int32_t digit, int32_t fouls, int32_t team_fouls) {
     FoulLog().hud.push_back({ui, side_flag, digit, fouls, team_fouls});
@@ -41,7 +40,6 @@ class PlayerFoulsTest : public test::SimMatchWorld {
     PlayerFoulsTest() {
         FoulLog() = {};
         Patch(sim_calls::kRequestSideStop, &TranslatedEntry<&FoulsSideStop>);
-        Patch(sim_calls::kIncrementTeamCounter236, &TranslatedEntry<&FoulsCounter236>);
         Patch(sim_calls::kGetUiManager, &TranslatedEntry<&FoulsUiManager>);
         Patch(sim_calls::kHudOnSimulationEvent, &TranslatedEntry<&FoulsHud>);
     }

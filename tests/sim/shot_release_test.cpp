@@ -53,7 +53,6 @@ float ReleaseChance(Guest&, uint32_t record, float timing, float scale) {
     log.scale = scale;
     return log.chance;
 }
-uint32_t ReleaseCatchUp(Guest&, uint32_t, uint32_t, int32_t, float) { return 1; }
 void ReleasePost(Guest&, uint32_t, uint32_t score, float, int32_t) {
     Release().calls.push_back("launch");
     Release().posted_scores.push_back(score);
@@ -67,7 +66,9 @@ class ShotReleaseTest : public test::SimMatchWorld {
         Release() = {};
         Patch(sc::kEvaluatePlayerRecord, &TranslatedEntry<&ReleaseEvaluate>);
         Patch(sc::kComputeScaledFloatDelta, &TranslatedEntry<&ReleaseChance>);
-        Patch(sc::kIsCatchUpChance, &TranslatedEntry<&ReleaseCatchUp>);
+        // A moment before the end of the period with the score level: every
+        // shot of the side in possession is a catch-up chance.
+        play_state()->clock = 1.0e-6f;
         Patch(sc::kPostHolderMatchEvents, &TranslatedEntry<&ReleasePost>);
         Patch(sc::kFireShotKindCue, &TranslatedEntry<&ReleaseShotCue>);
         Patch(sc::kCompareSideFloats, &TranslatedEntry<&ReleaseBoosted>);

@@ -7,6 +7,7 @@
 #include "generated/default/sim/position_geometry.h"
 #include "generated/default/sim/record_data.h"
 #include "generated/default/sim/sim_calls.h"
+#include "generated/default/sim/team_step.h"
 #include "generated/default/sim/slot_player.h"
 #include "generated/default/sim/team.h"
 #include "generated/default/snapshots/play_state.h"
@@ -102,7 +103,7 @@ void AddPlayerFoul(Guest& g, GuestPtr<Player> player) {
     const int32_t fouls = stats->fouls;
     if (fouls >= kFoulOutCount) {
         sim_calls::RequestSideStop(g, RunningMatch(), player.address());
-        sim_calls::IncrementTeamCounter236(g, team.address());
+        IncrementTeamCounter236(g, team);
     }
     if (Load8(rd::kHideFoulEvents) != 0) return;
     const uint32_t ui = sim_calls::GetUiManager(g);

@@ -74,7 +74,7 @@ constexpr TitleDatum kRecordTexts[] = {
     DatumF32("team: far squared distance", kFarDistanceSquared, 1.0e12f, C),
     DatumText("team: slot player actions", kSlotPlayerActionsFormat, "team: slot actions\n", C),
     DatumText("team: actions 12 and 13", kActions12And13Format, "team: 12 and 13\n", C),
-    DatumText("team: roster entry out of range", kTeamEntryMessage, "team: entry %d outside 0..9", C),
+    DatumText("team: roster entry out of range", kTeamEntryMessage, "entry %d not 0..9", C),
     DatumText("team: player slot out of range", kTeamSlotMessage, "team: player slot %d out of range", C),
     DatumText("player: no stats record", kNoStatsRecordMessage, "player %d: no stats record", C),
     DatumText("team: no player takes pad", kNoPadTakerMessage, "team: no player takes pad %d", C),

@@ -9,6 +9,7 @@
 #include "generated/default/sim/ball_launches.h"
 #include "generated/default/sim/play_data.h"
 #include "generated/default/sim/sim_calls.h"
+#include "generated/default/sim/team_step.h"
 #include "generated/default/sim/slot_player.h"
 #include "generated/default/snapshots/play_state.h"
 
@@ -99,7 +100,7 @@ void LaunchShot(Guest& g, GuestPtr<Ball> ball) {
     const bool inside = sim_calls::ClassifyCourtPoint(g, a.address()) != 0;
     sim_calls::FireShotKindCue(g, inside ? 3 : 4);
     ball->value = inside ? 2 : 3;
-    if (sim_calls::IsCatchUpChance(g, ball.address(), ball->value, t) != 0)
+    if (IsCatchUpChance(g, ball, 0, ball->value, t) != 0)
         sim_calls::PostHolderMatchEvents(g, match_address, ball->roll_success, t, shooter_value);
 }
 TITLE_FUNCTION(0x8209df58, LaunchShot);

@@ -22,9 +22,6 @@ inline constexpr uint32_t kRequestSideStop = 0x82092d48;
 inline constexpr uint32_t kSetWord76 = 0x82092df0;
 inline constexpr uint32_t kAssignPlayerPad = 0x82095f50;
 inline constexpr uint32_t kRunTeamPlayersFromPlayer = 0x82095f38;
-// Team routines that land with later parts of the simulation.
-inline constexpr uint32_t kIncrementTeamCounter236 = 0x8209b418;
-inline constexpr uint32_t kIsCatchUpChance = 0x8209cb50;
 inline constexpr uint32_t kGetFloat52 = 0x820902e8;
 inline constexpr uint32_t kPickRandomPlayer = 0x82091090;
 inline constexpr uint32_t kClassifyCourtPoint = 0x82090470;
@@ -93,8 +90,6 @@ inline uint32_t PostMatchCall(Guest& g, uint32_t match, int32_t code, float valu
     return CallGuest<uint32_t>(g, kPostMatchCall, match, code, value, xy, h);
 }
 
-inline void IncrementTeamCounter236(Guest& g, uint32_t team) { CallGuest(g, kIncrementTeamCounter236, team); }
-
 // The match's attacking direction (+1 or -1) of the Match at `match`.
 inline float GetFloat52(Guest& g, uint32_t match) { return CallGuest<float>(g, kGetFloat52, match); }
 inline int32_t GetOpeningSide(Guest& g, uint32_t match) {
@@ -105,11 +100,6 @@ inline uint32_t IsSideFloatAbove(Guest& g, uint32_t match) {
 }
 inline uint32_t IsPadControlled(Guest& g, uint32_t player) {
     return CallGuest<uint32_t>(g, kIsPadControlled, player);
-}
-// 1 when the side in possession can still catch up by a shot worth `points`
-// with `time` left; the points travel in r5.
-inline uint32_t IsCatchUpChance(Guest& g, uint32_t ball, int32_t points, float time) {
-    return CallGuest<uint32_t>(g, kIsCatchUpChance, ball, 0u, points, time);
 }
 // Draws once: the Player of slot draw mod 10.
 inline uint32_t PickRandomPlayer(Guest& g, uint32_t match) {

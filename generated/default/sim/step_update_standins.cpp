@@ -1,4 +1,4 @@
-// Least forms of the per-step team, player and ball updates the match driver
+// Least forms of the per-step player and ball updates the match driver
 // runs, until the simulation's own bodies land. They make a small
 // deterministic game: each player moves by its pad's stick bytes when its
 // input for the step is present, and every player draws once from the match
@@ -8,7 +8,6 @@
 #include "generated/default/sim/ball_record.h"
 #include "generated/default/sim/player_record.h"
 #include "generated/default/sim/sim_calls.h"
-#include "generated/default/sim/team_record.h"
 
 namespace title {
 namespace {
@@ -18,9 +17,6 @@ constexpr float kStickStep = 1.0f / 1024.0f;
 constexpr float kNudgeStep = 1.0f / 4096.0f;
 
 }  // namespace
-
-void UpdateTeamStep(Guest&, GuestPtr<Team>) {}
-TITLE_FUNCTION(0x8209be70, UpdateTeamStep);
 
 void UpdatePlayerStep(Guest& g, GuestPtr<Player> player, uint32_t frame) {
     const uint32_t state = player->position;

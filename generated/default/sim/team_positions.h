@@ -1,5 +1,5 @@
 #pragma once
-// Restart formations of a team.
+// The five court spots of a team for a placement of the players.
 
 #include <cstdint>
 
@@ -8,9 +8,9 @@
 
 namespace title {
 
-// Places the team's five players for a restart of `kind` around the spot;
-// reads the spot and leaves it as it is.
-void ComputeTeamPositions(Guest& g, GuestPtr<Team> team, int32_t kind, uint32_t is_restart_side,
-                          uint32_t spot);
+// Fills the team's five spots for placement `mode` (0 tip-off, 1 restart
+// mirrored toward the reference point, 2 shifted by the match point) and its
+// chosen member (-1 unless `flag`); reads the reference and leaves it as it is.
+void ComputeTeamPositions(Guest& g, GuestPtr<Team> team, int32_t mode, uint32_t flag, uint32_t reference);
 
 }  // namespace title
