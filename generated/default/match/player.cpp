@@ -60,7 +60,7 @@ void InitPlayer(Guest& g, GuestPtr<Player> player, GuestPtr<PlayerSlot> slot, in
     player->word100 = 0;
     player->shot_countdown = 0;
     player->byte130 = 0;
-    player->word184 = 0;
+    player->reaction_style = 0;
 
     match_calls::InitController(g, player->controller, slot.address());
 
@@ -103,6 +103,7 @@ void InitPlayer(Guest& g, GuestPtr<Player> player, GuestPtr<PlayerSlot> slot, in
     player->byte168 = 0;
     player->byte169 = 0;
     player->byte188 = 0;
+    player->reaction_count = 0;
 }
 TITLE_FUNCTION(0x82095de0, InitPlayer);
 

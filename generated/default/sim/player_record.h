@@ -33,7 +33,7 @@ struct Player {
     uint8_t unset58[6];
     be<float> float64[3];  // +64 player timer, +68 lane timer, +72 back-court timer
     be<float> float76;     // facing-away timer
-    uint8_t unset80[4];
+    be<int32_t> reaction_count;  // +80: cleared while the marked opponent is without the ball
     uint8_t byte84;
     uint8_t pad85[3];
     be<int32_t> word88;
@@ -63,7 +63,7 @@ struct Player {
     uint8_t byte169;
     uint8_t pad170[2];
     be<float> float172[3];
-    be<int32_t> word184;
+    be<int32_t> reaction_style;  // +184: 4 reacts on every step the marked opponent holds the ball
     uint8_t byte188;
     uint8_t pad189[3];
 };
@@ -84,6 +84,8 @@ static_assert(offsetof(Player, word144) == 144);
 static_assert(offsetof(Player, word164) == 164);
 static_assert(offsetof(Player, float172) == 172);
 static_assert(offsetof(Player, byte188) == 188);
+static_assert(offsetof(Player, reaction_count) == 80);
+static_assert(offsetof(Player, reaction_style) == 184);
 
 // The per-player state of the court movement: target, timed state word and
 // its countdowns, facing, move, carry and target sequence. Its pose goes to

@@ -1,0 +1,35 @@
+// Stand-ins for the player operations the marking and the reaction call. Each
+// is registered so that callers reach it through its entry, as they will reach
+// the owner's body.
+
+#include "generated/default/sim/marking_standins.h"
+
+#include "generated/default/sim/player_tests.h"
+
+namespace title {
+
+uint32_t IsControllerInTimedState(Guest&, GuestPtr<Player> player) {
+    const GuestPtr<PlayerController> controller(player->controller);
+    const int32_t state = controller->state_word;
+    if (state == 6) return float(controller->air_countdown) > 0.0f ? 1 : 0;
+    if (state == 8) return float(controller->state8_countdown) > 0.0f ? 1 : 0;
+    return 0;
+}
+TITLE_FUNCTION(0, IsControllerInTimedState);
+
+uint32_t IsControllerHeldInMotion(Guest&, GuestPtr<Player> player) {
+    const GuestPtr<PlayerController> controller(player->controller);
+    return controller->holds_ball != 0 && float(controller->move_countdown) > 0.0f ? 1 : 0;
+}
+TITLE_FUNCTION(0, IsControllerHeldInMotion);
+
+float GetPlayerMeasure(Guest& g, GuestPtr<Player> player) { return GetPlayerHoldTime(g, player); }
+TITLE_FUNCTION(0, GetPlayerMeasure);
+
+void UpdatePlayerPositioning(Guest&, GuestPtr<Player>, uint32_t) {}
+TITLE_FUNCTION(0, UpdatePlayerPositioning);
+
+void TryPlayerReaction(Guest&, GuestPtr<Player>) {}
+TITLE_FUNCTION(0, TryPlayerReaction);
+
+}  // namespace title

@@ -1,0 +1,24 @@
+#pragma once
+// Player operations the marking and the reaction call that no other part of
+// the player simulation provides yet. Their owner's part replaces them here.
+
+#include <cstdint>
+
+#include "generated/default/sim/player_record.h"
+#include "generated/default/title_function.h"
+
+namespace title {
+
+// The controller is in state 6 with its first state countdown running, or in
+// state 8 with its second one running.
+uint32_t IsControllerInTimedState(Guest& g, GuestPtr<Player> player);
+// The controller holds the ball while a move is under way.
+uint32_t IsControllerHeldInMotion(Guest& g, GuestPtr<Player> player);
+// The player's hold time, the measure the reaction compares in live play.
+float GetPlayerMeasure(Guest& g, GuestPtr<Player> player);
+// The player simulation's repositioning (flag 0 or 1) and its chance-gated
+// reaction; both stand still here until their owner lands.
+void UpdatePlayerPositioning(Guest& g, GuestPtr<Player> player, uint32_t flag);
+void TryPlayerReaction(Guest& g, GuestPtr<Player> player);
+
+}  // namespace title
