@@ -53,7 +53,7 @@ uint32_t HandlerBall() {
     return session ? uint32_t(session->ball) : 0;
 }
 
-GuestPtr<be<float>> PositionOf(Guest& g, uint32_t player) {
+GuestPtr<be<float>> CourtPositionOf(Guest& g, uint32_t player) {
     return GuestPtr<be<float>>(hc::GetCourtPosition(g, player));
 }
 
@@ -99,8 +99,8 @@ float ReceiverScore(Guest& g, GuestPtr<PlayerActionState> state, GuestPtr<Player
     chance = std::fma(q * LoadF32(kPercent), LoadF32(kJitter), chance);
 
     // Probe ahead of the receiver along the line from the handler to the basket.
-    const GuestPtr<be<float>> p = PositionOf(g, handler.address());
-    const GuestPtr<be<float>> t = PositionOf(g, receiver.address());
+    const GuestPtr<be<float>> p = CourtPositionOf(g, handler.address());
+    const GuestPtr<be<float>> t = CourtPositionOf(g, receiver.address());
     StackBuffer buffer(g, 24);
     const GuestPtr<be<float>> u = buffer.As<be<float>>();
     const GuestPtr<be<float>> end(buffer.address() + 12);
@@ -134,8 +134,8 @@ uint32_t ChooseReceiver(Guest& g, GuestPtr<PlayerActionState> state, GuestPtr<Pl
     }
     if (best == handler.address()) best = 0;
     const float d = HandlerMatch()->attack_direction;
-    if (best != 0 && d * float(PositionOf(g, handler.address())[0]) > 0.0f &&
-        d * float(PositionOf(g, best)[0]) < 0.0f) {
+    if (best != 0 && d * float(CourtPositionOf(g, handler.address())[0]) > 0.0f &&
+        d * float(CourtPositionOf(g, best)[0]) < 0.0f) {
         best = 0;  // no pass back behind the centre line
     }
     return best;
@@ -148,7 +148,7 @@ bool RunHoldTimer(Guest& g, GuestPtr<Player> player) {
     if (hc::HasOpenDriveToBasket(g, p) == 0 && hc::AdjustPlayerTarget(g, p) == 0) dec = LoadF32(kSlowStep);
     player->hold_timer = float(player->hold_timer) - dec;
 
-    const GuestPtr<be<float>> pos = PositionOf(g, p);
+    const GuestPtr<be<float>> pos = CourtPositionOf(g, p);
     const float x = pos[0];
     const float y = pos[1];
     const float xa = x * float(HandlerMatch()->attack_direction);
@@ -256,11 +256,11 @@ void StepBallHandlerState(Guest& g, GuestPtr<PlayerActionState> state) {
     const float possession_clock = match->possession_clock;
     if (possession_clock < 1.0f || hc::GetTimedValue(g, match->play_state) < 1.0f) return Hurry(g, player);
     const float d = match->attack_direction;
-    if (d * float(PositionOf(g, p)[0]) < 0.0f) return Reposition(g, state, player);
+    if (d * float(CourtPositionOf(g, p)[0]) < 0.0f) return Reposition(g, state, player);
     const float chance = RatedChance(g, player);
     if (chance <= ShotThreshold(g, possession_clock)) return Reposition(g, state, player);
 
-    const GuestPtr<be<float>> pos = PositionOf(g, p);
+    const GuestPtr<be<float>> pos = CourtPositionOf(g, p);
     const float dx = float(pos[0]) - d * LoadF32(kPassBasket);
     const float y = pos[1];
     const float dist2 = std::fma(dx, dx, y * y);
@@ -276,11 +276,11 @@ TITLE_FUNCTION_SYNTHETIC(ClearRoutineTimer);
 
 uint32_t IsPlayerDoubleCovered(Guest& g, GuestPtr<PlayerActionState> state, GuestPtr<Player> player) {
     const GuestPtr<Team> opponents = OpposingTeam(g, GuestPtr<Player>(state->player));
-    const GuestPtr<be<float>> q = PositionOf(g, player.address());
+    const GuestPtr<be<float>> q = CourtPositionOf(g, player.address());
     const float cover2 = LoadF32(kCoverRadius2);
     int32_t near = 0;
     for (int32_t i = 0; i < 5; ++i) {
-        const GuestPtr<be<float>> t = PositionOf(g, hc::GetTeamPlayer(g, opponents.address(), i));
+        const GuestPtr<be<float>> t = CourtPositionOf(g, hc::GetTeamPlayer(g, opponents.address(), i));
         const float dx = float(t[0]) - float(q[0]);
         const float dy = float(t[1]) - float(q[1]);
         if (dx * dx + dy * dy < cover2) ++near;
