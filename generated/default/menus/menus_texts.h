@@ -54,6 +54,20 @@ enum class MenuText : uint32_t {
     kRosterNoInitData,  // narrow
     kLineupBenchFull,   // narrow
     kLineupBadOnCourt,  // narrow
+    // The player card.
+    kCardForwardSlide,
+    kCardBackwardSlide,
+    kCardSettle,
+    kCardPulse,
+    kCardHighlight,
+    kCardLabelAnimation,
+    kCardNameFormat,
+    kCardNumberFormat,
+    kCardValueKey,
+    kCardPlainValueFormat,
+    kCardPosition1,  // five position texts
+    kCardPositionFallback = kCardPosition1 + 5,
+    kCardBadLabelKind,  // narrow
     kCount,
 };
 
