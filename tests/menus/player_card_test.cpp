@@ -46,9 +46,9 @@ class PlayerCardTest : public test::SceneKit {
         std::string file = "MenuScene10 card rect=0,0,640,480 focusable=1\n";
         for (const char* id : kCardIds) {
             const std::string name = id;
-            const bool control = name.rfind("rating_", 0) == 0;
+            const bool control = name.rfind("rating_", 0) == 0 || name == "value";
             file += std::string("  ") + (control ? "RangeControl " : "Text ") + name;
-            if (control) file += " range=-100,100";
+            if (name.rfind("rating_", 0) == 0) file += " range=-100,100";
             if (name == "picture_slide")
                 file +=
                     " timeline=30 "
@@ -139,6 +139,20 @@ TEST_F(PlayerCardTest, BadgeFollowsTheBadgeByte) {
     EXPECT_TRUE(State(card->children[17]).shown);
     MenuScene10UpdateEntryText(guest(), card.address(), 2, 1);
     EXPECT_FALSE(State(card->children[17]).shown);
+}
+
+TEST_F(PlayerCardTest, ValueUsesTheLocalizedFormatOnlyWhenItTakesOneInteger) {
+    struct Case {
+        const char* format;
+        const char* shown;
+    } cases[] = {{"$%d", "$1250"}, {"%d%%", "1250%"}, {"%s", "1250"}, {"%d %d", "1250"}, {"plain", "1250"}};
+    players_[3]->weight = 1250;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        WriteStringTable({{"CARD_VALUE", c.format}});
+        GuestPtr<MenuScene10Object> card = OpenCard(3);
+        EXPECT_EQ(State(card->children[10]).text, c.shown);
+    }
 }
 
 }  // namespace
