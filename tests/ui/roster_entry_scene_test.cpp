@@ -12,13 +12,13 @@
 #include "generated/default/menus/menu_scene10.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_types.h"
+#include "generated/default/ui/ui_scene_files.h"
 #include "tests/support/scene_kit.h"
 #include "tests/ui/roster_world.h"
 
 namespace {
 
 using namespace title;
-using Call = MenuScene10Call;
 
 constexpr const char* kIds[28] = {
     "team_text_1",    "team_text_2",   "team_text_3", "picture_slide", "picture_sliding", "picture_main",
@@ -42,7 +42,6 @@ class RosterEntrySceneTest : public test::SceneKit {
             file += "\n";
         }
         WriteScene("card.scn", file);
-        ClearMenuScene10Calls();
     }
     ~RosterEntrySceneTest() override { test::ClearRosterTable(); }
 
@@ -54,7 +53,6 @@ class RosterEntrySceneTest : public test::SceneKit {
         scene_ = Open("card.scn", selection.address());
         EXPECT_NE(scene_, 0u);
         Show(scene_);
-        ClearMenuScene10Calls();
         return GuestPtr<MenuScene10Object>(ObjectOf(scene_));
     }
 
@@ -87,22 +85,21 @@ TEST_F(RosterEntrySceneTest, InitShowsTheRosterAndItsSelectedEntry) {
     GuestPtr<MenuScene10Object> card(ObjectOf(scene));
     EXPECT_EQ(card->team, team_);
     EXPECT_EQ(card->current_entry, 6);
-    EXPECT_EQ(card->picture_pending, 0u);
-    EXPECT_EQ(card->current_position, -1);
+    // The first player is shown at once; its picture waits for the slide's end.
+    EXPECT_EQ(card->picture_pending, 1u);
+    EXPECT_EQ(card->current_position, GuestPtr<RosterPlayer>(test::MembersOf(team_)[6])->choice_b);
     for (uint32_t i = 0; i < 28; ++i) EXPECT_EQ(card->children[i], Element(scene, kIds[i])) << kIds[i];
     EXPECT_EQ(State(card->children[0]).text, "KEL");
     EXPECT_EQ(State(card->children[1]).text, "KEL roster");
     EXPECT_EQ(State(card->children[2]).text, "(KEL)");
-    EXPECT_EQ(MenuScene10Calls(), (std::vector<Call>{{Call::kUpdateEntryText, card.address(), 6, 0}}));
     EXPECT_EQ(ReportCount(), 0u);
 
     // Without a selection record: reported, nothing bound or shown.
-    ClearMenuScene10Calls();
     const uint32_t bare = Open("card.scn", 0);
     ASSERT_NE(bare, 0u);
     EXPECT_EQ(ReportCount(), 1u);
     EXPECT_EQ(GuestPtr<MenuScene10Object>(ObjectOf(bare))->children[0], 0u);
-    EXPECT_TRUE(MenuScene10Calls().empty());
+    EXPECT_EQ(GuestPtr<MenuScene10Object>(ObjectOf(bare))->picture_pending, 0u);
 }
 
 TEST_F(RosterEntrySceneTest, StepsWrapAroundByKeyAndByButton) {
@@ -127,12 +124,7 @@ TEST_F(RosterEntrySceneTest, StepsWrapAroundByKeyAndByButton) {
         PressKey(0, c.key ? c.key : xui::kKeyA);
         PumpKeys();
         EXPECT_EQ(card->current_entry, c.to);
-        std::vector<Call> steps;
-        for (const Call& call : MenuScene10Calls()) {
-            if (call.kind == Call::kUpdateEntryText) steps.push_back(call);
-        }
-        EXPECT_EQ(steps,
-                  (std::vector<Call>{{Call::kUpdateEntryText, card.address(), uint32_t(c.to), c.direction}}));
+        EXPECT_EQ(card->picture_pending, 1u);
     }
 }
 
@@ -148,11 +140,10 @@ TEST_F(RosterEntrySceneTest, OnlyTheDirectionKeysWhileTheSceneHasTheFocusAreHand
     EXPECT_EQ(card->current_entry, 2);
 
     ASSERT_EQ(xui::UiSetFocus(guest(), scene_, 0), 0u);
-    ClearMenuScene10Calls();
     Store32(key, 0x5800);
     EXPECT_EQ(MenuScene10OnKeyDown(guest(), card.address(), key, handled), 0u);
     EXPECT_EQ(Load32(handled), 0u);
-    EXPECT_TRUE(MenuScene10Calls().empty());
+    EXPECT_EQ(card->current_entry, 2);
 
     EXPECT_EQ(Send(card, xui::kMsgKeyDown, {0x5812, 0, 0, 0}), std::make_pair(0u, 1u));
     EXPECT_EQ(card->current_entry, 1);
@@ -161,17 +152,15 @@ TEST_F(RosterEntrySceneTest, OnlyTheDirectionKeysWhileTheSceneHasTheFocusAreHand
 TEST_F(RosterEntrySceneTest, TheMessageMapPassesEachMessageToItsHandler) {
     GuestPtr<MenuScene10Object> card = OpenCard(5);
     const uint32_t forward = Element(scene_, "forward");
-    const uint32_t a = card.address();
 
     // A notification other than a press is ignored; a press steps without marking it handled.
     EXPECT_EQ(Send(card, xui::kMsgNotify, {2, forward}), std::make_pair(0u, 0u));
-    EXPECT_TRUE(MenuScene10Calls().empty());
+    EXPECT_EQ(card->current_entry, 5);
     EXPECT_EQ(Send(card, xui::kMsgNotify, {1, forward}), std::make_pair(0u, 0u));
     EXPECT_EQ(card->current_entry, 6);
     // A press on an element that is neither button changes nothing.
-    ClearMenuScene10Calls();
     EXPECT_EQ(Send(card, xui::kMsgNotify, {1, Element(scene_, "badge")}), std::make_pair(0u, 0u));
-    EXPECT_TRUE(MenuScene10Calls().empty());
+    EXPECT_EQ(card->current_entry, 6);
 
     // Transition end sets the element flag for 2 only.
     EXPECT_EQ(Send(card, xui::kMsgTransitionEnd, {1}).first, 0u);
@@ -179,22 +168,22 @@ TEST_F(RosterEntrySceneTest, TheMessageMapPassesEachMessageToItsHandler) {
     EXPECT_EQ(Send(card, xui::kMsgTransitionEnd, {2}).first, 0u);
     EXPECT_TRUE(State(scene_).flag);
 
-    ClearMenuScene10Calls();
-    Send(card, xui::kMsgRender, {});
-    Send(card, xui::kMsgTimelineEnd, {77});
-    Send(card, xui::kMsgDestroy, {});
-    Send(card, 99, {1});
-    const auto calls = MenuScene10Calls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], (Call{Call::kRefresh, a, 0, 0}));
-    EXPECT_EQ(calls[1].kind, Call::kSetupElements);
-    EXPECT_EQ(calls[1].a, 77u);
-    EXPECT_NE(calls[1].b, 0u);  // the message's handled word
+    // Only the end of the picture slide's timeline settles the pending picture.
+    EXPECT_EQ(card->picture_pending, 1u);
+    EXPECT_EQ(Send(card, xui::kMsgTimelineEnd, {Element(scene_, "badge")}), std::make_pair(0u, 0u));
+    EXPECT_EQ(card->picture_pending, 1u);
+    EXPECT_EQ(Send(card, xui::kMsgTimelineEnd, {Element(scene_, "picture_slide")}), std::make_pair(0u, 0u));
+    EXPECT_EQ(card->picture_pending, 0u);
+    EXPECT_EQ(Send(card, xui::kMsgRender, {}).first, 0u);
+    EXPECT_EQ(Send(card, xui::kMsgDestroy, {}).first, 0u);
+    EXPECT_EQ(Send(card, 99, {1}).first, 0u);
 
-    ClearMenuScene10Calls();
+    // Entering makes the scene current; leaving does not.
+    SetCurrentSceneHandle(guest(), 0);
+    Send(card, xui::kMsgTransitionStart, {2});
+    EXPECT_EQ(GetCurrentSceneHandle(guest()), 0u);
     Send(card, xui::kMsgTransitionStart, {3});
-    ASSERT_EQ(MenuScene10Calls().size(), 1u);
-    EXPECT_EQ(MenuScene10Calls()[0].kind, Call::kNotify);
+    EXPECT_EQ(GetCurrentSceneHandle(guest()), scene_);
 }
 
 }  // namespace

@@ -16,6 +16,12 @@ constexpr uint32_t kTitleApp = 0x822c4fa0;
 constexpr uint32_t kTitleAppVtable = 0x8200ddd4;
 constexpr uint32_t kTitleAppBaseVtable = 0x8200d66c;
 constexpr uint32_t kTitleAppPlayerSlots = kTitleApp + 0x34;  // ten words
+// Per side (0, 1): the changed byte, then five starter words (the roster slot
+// playing at each court position).
+constexpr uint32_t TitleAppChangedByte(uint32_t side) { return kTitleApp + (side == 0 ? 0x04 : 0x1c); }
+constexpr uint32_t TitleAppStarterWord(uint32_t side, uint32_t k) {
+    return TitleAppChangedByte(side) + 4 + 4 * k;
+}
 
 constexpr uint32_t kAppSlotCount = 10;
 constexpr uint32_t kAppSideSlots = 5;

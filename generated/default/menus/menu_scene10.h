@@ -1,13 +1,12 @@
 #pragma once
-// The roster entry scene (scene class 10): the object, its create and destroy
-// steps, and the least of the operations its message handlers call (the
-// handlers are the front end's, ui/roster_entry_scene.h). Each of those
-// operations records its arguments; the entry-text update makes the entry
-// current. The scene's own pages replace them.
+// The player card (scene class 10): one player of a team with picture, names,
+// number, tag, value, position label and slot, six ratings and a badge,
+// stepped through the ten players with a slide of the picture. Its message
+// map and its init, key and press handlers are the front end's
+// (ui/roster_entry_scene.h); the operations they call are here.
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "generated/default/scenes/scene_object.h"
 #include "generated/default/scenes/scenes_data.h"
@@ -40,22 +39,15 @@ struct MenuScene10 {
     static void Destruct(Guest& g, uint32_t object);
     static uint32_t CreateInstance(Guest& g, uint32_t element, uint32_t out);
     static uint32_t DestroyInstance(Guest& g, uint32_t object);
+    // Message 0: the six ratings of the player shown.
+    static void RefreshRatings(Guest& g, uint32_t object);
+    // Message 15: the end of the picture slide shows the pending picture.
+    static uint32_t OnTimelineEnd(Guest& g, uint32_t object, uint32_t element, uint32_t handled);
+    // Message 29: entering (1) or coming back (3) makes the scene current.
+    static uint32_t OnTransitionStart(Guest& g, uint32_t object, uint32_t data, uint32_t handled);
 };
 
-uint32_t MenuScene10OnNotify(Guest& g, uint32_t scene, uint32_t data, uint32_t handled);
-void MenuScene10Refresh(Guest& g, uint32_t scene);
-uint32_t MenuScene10SetupElements(Guest& g, uint32_t scene, uint32_t value, uint32_t handled);
+// Shows player `entry` (0 to 9) with the forward slide (direction 1) or the backward one.
 void MenuScene10UpdateEntryText(Guest& g, uint32_t scene, int32_t entry, uint32_t direction);
-
-// What the operations above were called with, oldest first (read by tests).
-struct MenuScene10Call {
-    enum Kind { kNotify, kRefresh, kSetupElements, kUpdateEntryText } kind;
-    uint32_t scene;
-    uint32_t a;
-    uint32_t b;
-    bool operator==(const MenuScene10Call&) const = default;
-};
-std::vector<MenuScene10Call> MenuScene10Calls();
-void ClearMenuScene10Calls();
 
 }  // namespace title

@@ -6,8 +6,10 @@
 #include "generated/default/scenes/scene_object.h"
 #include "generated/default/scenes/scenes_data.h"
 // The classes built so far, so that one include names every scene class.
+#include "generated/default/menus/menu_scene07.h"
 #include "generated/default/menus/menu_scene08.h"
 #include "generated/default/menus/menu_scene10.h"
+#include "generated/default/menus/menu_scene16.h"
 #include "generated/default/menus/menu_scene34.h"
 #include "generated/default/scenes/hud_scene.h"
 #include "generated/default/scenes/matchup_caption_scene.h"
@@ -31,13 +33,11 @@ KEL_MINIMAL_SCENE_CLASS(MenuScene03, 36);
 KEL_MINIMAL_SCENE_CLASS(MenuScene04, 100);
 KEL_MINIMAL_SCENE_CLASS(MenuScene05, 28);
 KEL_MINIMAL_SCENE_CLASS(MenuScene06, 316);
-KEL_MINIMAL_SCENE_CLASS(MenuScene07, 84);
 KEL_MINIMAL_SCENE_CLASS(MenuScene11, 40);
 KEL_MINIMAL_SCENE_CLASS(MenuScene12, 88);
 KEL_MINIMAL_SCENE_CLASS(MenuScene13, 132);
 KEL_MINIMAL_SCENE_CLASS(MenuScene14, 16);
 KEL_MINIMAL_SCENE_CLASS(MenuScene15, 12);
-KEL_MINIMAL_SCENE_CLASS(MenuScene16, 84);
 KEL_MINIMAL_SCENE_CLASS(MenuScene17, 64);
 KEL_MINIMAL_SCENE_CLASS(MenuScene18, 64);
 KEL_MINIMAL_SCENE_CLASS(MenuScene19, 48);

@@ -47,7 +47,7 @@ uint32_t MenuScene10Proc(Guest& g, uint32_t scene, uint32_t message) {
         case xui::kMsgInit:
             return MenuScene10OnInit(g, scene, EntrySceneDataWord(m, 0), handled);
         case xui::kMsgRender:
-            MenuScene10Refresh(g, scene);
+            MenuScene10::RefreshRatings(g, scene);
             return 0;
         case xui::kMsgKeyDown:
             return MenuScene10OnKeyDown(g, scene, m->data, handled);
@@ -56,11 +56,11 @@ uint32_t MenuScene10Proc(Guest& g, uint32_t scene, uint32_t message) {
                 return MenuScene10OnPress(g, scene, EntrySceneDataWord(m, 1), handled);
             return 0;
         case xui::kMsgTimelineEnd:
-            return MenuScene10SetupElements(g, scene, EntrySceneDataWord(m, 0), handled);
+            return MenuScene10::OnTimelineEnd(g, scene, EntrySceneDataWord(m, 0), handled);
         case xui::kMsgDestroy:
             return 0;
         case xui::kMsgTransitionStart:
-            return MenuScene10OnNotify(g, scene, m->data, handled);
+            return MenuScene10::OnTransitionStart(g, scene, m->data, handled);
         case xui::kMsgTransitionEnd:
             if (EntrySceneDataWord(m, 0) == 2) {
                 xui::UiSetElementFlag(GuestPtr<MenuScene10Object>(scene)->head.element, 1);
