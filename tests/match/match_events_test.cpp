@@ -47,6 +47,8 @@ void EventsDispatch(Guest&, uint32_t, uint32_t name, uint32_t resimulating, int3
     Events().events.push_back({name, resimulating, a, b});
 }
 void EventsGroupedCue(Guest&, uint32_t name) { Events().cues.push_back(name); }
+// The ball-event cue needs a sound table this world does not build.
+void EventsBallEventCue(Guest&, int32_t) {}
 uint32_t EventsNextRandom(Guest&, uint32_t) {
     ++Events().draws;
     return Events().next_random;
@@ -78,6 +80,7 @@ class MatchEventsTest : public test::GuestFixture {
         Events().ui_manager = Alloc(512);
         Patch(mec::kDispatchMatchEvent, &TranslatedEntry<&EventsDispatch>);
         Patch(mec::kFireGroupedCue, &TranslatedEntry<&EventsGroupedCue>);
+        Patch(mec::kChooseAndFireMatchCue, &TranslatedEntry<&EventsBallEventCue>);
         Patch(mec::kNextRandom, &TranslatedEntry<&EventsNextRandom>);
         Patch(mec::kSetPlayerControllerPosition, &TranslatedEntry<&EventsSendToSpot>);
         Patch(mec::kGetUiManager, &TranslatedEntry<&EventsUiManager>);

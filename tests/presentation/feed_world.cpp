@@ -60,7 +60,8 @@ const std::vector<uint32_t> kPrimaryBankCues = {
     fd::kKind2ChangeCueName, fd::kKind3ChangeCueName, fd::kGeneralChangeCueName,
 };
 const std::vector<uint32_t> kSecondaryBankCues = {fd::kMatchCue09Name, fd::kHighLevelCueName,
-                                                  fd::kLateCueName, fd::kEarlyCueName};
+                                                  fd::kLateCueName, fd::kEarlyCueName,
+                                                  fd::kRestartSecondaryCueName};
 
 }  // namespace
 
@@ -87,6 +88,12 @@ FeedWorld::FeedWorld() {
     Store32(banks + 0, AddBank("front_end", {fd::kMatchCue02Name}));
     std::vector<uint32_t> primary = kPrimaryBankCues;
     for (uint32_t code = 1; code <= 13; ++code) primary.push_back(fd::AnnouncementCueName(code));
+    for (uint32_t cue : {fd::kRestartPrimaryCueName, fd::kFollowEffectCueName, fd::kOnePointCueName,
+                         fd::kTwoPointCueName, fd::kThreePointCueName, fd::kReboundCueName,
+                         fd::kEvent0CueName, fd::kMadeCueName, fd::kEvent3CueName, fd::kEvent4CueName,
+                         fd::kEvent5CueName, fd::kHighThreePointCueName, fd::kThreePointEventCueName})
+        primary.push_back(cue);
+    for (int32_t kind = 4; kind <= 8; ++kind) primary.push_back(fd::OverlayCueName(kind));
     Store32(banks + 4, AddBank(Name(fd::kPrimaryCueBankName), primary));
     Store32(banks + 8, AddBank(Name(fd::kSecondaryCueBankName), kSecondaryBankCues));
     Store32(app_data::kSoundCueTable, table);

@@ -86,5 +86,42 @@ inline constexpr uint32_t kGeneralChangeCueName = Text(18);
 // their own), and overlay panel n for the codes 6 to 13.
 constexpr uint32_t AnnouncementCueName(uint32_t code) { return Text(19 + code); }    // Text(20)..Text(32)
 constexpr uint32_t AnnouncementPanelName(uint32_t code) { return Text(33 + code); }  // Text(39)..Text(46)
+// The restart cues: the secondary bank's first, then the primary bank's in group two.
+inline constexpr uint32_t kRestartSecondaryCueName = Text(47);
+inline constexpr uint32_t kRestartPrimaryCueName = Text(48);
+inline constexpr uint32_t kFollowEffectCueName = Text(49);
+// Scoring, recovery and ball-event cues.
+inline constexpr uint32_t kOnePointCueName = Text(50);
+inline constexpr uint32_t kTwoPointCueName = Text(51);
+inline constexpr uint32_t kThreePointCueName = Text(52);
+inline constexpr uint32_t kReboundCueName = Text(53);
+inline constexpr uint32_t kEvent0CueName = Text(54);
+inline constexpr uint32_t kMadeCueName = Text(55);
+inline constexpr uint32_t kEvent3CueName = Text(56);
+inline constexpr uint32_t kEvent4CueName = Text(57);
+inline constexpr uint32_t kEvent5CueName = Text(58);
+inline constexpr uint32_t kHighThreePointCueName = Text(59);
+inline constexpr uint32_t kThreePointEventCueName = Text(60);
+// The overlay cue of the ball-event overlay kinds 4 to 8.
+constexpr uint32_t OverlayCueName(int32_t kind) { return Text(57 + uint32_t(kind)); }  // Text(61)..Text(65)
+inline constexpr uint32_t kOverlaySlotsFullMessage = Text(66);                         // kind
+
+// Overlays (0x840DBE50 to 0x840DBEFF). Globals, zero at start: the match
+// overlay object the application holds, and the colour overlays' chance,
+// attempts per frame and whether the level test held at the last call.
+inline constexpr uint32_t kOverlayBase = 0x840DBE50;
+inline constexpr uint32_t kMatchOverlayObject = kOverlayBase + 0x00;     // PresentationObject
+inline constexpr uint32_t kColourOverlayChance = kOverlayBase + 0x04;    // float
+inline constexpr uint32_t kColourOverlayAttempts = kOverlayBase + 0x08;  // word
+inline constexpr uint32_t kLevelWasHigh = kOverlayBase + 0x0c;           // byte
+// Constants: the chance outside the level test, its step down while the test
+// holds, the three tier thresholds of 4, 3 and 2 attempts, the range count and
+// the ranges (low red, green, blue, high red, green, blue).
+inline constexpr uint32_t kColourBaseChance = kOverlayBase + 0x10;
+inline constexpr uint32_t kColourChanceStep = kOverlayBase + 0x14;
+inline constexpr uint32_t kColourTierThresholds = kOverlayBase + 0x18;  // 3 floats
+inline constexpr uint32_t kColourRangeCount = kOverlayBase + 0x24;      // word
+inline constexpr uint32_t kColourOverlayRanges = kOverlayBase + 0x30;   // 5 x 6 floats
+inline constexpr int32_t kColourRangeEntries = 5;
 
 }  // namespace title::feed_data
