@@ -20,6 +20,7 @@
 #include "generated/default/online/online_manager.h"
 #include "generated/default/presentation/animation_sets.h"
 #include "generated/default/presentation/app_presentation_standins.h"
+#include "generated/default/presentation/feed_setters.h"
 #include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/presentation/controller_base.h"
 #include "generated/default/presentation/feed_guard.h"
@@ -170,7 +171,7 @@ void InstallMatchEntryFakes(EntryFakes& f) {
     f.Replace<&DestroySharedRecordBlock, &NoteCall<"destroy shared records">>();
     f.Replace<&ReleaseFrontEndEntries, &NoteCall<"release entries">>();
     f.Replace<&SelectFrontEndEntry, &NoteCall<"select entry">>();
-    f.Replace<&ReleasePresentationOverlays, &NoteCall<"release overlays">>();
+    f.Replace<&ClearMatchPresentation, &NoteCall<"release overlays">>();
     f.Replace<&FreePresentationClipTable, &NoteCall<"free clip table">>();
     f.Replace<&ReleaseClipFigureClips, &NoteCall<"free clip figure clips">>();
     f.Replace<&ReleaseFigureClipSets, &NoteCall<"free figure clips">>();

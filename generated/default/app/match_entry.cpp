@@ -23,6 +23,7 @@
 #include "generated/default/online/online_session_base.h"
 #include "generated/default/presentation/animation_sets.h"
 #include "generated/default/presentation/app_presentation_standins.h"
+#include "generated/default/presentation/feed_setters.h"
 #include "generated/default/presentation/controller_base.h"
 #include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/render/match_team_resources.h"
@@ -274,7 +275,7 @@ void ReleaseAppObjects(Guest& g, TitleAppPtr app) {
 
     ResetAppFrontEnd(g, app);
 
-    CallEntryOf<&ReleasePresentationOverlays>(g);
+    CallEntryOf<&ClearMatchPresentation>(g);
     CallEntryOf<&FreePresentationClipTable>(g);
     CallEntryOf<&ReleaseClipFigureClips>(g);
     CallEntryOf<&ReleaseFigureClipSets>(g);

@@ -5,7 +5,4 @@ namespace title {
 void RestartMatchPresentation(Guest&) {}
 TITLE_FUNCTION(0x820d6f40, RestartMatchPresentation);
 
-void ReleasePresentationOverlays(Guest&) {}
-TITLE_FUNCTION_SYNTHETIC(ReleasePresentationOverlays);
-
 }  // namespace title

@@ -1,8 +1,7 @@
 #pragma once
-// Least forms of the presentation operations the application core's match
-// restart and return call, until the presentation's feed lifecycle lands:
-// both do nothing. They are reached through their entries, so the real bodies
-// replace them in place.
+// Least form of the presentation's part of a match restart, which the
+// application core calls: it does nothing. It is reached through its entry, so
+// the real body replaces it in place.
 
 #include "generated/default/title_function.h"
 
@@ -10,7 +9,5 @@ namespace title {
 
 // The presentation's part of a match restart.
 void RestartMatchPresentation(Guest& g);
-// Unlinks the followed effect, clears the overlay slots and the state record.
-void ReleasePresentationOverlays(Guest& g);
 
 }  // namespace title
