@@ -7,24 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "bench/gfx_bench_world.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/gfx/bitmap_font.h"
 #include "generated/default/gfx/draw_state.h"
 #include "generated/default/gfx/graphics_device.h"
-#include "generated/default/gfx/platform_device.h"
-#include "generated/default/gfx/shader_record.h"
 #include "generated/default/gfx/text_drawing.h"
-#include "generated/default/image_info.h"
-#include "generated/default/sdk/crt/crt_heap.h"
-#include "generated/default/sdk/gfx/pgl_device.h"
 #include "generated/default/sdk/gfx/pgl_recorder.h"
-#include "generated/default/title_data.h"
-#include "runtime/cpu/function_table.h"
-#include "runtime/kernel/guest_thread_state.h"
-#include "runtime/kernel/video_mode.h"
-#include "runtime/memory/guest_heap.h"
-#include "runtime/memory/guest_layout.h"
-#include "runtime/memory/guest_memory.h"
 #include "runtime/memory/guest_text.h"
 
 namespace {
@@ -33,42 +22,13 @@ using namespace title;
 
 constexpr uint32_t kGlyphsPerRun = 100;
 
-struct TextWorld {
-    tern::memory::Memory memory;
-    tern::memory::GuestHeap heap{memory, tern::memory::kHeapBase, 0x08000000};
-    tern::kernel::GuestThreadState thread{memory};
-    Guest g{thread.context(), memory.base()};
+struct TextWorld : bench::GfxBenchWorld {
     BitmapFontPtr font;
     GuestPtr<be<uint16_t>> text;
     FloatPtr position, colour;
 
     TextWorld() {
-        memory.Commit(tern::memory::kImageBase, tern::memory::kImageSize);
-        thread.MakeCurrent();
-        PPCImageInfo info = MakeImageInfo();
-        tern::runtime::InstallFunctionTable(info, memory);
-        WriteTitleData(memory);
-        crt::InstallHeap(&heap);
-        pgl::TheRecorder().Reset();
-        tern::kernel::SetVideoMode({});
-        const uint32_t display = heap.Alloc(8);
-        QueryVideoMode(g, display);
-        CreatePlatformDevice(g, display);
-        GfxCreateDevice(g, 0);
-        InitGraphicsDeviceState(g, 1280, 720, 1);
-        GfxAcquireDevice(g);
-
-        // A description for the text format over two small shaders.
-        auto description = GuestPtr<DrawDescription>(heap.Alloc(sizeof(DrawDescription)));
-        const uint32_t blob = heap.Alloc(16);
-        auto vertex = GuestPtr<ShaderRecord>(heap.Alloc(sizeof(ShaderRecord)));
-        auto pixel = GuestPtr<ShaderRecord>(heap.Alloc(sizeof(ShaderRecord)));
-        vertex->vertexShader = pgl::CreateVertexShader(g, ThePlatformDevice(), blob, 15);
-        pixel->pixelShader = pgl::CreatePixelShader(g, ThePlatformDevice(), blob, 15);
-        description->vertexShader = vertex.address();
-        description->pixelShader = pixel.address();
-        description->passSelector = 1;
-        GfxRegisterDrawDescription(g, 13, description);
+        GfxRegisterDrawDescription(g, 13, Description());
 
         // A font with a glyph for every printable ASCII unit.
         font = BitmapFontPtr(AllocTracked(g, sizeof(BitmapFont)));
@@ -102,11 +62,6 @@ struct TextWorld {
         position = FloatPtr(heap.Alloc(16));
         colour = FloatPtr(heap.Alloc(16));
         for (uint32_t i = 0; i < 4; ++i) colour[i] = 1.0f;
-    }
-    ~TextWorld() {
-        GfxReleaseDevice(g);
-        DestroyGraphicsDevice(g);
-        crt::InstallHeap(nullptr);
     }
 };
 
