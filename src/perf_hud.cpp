@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "hostapi/thread_setup.h"
 #include "runtime/logging/logging.h"
 #include "runtime/ui/imgui_drawer.h"
 #include "runtime/ui/virtual_key.h"
@@ -139,6 +140,8 @@ CpuTimes ReadCpuTimes() {
 class Sampler {
   public:
     static void Run() {
+        hostapi::NameCurrentThread("kel_perf_hud_sampler");
+        hostapi::LowerCurrentThreadPriority();
         std::string path;
         {
             std::lock_guard lock(g_nvml_path_mutex);
