@@ -16,6 +16,7 @@
 #include "generated/default/models/model_instance.h"
 #include "generated/default/models/model_resource.h"
 #include "generated/default/models/skeleton_pose.h"
+#include "generated/default/render/objects/model_render_object.h"
 #include "generated/default/render/render_manager.h"
 #include "generated/default/sdk/crt/crt_random.h"
 #include "generated/default/title_data.h"
@@ -29,14 +30,9 @@ namespace {
 
 constexpr uint32_t kEntryBytes = 180;  // one entry of a model's +304 array
 
-RenderSlotTablePtr SlotTable(Guest& g) {
-    const RenderManagerPtr manager = GetRenderManager(g);
-    return RenderSlotTablePtr(manager ? uint32_t(manager->slot_table) : 0u);
-}
-
 // A render slot made by `create`; 0 when the table is missing or full.
 uint32_t NewRenderSlot(Guest& g, uint32_t (*create)(Guest&, RenderSlotTablePtr)) {
-    const RenderSlotTablePtr table = SlotTable(g);
+    const RenderSlotTablePtr table = ObjectSlotTable(g);
     if (!table) return 0;
     const uint32_t handle = create(g, table);
     return handle == kNoRenderSlotHandle ? 0u : handle;
@@ -261,7 +257,7 @@ void ClearEventObjects(Guest& g, EventPresentationControllerPtr c) {
 
 void DestroyEventObject(Guest& g, EventObjectPtr o) {
     if (o->slot != 0u) {
-        if (const RenderSlotTablePtr table = SlotTable(g)) ReleaseRenderSlot(g, table, o->slot);
+        if (const RenderSlotTablePtr table = ObjectSlotTable(g)) ReleaseRenderSlot(g, table, o->slot);
     }
     if (o->player != 0u) CallVirtual(g, o->player, 0, 1u);
     if (o->pose != 0u) CallVirtual(g, o->pose, 0, 1u);

@@ -12,6 +12,7 @@
 #include "generated/default/presentation/controller_tuning.h"
 #include "generated/default/presentation/presentation_animation.h"
 #include "generated/default/render/camera_data.h"
+#include "generated/default/render/objects/model_render_object.h"
 #include "generated/default/render/objects/placed_model_object.h"
 #include "generated/default/render/render_manager.h"
 #include "generated/default/scenes/match_session.h"
@@ -228,7 +229,7 @@ void UpdateBallController(Guest& g, BallControllerPtr c, float phase, float dt) 
     }
 
     const RenderManagerPtr manager = GetRenderManager(g);
-    const RenderSlotTablePtr table = presentation_animation::SlotTable(g);
+    const RenderSlotTablePtr table = ObjectSlotTable(g);
     if (manager && table) {
         if (int32_t(Load32(camera_data::kMatchPresentationGate)) == 1) WriteOwnSlot(g, table, c, court, r);
         WriteSceneFocus(g, manager, table, court, ahead, dt);

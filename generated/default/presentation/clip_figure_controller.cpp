@@ -10,6 +10,7 @@
 #include "generated/default/presentation/presentation_animation.h"
 #include "generated/default/render/camera_data.h"
 #include "generated/default/render/model_object_frames.h"
+#include "generated/default/render/objects/model_render_object.h"
 #include "generated/default/snapshots/play_state.h"
 
 namespace title {
@@ -53,7 +54,7 @@ void UpdateClipFigureController(Guest& g, ClipFigureControllerPtr c, float t, fl
     anim::StepPlayer(g, player, dt * LoadF32(kFigureAnimationStep));
     anim::EvaluatePlayer(g, player, pose);
 
-    const RenderSlotTablePtr table = anim::SlotTable(g);
+    const RenderSlotTablePtr table = ObjectSlotTable(g);
     const uint32_t handle = c->base.slot;
     GuestPtr<SceneModelFrame> record(table ? LockRenderSlotForWrite(g, table, handle) : 0u);
     if (!record) return;

@@ -16,6 +16,7 @@
 #include "generated/default/presentation/presentation_animation.h"
 #include "generated/default/render/camera_data.h"
 #include "generated/default/render/model_object_frames.h"
+#include "generated/default/render/objects/model_render_object.h"
 #include "generated/default/sim/ball.h"
 #include "generated/default/sim/slot_player.h"
 #include "generated/default/users/resource_registry.h"
@@ -156,7 +157,7 @@ void UpdateOverlayController(Guest& g, OverlayControllerPtr c, float phase, floa
     MatrixMultiply(g, transform, scale, turn);
     MatrixMultiplyInPlace(g, transform, move);
 
-    const RenderSlotTablePtr table = anim::SlotTable(g);
+    const RenderSlotTablePtr table = ObjectSlotTable(g);
     const uint32_t handle = c->base.slot;
     const GuestPtr<OverlayRecord> record(table ? LockRenderSlotForWrite(g, table, handle) : 0u);
     if (!record) return;

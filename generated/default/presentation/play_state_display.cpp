@@ -4,6 +4,7 @@
 #include "generated/default/match/match_setup.h"
 #include "generated/default/presentation/presentation_animation.h"
 #include "generated/default/render/camera_data.h"
+#include "generated/default/render/objects/model_render_object.h"
 #include "generated/default/snapshots/play_state.h"
 
 namespace title {
@@ -54,7 +55,7 @@ void CopyDisplayBlock(GuestPtr<PlayStateDisplayRecord> d, GuestPtr<PlayStateSumm
 
 void UpdatePlayStateDisplay(Guest& g, PresentationControllerPtr c, float, float) {
     if (int32_t(Load32(camera_data::kMatchPresentationGate)) != 1) return;
-    const RenderSlotTablePtr table = presentation_animation::SlotTable(g);
+    const RenderSlotTablePtr table = ObjectSlotTable(g);
     const uint32_t handle = c->slot;
     const GuestPtr<PlayStateDisplayRecord> d(table ? LockRenderSlotForWrite(g, table, handle) : 0u);
     if (!d) return;
@@ -71,7 +72,7 @@ void UpdatePlayStateDisplay(Guest& g, PresentationControllerPtr c, float, float)
 TITLE_FUNCTION_SYNTHETIC(UpdatePlayStateDisplay);
 
 void TouchControllerSlot(Guest& g, PresentationControllerPtr c, float, float) {
-    const RenderSlotTablePtr table = presentation_animation::SlotTable(g);
+    const RenderSlotTablePtr table = ObjectSlotTable(g);
     if (!table) return;
     const uint32_t handle = c->slot;
     if (LockRenderSlotForWrite(g, table, handle) != 0) UnlockRenderSlotWrite(g, table, handle);

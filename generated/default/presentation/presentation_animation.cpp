@@ -81,9 +81,4 @@ WeightedAnimation BuildWeightedAnimation(Guest& g, uint32_t model_address, int32
     return out;
 }
 
-RenderSlotTablePtr SlotTable(Guest& g) {
-    const RenderManagerPtr manager = GetRenderManager(g);
-    return RenderSlotTablePtr(manager ? uint32_t(manager->slot_table) : 0u);
-}
-
 }  // namespace title::presentation_animation

@@ -42,7 +42,4 @@ struct WeightedAnimation {
 WeightedAnimation BuildWeightedAnimation(Guest& g, uint32_t model, int32_t material_limit, int32_t bone_limit,
                                          uint8_t no_wrap);
 
-// The slot table of the render manager, 0 without a manager.
-RenderSlotTablePtr SlotTable(Guest& g);
-
 }  // namespace title::presentation_animation

@@ -8,6 +8,7 @@
 #include "generated/default/presentation/controller_tuning.h"
 #include "generated/default/presentation/presentation_animation.h"
 #include "generated/default/render/model_object_frames.h"
+#include "generated/default/render/objects/model_render_object.h"
 #include "generated/default/ui/ui_manager.h"
 
 namespace title {
@@ -95,7 +96,7 @@ void UpdatePresentationState(Guest& g, PresentationStatePtr state, float, float 
         StoreF32(kPresentationStatePhase, phase);
     }
 
-    const RenderSlotTablePtr table = presentation_animation::SlotTable(g);
+    const RenderSlotTablePtr table = ObjectSlotTable(g);
     const uint32_t handle = state->base.slot;
     if (GuestPtr<ArenaModelFrame> record{table ? LockRenderSlotForWrite(g, table, handle) : 0u}) {
         record->sideValues[0] = int32_t(state->sideValues[0]);
@@ -133,7 +134,7 @@ void SetStatusValue(Guest&, StatusControllerPtr status, uint8_t flag, int32_t va
 TITLE_FUNCTION_SYNTHETIC(SetStatusValue);
 
 void UpdateStatusController(Guest& g, StatusControllerPtr status, float, float) {
-    const RenderSlotTablePtr table = presentation_animation::SlotTable(g);
+    const RenderSlotTablePtr table = ObjectSlotTable(g);
     const uint32_t handle = status->base.slot;
     GuestPtr<ScreenFilterFrame> record(table ? LockRenderSlotForWrite(g, table, handle) : 0u);
     if (record) {

@@ -11,6 +11,7 @@
 #include "generated/default/presentation/presentation_animation.h"
 #include "generated/default/render/camera_data.h"
 #include "generated/default/render/model_object_frames.h"
+#include "generated/default/render/objects/model_render_object.h"
 
 namespace title {
 
@@ -61,7 +62,7 @@ void UpdateSideFigureController(Guest& g, SideFigureControllerPtr c, float, floa
         else
             anim::EvaluatePlayer(g, player, pose);
     }
-    const RenderSlotTablePtr table = anim::SlotTable(g);
+    const RenderSlotTablePtr table = ObjectSlotTable(g);
     const uint32_t handle = c->base.slot;
     GuestPtr<DigitDisplayFrame> record(table ? LockRenderSlotForWrite(g, table, handle) : 0u);
     if (!record) return;

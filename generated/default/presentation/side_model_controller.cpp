@@ -16,6 +16,7 @@
 #include "generated/default/presentation/presentation_animation.h"
 #include "generated/default/render/camera_data.h"
 #include "generated/default/render/model_object_frames.h"
+#include "generated/default/render/objects/model_render_object.h"
 #include "generated/default/users/resource_registry.h"
 
 namespace title {
@@ -167,7 +168,7 @@ void UpdateSideModelController(Guest& g, SideModelControllerPtr c, float, float 
     MatrixSetTransform(g, scale, 2, s, s, s);
     MatrixMultiply(g, model, scale, translation);
 
-    const RenderSlotTablePtr table = anim::SlotTable(g);
+    const RenderSlotTablePtr table = ObjectSlotTable(g);
     const uint32_t handle = c->base.slot;
     GuestPtr<BlendedModelFrame> record(table ? LockRenderSlotForWrite(g, table, handle) : 0u);
     const float fade = c->fadeValue;
