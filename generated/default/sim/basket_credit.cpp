@@ -56,9 +56,12 @@ void ScoreBasket(Guest& g, GuestPtr<Ball> ball, uint32_t quiet) {
 TITLE_FUNCTION(0x8209c488, ScoreBasket);
 
 void ReleaseBallOnCountdown(Guest& g, GuestPtr<Ball> ball, uint32_t check) {
+    // Without a running match there is no live play to credit.
     const uint32_t match = RunningMatch();
+    if (match == 0) return;
     const GuestPtr<PlayState> play_state(GuestPtr<Match>(match)->play_state);
-    if (play_state->clock_running == 0 || int32_t(play_state->phase) != kCountdownReleasePhase) return;
+    if (!play_state || play_state->clock_running == 0 || int32_t(play_state->phase) != kCountdownReleasePhase)
+        return;
 
     if (uint8_t(check) != 0) {
         const GuestPtr<Player> holder(GetBallHolder(g, ball));
