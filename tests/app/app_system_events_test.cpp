@@ -32,7 +32,7 @@ using app_test::CallLog;
 using app_test::Note;
 using Calls = std::vector<std::string>;
 
-void EventsFakeShowScene(Guest&, uint32_t, GuestPtr<char> name) { Note(std::string("show ") + name.get()); }
+void EventsFakeShowScene(Guest&, uint32_t, uint32_t key) { Note("show " + app_test::WideKey(key)); }
 
 uint32_t EventsFakeReadStats(Guest&, uint32_t, uint32_t count, uint32_t ids, uint32_t kind,
                              uint32_t kind_count, uint32_t flag) {

@@ -44,9 +44,14 @@ void ResetSlotIndexTables(TitleAppPtr app) {
     app->busy1 = 0;
 }
 
+// Under the request lock: the render thread walks these lists while it serves
+// the requests.
 void UpdateHandlerList(Guest& g, TitleAppPtr app, uint32_t list, uint32_t remove, uint32_t callback,
                        uint32_t context) {
+    const uint32_t lock = app->request_lock;
+    Lock(g, lock, 1);
     CallEntryOf<&SetCallbackEntry>(g, AppHandlerList(app, list), remove, callback, context);
+    Unlock(g, lock);
 }
 
 // The input mode a direct match's command line names: the last of its tokens
