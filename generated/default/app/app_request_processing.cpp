@@ -144,7 +144,9 @@ void HandleFlow(Guest& g, TitleAppPtr app, RequestPtr request, OnlineManagerPtr 
 // three that take messages.
 void OpenMessageScene(Guest& g, GuestPtr<UiManager> ui) {
     const uint32_t current = CallEntryOf<&GetCurrentSceneHandle>(g);
+    // No current scene is none of them, whichever slots are empty.
     bool takes_messages = false;
+    if (current == 0) return;
     for (uint32_t slot : kMessageParentSlots) takes_messages |= current == RequestSceneHandle(ui, slot);
     if (!takes_messages) return;
     const uint32_t record = AllocTracked(g, sizeof(MessageSceneRecord));
