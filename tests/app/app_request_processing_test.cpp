@@ -90,7 +90,8 @@ class AppRequestHandling : public test::SceneKit {
         online_->vtable = online_data::kOnlineManagerVtable;
         Store32(online_data::kOnlineManagerInstance, online_.address());
         users_ = GuestPtr<UserManager>(Alloc(sizeof(UserManager)));
-        for (uint32_t i = 0; i < kUserSlotCount; ++i) users_->records[i] = GuestPtr<UserRecord>(Alloc(sizeof(UserRecord)));
+        for (uint32_t i = 0; i < kUserSlotCount; ++i)
+            users_->records[i] = GuestPtr<UserRecord>(Alloc(sizeof(UserRecord)));
         Store32(user_manager_data::kCurrentManager, users_.address());
         ui_ = GetUiManager(guest());
         AddAppHandler0(guest(), app(), GuestAddressOf<&ListZero>(), 10);
@@ -154,13 +155,25 @@ TEST_F(AppRequestHandling, FlowTransitionsCallListZeroAndActOnTheirPairs) {
         uint8_t begin_match;
     };
     const Case cases[] = {
-        {"match start, three members", 6, 7, false, {{1, 1}, {0, 0}, {0, 0}}, true,
-         {"list0 6 7 10", "font 3", Scene(kGuestMemberScene)}, 1},
+        {"match start, three members",
+         6,
+         7,
+         false,
+         {{1, 1}, {0, 0}, {0, 0}},
+         true,
+         {"list0 6 7 10", "font 3", Scene(kGuestMemberScene)},
+         1},
         {"match start, a pair", 6, 7, false, {{1, 1}, {0, 0}}, true, {"list0 6 7 10"}, 1},
         {"match start, no session", 6, 7, false, {}, false, {"list0 6 7 10"}, 1},
         {"match end in the front end", 8, 9, false, {{1, 0}, {0, 1}}, true, {"list0 8 9 10"}, 0},
-        {"match end in a match", 8, 9, true, {{1, 0}, {0, 1}, {0, 0}}, true,
-         {Scene(kHostMemberScene), Scene(kGuestMemberScene), "list0 8 9 10"}, 0},
+        {"match end in a match",
+         8,
+         9,
+         true,
+         {{1, 0}, {0, 1}, {0, 0}},
+         true,
+         {Scene(kHostMemberScene), Scene(kGuestMemberScene), "list0 8 9 10"},
+         0},
         {"other pair", 2, 5, true, {{0, 1}}, true, {"list0 2 5 10"}, 0},
     };
     for (const Case& c : cases) {
@@ -216,7 +229,8 @@ TEST_F(AppRequestHandling, ALeavingMemberShowsItsSceneOnlyOnlineAwayFromTheRootS
 
 TEST_F(AppRequestHandling, SceneRequestsShowTheirSceneAndOutOfRangeIndexesNothing) {
     for (int32_t index : {0, 5, 2, 6, -1, 100}) PostAppRequest8(guest(), app(), uint32_t(index));
-    EXPECT_EQ(Serve(), (HandledCalls{Scene(kSceneByIndex[0]), Scene(kSceneByIndex[5]), Scene(kSceneByIndex[2])}));
+    EXPECT_EQ(Serve(),
+              (HandledCalls{Scene(kSceneByIndex[0]), Scene(kSceneByIndex[5]), Scene(kSceneByIndex[2])}));
 }
 
 TEST_F(AppRequestHandling, ALostConnectionShowsTheSignedOutOrTheTitleScene) {
@@ -235,8 +249,8 @@ TEST_F(AppRequestHandling, TheChosenLocalUserIsWatchedAndTheOthersTreesWalked) {
     online_->user_index = 2;
     app()->mode = kAppMatchGated;
     PostAppRequest5(guest(), app());
-    EXPECT_EQ(Serve(), (HandledCalls{"treeC 0", "treeC 1", "treeC 2", "treeC 3", "treeB 0", "treeB 1", "treeB 3",
-                              "mode setup 2 2"}));
+    EXPECT_EQ(Serve(), (HandledCalls{"treeC 0", "treeC 1", "treeC 2", "treeC 3", "treeB 0", "treeB 1",
+                                     "treeB 3", "mode setup 2 2"}));
     EXPECT_EQ(int32_t(ui_->controller[0]), 2);
 }
 

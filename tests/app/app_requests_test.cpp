@@ -241,8 +241,10 @@ TEST_F(AppRequestQueue, ThreadedPostersARenderPassAndHandlerChurnHandleEachReque
     uint32_t frames = 0;
     while (!render_done || frames < 2000) {
         AddAppHandler1(guest(), app(), GuestAddressOf<&IgnoreFlow>(), frames);
-        if (frames % 2 == 0) AddAppHandler0(guest(), app(), GuestAddressOf<&IgnoreFlow>(), frames);
-        else RemoveAppHandler0(guest(), app(), GuestAddressOf<&IgnoreFlow>());
+        if (frames % 2 == 0)
+            AddAppHandler0(guest(), app(), GuestAddressOf<&IgnoreFlow>(), frames);
+        else
+            RemoveAppHandler0(guest(), app(), GuestAddressOf<&IgnoreFlow>());
         RemoveAppHandler1(guest(), app(), GuestAddressOf<&IgnoreFlow>());
         CompactAppHandlerLists(guest(), app());
         ++frames;

@@ -65,8 +65,8 @@ static_assert(sizeof(MessageSceneRecord) == 304 && offsetof(MessageSceneRecord, 
 
 // The mode word and request bytes are shared with the main thread without a lock.
 int32_t RequestAppMode(TitleAppPtr app) {
-    return int32_t(ByteSwap(std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(
-                                                          GuestToHost(app.address() + offsetof(TitleApp, mode))))
+    return int32_t(ByteSwap(std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(GuestToHost(
+                                                          app.address() + offsetof(TitleApp, mode))))
                                 .load(std::memory_order_relaxed)));
 }
 void RaiseMatchStartRequest(TitleAppPtr app) {
@@ -101,7 +101,8 @@ void HandleFlow(Guest& g, TitleAppPtr app, RequestPtr request, OnlineManagerPtr 
     DebugPrintf(g, kFlowFormat, from, to);
     const SessionBasePtr session(om ? uint32_t(om->session) : 0u);
 
-    if (from == kFlowMatchEndFrom && to == kFlowMatchEndTo && session && RequestAppMode(app) != kAppFrontEnd) {
+    if (from == kFlowMatchEndFrom && to == kFlowMatchEndTo && session &&
+        RequestAppMode(app) != kAppFrontEnd) {
         const GuestPtr<Match> match(uint32_t(app->match));
         const GuestPtr<PlayState> play_state(match ? uint32_t(match->play_state) : 0u);
         if (!play_state || IsMatchOver(g, play_state) == 0) {
@@ -124,7 +125,8 @@ void HandleFlow(Guest& g, TitleAppPtr app, RequestPtr request, OnlineManagerPtr 
         CallEntryOf<&BuildResourcePathAndOpen>(g, kSelectionScenePath, scene_word, 0u);
         ScopedFrontEndLock guard(g);
         if (guard.held()) {
-            xui::UiNavigateForward(g, RequestSceneHandle(ui, kSelectionParentSlot), 0, Load32(scene_word), kRequestAllUsers);
+            xui::UiNavigateForward(g, RequestSceneHandle(ui, kSelectionParentSlot), 0, Load32(scene_word),
+                                   kRequestAllUsers);
             xui::UiAttachScene(g, Load32(scene_word), kRequestAllUsers, 0);
         }
     }
@@ -153,7 +155,8 @@ void OpenMessageScene(Guest& g, GuestPtr<UiManager> ui) {
     if (record == 0) return;
     std::memset(GuestToHost(record), 0, sizeof(MessageSceneRecord));
     const uint32_t text = CallEntryOf<&LookupLocalizedString>(g, ui, kMessageKey);
-    const std::u16string wide = text ? tern::memory::ReadGuestWide(text, kMessageTextSize - 1) : std::u16string();
+    const std::u16string wide =
+        text ? tern::memory::ReadGuestWide(text, kMessageTextSize - 1) : std::u16string();
     tern::memory::WriteGuestWide(record + offsetof(MessageSceneRecord, text), wide, kMessageTextSize);
     GuestPtr<MessageSceneRecord>(record)->word = kMessageWord;
     const uint32_t scene_word = RequestSceneWord(ui, kMessageSceneSlot);

@@ -36,9 +36,9 @@ struct AppRequestRecord {
     be<uint32_t> member;  // kinds 2, 3, 4: the queue's own 80-byte copy, or 0
     uint8_t flag;         // kind 4
     uint8_t pad21[3];
-    be<uint64_t> online_id;  // kind 6
-    be<int32_t> count;       // kind 6
-    be<uint32_t> flag_word;  // kind 6
+    be<uint64_t> online_id;   // kind 6
+    be<int32_t> count;        // kind 6
+    be<uint32_t> flag_word;   // kind 6
     be<uint64_t> wide_value;  // kind 6
     be<int32_t> scene_index;  // kind 8
     be<uint32_t> reserved52;

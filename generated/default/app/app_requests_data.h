@@ -12,10 +12,10 @@ inline constexpr uint32_t kPostFormats[9] = {0x8200dc88, 0x8200dcc0, 0x8200dcf0,
                                              0x8200dd3c, 0x8200dd50, 0x8200dd74, 0x8200dd8c};
 
 // Debug formats of the handlers.
-inline constexpr uint32_t kFlowFormat = 0x8200d93c;              // from, to
-inline constexpr uint32_t kHostMemberFormat = 0x8200d978;        // a member that hosts
-inline constexpr uint32_t kGuestMemberFormat = 0x8200d9d0;       // a member that joined
-inline constexpr uint32_t kOnlineRequestFormat = 0x8200d9fc;     // value
+inline constexpr uint32_t kFlowFormat = 0x8200d93c;           // from, to
+inline constexpr uint32_t kHostMemberFormat = 0x8200d978;     // a member that hosts
+inline constexpr uint32_t kGuestMemberFormat = 0x8200d9d0;    // a member that joined
+inline constexpr uint32_t kOnlineRequestFormat = 0x8200d9fc;  // value
 inline constexpr uint32_t kMemberAddedFormat = 0x8200da5c;
 inline constexpr uint32_t kMemberLeavingFormat = 0x8200da70;
 inline constexpr uint32_t kMemberValueFormat = 0x8200da84;

@@ -56,8 +56,8 @@ constexpr int32_t kRetrySave = 1;
 constexpr int32_t kRetryNone = -1;
 
 int32_t HookAppMode(TitleAppPtr app) {
-    return int32_t(ByteSwap(std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(
-                                                          GuestToHost(app.address() + offsetof(TitleApp, mode))))
+    return int32_t(ByteSwap(std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(GuestToHost(
+                                                          app.address() + offsetof(TitleApp, mode))))
                                 .load(std::memory_order_relaxed)));
 }
 
@@ -65,7 +65,9 @@ uint8_t ServicesOption(Guest& g) { return CallEntryOf<&GetServicesOptionByte>(g)
 
 bool SignedOut(Guest& g, int32_t user) { return GetUserState(g, user) == 0; }
 
-void ShowHookScene(Guest& g, UiPtr ui, uint32_t scene) { CallEntryOf<&ShowTitleScene>(g, ui.address(), scene); }
+void ShowHookScene(Guest& g, UiPtr ui, uint32_t scene) {
+    CallEntryOf<&ShowTitleScene>(g, ui.address(), scene);
+}
 
 void OpenUserScene(Guest& g, UiPtr ui, uint32_t user) {
     CallEntryOf<&LoadUserScene>(g, ui.address(), uint8_t(user));
@@ -96,7 +98,8 @@ void FollowFrontEndSignOut(Guest& g, UiPtr ui) {
     for (uint32_t k = 0; k < kWatchedUsers; ++k) {
         const int32_t user = ui->controller[k];
         if (user == kNoController || !SignedOut(g, user)) continue;
-        const bool asking = CallEntryOf<&GetCurrentSceneHandle>(g) == uint32_t(ui->scene_handles[kSignOutCompareSlot]);
+        const bool asking =
+            CallEntryOf<&GetCurrentSceneHandle>(g) == uint32_t(ui->scene_handles[kSignOutCompareSlot]);
         ShowHookScene(g, ui, asking ? kSignedOutScene : title_app_data::kTitleSceneName);
         ui->controller[k] = kNoController;
     }
@@ -113,7 +116,8 @@ void ReloadSkin(Guest& g, UiPtr ui) {
 
     const uint32_t text = CallEntryOf<&LookupLocalizedString>(g, ui, kSkinKey);
     StackBuffer buffer(g, 2 * kSkinTextSize);
-    const std::u16string wide = text ? tern::memory::ReadGuestWide(text, kSkinTextSize - 1) : std::u16string();
+    const std::u16string wide =
+        text ? tern::memory::ReadGuestWide(text, kSkinTextSize - 1) : std::u16string();
     tern::memory::WriteGuestWide(buffer.address(), wide, kSkinTextSize);
     const uint32_t scene_word = ui.address() + uint32_t(offsetof(UiManager, scene_handles)) + 4 * kSkinSlot;
     CallEntryOf<&BuildResourcePathAndOpen>(g, kMessageScenePath, scene_word, buffer.address());
@@ -175,7 +179,8 @@ void OpenMatchUserScenes(Guest& g, TitleAppPtr app, UiPtr ui) {
     // it again.
     GuestPtr<UiPadState> pads = UiPadStateTable();
     for (uint32_t i = 0; i < kHookPadCount; ++i) {
-        if (pads[i].connected == 0 || HookAppMode(app) != kAppMatchRunning || ui->overlay_scene_byte == 0) continue;
+        if (pads[i].connected == 0 || HookAppMode(app) != kAppMatchRunning || ui->overlay_scene_byte == 0)
+            continue;
         if ((uint32_t(pads[i].newly_pressed) & kOverlayRequestButton) == 0) continue;
         const int32_t user = int32_t(uint32_t(pads[i].user_index));
         if ((user == ui->controller[0] || user == ui->controller[1]) && FrontEndHoldFlag() == 0)
