@@ -13,6 +13,7 @@
 
 #include "generated/default/title_function.h"
 #include "runtime/cpu/function_table.h"
+#include "runtime/memory/guest_text.h"
 
 namespace app_test {
 
@@ -50,6 +51,14 @@ void NoteCallObjectText(Guest&, uint32_t, GuestPtr<char> text) {
 template <CallName N>
 void NoteCallObjectWord(Guest&, uint32_t, uint32_t word) {
     Note(std::string(N.text) + " " + std::to_string(int32_t(word)));
+}
+
+// A wide guest text (a scene key) as narrow text, for the log.
+inline std::string WideKey(uint32_t text) {
+    if (text == 0) return "(null)";
+    std::string out;
+    for (char16_t c : tern::memory::ReadGuestWide(text, 256)) out += c < 0x80 ? char(c) : '?';
+    return out;
 }
 
 // Replaces entries for the life of the object.

@@ -19,8 +19,8 @@
 #include "generated/default/online/pointer_queue.h"
 #include "generated/default/scenes/scenes_data.h"
 #include "generated/default/sdk/xapi/xapi_session.h"
-#include "generated/default/ui/ui_modes.h"
 #include "generated/default/ui/ui_manager.h"
+#include "generated/default/ui/ui_modes.h"
 #include "generated/default/users/user_manager.h"
 #include "tests/app/app_entry_fakes.h"
 #include "tests/support/guest_fixture.h"
@@ -32,7 +32,7 @@ using app_test::CallLog;
 using app_test::Note;
 using Calls = std::vector<std::string>;
 
-void EventsFakeShowScene(Guest&, uint32_t, GuestPtr<char> name) { Note(std::string("show ") + name.get()); }
+void EventsFakeShowScene(Guest&, uint32_t, uint32_t key) { Note("show " + app_test::WideKey(key)); }
 
 uint32_t EventsFakeReadStats(Guest&, uint32_t, uint32_t count, uint32_t ids, uint32_t kind,
                              uint32_t kind_count, uint32_t flag) {

@@ -15,9 +15,9 @@
 #include "generated/default/match/match_restart.h"
 #include "generated/default/online/online_manager.h"
 #include "generated/default/presentation/app_presentation_standins.h"
-#include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/presentation/controller_base.h"
 #include "generated/default/presentation/feed_guard.h"
+#include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/scenes/front_end_start.h"
 #include "generated/default/ui/front_end_callbacks.h"
 #include "generated/default/users/game_pad.h"
@@ -44,9 +44,14 @@ void ResetSlotIndexTables(TitleAppPtr app) {
     app->busy1 = 0;
 }
 
+// Under the request lock: the render thread walks these lists while it serves
+// the requests.
 void UpdateHandlerList(Guest& g, TitleAppPtr app, uint32_t list, uint32_t remove, uint32_t callback,
                        uint32_t context) {
+    const uint32_t lock = app->request_lock;
+    Lock(g, lock, 1);
     CallEntryOf<&SetCallbackEntry>(g, AppHandlerList(app, list), remove, callback, context);
+    Unlock(g, lock);
 }
 
 // The input mode a direct match's command line names: the last of its tokens

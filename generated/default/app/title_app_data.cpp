@@ -33,6 +33,17 @@ TITLE_DATA_TABLE(kModeNameData);
 
 constexpr TitleDatum kTitleAppData[] = {
     DatumU32("app: application table: delete", kTitleAppVtable, 0x820d0768, DataOrigin::Given),
+    // Slots 1 to 9: the request posters of kinds 0 to 8, which the online
+    // manager also calls as its listener.
+    DatumU32("app: application table: post 0", kTitleAppVtable + 4, 0x820cfd08, DataOrigin::Given),
+    DatumU32("app: application table: post 1", kTitleAppVtable + 8, 0x820cfda0, DataOrigin::Given),
+    DatumU32("app: application table: post 2", kTitleAppVtable + 12, 0x820cfe30, DataOrigin::Given),
+    DatumU32("app: application table: post 3", kTitleAppVtable + 16, 0x820cfef8, DataOrigin::Given),
+    DatumU32("app: application table: post 4", kTitleAppVtable + 20, 0x820cffc0, DataOrigin::Given),
+    DatumU32("app: application table: post 5", kTitleAppVtable + 24, 0x820d0090, DataOrigin::Given),
+    DatumU32("app: application table: post 6", kTitleAppVtable + 28, 0x820d0130, DataOrigin::Given),
+    DatumU32("app: application table: post 7", kTitleAppVtable + 32, 0x820d01d8, DataOrigin::Given),
+    DatumU32("app: application table: post 8", kTitleAppVtable + 36, 0x820d0278, DataOrigin::Given),
     DatumText("app: argument separator", kArgumentSeparator, " ", C),
     DatumU32("app: options file path pointer", kOptionsFilePathWord, kOptionsFilePath, C),
     DatumText("app: options file path", kOptionsFilePath, "game:\\match.txt", C),
@@ -41,7 +52,7 @@ constexpr TitleDatum kTitleAppData[] = {
     DatumText("app: match loading sequence", kMatchLoadingSequence, "loadmatch", C),
     DatumText("app: front-end loading display", kFrontEndLoadingDefinition, "loadfront", C),
     DatumText("app: front-end loading sequence", kFrontEndLoadingSequence, "loadfront", C),
-    DatumText("app: title scene", kTitleSceneName, "title", C),
+    DatumWide("app: title scene", kTitleSceneName, u"title", C),
 };
 TITLE_DATA_TABLE(kTitleAppData);
 
