@@ -29,11 +29,11 @@ inline constexpr uint32_t kEventTexts = 0x846C5100;
 inline constexpr uint32_t kEventTextStride = 32;
 inline constexpr uint32_t kPeriodStartTexts = kEventTexts + 14 * 2 * kEventTextStride;
 
-inline constexpr uint32_t kRejectedCodeWarning = 0x846C5400;
-inline constexpr uint32_t kUnexpectedCodeWarning = 0x846C5440;
-inline constexpr uint32_t kBeginRestartWarning = 0x846C5480;
-inline constexpr uint32_t kEndRestartWarning = 0x846C54C0;
-inline constexpr uint32_t kNoStandoutWarning = 0x846C5500;
+inline constexpr uint32_t kRejectedCodeWarning = 0x846C5500;
+inline constexpr uint32_t kUnexpectedCodeWarning = 0x846C5540;
+inline constexpr uint32_t kBeginRestartWarning = 0x846C5580;
+inline constexpr uint32_t kEndRestartWarning = 0x846C55C0;
+inline constexpr uint32_t kNoStandoutWarning = 0x846C5600;
 
 constexpr uint32_t EventText(int32_t code, bool attacking_down) {
     return kEventTexts + (uint32_t(code) * 2 + (attacking_down ? 1 : 0)) * kEventTextStride;
