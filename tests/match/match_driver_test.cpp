@@ -10,6 +10,13 @@
 
 #include "generated/default/match/driver_calls.h"
 #include "generated/default/match/driver_data.h"
+#include "generated/default/match/match_event_calls.h"
+#include "generated/default/match/match_option_globals.h"
+#include "generated/default/match/possession.h"
+#include "generated/default/match/rule_calls.h"
+#include "generated/default/sim/ball_record.h"
+#include "generated/default/snapshots/play_state_data.h"
+#include "generated/default/snapshots/play_state_transitions.h"
 #include "generated/default/snapshots/random_generator.h"
 #include "generated/default/snapshots/snapshot_replay.h"
 #include "tests/match/driver_world.h"
@@ -45,6 +52,70 @@ uint32_t CountingSave(Guest& g, GuestPtr<MatchSnapshotStore> store, uint32_t buf
     return SaveMatchSnapshot(g, store, buffer);
 }
 void CountingThink(Guest&, uint32_t player) { Counts().thinkers.push_back(player); }
+
+// A player step that plays a small game on the real play state: every player
+// moves by its pad's stick bytes when its input is present and draws once from
+// the match random state; the player on pad 0 keeps the ball, takes every
+// restart, and its button byte scores, calls a team stoppage, stops play or
+// reports a tick. Nothing else of the simulation runs.
+void PlayingPlayerStep(Guest& g, GuestPtr<Player> player, uint32_t frame) {
+    if (player->position == 0) return;
+    const GuestPtr<PlayerSlotState> s(player->position);
+    const int32_t pad = player->pad;
+    const bool present = (pad == 0 || pad == 1) && Load8(frame + 4 + uint32_t(pad)) != 0;
+    float dx = 0.0f, dy = 0.0f;
+    uint8_t buttons = 0;
+    if (present) {
+        const uint32_t input = frame + 6 + 4 * uint32_t(pad);
+        dx = float(int8_t(Load8(input))) / 1024.0f;
+        dy = float(int8_t(Load8(input + 1))) / 1024.0f;
+        buttons = Load8(input + 2);
+    }
+    const uint32_t draw = NextRandom(g, GuestPtr<RandomGenerator>(kMatchRandomState));
+    s->position[0] = s->position[0] + dx + float(int32_t(draw % 5) - 2) / 4096.0f;
+    s->position[1] = s->position[1] + dy;
+    if (pad != 0) return;
+
+    const GuestPtr<Match> match(Load32(kTitleAppMatch));
+    const GuestPtr<PlayState> ps(match->play_state);
+    const GuestPtr<Ball> ball = RunningMatchBall();
+    if (int32_t(ball->holder_slot) < 0) {
+        ball->holder_slot = 0;
+        ball->last_slot = 0;
+    }
+    if (int32_t(ps->phase) == kWaitRestartPhase) BeginRestartPossession(g, ps);
+    if (int32_t(ps->phase) == kRestartTakenPhase) EndRestartPossession(g, ps);
+    if (int32_t(ps->phase) != kOpenPlayPhase || !present) return;
+    const int32_t side = int32_t(draw & 1);
+    switch (buttons) {
+        case 1:
+            AddSidePoints(g, ps, side, 2);
+            AdvancePlayState(g, ps, side + 1);
+            break;
+        case 2: {
+            const GuestPtr<Team> team(side == 0 ? uint32_t(match->team0) : uint32_t(match->team1));
+            if (MayTeamCallStoppage(g, ps, team)) {
+                QueueTeamEvent(g, ps, team);
+                AdvancePlayState(g, ps, 3);
+            }
+            break;
+        }
+        case 3:
+            AdvancePlayState(g, ps, 8);
+            break;
+        case 4:
+            AdvancePlayState(g, ps, 0);
+            break;
+        default:
+            break;
+    }
+}
+
+// An event sink whose every event is over by the next step, so play resumes.
+void SinkQuiet(Guest&) {}
+uint32_t SinkEventOver(Guest&, uint32_t) { return 1; }
+uint32_t SinkNoWord(Guest&, uint32_t) { return 0; }
+float SinkNoDelay(Guest&, uint32_t) { return 0.0f; }
 
 class MatchDriverTest : public DriverWorld {
   protected:
@@ -111,10 +182,27 @@ TEST_F(MatchDriverTest, RestoreKeepsARandomStateOfZeroSoTheNextDrawRepeats) {
 
 TEST_F(MatchDriverTest, DelayedFramesAndOtherFrameTimesLeaveTheRegisteredBytesOfTheOnTimeRun) {
     constexpr int32_t kSteps = 10000;
+    // The play state's own rules run: one-minute periods with the imposed
+    // stoppages brought inside them, and players that play on it.
+    Store32(kOptionPeriodMinutes, 1);
+    StoreF32(play_state_data::kImposeThird, 50.0f);
+    StoreF32(play_state_data::kImposeFirst, 40.0f);
+    StoreF32(play_state_data::kImposeSecond, 20.0f);
+    Patch(driver_calls::kUpdatePlayerStep, &TranslatedEntry<&PlayingPlayerStep>);
+    Store32(kMatchEventSinkPointer, Alloc(64));
+    Patch(driver_calls::kIsFloat48BelowDefault, &TranslatedEntry<&SinkEventOver>);
+    Patch(driver_calls::kAdvanceEventSink, &TranslatedEntry<&SinkQuiet>);
+    Patch(match_event_calls::kDispatchMatchEvent, &TranslatedEntry<&SinkQuiet>);
+    Patch(match_event_calls::kGetSinkEventWord, &TranslatedEntry<&SinkNoWord>);
+    Patch(rule_calls::kGetLinkedFloatOrDefault, &TranslatedEntry<&SinkNoDelay>);
     Start(0, 7);
     SaveStart();
     const Trace on_time = Run(kSteps, {0}, {1.0f});
     ASSERT_GE(int32_t(match->step_index), kSteps);
+    const GuestPtr<PlayState> ps(match->play_state);
+    EXPECT_GE(int32_t(ps->period), 1) << "the run never left its first period";
+    EXPECT_GT(int32_t(ps->points[0]) + int32_t(ps->points[1]), 0);
+    EXPECT_LT(int32_t(ps->stoppage_allowance[0]) + int32_t(ps->stoppage_allowance[1]), 12);
 
     std::mt19937 rng(1234);
     std::vector<int32_t> delays(kSteps + 8);
@@ -129,6 +217,15 @@ TEST_F(MatchDriverTest, DelayedFramesAndOtherFrameTimesLeaveTheRegisteredBytesOf
     ArriveThrough(kSteps + 8);
     const Trace uneven = Run(kSteps, {0}, {0.5f, 2.5f, 1.0f, 0.25f, 1.75f, 3.0f, 0.0f});
     EXPECT_GT(CompareTraces(on_time, uneven), 1000u);
+
+    // The same play with the self-check on: every replay matches.
+    Start(2, 7);
+    Run(kSteps, {0}, {1.0f});
+    ASSERT_GE(int32_t(match->step_index), kSteps - 4);
+    EXPECT_GT(int32_t(match->next_self_check_step), kSteps - 200) << "the self-check never ran";
+    EXPECT_EQ(
+        GetSnapshotStoreDiagnostics(GuestPtr<MatchSnapshotStore>(match->snapshot_store)).mismatched_frames,
+        0u);
 }
 
 TEST_F(MatchDriverTest, AMissingFramePredictsAndLateFramesRollBackOnce) {

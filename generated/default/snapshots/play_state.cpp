@@ -1,7 +1,5 @@
 #include "generated/default/snapshots/play_state.h"
 
-#include <cstring>
-
 #include "generated/default/core/assert.h"
 #include "generated/default/match/match_calls.h"
 #include "generated/default/snapshots/field_table_data.h"
@@ -73,11 +71,6 @@ TITLE_DATA_TABLE(kPlayStateFieldTable);
 TITLE_DATA_TABLE(kPlayStateData);
 
 }  // namespace
-
-void ResetPlayState(Guest&, GuestPtr<PlayState> play_state) {
-    std::memset(play_state.get(), 0, sizeof(PlayState));
-}
-TITLE_FUNCTION(0x8209f898, ResetPlayState);
 
 void RegisterPlayStateFields(Guest& g, GuestPtr<PlayState> play_state, GuestPtr<MatchSnapshotStore> store) {
     match_calls::RegisterRecordFields(g, store.address(), play_state.address(), kPlayStateLabel,
