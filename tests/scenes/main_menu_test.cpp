@@ -142,7 +142,8 @@ class MainMenuTest : public test::SceneKit {
 
     void SignIn(uint32_t user, uint32_t platform_state) {
         xapi::SetSigninState(user, platform_state);
-        RefreshUserRecord(guest(), GuestPtr<UserManager>(Load32(user_manager_data::kCreatedManager)), int32_t(user));
+        RefreshUserRecord(guest(), GuestPtr<UserManager>(Load32(user_manager_data::kCreatedManager)),
+                          int32_t(user));
     }
     void SystemScreen(uint8_t showing) {
         GuestPtr<SystemServices>(services_)->system_ui_showing = showing;
@@ -316,7 +317,12 @@ TEST_F(MainMenuTest, EachButtonAsksForWhatItNeedsBeforeItsScreen) {
         {"Online", xapi::kSignedInLocally, false, {}, SceneHandleName::kMessage, kMessageOneButton, 1},
         {"Online", xapi::kSignedInOnline, false, {}, SceneHandleName::kOnline, 0, 1},
         {"Achievements", xapi::kNotSignedIn, false, {"XamShowSigninUI(1, 1)"}, SceneHandleName::kCount, 0, 1},
-        {"Achievements", xapi::kSignedInLocally, false, {"XamShowAchievementsUI(1, 0)"}, SceneHandleName::kCount, 0,
+        {"Achievements",
+         xapi::kSignedInLocally,
+         false,
+         {"XamShowAchievementsUI(1, 0)"},
+         SceneHandleName::kCount,
+         0,
          1},
         {"Extras", xapi::kNotSignedIn, false, {}, SceneHandleName::kExtras, 0, 1},
         {"Inert", xapi::kSignedInOnline, false, {}, SceneHandleName::kCount, 0, 1},
