@@ -26,7 +26,7 @@ const TitleDatum kOnlineMenuTexts[] = {
     DatumWide("online menus: user button id", T(OnlineMenuText::kUserButtonId), u"ChooseUser", C),
     DatumWide("online menus: caption key", T(OnlineMenuText::kCaptionKey), u"ONLINE_CAPTION", C),
     DatumText("online menus: no selection record", T(OnlineMenuText::kNoSelectionRecord),
-              "online menu: no selection record, the team selection stays closed", C),
+              "online menu: no selection record", C),
     DatumWide("online menus: prompt first child id", T(OnlineMenuText::kPromptFirstChildId), u"PromptText",
               C),
     DatumWide("online menus: prompt second child id", T(OnlineMenuText::kPromptSecondChildId), u"PromptIcon",
