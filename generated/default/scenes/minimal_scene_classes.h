@@ -12,6 +12,7 @@
 #include "generated/default/menus/menu_scene11.h"
 #include "generated/default/menus/menu_scene13.h"
 #include "generated/default/menus/menu_scene16.h"
+#include "generated/default/menus/menu_scene26.h"
 #include "generated/default/menus/menu_scene34.h"
 #include "generated/default/scenes/hud_scene.h"
 #include "generated/default/scenes/matchup_caption_scene.h"
@@ -42,7 +43,6 @@ KEL_MINIMAL_SCENE_CLASS(MenuScene15, 12);
 KEL_MINIMAL_SCENE_CLASS(MenuScene18, 64);
 KEL_MINIMAL_SCENE_CLASS(MenuScene19, 48);
 KEL_MINIMAL_SCENE_CLASS(MenuScene25, 20);
-KEL_MINIMAL_SCENE_CLASS(MenuScene26, 56);
 KEL_MINIMAL_SCENE_CLASS(MenuScene27, 20);
 KEL_MINIMAL_SCENE_CLASS(MenuScene29, 28);
 KEL_MINIMAL_SCENE_CLASS(MenuScene30, 12);
