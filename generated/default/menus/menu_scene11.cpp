@@ -27,8 +27,10 @@ constexpr uint32_t kScheduleRowNameChars = 55;
 constexpr uint32_t kScheduleMarginChars = 10;
 constexpr uint32_t kScheduleFirstPlayerInit = 1;   // the game scene's creation value for player one
 constexpr uint32_t kScheduleSecondPlayerInit = 5;  // ... and for player two
-constexpr uint32_t kScheduleKeyDpadUp = 0x5810, kScheduleKeyDpadDown = 0x5811, kScheduleKeyDpadLeft = 0x5812, kScheduleKeyDpadRight = 0x5813;
-constexpr uint32_t kScheduleKeyStickUp = 0x5820, kScheduleKeyStickDown = 0x5821, kScheduleKeyStickRight = 0x5822, kScheduleKeyStickLeft = 0x5823;
+constexpr uint32_t kScheduleKeyDpadUp = 0x5810, kScheduleKeyDpadDown = 0x5811, kScheduleKeyDpadLeft = 0x5812,
+                   kScheduleKeyDpadRight = 0x5813;
+constexpr uint32_t kScheduleKeyStickUp = 0x5820, kScheduleKeyStickDown = 0x5821,
+                   kScheduleKeyStickRight = 0x5822, kScheduleKeyStickLeft = 0x5823;
 
 GuestPtr<MenuScene11Object> ScheduleScene(uint32_t object) { return GuestPtr<MenuScene11Object>(object); }
 
@@ -50,7 +52,8 @@ int32_t ScheduleMarginSum(GuestPtr<ScheduleRecord> schedule) {
 
 void ShowScheduleMarginSum(Guest& g, GuestPtr<MenuScene11Object> scene, int32_t sum) {
     StackBuffer text(g, 2 * (kScheduleMarginChars + 1));
-    FormatText(g, text.address(), kScheduleMarginChars, ScheduleTextAddress(ScheduleText::kNumberFormat), sum);
+    FormatText(g, text.address(), kScheduleMarginChars, ScheduleTextAddress(ScheduleText::kNumberFormat),
+               sum);
     xui::UiSetControlText(scene->first_margin, text.address());
     xui::UiSetControlText(scene->second_margin, text.address());
 }
@@ -162,16 +165,19 @@ uint32_t MenuScene11::OnInit(Guest& g, uint32_t object) {
         for (uint32_t i = 0; i < kScheduleGames; ++i) {
             Store16(text.address(), 0);
             if (const uint32_t team = TeamRecordOfId(schedule->others[i]))
-                FormatText(g, text.address(), kScheduleRowNameChars, ScheduleTextAddress(ScheduleText::kRowFormat),
+                FormatText(g, text.address(), kScheduleRowNameChars,
+                           ScheduleTextAddress(ScheduleText::kRowFormat),
                            GuestPtr<RosterTeam>(team).At(&RosterTeam::name).address());
-            UiSendToResolvedElementText(g, list, i, text.address());
+            UiSendToResolvedElement(g, list, i, text.address());
         }
         sum = ScheduleMarginSum(schedule);
-        if (const uint32_t featured = TeamRecordOfId(schedule->current)) SideTeamRecord(*manager, 1) = featured;
+        if (const uint32_t featured = TeamRecordOfId(schedule->current))
+            SideTeamRecord(*manager, 1) = featured;
         SelectAndScrollRow(g, list, schedule->position);
     }
     if (manager)
-        SetScheduleTeamText(g, scene->opponent_title, SideTeamRecord(*manager, 1), ScheduleText::kOpponentFormat);
+        SetScheduleTeamText(g, scene->opponent_title, SideTeamRecord(*manager, 1),
+                            ScheduleText::kOpponentFormat);
     ShowScheduleMarginSum(g, scene, sum);
     if (manager) ScheduleModeFlag(*manager) = 1;
     scene->game_picked = 0;
@@ -247,7 +253,8 @@ uint32_t MenuScene11::OnTransitionStart(Guest& g, uint32_t object, uint32_t data
     if (type == xui::kTransitionEnter) {
         if (schedule) SelectAndScrollRow(g, list, schedule->position);
         if (GuestPtr<UiManager> manager = GetUiManager(g))
-            SetScheduleTeamText(g, scene->opponent_title, SideTeamRecord(*manager, 1), ScheduleText::kOpponentFormat);
+            SetScheduleTeamText(g, scene->opponent_title, SideTeamRecord(*manager, 1),
+                                ScheduleText::kOpponentFormat);
         return 0;
     }
     if (!schedule) return 0;
@@ -280,7 +287,8 @@ uint32_t MenuScene11::OnTransitionEnd(Guest& g, uint32_t object, uint32_t data, 
     GuestPtr<UiManager> manager = GetUiManager(g);
     if (!manager) return 0;
     GuestPtr<ScheduleRecord> schedule(ScheduleOfTeam(manager, SideTeamRecord(*manager, 0)));
-    if (!schedule || schedule->flags[kScheduleCompleted] == 0 || schedule->flags[kScheduleCompletionShown] != 0)
+    if (!schedule || schedule->flags[kScheduleCompleted] == 0 ||
+        schedule->flags[kScheduleCompletionShown] != 0)
         return 0;
     OpenScheduleScene(g, scene->head.element, ScheduleText::kCompletionSceneFile,
                       SceneHandleWord(g, SceneHandleName::kScheduleDone), 0);
@@ -293,8 +301,8 @@ TITLE_FUNCTION_SYNTHETIC(MenuScene11::OnTransitionEnd);
 
 namespace {
 const TitleDatum kMenuScene11TableData[] = {
-    DatumU32("MenuScene11 vtable: message map", kScheduleVtable, GuestAddressOf<&MenuScene11::ProcessMessage>(),
-             data_origin::C),
+    DatumU32("MenuScene11 vtable: message map", kScheduleVtable,
+             GuestAddressOf<&MenuScene11::ProcessMessage>(), data_origin::C),
 };
 TITLE_DATA_TABLE(kMenuScene11TableData);
 }  // namespace

@@ -31,7 +31,8 @@ static_assert(offsetof(MenuScene11Object, schedule) == 28 && offsetof(MenuScene1
 struct MenuScene11 {
     KEL_SCENE_CLASS_MEMBERS(40);
     static uint32_t OnInit(Guest& g, uint32_t object);
-    static uint32_t OnPress(Guest& g, uint32_t object, uint32_t source, uint32_t press_record, uint32_t handled);
+    static uint32_t OnPress(Guest& g, uint32_t object, uint32_t source, uint32_t press_record,
+                            uint32_t handled);
     static uint32_t OnKey(Guest& g, uint32_t object, uint32_t data, uint32_t handled);
     static uint32_t OnTransitionStart(Guest& g, uint32_t object, uint32_t data);
     static uint32_t OnTransitionEnd(Guest& g, uint32_t object, uint32_t data, uint32_t handled);

@@ -30,9 +30,9 @@ constexpr uint32_t kGameListOpponentChars = 255;
 
 // The list's text buffers, one per column, reused by every request.
 constexpr uint32_t kGameListOpponentNameBuffer = schedule_data::kScheduleDataBase + 0x1800;  // 55 characters
-constexpr uint32_t kGameListOwnScoreBuffer = kGameListOpponentNameBuffer + 0x80;                     // 5
-constexpr uint32_t kGameListOpponentScoreBuffer = kGameListOwnScoreBuffer + 0x10;                    // 5
-constexpr uint32_t kGameListMarginBuffer = kGameListOpponentScoreBuffer + 0x10;                      // 10
+constexpr uint32_t kGameListOwnScoreBuffer = kGameListOpponentNameBuffer + 0x80;             // 5
+constexpr uint32_t kGameListOpponentScoreBuffer = kGameListOwnScoreBuffer + 0x10;            // 5
+constexpr uint32_t kGameListMarginBuffer = kGameListOpponentScoreBuffer + 0x10;              // 10
 
 GuestPtr<MenuScene13Object> GameList(uint32_t object) { return GuestPtr<MenuScene13Object>(object); }
 
@@ -136,7 +136,7 @@ void MenuScene13::SetRowNumber(Guest& g, uint32_t object, int32_t n) {
     list->row_number = row;
     FormatText(g, list.At(&MenuScene13Object::row_text).address(), int32_t(kRowTextChars),
                ScheduleTextAddress(row == kGameListLastRowNumber ? ScheduleText::kRowPositionFormatA
-                                                         : ScheduleText::kRowPositionFormatB),
+                                                                 : ScheduleText::kRowPositionFormatB),
                row);
 }
 TITLE_FUNCTION_SYNTHETIC(MenuScene13::SetRowNumber);
@@ -155,7 +155,8 @@ uint32_t MenuScene13::OnNotify(Guest& g, uint32_t object, uint32_t data, uint32_
     const int32_t n = std::clamp<int32_t>(schedule->position, 0, int32_t(kScheduleGames));
 
     for (int32_t i = t; i < t + v; ++i)
-        PlayOnGameListRow(g, list, i, i == n ? ScheduleText::kNextRowAnimation : ScheduleText::kPlainRowAnimation);
+        PlayOnGameListRow(g, list, i,
+                          i == n ? ScheduleText::kNextRowAnimation : ScheduleText::kPlainRowAnimation);
 
     StackBuffer text(g, 2 * (kGameListScoreChars + 1));
     StackBuffer scores(g, 2 * sizeof(NamedElementEntry));
@@ -170,9 +171,11 @@ uint32_t MenuScene13::OnNotify(Guest& g, uint32_t object, uint32_t data, uint32_
         entries[1].target = handles.address() + 4;
         entries[1].identifier = ScheduleTextAddress(ScheduleText::kRowOpponentScoreId);
         BindNamedElements(g, UiSendQueryObject(g, list, uint32_t(i)), entries, 2, 1, 1);
-        FormatGameListNumber(g, text.address(), kGameListScoreChars, ScheduleText::kNumberFormat, schedule->first_results[i]);
+        FormatGameListNumber(g, text.address(), kGameListScoreChars, ScheduleText::kNumberFormat,
+                             schedule->first_results[i]);
         xui::UiSetControlText(Load32(handles.address()), text.address());
-        FormatGameListNumber(g, text.address(), kGameListScoreChars, ScheduleText::kNumberFormat, schedule->second_results[i]);
+        FormatGameListNumber(g, text.address(), kGameListScoreChars, ScheduleText::kNumberFormat,
+                             schedule->second_results[i]);
         xui::UiSetControlText(Load32(handles.address() + 4), text.address());
     }
 
@@ -180,11 +183,13 @@ uint32_t MenuScene13::OnNotify(Guest& g, uint32_t object, uint32_t data, uint32_
         PlayOnGameListRow(g, list, s, ScheduleText::kLockedRowAnimation);
         return 0;
     }
-    PlayOnGameListRow(g, list, s, s < n ? ScheduleText::kSelectedPlayedAnimation : ScheduleText::kSelectedNextAnimation);
+    PlayOnGameListRow(g, list, s,
+                      s < n ? ScheduleText::kSelectedPlayedAnimation : ScheduleText::kSelectedNextAnimation);
     if (!GameListRowInSchedule(s)) return 0;
     if (const uint32_t team = TeamRecordOfId(schedule->others[s])) {
         StackBuffer name(g, 2 * (kGameListOpponentChars + 1));
-        FormatText(g, name.address(), int32_t(kGameListOpponentChars), ScheduleTextAddress(ScheduleText::kOpponentFormat),
+        FormatText(g, name.address(), int32_t(kGameListOpponentChars),
+                   ScheduleTextAddress(ScheduleText::kOpponentFormat),
                    GuestPtr<RosterTeam>(team).At(&RosterTeam::name).address());
         xui::UiSetText(GuestPtr<MenuScene11Object>(scene)->opponent_title, name.address());
     }
@@ -246,7 +251,8 @@ uint32_t MenuScene13::GetRowFigure(Guest& g, uint32_t, uint32_t data, uint32_t h
             break;
         default:
             buffer = kGameListMarginBuffer;
-            FormatGameListNumber(g, buffer, kGameListMarginChars, ScheduleText::kMarginFormat, own - opponent);
+            FormatGameListNumber(g, buffer, kGameListMarginChars, ScheduleText::kMarginFormat,
+                                 own - opponent);
             break;
     }
     Store32(data + 12, buffer);
@@ -257,8 +263,8 @@ TITLE_FUNCTION_SYNTHETIC(MenuScene13::GetRowFigure);
 
 namespace {
 const TitleDatum kMenuScene13TableData[] = {
-    DatumU32("MenuScene13 vtable: message map", kGameListVtable, GuestAddressOf<&MenuScene13::ProcessMessage>(),
-             data_origin::C),
+    DatumU32("MenuScene13 vtable: message map", kGameListVtable,
+             GuestAddressOf<&MenuScene13::ProcessMessage>(), data_origin::C),
 };
 TITLE_DATA_TABLE(kMenuScene13TableData);
 }  // namespace

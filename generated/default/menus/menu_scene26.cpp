@@ -56,7 +56,8 @@ constexpr uint32_t kSideBFirstSlot = 10;
 GuestPtr<MenuScene26Object> Featured(uint32_t object) { return GuestPtr<MenuScene26Object>(object); }
 
 bool IsFeaturedChild(Guest& g, uint32_t element, uint32_t child) {
-    return IdIsScheduleText(ElementIdOf(g, element), ScheduleTextAt(ScheduleText::kFeaturedTeamText1Id, child));
+    return IdIsScheduleText(ElementIdOf(g, element),
+                            ScheduleTextAt(ScheduleText::kFeaturedTeamText1Id, child));
 }
 
 void OpenContinueScene(Guest& g, GuestPtr<MenuScene26Object> featured) {
@@ -67,7 +68,8 @@ void OpenContinueScene(Guest& g, GuestPtr<MenuScene26Object> featured) {
 // The team of a side record: the table entry its short name names, 0 when none.
 uint32_t FeaturedTeamOf(Guest& g, uint32_t side_record) {
     if (side_record == 0) return 0;
-    return TeamRecordOfId(LookupNameId(g, GuestPtr<RosterTeam>(side_record).At(&RosterTeam::short_name).address()));
+    return TeamRecordOfId(
+        LookupNameId(g, GuestPtr<RosterTeam>(side_record).At(&RosterTeam::short_name).address()));
 }
 
 void ShowFeaturedTeam(Guest& g, GuestPtr<MenuScene26Object> featured, GuestPtr<RosterTeam> team) {
@@ -119,18 +121,19 @@ uint32_t MenuScene26::OnInit(Guest& g, uint32_t object, uint32_t data) {
 
     if (GuestPtr<UiManager> manager = GetUiManager(g)) {
         const bool side_a = record && record->side_a != 0;
-        const int32_t slot = int32_t(uint32_t(FeaturedPlayerSlot(*manager))) - (side_a ? 0 : int32_t(kSideBFirstSlot));
+        const int32_t slot =
+            int32_t(uint32_t(FeaturedPlayerSlot(*manager))) - (side_a ? 0 : int32_t(kSideBFirstSlot));
         GuestPtr<RosterTeam> team(FeaturedTeamOf(g, SideTeamRecord(*manager, side_a ? 0 : 1)));
         if (team) {
             ShowFeaturedTeam(g, featured, team);
             // A slot outside the team's ten players shows no player.
-            GuestPtr<RosterPlayer> player(slot >= 0 && slot < int32_t(kTeamPlayerCount)
-                                              ? uint32_t(team->players[uint32_t(slot)])
-                                              : 0u);
+            GuestPtr<RosterPlayer> player(
+                slot >= 0 && slot < int32_t(kTeamPlayerCount) ? uint32_t(team->players[uint32_t(slot)]) : 0u);
             if (player) {
                 const uint32_t first = player.At(&RosterPlayer::first_name).address();
                 const uint32_t last = player.At(&RosterPlayer::last_name).address();
-                SetElementTextFromEntry(g, manager.address(), featured->children[kFeaturedPictureChild], first, last);
+                SetElementTextFromEntry(g, manager.address(), featured->children[kFeaturedPictureChild],
+                                        first, last);
                 xui::UiSetControlText(featured->children[kFeaturedFirstNameChild], first);
                 xui::UiSetControlText(featured->children[kFeaturedLastNameChild], last);
             }
@@ -176,8 +179,9 @@ uint32_t MenuScene26::OnPress(Guest& g, uint32_t object, uint32_t source, uint32
         if (record == 0) return 0;
         std::memset(GuestToHost(record), 0, sizeof(MessageSceneRecord));
         featured->awaiting_message = 1;
-        CopyLocalizedText(record, kMessageTextChars,
-                          LookupLocalizedString(g, manager, ScheduleTextAddress(ScheduleText::kFeaturedNotSignedInKey)));
+        CopyLocalizedText(
+            record, kMessageTextChars,
+            LookupLocalizedString(g, manager, ScheduleTextAddress(ScheduleText::kFeaturedNotSignedInKey)));
         GuestPtr<MessageSceneRecord>(record)->kind = kMessageSecondContinues;
         OpenSceneAndNavigate(g, featured->head.element, SceneText::kMessageSceneFile,
                              SceneHandleWord(g, SceneHandleName::kMessage), record, 0, kAnyUser);
@@ -191,7 +195,8 @@ TITLE_FUNCTION_SYNTHETIC(MenuScene26::OnPress);
 
 uint32_t MenuScene26::OnTimelineEnd(Guest& g, uint32_t object, uint32_t element, uint32_t) {
     GuestPtr<MenuScene26Object> featured = Featured(object);
-    if (featured->online != 0 && IsFeaturedChild(g, element, kFeaturedExitChild)) OpenContinueScene(g, featured);
+    if (featured->online != 0 && IsFeaturedChild(g, element, kFeaturedExitChild))
+        OpenContinueScene(g, featured);
     return 0;
 }
 TITLE_FUNCTION_SYNTHETIC(MenuScene26::OnTimelineEnd);

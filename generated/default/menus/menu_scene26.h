@@ -36,7 +36,8 @@ static_assert(offsetof(MenuScene26Object, record_byte) == 52);
 struct MenuScene26 {
     KEL_SCENE_CLASS_MEMBERS(56);
     static uint32_t OnInit(Guest& g, uint32_t object, uint32_t data);
-    static uint32_t OnPress(Guest& g, uint32_t object, uint32_t source, uint32_t press_record, uint32_t handled);
+    static uint32_t OnPress(Guest& g, uint32_t object, uint32_t source, uint32_t press_record,
+                            uint32_t handled);
     static uint32_t OnTimelineEnd(Guest& g, uint32_t object, uint32_t element, uint32_t handled);
     static uint32_t OnTransitionEnd(Guest& g, uint32_t object, uint32_t data);
 };

@@ -95,7 +95,9 @@ enum class ScheduleText : uint32_t {
 constexpr uint32_t ScheduleTextAddress(ScheduleText text) {
     return schedule_data::kScheduleTexts + schedule_data::kScheduleTextStride * uint32_t(text);
 }
-constexpr ScheduleText ScheduleTextAt(ScheduleText first, uint32_t i) { return ScheduleText(uint32_t(first) + i); }
+constexpr ScheduleText ScheduleTextAt(ScheduleText first, uint32_t i) {
+    return ScheduleText(uint32_t(first) + i);
+}
 
 // Wide equality of an identifier text (0 never matches) with a schedule text.
 bool IdIsScheduleText(uint32_t id, ScheduleText text);
@@ -105,7 +107,8 @@ void BindScheduleChildren(Guest& g, uint32_t element,
                           std::initializer_list<std::pair<uint32_t, ScheduleText>> children);
 // Binds `count` consecutive handle words from `first_word` to consecutive
 // identifiers from `first_id`.
-void BindScheduleChildRun(Guest& g, uint32_t element, uint32_t first_word, ScheduleText first_id, uint32_t count);
+void BindScheduleChildRun(Guest& g, uint32_t element, uint32_t first_word, ScheduleText first_id,
+                          uint32_t count);
 
 // Opens `file` into `handle_word` with `init`, moves the front end from
 // `from` to it for any user and gives it the focus; results are not read.

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "generated/default/app/app_system_events.h"
 #include "generated/default/app/achievements.h"
+#include "generated/default/app/app_system_events.h"
 #include "generated/default/app/entry_call.h"
 #include "generated/default/app/match_event_sink.h"
 #include "generated/default/app/roster_team.h"
@@ -87,13 +87,14 @@ void ShowSummaryPeriod(Guest& g, uint32_t element, int32_t period) {
         const uint32_t name = SummaryLocalized(
             g, ScheduleTextAddress(ScheduleTextAt(ScheduleText::kSummaryPeriodKey1, uint32_t(period))),
             empty.address());
-        FormatText(g, text.address(), int32_t(kSummaryPeriodChars), ScheduleTextAddress(ScheduleText::kSummaryPeriodFormat),
-                   name);
+        FormatText(g, text.address(), int32_t(kSummaryPeriodChars),
+                   ScheduleTextAddress(ScheduleText::kSummaryPeriodFormat), name);
     } else if (period >= kSummaryNamedPeriods) {
         const uint32_t name =
             SummaryLocalized(g, ScheduleTextAddress(ScheduleText::kSummaryExtraPeriodKey), empty.address());
         FormatText(g, text.address(), int32_t(kSummaryPeriodChars),
-                   ScheduleTextAddress(ScheduleText::kSummaryExtraPeriodFormat), name, period - (kSummaryNamedPeriods - 1));
+                   ScheduleTextAddress(ScheduleText::kSummaryExtraPeriodFormat), name,
+                   period - (kSummaryNamedPeriods - 1));
     }
     // A negative code names no period: the text stays empty.
     xui::UiSetControlText(element, text.address());
@@ -101,8 +102,8 @@ void ShowSummaryPeriod(Guest& g, uint32_t element, int32_t period) {
 
 void ShowSummaryScore(Guest& g, uint32_t a, uint32_t b, int32_t score) {
     StackBuffer text(g, 2 * (kSummaryScoreChars + 1));
-    FormatText(g, text.address(), int32_t(kSummaryScoreChars), ScheduleTextAddress(ScheduleText::kSummaryScoreFormat),
-               score);
+    FormatText(g, text.address(), int32_t(kSummaryScoreChars),
+               ScheduleTextAddress(ScheduleText::kSummaryScoreFormat), score);
     xui::UiSetControlText(a, text.address());
     xui::UiSetControlText(b, text.address());
 }
@@ -120,7 +121,8 @@ void OpenSummaryFollowUp(Guest& g, GuestPtr<MenuScene17Object> summary) {
 }
 
 bool IsSummaryChild(Guest& g, uint32_t element, uint32_t child) {
-    return IdIsScheduleText(ElementIdOf(g, element), ScheduleTextAt(ScheduleText::kSummaryFirstTeamId, child));
+    return IdIsScheduleText(ElementIdOf(g, element),
+                            ScheduleTextAt(ScheduleText::kSummaryFirstTeamId, child));
 }
 
 // Records the result in the selected team's schedule. Only games 0-28 have
@@ -135,7 +137,8 @@ void RecordSummaryResult(Guest& g, GuestPtr<MenuScene17Object> summary, GuestPtr
     if (GetSceneSideRecord()->replay_pick != 0) {
         const int32_t k = PickedGameIndex(*manager);
         if (k < 0 || k > kSummaryLastGame) return;
-        if (winning - losing <= int32_t(record->first_results[k]) - int32_t(record->second_results[k])) return;
+        if (winning - losing <= int32_t(record->first_results[k]) - int32_t(record->second_results[k]))
+            return;
         record->first_results[k] = winning;
         record->second_results[k] = losing;
         CallEntryOf<&StartProgressSaveThread>(g, manager.address(), 0u);
@@ -208,21 +211,24 @@ uint32_t MenuScene17::OnInit(Guest& g, uint32_t object, uint32_t data, uint32_t)
 
     StackBuffer empty(g, 2);
     Store16(empty.address(), 0);
-    const uint32_t heading = SummaryLocalized(
-        g,
-        ScheduleTextAddress(summary->match_over ? ScheduleText::kSummaryOverHeadingKey
-                                                : ScheduleText::kSummaryBreakHeadingKey),
-        empty.address());
+    const uint32_t heading =
+        SummaryLocalized(g,
+                         ScheduleTextAddress(summary->match_over ? ScheduleText::kSummaryOverHeadingKey
+                                                                 : ScheduleText::kSummaryBreakHeadingKey),
+                         empty.address());
     xui::UiSetControlText(summary->children[kSummaryHeadingAChild], heading);
     xui::UiSetControlText(summary->children[kSummaryHeadingBChild], heading);
     if (manager) {
-        ShowSummaryTeam(g, summary->children[kSummaryFirstTeamChild], SideTeamRecord(*manager, 0), ScheduleText::kSummaryTeamFormat1);
+        ShowSummaryTeam(g, summary->children[kSummaryFirstTeamChild], SideTeamRecord(*manager, 0),
+                        ScheduleText::kSummaryTeamFormat1);
         ShowSummaryTeam(g, summary->children[kSummarySecondTeamChild], SideTeamRecord(*manager, 1),
-                     ScheduleText::kSummaryTeamFormat2);
+                        ScheduleText::kSummaryTeamFormat2);
     }
     ShowSummaryPeriod(g, summary->children[kSummaryPeriodChild], period);
-    ShowSummaryScore(g, summary->children[kSummaryFirstScoreAChild], summary->children[kSummaryFirstScoreBChild], first);
-    ShowSummaryScore(g, summary->children[kSummarySecondScoreAChild], summary->children[kSummarySecondScoreBChild], second);
+    ShowSummaryScore(g, summary->children[kSummaryFirstScoreAChild],
+                     summary->children[kSummaryFirstScoreBChild], first);
+    ShowSummaryScore(g, summary->children[kSummarySecondScoreAChild],
+                     summary->children[kSummarySecondScoreBChild], second);
     summary->first_side_won = first > second ? 1 : 0;
 
     if (SummaryOnlineState(g) != 0) {
@@ -249,8 +255,7 @@ uint32_t MenuScene17::OnPress(Guest& g, uint32_t object, uint32_t source, uint32
         return 0;
     }
     GetSceneSideRecord()->summary_done = 1;
-    if (const uint32_t sink = Load32(kMatchEventSinkGlobal))
-        CallEntryOf<&ResetFloat48ToDefault>(g, sink);
+    if (const uint32_t sink = Load32(kMatchEventSinkGlobal)) CallEntryOf<&ResetFloat48ToDefault>(g, sink);
     GetSceneSideRecord()->continue_flag = 1;
     return 0;
 }

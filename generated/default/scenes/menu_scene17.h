@@ -38,12 +38,14 @@ struct MenuScene17Object {
     be<int32_t> losing_score;
 };
 static_assert(sizeof(MenuScene17Object) == 64);
-static_assert(offsetof(MenuScene17Object, match_over) == 52 && offsetof(MenuScene17Object, winning_score) == 56);
+static_assert(offsetof(MenuScene17Object, match_over) == 52 &&
+              offsetof(MenuScene17Object, winning_score) == 56);
 
 struct MenuScene17 {
     KEL_SCENE_CLASS_MEMBERS(64);
     static uint32_t OnInit(Guest& g, uint32_t object, uint32_t data, uint32_t handled);
-    static uint32_t OnPress(Guest& g, uint32_t object, uint32_t source, uint32_t press_record, uint32_t handled);
+    static uint32_t OnPress(Guest& g, uint32_t object, uint32_t source, uint32_t press_record,
+                            uint32_t handled);
     static uint32_t OnElementEvent(Guest& g, uint32_t object, uint32_t element, uint32_t handled);
     static uint32_t OnTransitionStart(Guest& g, uint32_t object, uint32_t data, uint32_t handled);
     static uint32_t OnTransitionEnd(Guest& g, uint32_t object, uint32_t data, uint32_t handled);
