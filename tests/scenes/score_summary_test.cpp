@@ -20,7 +20,9 @@
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_types.h"
 #include "generated/default/ui/progress_storage.h"
+#include "generated/default/ui/ui_input_data.h"
 #include "generated/default/ui/ui_manager.h"
+#include "generated/default/users/game_pad.h"
 #include "runtime/cpu/function_table.h"
 #include "tests/support/scene_kit.h"
 
@@ -42,12 +44,20 @@ void SummarySave(Guest&, uint32_t, uint8_t) { ++g_summary.saves; }
 void SummaryAchievement(Guest&, int32_t user, int32_t id) { g_summary.achievements.emplace_back(user, id); }
 void SummaryCollect(Guest&) { ++g_summary.collects; }
 void SummarySinkReset(Guest&, uint32_t) { ++g_summary.sink_resets; }
-void SummaryRefresh(Guest&, uint32_t, uint32_t) {}
+std::vector<uint32_t> g_summary_refreshes;
+std::vector<std::pair<uint32_t, uint8_t>> g_summary_run_bytes;
+void SummaryRefresh(Guest&, uint32_t, uint32_t mode) { g_summary_refreshes.push_back(mode); }
+void SummaryRunByte(Guest&, uint32_t object, uint8_t value) {
+    g_summary_run_bytes.emplace_back(object, value);
+}
 
 class ScoreSummaryTest : public test::SceneKit {
   protected:
     ScoreSummaryTest() {
         g_summary = {};
+        g_summary_refreshes.clear();
+        g_summary_run_bytes.clear();
+        Replace(GuestAddressOf<&SetObjectByte64>(), &TranslatedEntry<&SummaryRunByte>);
         Replace(GuestAddressOf<&StartProgressSaveThread>(), &TranslatedEntry<&SummarySave>);
         Replace(GuestAddressOf<&QueueUserAchievement>(), &TranslatedEntry<&SummaryAchievement>);
         Replace(GuestAddressOf<&CollectSessionMembers>(), &TranslatedEntry<&SummaryCollect>);
@@ -386,6 +396,23 @@ TEST_F(ScoreSummaryTest, TheShownFlagLastsFromTheTransitionStartToItsEnd) {
         EXPECT_EQ(GetSceneSideRecord()->summary_shown, 0);
         EXPECT_EQ(State(scene_).flag, end == 2);
     }
+}
+
+TEST_F(ScoreSummaryTest, GoingAwayBetweenPeriodsRefreshesUsersAndStopsTheUiWorkers) {
+    const uint32_t pad = Alloc(128);
+    Store32(ui_data::kUiInputDeviceTable + 4 * 2, pad);  // only user 2 has one
+    OpenSummary(50, 60, 1, false);
+    Send(scene_, xui::kMsgDestroy);
+    EXPECT_EQ(g_summary_refreshes, std::vector<uint32_t>{1});
+    EXPECT_EQ(g_summary_run_bytes, (std::vector<std::pair<uint32_t, uint8_t>>{{pad, 0}}));
+
+    // At the match's end the next scenes take over: nothing here.
+    g_summary_refreshes.clear();
+    g_summary_run_bytes.clear();
+    OpenSummary(50, 60, 3, true);
+    Send(scene_, xui::kMsgDestroy);
+    EXPECT_TRUE(g_summary_refreshes.empty());
+    EXPECT_TRUE(g_summary_run_bytes.empty());
 }
 
 }  // namespace
