@@ -63,9 +63,9 @@ uint32_t MenuScene25::OnPress(Guest& g, uint32_t object, uint32_t source, uint32
     const uint32_t id = ElementIdOf(g, source);
     if (id == 0 || Load16(id) == 0) return 0;
     // The inert button shares the main menu's identifier.
-    if (IdIsTextAt(id, MainMenuTextAddress(MainMenuText::kButtonH))) {
+    if (IdIs(id, MainMenuTextAddress(MainMenuText::kButtonH))) {
         Store32(handled, 1);
-    } else if (IdIsTextAt(id, OnlineMenuTextAddress(OnlineMenuText::kPromptUserButtonId))) {
+    } else if (IdIs(id, OnlineMenuTextAddress(OnlineMenuText::kPromptUserButtonId))) {
         Store32(handled, 1);
         if (GuestPtr<UiManager> ui = GetUiManager(g)) ActiveUserIndex(*ui) = user;
         if (const uint32_t manager = GetOnlineManager(g))

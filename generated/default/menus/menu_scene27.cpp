@@ -67,10 +67,10 @@ TITLE_FUNCTION_SYNTHETIC(MenuScene27::OnInit);
 uint32_t MenuScene27::OnPress(Guest& g, uint32_t, uint32_t source, uint32_t user_record, uint32_t handled) {
     const uint32_t id = ElementIdOf(g, source);
     if (id == 0 || Load16(id) == 0) return 0;
-    if (IdIsTextAt(id, QuitSceneText(OnlineMenuText::kQuitButtonId))) {
+    if (IdIs(id, QuitSceneText(OnlineMenuText::kQuitButtonId))) {
         CallGuest(g, GuestAddressOf<&RequestQuit>());
         Store32(handled, 1);
-    } else if (IdIsTextAt(id, QuitSceneText(OnlineMenuText::kReturnButtonId))) {
+    } else if (IdIs(id, QuitSceneText(OnlineMenuText::kReturnButtonId))) {
         const int32_t mode = AppRunMode();
         if (mode == 0) {
             CallGuest(g, GuestAddressOf<&InitUiResources>(), GetUiManager(g).address(), 0u,
@@ -78,7 +78,7 @@ uint32_t MenuScene27::OnPress(Guest& g, uint32_t, uint32_t source, uint32_t user
         } else if (mode == 2) {
             RaiseAppRequest(AppRequest::kUiMode);
         }
-    } else if (IdIsTextAt(id, QuitSceneText(OnlineMenuText::kMarketplaceButtonId))) {
+    } else if (IdIs(id, QuitSceneText(OnlineMenuText::kMarketplaceButtonId))) {
         Store32(handled, 1);
         const uint8_t user = user_record ? Load8(user_record) : 0;
         if (GuestPtr<UiManager> manager = GetUiManager(g)) ActiveUserIndex(*manager) = user;

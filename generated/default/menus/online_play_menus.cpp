@@ -32,12 +32,12 @@ uint32_t OnlineMenuTextOf(OnlineMenuText text) { return OnlineMenuTextAddress(te
 enum class Button { kNone, kHostA, kJoinA, kJoinB, kHostB, kUser };
 
 Button Recognise(uint32_t id, bool first_menu) {
-    if (IdIsTextAt(id, OnlineMenuTextOf(OnlineMenuText::kHostAId))) return Button::kHostA;
-    if (IdIsTextAt(id, OnlineMenuTextOf(OnlineMenuText::kJoinAId))) return Button::kJoinA;
-    if (first_menu && IdIsTextAt(id, OnlineMenuTextOf(OnlineMenuText::kJoinBId))) return Button::kJoinB;
-    if (first_menu && IdIsTextAt(id, OnlineMenuTextOf(OnlineMenuText::kHostBId))) return Button::kHostB;
+    if (IdIs(id, OnlineMenuTextOf(OnlineMenuText::kHostAId))) return Button::kHostA;
+    if (IdIs(id, OnlineMenuTextOf(OnlineMenuText::kJoinAId))) return Button::kJoinA;
+    if (first_menu && IdIs(id, OnlineMenuTextOf(OnlineMenuText::kJoinBId))) return Button::kJoinB;
+    if (first_menu && IdIs(id, OnlineMenuTextOf(OnlineMenuText::kHostBId))) return Button::kHostB;
     const OnlineMenuText user = first_menu ? OnlineMenuText::kCaptionButtonId : OnlineMenuText::kUserButtonId;
-    if (IdIsTextAt(id, OnlineMenuTextOf(user))) return Button::kUser;
+    if (IdIs(id, OnlineMenuTextOf(user))) return Button::kUser;
     return Button::kNone;
 }
 

@@ -9,8 +9,11 @@
 #include "generated/default/menus/menu_scene07.h"
 #include "generated/default/menus/menu_scene08.h"
 #include "generated/default/menus/menu_scene10.h"
+#include "generated/default/menus/menu_scene11.h"
+#include "generated/default/menus/menu_scene13.h"
 #include "generated/default/menus/menu_scene16.h"
 #include "generated/default/menus/menu_scene25.h"
+#include "generated/default/menus/menu_scene26.h"
 #include "generated/default/menus/menu_scene27.h"
 #include "generated/default/menus/menu_scene33.h"
 #include "generated/default/menus/menu_scene34.h"
@@ -19,6 +22,7 @@
 #include "generated/default/scenes/matchup_caption_scene.h"
 #include "generated/default/scenes/menu_scene03.h"
 #include "generated/default/scenes/menu_scene09.h"
+#include "generated/default/scenes/menu_scene17.h"
 #include "generated/default/scenes/menu_scene24.h"
 #include "generated/default/scenes/menu_scene28.h"
 #include "generated/default/scenes/menu_scene32.h"
@@ -37,13 +41,9 @@ KEL_MINIMAL_SCENE_CLASS(MenuScene02, 36);
 KEL_MINIMAL_SCENE_CLASS(MenuScene04, 100);
 KEL_MINIMAL_SCENE_CLASS(MenuScene05, 28);
 KEL_MINIMAL_SCENE_CLASS(MenuScene06, 316);
-KEL_MINIMAL_SCENE_CLASS(MenuScene11, 40);
 KEL_MINIMAL_SCENE_CLASS(MenuScene12, 88);
-KEL_MINIMAL_SCENE_CLASS(MenuScene13, 132);
-KEL_MINIMAL_SCENE_CLASS(MenuScene17, 64);
 KEL_MINIMAL_SCENE_CLASS(MenuScene18, 64);
 KEL_MINIMAL_SCENE_CLASS(MenuScene19, 48);
-KEL_MINIMAL_SCENE_CLASS(MenuScene26, 56);
 KEL_MINIMAL_SCENE_CLASS(MenuScene29, 28);
 KEL_MINIMAL_SCENE_CLASS(MenuScene30, 12);
 KEL_MINIMAL_SCENE_CLASS(MenuScene31, 48);
