@@ -12,7 +12,7 @@
 namespace title {
 
 namespace online_menus_data {
-constexpr uint32_t kOnlineMenusDataBase = scenes_data::kSceneDataBase + 0xA800;
+constexpr uint32_t kOnlineMenusDataBase = scenes_data::kSceneDataBase + 0x12800;
 // Floats: a level times the control scale is a control value, a control
 // value times the level scale a level.
 constexpr uint32_t kLevelControlScale = kOnlineMenusDataBase;

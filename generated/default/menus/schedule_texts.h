@@ -8,12 +8,13 @@
 #include <initializer_list>
 #include <utility>
 
+#include "generated/default/scenes/scenes_data.h"
 #include "generated/default/title_function.h"
 
 namespace title {
 
 namespace schedule_data {
-constexpr uint32_t kScheduleDataBase = 0x84776000;
+constexpr uint32_t kScheduleDataBase = scenes_data::kSceneDataBase + 0x10000;
 // The live MenuScene11 and MenuScene13 objects, 0 when none.
 constexpr uint32_t kScheduleSceneInstance = kScheduleDataBase;
 constexpr uint32_t kScheduleListInstance = kScheduleDataBase + 4;

@@ -11,7 +11,7 @@
 namespace title {
 
 namespace main_menu_data {
-constexpr uint32_t kMainMenuDataBase = scenes_data::kSceneDataBase + 0xA000;
+constexpr uint32_t kMainMenuDataBase = scenes_data::kSceneDataBase + 0x12000;
 // The word handed to the online hub scene as its init data.
 constexpr uint32_t kOnlineHubInitValue = kMainMenuDataBase;
 constexpr uint32_t kMainMenuTexts = kMainMenuDataBase + 0x40;
