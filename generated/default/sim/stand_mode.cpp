@@ -1,6 +1,5 @@
-// Player operations the computer ball handler calls that no other part of the
-// player simulation registers yet. Each keeps the documented behaviour; its
-// owner's part replaces the entry here when it lands.
+// The stop of a player: his controller's standing state with the stand mode
+// that tells it how to hold its ground.
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-// The stop that the computer ball handler's hurry asks of the player simulation.
+// The stop of a player and the stand mode his spot gives him.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +46,9 @@ TEST_F(StopTest, ThePlayerStandsWithTheModeOfHisSpot) {
         {"still moving", 0, 2.0f, 3.0f, -1, 3, 1.0f, 1, -1},
         {"the side in possession in phase 4", 0, 2.0f, 3.0f, -1, 4, 0.0f, 1, -1},
         {"a defender in phase 5", 6, 2.0f, 3.0f, -1, 5, 0.0f, 11, 2},
+        {"exactly at the lane depth", 0, 8.0f, 0.0f, 5, 3, 0.0f, 11, 2},
+        {"exactly on the upper box bound", 0, 10.0f, 1.8f, 5, 3, 0.0f, 11, 2},
+        {"exactly on the lower box bound", 0, 10.0f, -1.8f, 5, 3, 0.0f, 11, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
