@@ -40,7 +40,9 @@ inline constexpr uint32_t kStopPlayWithoutAward = 0x82094340;
 inline constexpr uint32_t kResumeSnapshotMode = 0x8209ef88;
 inline constexpr uint32_t kFireMatchCue02 = 0x820da798;
 
-bool Ask(Guest& g, uint32_t entry, uint32_t player) { return uint8_t(CallGuest<uint32_t>(g, entry, player)) != 0; }
+bool Ask(Guest& g, uint32_t entry, uint32_t player) {
+    return uint8_t(CallGuest<uint32_t>(g, entry, player)) != 0;
+}
 }  // namespace ball_step_calls
 
 namespace bsc = ball_step_calls;
@@ -230,9 +232,8 @@ void FreeStep(Guest& g, GuestPtr<Ball> ball, GuestPtr<BallState> l) {
     }
 
     StackBuffer predicted(g, 16);
-    const uint32_t triple =
-        CallGuest<uint32_t>(g, bsc::kPredictBallPosition, predicted.address(), ball.address(),
-                            BallConst(bud::kArcFactor));
+    const uint32_t triple = CallGuest<uint32_t>(g, bsc::kPredictBallPosition, predicted.address(),
+                                                ball.address(), BallConst(bud::kArcFactor));
     if (triple)
         for (int i = 0; i < 3; ++i) l->predicted[i] = LoadF32(triple + 4 * uint32_t(i));
 }
