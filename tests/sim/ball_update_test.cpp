@@ -32,6 +32,27 @@ Calls& Log() {
 void BounceCue(Guest&) { ++Log().bounce_cues; }
 void PlayerCue(Guest&, uint32_t code, int32_t player) { Log().player_cues.push_back({code, player}); }
 void Resume(Guest&, uint32_t) { ++Log().resumes; }
+int& Scores() {
+    static int n = 0;
+    return n;
+}
+int& Rebounds() {
+    static int n = 0;
+    return n;
+}
+int& SideChanges() {
+    static int n = 0;
+    return n;
+}
+int& BoardCalls() {
+    static int n = 0;
+    return n;
+}
+void ScoreFake(Guest&, uint32_t, uint32_t) { ++Scores(); }
+void ReboundFake(Guest&, uint32_t) { ++Rebounds(); }
+void SideFake(Guest&, uint32_t) { ++SideChanges(); }
+void BoardFake(Guest&, uint32_t) { ++BoardCalls(); }
+void Quiet(Guest&, uint32_t) {}
 uint32_t NoPrediction(Guest&, uint32_t, uint32_t, float) { return 0; }
 uint32_t Answer0(Guest&, uint32_t) { return 0; }
 
@@ -86,11 +107,21 @@ TEST_F(BallUpdateTest, ADroppedBallFallsBouncesAndComesToRestAtTheFloor) {
         {1.5f, -0.75f, 0},   // 2.25 >= 2
         {0.75f, -0.75f, 0},  // 1.5 < 2: no loss
         {0.0f, 0.375f, 1},   // reaches 0 with speed 0.75: mirrored, halved and turned up
-        {0.375f, 0.375f, 1}, {0.75f, 0.375f, 1},   {1.125f, 0.375f, 1}, {1.5f, 0.375f, 1},
-        {1.875f, 0.375f, 1}, {2.25f, 0.375f, 1},   {2.375f, 0.125f, 1},  // 2.25 >= 2: loses 0.25
-        {2.25f, -0.125f, 1}, {1.875f, -0.375f, 1}, {1.5f, -0.375f, 1},  {1.125f, -0.375f, 1},
-        {0.75f, -0.375f, 1}, {0.375f, -0.375f, 1}, {0.0f, 0.0f, 1},  // speed 0.375 below the least bounce:
-                                                                     // rests
+        {0.375f, 0.375f, 1},
+        {0.75f, 0.375f, 1},
+        {1.125f, 0.375f, 1},
+        {1.5f, 0.375f, 1},
+        {1.875f, 0.375f, 1},
+        {2.25f, 0.375f, 1},
+        {2.375f, 0.125f, 1},  // 2.25 >= 2: loses 0.25
+        {2.25f, -0.125f, 1},
+        {1.875f, -0.375f, 1},
+        {1.5f, -0.375f, 1},
+        {1.125f, -0.375f, 1},
+        {0.75f, -0.375f, 1},
+        {0.375f, -0.375f, 1},
+        {0.0f, 0.0f, 1},  // speed 0.375 below the least bounce:
+                          // rests
         {0.0f, 0.0f, 1},
     };
     int i = 0;
@@ -201,6 +232,51 @@ TEST_F(BallUpdateTest, ACoordinateOnABoundIsOutAndAHighFreeBallIsNot) {
         ball()->holder_slot = c.holder;
         EXPECT_EQ(IsBallOutOverSideline(guest(), ball()), c.side) << c.x << "," << c.y << "," << c.z;
         EXPECT_EQ(IsBallOutOverEndLine(guest(), ball()), c.end) << c.x << "," << c.y << "," << c.z;
+    }
+}
+
+TEST_F(BallUpdateTest, AShotAtTheRimScoresOrReboundsAndOnlyACrossingBallMeetsTheBoard) {
+    Patch(0x8209c488, &TranslatedEntry<&ScoreFake>);
+    Patch(0x8209c580, &TranslatedEntry<&ReboundFake>);
+    Patch(0x820911c0, &TranslatedEntry<&SideFake>);
+    Patch(0x82095758, &TranslatedEntry<&BoardFake>);
+    Patch(0x8209ee38, &TranslatedEntry<&Quiet>);
+    StoreF32(bud::kBoardX, 10.0f);
+    StoreF32(bud::kBoardYMin, -1.0f);
+    StoreF32(bud::kBoardYMax, 1.0f);
+    StoreF32(bud::kReverseFactor, -1.0f);
+    struct Case {
+        const char* name;
+        float x, y, vx;
+        uint8_t success;
+        int scores, rebounds, sides, boards;
+        float vx_after;
+    };
+    const float rim_x = 100.0f * float(match()->attack_direction);
+    const Case cases[] = {
+        {"at the rim, success", rim_x, 0.0f, 0.0f, 1, 1, 0, 0, 0, 0.0f},
+        {"at the rim, miss", rim_x, 0.0f, 0.0f, 0, 0, 1, 1, 0, 0.0f},
+        {"crosses the board", 10.5f, 0.0f, -0.5f, 0, 0, 0, 0, 1, 0.5f},
+        {"already inside", 9.5f, 0.0f, -0.5f, 0, 0, 0, 0, 0, -0.5f},
+        {"on the band's edge", 10.5f, 1.0f, -0.5f, 0, 0, 0, 0, 0, -0.5f},
+        {"crosses the far board", -10.5f, 0.0f, 0.5f, 0, 0, 0, 0, 1, -0.5f},
+    };
+    StoreF32(bud::kRimHeight, 3.0f);
+    for (const Case& c : cases) {
+        Scores() = Rebounds() = SideChanges() = BoardCalls() = 0;
+        Place(c.x, c.y, 3.0f);
+        ball()->velocity[0] = c.vx;
+        ball()->velocity[1] = 0.0f;
+        ball()->velocity[2] = 0.0f;
+        ball()->in_flight = 1;
+        ball()->roll_success = c.success;
+        ball()->receiver_slot = -1;
+        UpdateBall(guest(), ball());
+        EXPECT_EQ(Scores(), c.scores) << c.name;
+        EXPECT_EQ(Rebounds(), c.rebounds) << c.name;
+        EXPECT_EQ(SideChanges(), c.sides) << c.name;
+        EXPECT_EQ(BoardCalls(), c.boards) << c.name;
+        EXPECT_FLOAT_EQ(float(ball()->velocity[0]), c.vx_after) << c.name;
     }
 }
 
