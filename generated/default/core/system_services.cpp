@@ -170,6 +170,9 @@ uint32_t SaveServicesSettings(Guest& g) {
 }
 TITLE_FUNCTION_SYNTHETIC(SaveServicesSettings);
 
+uint32_t WriteProfileSettingsForUser(Guest& g) { return SaveServicesSettings(g); }
+TITLE_FUNCTION_SYNTHETIC(WriteProfileSettingsForUser);
+
 void ReadProfileSettingsForUser(Guest& g, int32_t user) {
     GuestPtr<SystemServices> s = Services();
     s->profile_user = user;

@@ -59,6 +59,9 @@ float GetServicesFloat(Guest& g, uint32_t index);
 void SetServicesFloat(Guest& g, uint32_t index, float value);
 // 0 on success, 8 when the platform answers 8, 1 for any other failure.
 uint32_t SaveServicesSettings(Guest& g);
+// The front end's name for the same write: the three gains as the profile
+// setting of the user whose profile the services last read.
+uint32_t WriteProfileSettingsForUser(Guest& g);
 void ReadProfileSettingsForUser(Guest& g, int32_t user);
 uint8_t GetServicesOptionByte(Guest& g);
 uint32_t CreateOnlineTaskWorker(Guest& g);

@@ -10,9 +10,14 @@
 #include "generated/default/menus/menu_scene08.h"
 #include "generated/default/menus/menu_scene10.h"
 #include "generated/default/menus/menu_scene16.h"
+#include "generated/default/menus/menu_scene25.h"
+#include "generated/default/menus/menu_scene27.h"
+#include "generated/default/menus/menu_scene33.h"
 #include "generated/default/menus/menu_scene34.h"
+#include "generated/default/menus/online_play_menus.h"
 #include "generated/default/scenes/hud_scene.h"
 #include "generated/default/scenes/matchup_caption_scene.h"
+#include "generated/default/scenes/menu_scene03.h"
 #include "generated/default/scenes/menu_scene09.h"
 #include "generated/default/scenes/menu_scene24.h"
 #include "generated/default/scenes/menu_scene28.h"
@@ -29,24 +34,18 @@ constexpr uint32_t kHudSceneVtableIndex = 33;
 namespace title {
 
 KEL_MINIMAL_SCENE_CLASS(MenuScene02, 36);
-KEL_MINIMAL_SCENE_CLASS(MenuScene03, 36);
 KEL_MINIMAL_SCENE_CLASS(MenuScene04, 100);
 KEL_MINIMAL_SCENE_CLASS(MenuScene05, 28);
 KEL_MINIMAL_SCENE_CLASS(MenuScene06, 316);
 KEL_MINIMAL_SCENE_CLASS(MenuScene11, 40);
 KEL_MINIMAL_SCENE_CLASS(MenuScene12, 88);
 KEL_MINIMAL_SCENE_CLASS(MenuScene13, 132);
-KEL_MINIMAL_SCENE_CLASS(MenuScene14, 16);
-KEL_MINIMAL_SCENE_CLASS(MenuScene15, 12);
 KEL_MINIMAL_SCENE_CLASS(MenuScene17, 64);
 KEL_MINIMAL_SCENE_CLASS(MenuScene18, 64);
 KEL_MINIMAL_SCENE_CLASS(MenuScene19, 48);
-KEL_MINIMAL_SCENE_CLASS(MenuScene25, 20);
 KEL_MINIMAL_SCENE_CLASS(MenuScene26, 56);
-KEL_MINIMAL_SCENE_CLASS(MenuScene27, 20);
 KEL_MINIMAL_SCENE_CLASS(MenuScene29, 28);
 KEL_MINIMAL_SCENE_CLASS(MenuScene30, 12);
 KEL_MINIMAL_SCENE_CLASS(MenuScene31, 48);
-KEL_MINIMAL_SCENE_CLASS(MenuScene33, 32);
 
 }  // namespace title

@@ -21,6 +21,7 @@ std::map<std::pair<uint32_t, uint32_t>, StoredSetting>& Store() {
     return store;
 }
 uint32_t g_write_failure = 0;
+std::vector<ProfileWrite> g_write_log;
 
 uint32_t CheckUser(uint32_t user_index) {
     if (user_index >= kUserSlots) return kErrorInvalidParameter;
@@ -92,9 +93,15 @@ uint32_t WriteProfileSettings(uint32_t /*title_id*/, uint32_t user_index, uint32
         stored.type = in.type;
         stored.bytes.resize(in.length);
         for (uint32_t b = 0; b < in.length; ++b) stored.bytes[b] = Load8(in.data.address() + b);
+        g_write_log.push_back({user_index, uint32_t(in.setting_id), stored.type, stored.bytes});
         Store()[{user_index, uint32_t(in.setting_id)}] = std::move(stored);
     }
     return kErrorSuccess;
+}
+
+std::vector<ProfileWrite> ProfileWriteLog() {
+    std::lock_guard lock(g_profile_mutex);
+    return g_write_log;
 }
 
 void SetProfileWriteFailure(uint32_t code) {
@@ -105,6 +112,7 @@ void SetProfileWriteFailure(uint32_t code) {
 void ResetProfileStore() {
     std::lock_guard lock(g_profile_mutex);
     Store().clear();
+    g_write_log.clear();
     g_write_failure = 0;
 }
 

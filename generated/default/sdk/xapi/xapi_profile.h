@@ -55,10 +55,19 @@ uint32_t ReadProfileSettings(uint32_t title_id, uint32_t user_index, uint32_t co
 uint32_t WriteProfileSettings(uint32_t title_id, uint32_t user_index, uint32_t count, uint32_t settings,
                               uint32_t overlapped);
 
+// Every setting that a write stored, in order, as it came.
+struct ProfileWrite {
+    uint32_t user = 0;
+    uint32_t setting_id = 0;
+    uint32_t type = 0;
+    std::vector<uint8_t> bytes;
+};
+std::vector<ProfileWrite> ProfileWriteLog();
+
 // Makes every following write answer `code` (0 restores normal writes), so a
 // host can show how the title handles a full or failing profile.
 void SetProfileWriteFailure(uint32_t code);
-// Forgets every stored setting and any write failure.
+// Forgets every stored setting, the write log and any write failure.
 void ResetProfileStore();
 
 }  // namespace title::xapi

@@ -6,6 +6,7 @@
 #include "generated/default/import_thunk.h"
 #include "generated/default/sdk/xapi/xapi_config.h"
 #include "generated/default/sdk/xapi/xapi_profile.h"
+#include "generated/default/sdk/xapi/xapi_system_screens.h"
 #include "runtime/memory/guest_ptr.h"
 
 namespace title::xapi {
@@ -68,6 +69,7 @@ uint32_t UserGetXuid(uint32_t user, uint32_t out) {
 }
 
 uint32_t UserGetName(uint32_t user, uint32_t buffer, uint32_t size) {
+    LogSystemCall("XamUserGetName(" + std::to_string(user) + ", " + std::to_string(size) + ")");
     if (user >= kUserSlots || buffer == 0 || size == 0) return kErrorInvalidParameter;
     if (GetSigninState(user) == kNotSignedIn) return kErrorNoSuchUser;
     std::lock_guard lock(g_users_mutex);
@@ -93,6 +95,7 @@ void SetSigninUIHandler(SigninUIHandler handler) {
 }
 
 uint32_t ShowSigninUI(uint32_t panes, uint32_t flags) {
+    LogSystemCall("XamShowSigninUI(" + std::to_string(panes) + ", " + std::to_string(flags) + ")");
     SigninUIHandler handler;
     {
         std::lock_guard lock(g_users_mutex);

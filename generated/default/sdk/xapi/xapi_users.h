@@ -54,15 +54,15 @@ uint32_t UserGetSigninState(Guest& g, uint32_t user);
 uint32_t UserGetSigninInfo(uint32_t user, uint32_t flags, uint32_t info);
 // Stores the 64-bit online id at `out`: the profile's answer, 87 or 1317.
 uint32_t UserGetXuid(uint32_t user, uint32_t out);
-// Copies the user's name, NUL-terminated and cut to `size` bytes, to
+// Copies the user's name (logged, xapi_system_screens.h), NUL-terminated and cut to `size` bytes, to
 // `buffer`: 0, 87 (no such slot, no buffer or a size of 0) or 1317.
 uint32_t UserGetName(uint32_t user, uint32_t buffer, uint32_t size);
 // Stores 1 (granted) or 0 at the 32-bit word `out`: the profile's answer, 87,
 // or 1245 when nobody is signed in.
 uint32_t UserCheckPrivilege(uint32_t user, uint32_t privilege, uint32_t out);
 
-// Opens the sign-in screen: the handler's answer (0 = it opened), or
-// kErrorNotSupported while no handler is set.
+// Opens the sign-in screen (logged with its arguments, xapi_system_screens.h): the handler's answer (0 = it
+// opened), or kErrorNotSupported while no handler is set.
 using SigninUIHandler = std::function<uint32_t(uint32_t panes, uint32_t flags)>;
 void SetSigninUIHandler(SigninUIHandler handler);
 uint32_t ShowSigninUI(uint32_t panes, uint32_t flags);
