@@ -54,12 +54,18 @@ bool IdIs(uint32_t id, uint32_t other) {
 
 void BindChildren(Guest& g, uint32_t element,
                   std::initializer_list<std::pair<uint32_t, SceneText>> children) {
+    std::vector<std::pair<uint32_t, uint32_t>> at;
+    for (const auto& [target, id] : children) at.emplace_back(target, SceneTextAddress(id));
+    BindChildrenAt(g, element, at);
+}
+
+void BindChildrenAt(Guest& g, uint32_t element, std::span<const std::pair<uint32_t, uint32_t>> children) {
     StackBuffer table(g, uint32_t(sizeof(NamedElementEntry) * children.size()));
     GuestPtr<NamedElementEntry> entries = table.As<NamedElementEntry>();
     uint32_t i = 0;
     for (const auto& [target, id] : children) {
         entries[i].target = target;
-        entries[i].identifier = SceneTextAddress(id);
+        entries[i].identifier = id;
         ++i;
     }
     BindNamedElements(g, element, entries, int32_t(children.size()), 1, 1);
@@ -67,8 +73,13 @@ void BindChildren(Guest& g, uint32_t element,
 
 void OpenSceneAndNavigate(Guest& g, uint32_t from, SceneText file, uint32_t handle_word, uint32_t init,
                           uint32_t stay_visible, uint32_t user) {
+    OpenSceneAndNavigateAt(g, from, SceneTextAddress(file), handle_word, init, stay_visible, user);
+}
+
+void OpenSceneAndNavigateAt(Guest& g, uint32_t from, uint32_t file, uint32_t handle_word, uint32_t init,
+                            uint32_t stay_visible, uint32_t user) {
     if (handle_word == 0) return;
-    BuildResourcePathAndOpen(g, SceneTextAddress(file), handle_word, init);
+    BuildResourcePathAndOpen(g, file, handle_word, init);
     xui::UiNavigateForward(g, from, stay_visible, Load32(handle_word), user);
     xui::UiSetInitialFocus(g, Load32(handle_word), user, 0);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 #include "generated/default/scenes/front_end_start.h"
@@ -29,6 +30,8 @@ bool IdIs(uint32_t id, uint32_t text);
 // Binds (handle word, identifier) pairs under `element`, reporting any
 // child that is missing and searching the whole tree.
 void BindChildren(Guest& g, uint32_t element, std::initializer_list<std::pair<uint32_t, SceneText>> children);
+// The same with identifiers given by their title-data addresses.
+void BindChildrenAt(Guest& g, uint32_t element, std::span<const std::pair<uint32_t, uint32_t>> children);
 
 // Opens `file` into `handle_word` with `init`, navigates from `from` to it
 // (keeping `from` shown when `stay_visible`) and gives it the user's focus.
@@ -36,6 +39,9 @@ void BindChildren(Guest& g, uint32_t element, std::initializer_list<std::pair<ui
 // handle word as the opener left it.
 void OpenSceneAndNavigate(Guest& g, uint32_t from, SceneText file, uint32_t handle_word, uint32_t init,
                           uint32_t stay_visible, uint32_t user);
+// The same with the file name given by its title-data address.
+void OpenSceneAndNavigateAt(Guest& g, uint32_t from, uint32_t file, uint32_t handle_word, uint32_t init,
+                            uint32_t stay_visible, uint32_t user);
 
 // The application's request bytes, served by the next frame.
 enum class AppRequest : uint32_t {
