@@ -9,6 +9,7 @@
 #include "generated/default/menus/menu_scene07.h"
 #include "generated/default/menus/menu_scene08.h"
 #include "generated/default/menus/menu_scene10.h"
+#include "generated/default/menus/menu_scene12.h"
 #include "generated/default/menus/menu_scene16.h"
 #include "generated/default/menus/menu_scene25.h"
 #include "generated/default/menus/menu_scene27.h"
@@ -38,7 +39,6 @@ KEL_MINIMAL_SCENE_CLASS(MenuScene04, 100);
 KEL_MINIMAL_SCENE_CLASS(MenuScene05, 28);
 KEL_MINIMAL_SCENE_CLASS(MenuScene06, 316);
 KEL_MINIMAL_SCENE_CLASS(MenuScene11, 40);
-KEL_MINIMAL_SCENE_CLASS(MenuScene12, 88);
 KEL_MINIMAL_SCENE_CLASS(MenuScene13, 132);
 KEL_MINIMAL_SCENE_CLASS(MenuScene17, 64);
 KEL_MINIMAL_SCENE_CLASS(MenuScene18, 64);
