@@ -12,6 +12,7 @@
 #include "generated/default/app/title_app.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/match/match_option_globals.h"
+#include "generated/default/scenes/hud_scene.h"
 #include "generated/default/menus/menu_scene12.h"
 #include "generated/default/menus/menu_scene16.h"
 #include "generated/default/scenes/scene_helpers.h"
@@ -195,6 +196,21 @@ TEST_F(SubstitutionSceneTest, TeardownPublishesAChangedLineupOnceAndFreesNothing
     EXPECT_EQ(uint32_t(Subs()->team), 0u);
     Send(scene_, xui::kMsgDestroy);  // a second teardown must not free again
     EXPECT_EQ(uint32_t(SidePendingTeamRecord(*manager_, 0)), pending.address());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SubstitutionSceneTest, PreselectedSwapHandsTheMatchBack) {
+    SetAppRunMode(2);
+    OpenSubs(1, 2);
+    EXPECT_EQ(PressRow(6), 1u);
+    EXPECT_EQ(ScenePlayer(2)->id, 106);
+    // The player who went off keeps his mark on the bench.
+    EXPECT_EQ(ScenePlayer(6)->flag, 1);
+    EXPECT_EQ(AppRunMode(), 1);
+    SetAppRunMode(0);
 }
 
 }  // namespace
