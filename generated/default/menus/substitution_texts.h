@@ -9,7 +9,7 @@
 namespace title {
 
 namespace substitution_data {
-constexpr uint32_t kSubstitutionTexts = scenes_data::kSceneDataBase + 0xE000;
+constexpr uint32_t kSubstitutionTexts = scenes_data::kSceneDataBase + 0x17000;
 constexpr uint32_t kSubstitutionTextStride = 64;
 }  // namespace substitution_data
 
