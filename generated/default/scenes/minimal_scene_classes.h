@@ -10,6 +10,7 @@
 #include "generated/default/menus/menu_scene08.h"
 #include "generated/default/menus/menu_scene10.h"
 #include "generated/default/menus/menu_scene11.h"
+#include "generated/default/menus/menu_scene12.h"
 #include "generated/default/menus/menu_scene13.h"
 #include "generated/default/menus/menu_scene16.h"
 #include "generated/default/menus/menu_scene25.h"
@@ -41,7 +42,6 @@ KEL_MINIMAL_SCENE_CLASS(MenuScene02, 36);
 KEL_MINIMAL_SCENE_CLASS(MenuScene04, 100);
 KEL_MINIMAL_SCENE_CLASS(MenuScene05, 28);
 KEL_MINIMAL_SCENE_CLASS(MenuScene06, 316);
-KEL_MINIMAL_SCENE_CLASS(MenuScene12, 88);
 KEL_MINIMAL_SCENE_CLASS(MenuScene18, 64);
 KEL_MINIMAL_SCENE_CLASS(MenuScene19, 48);
 KEL_MINIMAL_SCENE_CLASS(MenuScene29, 28);
