@@ -8,6 +8,10 @@
 
 namespace title {
 
+// Presents one frame cleared to kStandInFrameColour, then sleeps until the title
+// is terminated: a window check sees a known picture under what the host draws.
+constexpr uint32_t kStandInEntryPresentColour = 0x8253FFF0;
+constexpr uint32_t kStandInFrameColour = 0xFF336699;  // A8R8G8B8
 // Reads three values of our own title-data region (a text, a float and a
 // virtual-table word), logs them in one "Stand-in title read ..." line and
 // returns: the check that the region was filled before the entry ran.

@@ -5,14 +5,18 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "runtime/memory/guest_layout.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/xex_writer.h"
 
 extern char** environ;
 
@@ -86,6 +90,42 @@ ProcessResult KeltalvaneProcess::Wait(std::chrono::seconds limit) {
     result.exit_code = WIFEXITED(*status_) ? WEXITSTATUS(*status_) : -1;
     result.output = ReadFileText(output_file_.string());
     return result;
+}
+
+void WriteStandInGame(const std::filesystem::path& game_folder, uint32_t entry) {
+    XexImageSpec spec;
+    spec.image_size = tern::memory::kImageSize;
+    spec.entry_point = entry;
+    spec.title_id = 0x4D5A31C7;
+    spec.title_data = true;
+    WriteXexFile(game_folder / "default.xex", spec);
+}
+
+KeltalvaneProcess::Env GameTestEnv(const std::filesystem::path& home) {
+    return {{"LOCALAPPDATA", home.string()},
+            {"XDG_DATA_HOME", (home / "xdg").string()},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"TERN_LOG_LEVEL", std::nullopt}};
+}
+
+int RunProgram(const std::vector<std::string>& argv) {
+    std::vector<std::string> copy = argv;
+    std::vector<char*> args;
+    for (auto& a : copy) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    const int spawned =
+        args.size() < 2 ? -1 : posix_spawnp(&pid, args[0], &quiet, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 ProcessResult RunKeltalvane(std::vector<std::string> args, const std::filesystem::path& output_file,
@@ -180,6 +220,20 @@ bool RequestWindowClose(unsigned long window) {
     XFlush(display);
     XCloseDisplay(display);
     return sent != 0;
+}
+
+bool WindowScreenRect(unsigned long window, int& x, int& y, int& width, int& height) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XWindowAttributes attributes{};
+    Window child = 0;
+    const bool ok =
+        XGetWindowAttributes(display, window, &attributes) != 0 &&
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0;
+    width = attributes.width;
+    height = attributes.height;
+    XCloseDisplay(display);
+    return ok;
 }
 
 }  // namespace test

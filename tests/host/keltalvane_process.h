@@ -2,6 +2,7 @@
 // Runs the real game executable as a child process and finds its window.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -10,6 +11,9 @@
 #include <vector>
 
 namespace test {
+
+// The game window's title in this build.
+inline constexpr const char* kGameWindowTitle = "keltalvane [ternglue-v0.10.1-Release]";
 
 struct ProcessResult {
     int exit_code = -1;  // -1: ended by a signal or killed at the time limit
@@ -43,9 +47,23 @@ ProcessResult RunKeltalvane(std::vector<std::string> args, const std::filesystem
 
 std::filesystem::path KeltalvanePath();
 
+// A game folder whose default.xex is a full-size stand-in image starting at
+// `entry`, with the constants a real image holds.
+void WriteStandInGame(const std::filesystem::path& game_folder, uint32_t entry);
+
+// The environment a game run of a test gets: settings and logs under `home`,
+// no sound card, the log level of the flags.
+KeltalvaneProcess::Env GameTestEnv(const std::filesystem::path& home);
+
+// Runs a program (found on PATH) with fixed arguments and waits for it; its
+// exit code, -1 when it could not run.
+int RunProgram(const std::vector<std::string>& argv);
+
 // X11: the window of the process pid with the given title, 0 when none
 // appears within the limit; and a close request as the window manager sends it.
 unsigned long FindWindowByTitle(const std::string& title, int pid, std::chrono::seconds limit);
 bool RequestWindowClose(unsigned long window);
+// Where the window's inside lies on the screen; false when it is gone.
+bool WindowScreenRect(unsigned long window, int& x, int& y, int& width, int& height);
 
 }  // namespace test

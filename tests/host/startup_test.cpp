@@ -17,34 +17,21 @@
 #include "runtime/memory/guest_layout.h"
 #include "tests/host/keltalvane_process.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/xex_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kWindowTitle = "keltalvane [ternglue-v0.10.1-Release]";
+constexpr const char* kWindowTitle = test::kGameWindowTitle;
 
 class StartupTest : public ::testing::Test {
   protected:
     StartupTest() { fs::create_directories(game_); }
 
     // A game folder whose default.xex starts at the given entry.
-    void WriteStandInGame(uint32_t entry) {
-        test::XexImageSpec spec;
-        spec.image_size = tern::memory::kImageSize;
-        spec.entry_point = entry;
-        spec.title_id = 0x4D5A31C7;
-        spec.title_data = true;  // the constants a real image holds
-        test::WriteXexFile(game_ / "default.xex", spec);
-    }
+    void WriteStandInGame(uint32_t entry) { test::WriteStandInGame(game_, entry); }
 
-    test::KeltalvaneProcess::Env Env() const {
-        return {{"LOCALAPPDATA", dir_.path()},
-                {"XDG_DATA_HOME", (dir_ / "xdg").string()},
-                {"SDL_AUDIODRIVER", "dummy"},
-                {"TERN_LOG_LEVEL", std::nullopt}};
-    }
+    test::KeltalvaneProcess::Env Env() const { return test::GameTestEnv(dir_.path()); }
 
     test::ProcessResult Run(std::vector<std::string> args, fs::path program = {}) {
         args.push_back("--headless=true");

@@ -2,7 +2,9 @@
 // in the test process as 127.0.0.2 and the client runs in the child as
 // 127.0.0.3, each with its own guest world, network transport over real UDP
 // sockets on loopback, online manager with its worker thread, and recording
-// listener. The child reports its listener calls through a pipe.
+// listener. The child reports its listener calls through a pipe, and waits
+// on a second pipe until the host's lobby exists: a join request is sent once,
+// and one that reached no bound socket yet would be lost.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -87,6 +89,7 @@ class OnlineLoopbackTest : public test::GuestFixture {
             ::waitpid(child_, nullptr, 0);
         }
         if (child_fd_ >= 0) ::close(child_fd_);
+        if (go_fd_ >= 0) ::close(go_fd_);
         Leave();
     }
 
@@ -167,16 +170,22 @@ class OnlineLoopbackTest : public test::GuestFixture {
         CallVirtual(guest(), m_.address(), kHostSessionSlot, 0u, 1u, 4u, 2u);
     }
 
-    // Forks the client; it runs `script` as 127.0.0.3 and reports.
+    // Forks the client; once released it runs `script` as 127.0.0.3 and
+    // reports.
     void SpawnClient(const std::function<std::string()>& script) {
         int fds[2];
+        int go[2];
         ASSERT_EQ(::pipe(fds), 0);
+        ASSERT_EQ(::pipe(go), 0);
         child_ = ::fork();
         ASSERT_GE(child_, 0);
         if (child_ == 0) {
             ::close(fds[0]);
+            ::close(go[1]);
             Become("127.0.0.3", kClientXuid, "client");
-            const std::string failure = script();
+            char released = 0;
+            const bool go_ahead = ::read(go[0], &released, 1) == 1;
+            const std::string failure = go_ahead ? script() : "the host never opened its lobby";
             std::ostringstream out;
             for (const auto& e : test::ListenerEvents())
                 out << "E " << e.slot << ' ' << e.a << ' ' << e.b << ' ' << e.xuid << ' ' << int(e.local)
@@ -192,7 +201,14 @@ class OnlineLoopbackTest : public test::GuestFixture {
             ::_exit(failure.empty() ? 0 : 1);
         }
         ::close(fds[1]);
+        ::close(go[0]);
         child_fd_ = fds[0];
+        go_fd_ = go[1];
+    }
+    // Lets the client begin: call once the host is in its lobby.
+    void ReleaseClient() {
+        const char go = 1;
+        ASSERT_EQ(::write(go_fd_, &go, 1), 1);
     }
     ChildResult CollectClient(int timeout_ms = 60000) {
         ChildResult result;
@@ -233,6 +249,7 @@ class OnlineLoopbackTest : public test::GuestFixture {
     uint16_t base_ = 0;
     pid_t child_ = -1;
     int child_fd_ = -1;
+    int go_fd_ = -1;
 
   private:
     std::unique_ptr<tern::system::KernelState> kernel_;
@@ -252,6 +269,7 @@ TEST_F(OnlineLoopbackTest, UnrankedMatchFromLobbyToTheEndOnBothMachines) {
     Become("127.0.0.2", kHostXuid, "host");
     Host();
     ASSERT_TRUE(WaitState(kOnlineLobby));
+    ReleaseClient();
     ASSERT_TRUE(WaitFor([&] { return Members() == 2; })) << "the client never joined";
     Request(kAnnounceLobbyReadySlot);
     ASSERT_TRUE(WaitState(kOnlineReady));
@@ -300,6 +318,7 @@ TEST_F(OnlineLoopbackTest, RankedMatchRegistersTheClientThenTheHostThenStarts) {
     Become("127.0.0.2", kHostXuid, "host");
     Host(true);
     ASSERT_TRUE(WaitState(kOnlineLobby));
+    ReleaseClient();
     ASSERT_TRUE(WaitFor([&] { return Members() == 2; })) << "the client never joined";
     Request(kAnnounceLobbyReadySlot);
     ASSERT_TRUE(WaitState(kOnlineReady));
@@ -334,6 +353,7 @@ TEST_F(OnlineLoopbackTest, KilledClientIsReportedLeavingOnceItsPeerIsLost) {
     Become("127.0.0.2", kHostXuid, "host");
     Host();
     ASSERT_TRUE(WaitState(kOnlineLobby));
+    ReleaseClient();
     ASSERT_TRUE(WaitFor([&] { return Members() == 2; })) << "the client never joined";
     ::kill(child_, SIGKILL);
     ::waitpid(child_, nullptr, 0);
@@ -365,6 +385,7 @@ TEST_F(OnlineLoopbackTest, HostileDatagramsFromAStrangerLeaveTheLiveSessionAlone
     Become("127.0.0.2", kHostXuid, "host");
     Host();
     ASSERT_TRUE(WaitState(kOnlineLobby));
+    ReleaseClient();
     ASSERT_TRUE(WaitFor([&] { return Members() == 2; })) << "the client never joined";
     const size_t events_before = test::ListenerEvents().size();
 

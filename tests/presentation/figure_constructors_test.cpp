@@ -71,7 +71,8 @@ TEST_F(FigureConstructors, TheFigureBindsEntry145OfItsRecordsClipSet) {
     ASSERT_NE(uint32_t(c->player), 0u);
     EXPECT_EQ(uint32_t(AnimationPlayerPtr(c->player)->clip), setClips[2] + 145u * sizeof(AnimationClip));
     EXPECT_EQ(float(c->clipRate), 1.0f);
-    EXPECT_EQ(float(c->streakTimer), float(c->rememberedActionTime));
+    EXPECT_EQ(float(c->streakTimer), float(c->actionTime));
+    EXPECT_EQ(int32_t(c->currentClip), -1);
     DestroyPresentationController(guest(), c.address());
     EXPECT_EQ(heap().bytes_in_use(), baseline);
 }

@@ -250,6 +250,10 @@ TEST_F(RenderSlotTableTest, WriterBlocksTwoPassesAheadOfAStalledReaderUntilQuit)
             passes.store(pass + 1);
         }
     });
+    // Wait for the two passes the writer may finish (a loaded machine can start
+    // the thread late), then give it time it would use to run past the reader.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (passes.load() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(passes.load(), 2u) << "banks 1 and 2 finished, bank 0 is the reader's";
     EXPECT_EQ(uint32_t(table->write_bank), 2u);

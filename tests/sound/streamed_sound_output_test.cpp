@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -56,7 +57,18 @@ TEST_F(StreamedSoundOutput, OggStreamSoundsAt440HzThenFallsSilentAndEnds) {
         title::UpdateAudioVoices(guest(), 0.016f);
     }
     EXPECT_EQ(title::IsStreamedSoundPlaying(guest(), stream), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // silence after the stream
+    // Silence after the stream: wait until the device has played a fifth of a
+    // second past its end (and a second in all), however late a loaded machine
+    // runs the device's thread.
+    const auto played_frames = [&] {
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(file, error);
+        return error ? uintmax_t(0) : bytes / 4;
+    };
+    const uintmax_t wanted = std::max<uintmax_t>(played_frames() + 9600, 48000 + 9600);
+    const auto tail_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (played_frames() < wanted && std::chrono::steady_clock::now() < tail_deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
 
     title::DestroyStreamedSound(guest(), stream, 0);
     title::ShutdownAudioVoicePool(guest());

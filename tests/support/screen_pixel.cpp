@@ -11,10 +11,12 @@
 
 namespace test {
 
-bool ScreenPixel(int x, int y, Pixel& out) {
+bool ScreenArea(int x, int y, int w, int h, std::vector<Pixel>& out) {
+    if (w <= 0 || h <= 0) return false;
     auto file =
         std::filesystem::temp_directory_path() / ("tern_screen_pixel_" + std::to_string(getpid()) + ".rgb");
-    std::string command = "import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+    std::string command = "import -window root -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+                          std::to_string(x) + "+" + std::to_string(y) +
                           " +repage -depth 8 rgb:" + file.string() + " 2>/dev/null";
     // The display is shared with other test programs running at the same time;
     // a capture can fail while the server is busy, so give it a few tries.
@@ -25,11 +27,19 @@ bool ScreenPixel(int x, int y, Pixel& out) {
     }
     if (!captured) return false;
     std::ifstream in(file, std::ios::binary);
-    unsigned char rgb[3] = {};
-    bool ok = bool(in.read(reinterpret_cast<char*>(rgb), 3));
+    std::vector<unsigned char> rgb(size_t(w) * size_t(h) * 3);
+    bool ok = bool(in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size())));
     std::filesystem::remove(file);
-    out = {rgb[0], rgb[1], rgb[2]};
+    out.clear();
+    for (size_t i = 0; ok && i < rgb.size(); i += 3) out.push_back({rgb[i], rgb[i + 1], rgb[i + 2]});
     return ok;
+}
+
+bool ScreenPixel(int x, int y, Pixel& out) {
+    std::vector<Pixel> one;
+    if (!ScreenArea(x, y, 1, 1, one)) return false;
+    out = one[0];
+    return true;
 }
 
 }  // namespace test

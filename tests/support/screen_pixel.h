@@ -1,5 +1,7 @@
 #pragma once
-// Reading back what the test display shows: one pixel of the whole screen.
+// Reading back what the test display shows: pixels of the whole screen.
+
+#include <vector>
 
 namespace test {
 
@@ -10,5 +12,9 @@ struct Pixel {
 // One pixel of the whole screen, read with ImageMagick from the X server;
 // false when no capture could be made.
 bool ScreenPixel(int x, int y, Pixel& out);
+
+// The pixels of a w x h area of the screen, row by row; false when no capture
+// could be made.
+bool ScreenArea(int x, int y, int w, int h, std::vector<Pixel>& out);
 
 }  // namespace test

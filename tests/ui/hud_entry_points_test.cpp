@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,9 @@
 #include "generated/default/app/match_entry.h"
 #include "generated/default/app/run_frame_standin.h"
 #include "generated/default/scenes/hud_scene.h"
+#include "generated/default/scenes/ui_manager_fields.h"
 #include "generated/default/sdk/xui/xui_framework.h"
+#include "tests/support/hud_overlay_scene.h"
 #include "tests/ui/front_end_world.h"
 
 namespace {
@@ -31,52 +35,62 @@ class HudEntryPoints : public test::FrontEndWorld {
         return true;
     }
 
+    // What a forwarder's call left on the overlay object (or the notices' record).
+    using Effect = std::function<bool(GuestPtr<HudSceneObject>)>;
     struct Forward {
         const char* name;
         std::function<void()> call;
-        HudSceneCall expected;  // overlay filled in by the test
+        Effect effect;
     };
     std::vector<Forward> Forwarders() {
         const uint32_t key = GuestWideText(u"PANEL");
         const uint32_t m = M();
-        return {
-            {"HudOnActionEvent",
-             [=, this] { HudOnActionEvent(guest(), manager_, 1, 2, 3, 4, 5, 6); },
-             {"ShowActionEvent", 0, {1, 2, 3, 4, 5, 6}}},
-            {"HudOnActionUpdate",
-             [=, this] { HudOnActionUpdate(guest(), manager_); },
-             {"UpdateActionPanel", 0, {}}},
-            {"HudSetOverlayValue",
-             [=, this] { HudSetOverlayValue(guest(), manager_, -7); },
-             {"SetOverlayValue", 0, {-7}}},
-            {"HudOnMatchEvent",
-             [=, this] { CallGuest(guest(), 0x820a7180u, m, 5); },
-             {"HudShowEventText", 0, {5}}},
-            {"UpdateHudFromMatchStep",
-             [=, this] { CallGuest(guest(), 0x820a71d0u, m); },
-             {"HudSceneUpdateTexts", 0, {}}},
-            {"HudOnSimulationEvent",
-             [=, this] { CallGuest(guest(), 0x820a7210u, m, 1u, 7, 4, 9); },
-             {"SetSimulationEventValues", 0, {1, 7, 4, 9}}},
-            {"HudOnPlayerAction",
-             [=, this] { HudOnPlayerAction(guest(), manager_, 8, 0, -1); },
-             {"ShowPlayerAction", 0, {8, 0, -1}}},
-            {"ShowHudPanelForCue",
-             [=, this] { ShowHudPanelForCue(guest(), manager_, key); },
-             {"ShowNamedPanel", 0, {int32_t(key)}}},
-            {"ShowTeamChoiceNotice",
-             [=, this] { CallGuest(guest(), 0x820a7b90u, 0u, 1, 0, 3); },
-             {"ShowTeamChoice", 0, {1, 0, 3}}},
-            {"HudShowMatchResult",
-             [=, this] { HudShowMatchResult(guest(), manager_, 88, 90, 3, 1, 0); },
-             {"ShowMatchResult", 0, {88, 90, 3, 1, 0}}},
-            {"HudOnMatchUpdate full",
-             [=, this] { CallGuest(guest(), 0x820a7ac0u, m, 1u, 77); },
-             {"RefreshAllPanels", 0, {77, 10, 20, 11, 21, 12, 22, 13, 23, 14, 24}}},
-            {"HudOnMatchUpdate other",
-             [=, this] { CallGuest(guest(), 0x820a7ac0u, m, 0u, 78); },
-             {"RefreshAllPanelsOther", 0, {78, 10, 20, 11, 21, 12, 22, 13, 23, 14, 24}}},
+        auto flag = [](uint32_t f) { return [f](GuestPtr<HudSceneObject> h) { return h->busy[f] == 1; }; };
+        auto noted = [](HudSceneCall call) {
+            return [call](GuestPtr<HudSceneObject> h) mutable {
+                call.overlay = h.address();
+                return HudSceneCalls() == std::vector<HudSceneCall>{call};
+            };
         };
+        return {
+            {"HudOnActionEvent", [=, this] { HudOnActionEvent(guest(), manager_, 1, 2, 3, 4, 5, 6); },
+             [](GuestPtr<HudSceneObject> h) {
+                 return h->busy[kHudScoringFlag1] == 1 && State(h->Child(13)).text == "4";
+             }},
+            {"HudOnActionUpdate", [=, this] { HudOnActionUpdate(guest(), manager_); }, flag(kHudReportFlag)},
+            {"HudSetOverlayValue", [=, this] { HudSetOverlayValue(guest(), manager_, -7); },
+             [](GuestPtr<HudSceneObject> h) { return h->report_kind == uint32_t(-7); }},
+            {"HudOnMatchEvent", [=, this] { CallGuest(guest(), 0x820a7180u, m, 5); }, flag(kHudEventFlag1)},
+            {"UpdateHudFromMatchStep", [=, this] { CallGuest(guest(), 0x820a71d0u, m); },
+             [](GuestPtr<HudSceneObject>) { return GetSceneSideRecord()->continue_flag == 0; }},
+            {"HudOnSimulationEvent", [=, this] { CallGuest(guest(), 0x820a7210u, m, 1u, 7, 4, 9); },
+             [](GuestPtr<HudSceneObject> h) {
+                 return h->report_side == 1 && h->report_slot == 7 && h->report_value_a == 4 &&
+                        h->report_value_b == 9;
+             }},
+            {"HudOnPlayerAction", [=, this] { HudOnPlayerAction(guest(), manager_, 8, 0, -1); },
+             flag(kHudOptionFlag1)},
+            {"ShowHudPanelForCue", [=, this] { ShowHudPanelForCue(guest(), manager_, key); },
+             [](GuestPtr<HudSceneObject> h) {
+                 return State(h->Child(hud_child::kMessageText)).text == "Hello";
+             }},
+            {"ShowTeamChoiceNotice", [=, this] { CallGuest(guest(), 0x820a7b90u, 0u, 1, 0, 3); },
+             noted({"ShowTeamChoice", 0, {1, 0, 3}})},
+            {"HudShowMatchResult", [=, this] { HudShowMatchResult(guest(), manager_, 88, 90, 3, 1, 0); },
+             noted({"ShowMatchResult", 0, {88, 90, 3, 1, 0}})},
+            {"HudOnMatchUpdate full", [=, this] { CallGuest(guest(), 0x820a7ac0u, m, 1u, 77); },
+             flag(kHudBoardFlag0)},
+            {"HudOnMatchUpdate other", [=, this] { CallGuest(guest(), 0x820a7ac0u, m, 0u, 78); },
+             flag(kHudBoardFlag1)},
+        };
+    }
+    // The overlay scene itself, shown, its handle published by its set-up.
+    uint32_t OpenHudOverlay() {
+        WriteScene("hud.scn", test::HudOverlaySceneFile());
+        const uint32_t overlay = Open("hud.scn");
+        Show(overlay, 0);
+        xui::ClearLogs();
+        return overlay;
     }
     void RefillOverlayValues() {
         for (int32_t side = 0; side < 2; ++side) {
@@ -89,42 +103,48 @@ TEST_F(HudEntryPoints, WithoutAnOverlayEveryForwarderDoesNothingButTheValuesStil
     // No overlay at all, then one whose scene is gone (a stale handle).
     for (bool stale : {false, true}) {
         if (stale) {
-            const uint32_t overlay = OpenOverlay();
+            const uint32_t overlay = OpenHudOverlay();
             xui::UiDestroyObject(guest(), overlay);
+            Store32(scenes_data::kOverlaySceneHandle, overlay);
         }
         for (auto& f : Forwarders()) {
             RefillOverlayValues();
             f.call();
             EXPECT_TRUE(HudSceneCalls().empty()) << f.name;
+            EXPECT_TRUE(xui::TimelineLog().empty()) << f.name;
         }
         EXPECT_TRUE(AllNinetyNine());
     }
 }
 
-TEST_F(HudEntryPoints, WithAnOverlayEachForwarderCallsItsMethodWithTheArgumentsInOrder) {
-    const uint32_t object = ObjectOf(OpenOverlay());
-    ASSERT_NE(object, 0u);
+TEST_F(HudEntryPoints, WithAnOverlayEachForwarderReachesItsOperationWithTheArgumentsInOrder) {
+    WriteStringTable({{"PANEL", "Hello"}});
+    GetSceneSideRecord()->continue_flag = 1;
+    const uint32_t overlay = OpenHudOverlay();
+    EXPECT_EQ(OverlaySceneHandle(), overlay);
+    GuestPtr<HudSceneObject> hud(ObjectOf(overlay));
+    ASSERT_TRUE(hud);
     for (auto& f : Forwarders()) {
         RefillOverlayValues();
         HudSceneCalls().clear();
+        std::fill(std::begin(hud->busy), std::end(hud->busy), 0);
         f.call();
-        f.expected.overlay = object;
-        EXPECT_EQ(HudSceneCalls(), std::vector<HudSceneCall>{f.expected}) << f.name;
+        EXPECT_TRUE(f.effect(hud)) << f.name;
     }
     EXPECT_TRUE(AllNinetyNine());
 }
 
 TEST_F(HudEntryPoints, TheSidePanelIsShownOnlyForAPendingSideOfZeroOrOne) {
-    const uint32_t object = ObjectOf(OpenOverlay());
+    GuestPtr<HudSceneObject> hud(ObjectOf(OpenHudOverlay()));
     for (int32_t pending : {-1, 0, 1, 2, 3}) {
-        HudSceneCalls().clear();
+        hud->busy[kHudSideValueFlag] = 0;
         manager_->pending_side_value = pending;
         HudShowPendingSidePanel(guest(), manager_, 40 + pending);
         if (pending == 0 || pending == 1) {
-            EXPECT_EQ(HudSceneCalls(),
-                      (std::vector<HudSceneCall>{{"ShowSidePanel", object, {pending, 40 + pending}}}));
+            EXPECT_EQ(hud->busy[kHudSideValueFlag], 1u) << pending;
+            EXPECT_EQ(State(hud->Child(hud_child::kSideValueNumber)).text, std::to_string(40 + pending));
         } else {
-            EXPECT_TRUE(HudSceneCalls().empty()) << pending;
+            EXPECT_EQ(hud->busy[kHudSideValueFlag], 0u) << pending;
         }
     }
 }

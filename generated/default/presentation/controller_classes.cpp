@@ -1,9 +1,7 @@
 #include "generated/default/presentation/controller_classes.h"
 
-#include <cstring>
-
-#include "generated/default/app/pointer_array.h"
 #include "generated/default/app/animated_presentation_controller.h"
+#include "generated/default/app/pointer_array.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
 #include "generated/default/core/system_services.h"
@@ -53,14 +51,20 @@ void DestroyHeld(Guest& g, uint32_t object) {
 GuestPtr<FigureController> ConstructFigureController(Guest& g, GuestPtr<FigureController> c, uint32_t owner) {
     ConstructPresentationController(g, c.At(&FigureController::base));
     c->base.vtable = kFigureControllerVtable;
-    std::memset(c->streakState, 0, sizeof(c->streakState));
+    for (uint32_t i = 0; i < 4; ++i) {
+        c->anchor[i] = 0.0f;
+        c->savedA[i] = 0.0f;
+        c->savedB[i] = 0.0f;
+    }
     c->streakSlot = 0u;
     const uint32_t record = owner ? uint32_t(GuestPtr<PlayerSlot>(owner)->state) : 0u;
     c->record = record;
     c->streakTimer = LoadF32(kUnsetTimer);
-    c->rememberedActionTime = LoadF32(kUnsetTimer);
+    c->actionTime = LoadF32(kUnsetTimer);
     c->streakRatio = 0.0f;
     c->fadeFrames = 0;
+    // No clip bound by an update yet: the first clip the record asks for binds.
+    c->currentClip = -1;
     c->player = 0u;
     c->pose = 0u;
     if (QuitPending(g)) return c;
@@ -132,10 +136,6 @@ GuestPtr<ClipFigureController> DeleteClipFigureController(Guest& g, GuestPtr<Cli
 }
 TITLE_FUNCTION_SYNTHETIC(DeleteClipFigureController);
 
-// Until a class's per-frame work lands, its update leaves its slot unwritten.
-void UpdateControllerNotBuilt(Guest&, uint32_t, float, float) {}
-TITLE_FUNCTION_SYNTHETIC(UpdateControllerNotBuilt);
-
 uint32_t ControllerItself(Guest&, uint32_t controller) { return controller; }
 TITLE_FUNCTION_SYNTHETIC(ControllerItself);
 uint32_t ControllerNotThatClass(Guest&, uint32_t) { return 0; }
@@ -160,7 +160,7 @@ constexpr TitleDatum Slot(std::string_view role, uint32_t vtable, uint32_t slot,
 
 const TitleDatum kControllerClassData[] = {
     KEL_CONTROLLER_TABLE("figure controller", kFigureControllerVtable, DeleteFigureController,
-                         UpdateControllerNotBuilt, 0),
+                         UpdateFigureController, 0),
     KEL_CONTROLLER_TABLE("ball controller", kBallControllerVtable, DeletePlainController,
                          UpdateBallController, 0),
     KEL_CONTROLLER_TABLE("overlay controller", kOverlayControllerVtable, DeleteOverlayController,

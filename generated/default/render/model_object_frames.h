@@ -125,7 +125,10 @@ struct PlayerFigureFrame {
     uint8_t markerPart;        // 1 shows the body's marker part; also enables the label
     uint8_t pad25[3];
     Matrix44 bones[kPlayerFigureBones];  // local matrices in bone order
-    be<uint32_t> unused[3];
+    be<float> sharedValue;               // the figure's shared stats value; the draw does not read it
+    be<float> one;                       // always 1.0
+    uint8_t renderFlag;                  // copied from the figure's record
+    uint8_t pad8357[3];
     be<uint32_t> markerKind;  // 0: no off-screen marker; 1 to 4 its texture
 };
 static_assert(offsetof(PlayerFigureFrame, markerPart) == 24);

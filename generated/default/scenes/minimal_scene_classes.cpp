@@ -27,6 +27,5 @@ KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene29, scenes_data::SceneVtable(27))
 KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene30, scenes_data::SceneVtable(28))
 KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene31, scenes_data::SceneVtable(29))
 KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene33, scenes_data::SceneVtable(31))
-KEL_MINIMAL_SCENE_CLASS_BODY(HudScene, scenes_data::SceneVtable(scenes_data::kHudSceneVtableIndex))
 
 }  // namespace title

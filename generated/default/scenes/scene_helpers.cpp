@@ -40,9 +40,10 @@ uint32_t ElementIdOf(Guest& g, uint32_t element) {
     return Load32(out.address());
 }
 
-bool IdIs(uint32_t id, SceneText text) {
+bool IdIs(uint32_t id, SceneText text) { return IdIs(id, SceneTextAddress(text)); }
+
+bool IdIs(uint32_t id, uint32_t other) {
     if (id == 0) return false;
-    const uint32_t other = SceneTextAddress(text);
     for (uint32_t i = 0; i < kIdentifierLimit; ++i) {
         const uint16_t a = Load16(id + 2 * i);
         if (a != Load16(other + 2 * i)) return false;

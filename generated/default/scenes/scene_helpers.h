@@ -24,6 +24,7 @@ constexpr uint32_t HandledWord(uint32_t message) { return message + 8; }
 uint32_t ElementIdOf(Guest& g, uint32_t element);
 // Wide equality of an identifier text with a scene text.
 bool IdIs(uint32_t id, SceneText text);
+bool IdIs(uint32_t id, uint32_t text);
 
 // Binds (handle word, identifier) pairs under `element`, reporting any
 // child that is missing and searching the whole tree.

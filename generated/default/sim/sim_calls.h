@@ -34,10 +34,20 @@ inline constexpr uint32_t kGetOpeningSide = 0x820900a8;  // the Match word +76
 inline constexpr uint32_t kIsSideFloatAbove = 0x82092410;
 inline constexpr uint32_t kIsPadControlled = 0x82095f78;
 inline constexpr uint32_t kPostMatchCall = 0x82090830;
+inline constexpr uint32_t kGetFloat56 = 0x820902f0;
+inline constexpr uint32_t kGetMatchTeam = 0x82090218;
+inline constexpr uint32_t kGetOptionByte = 0x82092e08;
+inline constexpr uint32_t kUpdatePlayerTarget = 0x820910e0;
+inline constexpr uint32_t kUpdateSideFloats = 0x820925d0;
+inline constexpr uint32_t kChangePossessionQuiet = 0x82092f38;
+inline constexpr uint32_t kUpdatePlayStateRecord = 0x82095520;  // counts the foul, among other things
+inline constexpr uint32_t kUpdatePlayerSideState = 0x82093978;
 // Snapshots and the match's random source.
 inline constexpr uint32_t kRegisterRecordFields = 0x8209e5e8;
 inline constexpr uint32_t kNextRandom = 0x820a0778;
 inline constexpr uint32_t kMatchRandomState = 0x822c4670;
+inline constexpr uint32_t kGetSideRecord = 0x8209f6d0;
+inline constexpr uint32_t kGetByte69 = 0x8209f688;
 // Play state and shot evaluation.
 inline constexpr uint32_t kApplyPlayStateChange = 0x8209ee38;
 inline constexpr uint32_t kEvaluatePlayerRecord = 0x820a08e0;
@@ -55,6 +65,9 @@ inline constexpr uint32_t kFireLiveCue2 = 0x820daa28;
 inline constexpr uint32_t kFireMatchCueRanged = 0x820da718;
 inline constexpr uint32_t kFireShotKindCue = 0x820d9d78;
 inline constexpr uint32_t kChooseAndFireMatchCue = 0x820db750;
+inline constexpr uint32_t kFirePlayerMatchCue3 = 0x820da580;
+inline constexpr uint32_t kFirePlayerMatchCue = 0x820da7f0;
+inline constexpr uint32_t kFireMatchCueOfTwo = 0x820da9c8;
 inline constexpr uint32_t kSetRecordFlag20 = 0x820c8220;
 // Front-end UI.
 inline constexpr uint32_t kGetUiManager = 0x820a7fb8;
@@ -134,6 +147,47 @@ inline void EvaluatePlayerRecord(Guest& g, uint32_t record, uint32_t position, u
 inline float ComputeScaledFloatDelta(Guest& g, uint32_t record, float timing, float scale) {
     return CallGuest<float>(g, kComputeScaledFloatDelta, record, timing, scale);
 }
+// The match's defending direction (+1 or -1).
+inline float GetFloat56(Guest& g, uint32_t match) { return CallGuest<float>(g, kGetFloat56, match); }
+// The Team of side 0 (Match+60) or 1 (Match+64).
+inline uint32_t GetMatchTeam(Guest& g, uint32_t match, int32_t side) {
+    return CallGuest<uint32_t>(g, kGetMatchTeam, match, side);
+}
+// The match option byte at 0x822c4668.
+inline uint32_t GetOptionByte(Guest& g) { return uint8_t(CallGuest<uint32_t>(g, kGetOptionByte)); }
+// Gives the ball and, when its team lacks it, the possession to the player.
+inline void UpdatePlayerTarget(Guest& g, uint32_t match, uint32_t player, uint32_t cue) {
+    CallGuest(g, kUpdatePlayerTarget, match, player, cue);
+}
+inline void UpdateSideFloats(Guest& g, uint32_t match, uint32_t team, int32_t code) {
+    CallGuest(g, kUpdateSideFloats, match, team, code);
+}
+inline void ChangePossessionQuiet(Guest& g, uint32_t match) { CallGuest(g, kChangePossessionQuiet, match); }
+// The foul of `fouler` on `fouled`.
+inline void UpdatePlayStateRecord(Guest& g, uint32_t match, uint32_t fouler, uint32_t fouled, uint32_t flag) {
+    CallGuest(g, kUpdatePlayStateRecord, match, fouler, fouled, flag);
+}
+// Credits the basket; `flag` 1 while the team at Match+64 holds possession.
+inline void UpdatePlayerSideState(Guest& g, uint32_t match, int32_t flag) {
+    CallGuest(g, kUpdatePlayerSideState, match, flag);
+}
+// The points of a side.
+inline int32_t GetSideRecord(Guest& g, uint32_t play_state, int32_t side) {
+    return CallGuest<int32_t>(g, kGetSideRecord, play_state, side);
+}
+// The play state's byte +69.
+inline uint32_t GetByte69(Guest& g, uint32_t play_state) {
+    return uint8_t(CallGuest<uint32_t>(g, kGetByte69, play_state));
+}
+// The scorer cue: shooter and passer by roster index (-1 none), the points.
+inline void FirePlayerMatchCue3(Guest& g, int32_t shooter, int32_t passer, int32_t points) {
+    CallGuest(g, kFirePlayerMatchCue3, shooter, passer, points);
+}
+// The player's match cue with `code`, the player by roster index.
+inline void FirePlayerMatchCue(Guest& g, uint32_t code, int32_t player) {
+    CallGuest(g, kFirePlayerMatchCue, code, player);
+}
+inline void FireMatchCueOfTwo(Guest& g) { CallGuest(g, kFireMatchCueOfTwo); }
 // One draw of the match's random generator: 0..32767.
 inline uint32_t NextMatchRandom(Guest& g) { return CallGuest<uint32_t>(g, kNextRandom, kMatchRandomState); }
 inline float GetTimedValue(Guest& g, uint32_t record) { return CallGuest<float>(g, kGetTimedValue, record); }

@@ -72,7 +72,7 @@ void FollowPlayer(Guest& g, GuestPtr<PlayerActionState> state, GuestPtr<Player> 
 uint32_t GetZoneAnchor(Guest& g, GuestPtr<be<float>> out, GuestPtr<PlayerActionState> state) {
     const GuestPtr<Player> owner = OwnerOf(state);
     const int32_t k = owner->team_position;
-    const int32_t set = ZoneSetOf(owner);
+    const int32_t set = ZoneSetOf(g, owner);
     StackBuffer buffer(g, 16);
     const GuestPtr<be<float>> sum = buffer.As<be<float>>();
     const GuestPtr<be<float>> step(buffer.address() + 12);

@@ -31,7 +31,7 @@ uint32_t IsPredictedInZone(Guest& g, GuestPtr<PlayerActionState> state, GuestPtr
     qy = std::max(qy, LoadF32(prd::kPredictYCapLow));
 
     const int32_t k = zone == -1 ? int32_t(owner->team_position) : zone;
-    const int32_t set = ZoneSetOf(owner);
+    const int32_t set = ZoneSetOf(g, owner);
     const float lo_x = ZoneCorner(prd::kZoneMinTable, set, k, 0);
     const float lo_y = ZoneCorner(prd::kZoneMinTable, set, k, 1);
     const float hi_x = ZoneCorner(prd::kZoneMaxTable, set, k, 0);
@@ -73,7 +73,7 @@ bool OwnerTakesHolder(Guest& g, GuestPtr<Player> owner, GuestPtr<Player> holder)
 uint32_t ChooseMarkedOpponent(Guest& g, GuestPtr<PlayerActionState> state) {
     const GuestPtr<Player> owner = OwnerOf(state);
     const GuestPtr<Team> opponents = OpposingTeamOf(owner);
-    const int32_t scheme = TeamScheme(TeamOf(owner));
+    const int32_t scheme = TeamScheme(g, TeamOf(owner));
     if (scheme == 0 || scheme == 3) {
         return FindTeamPlayerByMemberIndex(g, opponents, owner->team_position);
     }

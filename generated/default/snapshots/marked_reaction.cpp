@@ -49,7 +49,7 @@ int32_t ReactionChance(Guest& g, GuestPtr<Player> owner, GuestPtr<Player> marked
     if (sector_diff == 4) chance = 20;
     if (sector_diff == 3 || sector_diff == 5) chance = 5;
     if (busy) chance = 10;
-    if (TeamScheme(team) == 3) chance = chance * 2;
+    if (TeamScheme(g, team) == 3) chance = chance * 2;
     if (!team_counts) {
         const float weighted = LoadF32(prd::kReactionOptionWeight) * GetOptionFloat(g);
         chance = SaturateToInt32(double(float(chance) - weighted));

@@ -38,6 +38,25 @@ inline constexpr uint32_t kContactRangeSq = kBase + 0x50;
 inline constexpr uint32_t kReactionOptionWeight = kBase + 0x54;
 inline constexpr uint32_t kReactionMeasureThreshold = kBase + 0x58;
 
+// The routines of modes 2 to 8 and their dispatcher.
+inline constexpr uint32_t kTimerStep = kBase + 0x60;        // subtracted from the routine timer every step
+inline constexpr uint32_t kOuterHighLine = kBase + 0x64;    // above the upper lane line
+inline constexpr uint32_t kOuterLowLine = kBase + 0x68;     // below the lower lane line
+inline constexpr uint32_t kBallDepthLimit = kBase + 0x6C;   // the ball's depth that sends a lead man back
+inline constexpr uint32_t kDepthLineMargin = kBase + 0x70;  // MX: also the x nearness of modes 4 and 7
+inline constexpr uint32_t kDepthMarginNear = kBase + 0x74;  // XH
+inline constexpr uint32_t kDeadBandLow = kBase + 0x78;      // YF
+inline constexpr uint32_t kLineYB = kBase + 0x7C;
+inline constexpr uint32_t kLineYC = kBase + 0x80;
+inline constexpr uint32_t kLineYD = kBase + 0x84;
+inline constexpr uint32_t kLineYE = kBase + 0x88;
+inline constexpr uint32_t kLineYI = kBase + 0x8C;
+inline constexpr uint32_t kBandYJ = kBase + 0x90;
+inline constexpr uint32_t kBandYK = kBase + 0x94;
+// Title globals the routines read and nothing in the match simulation writes.
+inline constexpr uint32_t kPlayDepthLine = kBase + 0x98;
+inline constexpr uint32_t kPlayDepthLimit = kBase + 0x9C;
+
 // The zone boxes: two sets of five (x, y, z) corners; x in the attack frame.
 inline constexpr uint32_t kZoneMinTable = kBase + 0x100;
 inline constexpr uint32_t kZoneMaxTable = kBase + 0x180;

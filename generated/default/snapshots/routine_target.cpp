@@ -3,8 +3,6 @@
 
 #include "generated/default/snapshots/routine_target.h"
 
-#include <cmath>
-
 #include "generated/default/sim/player_controller.h"
 #include "generated/default/sim/team.h"
 #include "generated/default/snapshots/play_routine_access.h"
@@ -35,11 +33,7 @@ void SetRoutineTarget(Guest& g, GuestPtr<PlayerActionState> state, GuestPtr<be<f
     float d[3];
     for (int i = 0; i < 3; ++i) d[i] = float(target[i]) - float(p[i]);
     if (!(d[0] == zero && d[1] == zero)) {
-        // Unit length over all three components; a vanishing one stays as it is.
-        const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        if (length > zero) {
-            for (float& c : d) c = c / length;
-        }
+        NormalizeTriple(d);
         const float probe = LoadF32(prd::kProbe);
         for (int i = 0; i < 3; ++i) q[i] = float(p[i]) + probe * d[i];
 

@@ -30,12 +30,12 @@ TITLE_FUNCTION_SYNTHETIC(FindOverlayObject);
 void HudOnActionEvent(Guest& g, GuestPtr<UiManager>, int32_t side, int32_t a, int32_t b, int32_t c, int32_t d,
                       int32_t e) {
     if (const uint32_t overlay = FindOverlayObject(g))
-        HudScene::ShowActionEvent(g, overlay, side, a, b, c, d, e);
+        HudScene::ShowScoringPanel(g, overlay, side, a, b, c, d, e);
 }
 TITLE_FUNCTION_SYNTHETIC(HudOnActionEvent);
 
 void HudOnActionUpdate(Guest& g, GuestPtr<UiManager>) {
-    if (const uint32_t overlay = FindOverlayObject(g)) HudScene::UpdateActionPanel(g, overlay);
+    if (const uint32_t overlay = FindOverlayObject(g)) HudScene::ShowPlayerReportPanel(g, overlay);
 }
 TITLE_FUNCTION_SYNTHETIC(HudOnActionUpdate);
 
@@ -43,12 +43,14 @@ void HudShowPendingSidePanel(Guest& g, GuestPtr<UiManager> manager, int32_t valu
     if (!manager) return;
     const int32_t pending = manager->pending_side_value;
     if (pending != 0 && pending != 1) return;
-    if (const uint32_t overlay = FindOverlayObject(g)) HudScene::ShowSidePanel(g, overlay, pending, value);
+    if (const uint32_t overlay = FindOverlayObject(g))
+        HudScene::ShowSideValuePanel(g, overlay, pending, value);
 }
 TITLE_FUNCTION_SYNTHETIC(HudShowPendingSidePanel);
 
 void HudSetOverlayValue(Guest& g, GuestPtr<UiManager>, int32_t value) {
-    if (const uint32_t overlay = FindOverlayObject(g)) HudScene::SetOverlayValue(g, overlay, value);
+    if (const uint32_t overlay = FindOverlayObject(g))
+        HudScene::SetPlayerReportKind(g, overlay, uint32_t(value));
 }
 TITLE_FUNCTION_SYNTHETIC(HudSetOverlayValue);
 
@@ -67,7 +69,8 @@ void HudOnMatchUpdate(Guest& g, GuestPtr<UiManager> manager, uint8_t full, int32
     if (!manager) return;
     auto& v = manager->overlay_values;
     if (overlay) {
-        const auto refresh = full ? &HudScene::RefreshAllPanels : &HudScene::RefreshAllPanelsOther;
+        const auto refresh =
+            full ? &HudScene::FillSubstitutionBoardSide0 : &HudScene::FillSubstitutionBoardSide1;
         refresh(g, overlay, value, v[0][0], v[1][0], v[0][1], v[1][1], v[0][2], v[1][2], v[0][3], v[1][3],
                 v[0][4], v[1][4]);
     }
@@ -78,13 +81,12 @@ void HudOnMatchUpdate(Guest& g, GuestPtr<UiManager> manager, uint8_t full, int32
 TITLE_FUNCTION(0x820a7ac0, HudOnMatchUpdate);
 
 void HudOnSimulationEvent(Guest& g, GuestPtr<UiManager>, uint8_t flag, int32_t a, int32_t b, int32_t c) {
-    if (const uint32_t overlay = FindOverlayObject(g))
-        HudScene::SetSimulationEventValues(g, overlay, flag, a, b, c);
+    if (const uint32_t overlay = FindOverlayObject(g)) HudScene::SetPlayerReport(g, overlay, flag, a, b, c);
 }
 TITLE_FUNCTION(0x820a7210, HudOnSimulationEvent);
 
 void HudOnPlayerAction(Guest& g, GuestPtr<UiManager>, int32_t a, int32_t b, int32_t c) {
-    if (const uint32_t overlay = FindOverlayObject(g)) HudScene::ShowPlayerAction(g, overlay, a, b, c);
+    if (const uint32_t overlay = FindOverlayObject(g)) HudScene::ShowOptionPanel(g, overlay, a, b, c);
 }
 TITLE_FUNCTION_SYNTHETIC(HudOnPlayerAction);
 

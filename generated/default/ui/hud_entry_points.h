@@ -22,8 +22,9 @@ void HudShowPendingSidePanel(Guest& g, GuestPtr<UiManager> manager, int32_t valu
 void HudSetOverlayValue(Guest& g, GuestPtr<UiManager> manager, int32_t value);
 void HudOnMatchEvent(Guest& g, GuestPtr<UiManager> manager, int32_t value);
 void UpdateHudFromMatchStep(Guest& g, GuestPtr<UiManager> manager);
-// full: the panels (else their second set) are refreshed from the manager's
-// ten overlay values, which then go back to 99, overlay or not.
+// full: side 0's substitution board (else side 1's) is filled with `value`
+// rows from the manager's five pending pairs, which then go back to 99,
+// overlay or not.
 void HudOnMatchUpdate(Guest& g, GuestPtr<UiManager> manager, uint8_t full, int32_t value);
 void HudOnSimulationEvent(Guest& g, GuestPtr<UiManager> manager, uint8_t flag, int32_t a, int32_t b,
                           int32_t c);

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "runtime/kernel/kernel.h"
+#include "runtime/kernel/kernel_state.h"
 #include "runtime/memory/guest_heap.h"
 
 namespace title::crt {
@@ -12,6 +14,14 @@ std::atomic<tern::memory::GuestHeap*> g_heap{nullptr};
 
 void InstallHeap(tern::memory::GuestHeap* heap) { g_heap.store(heap); }
 tern::memory::GuestHeap* InstalledHeap() { return g_heap.load(); }
+
+bool SetUpHeap(uint32_t size_mb) {
+    if (g_heap.load()) return true;
+    auto* kernel = tern::system::KernelState::shared();
+    if (!kernel || !tern::kernel::crt::InitHeap(size_mb, kernel->memory())) return false;
+    InstallHeap(tern::kernel::crt::Heap());
+    return true;
+}
 
 uint32_t Malloc(uint32_t size) {
     auto* heap = g_heap.load();

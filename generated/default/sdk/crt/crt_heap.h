@@ -12,6 +12,9 @@ namespace title::crt {
 
 void InstallHeap(tern::memory::GuestHeap* heap);
 tern::memory::GuestHeap* InstalledHeap();
+// The C run time's start-up: a heap of `size_mb` MiB over the running kernel's
+// heap region, installed; true when a heap is installed afterwards.
+bool SetUpHeap(uint32_t size_mb);
 
 // Guest address of a zero-filled block, or 0 when the heap is exhausted or missing.
 uint32_t Malloc(uint32_t size);
