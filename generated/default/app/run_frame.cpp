@@ -32,7 +32,6 @@ using namespace run_frame_data;
 using data_origin::C;
 
 constexpr TitleDatum kRunFrameData[] = {
-    DatumF32("app: 60 Hz frame period", kPeriod60, 1.0f / 60.0f, C),
     DatumF32("app: 50 Hz frame period", kPeriod50, 1.0f / 50.0f, C),
 };
 TITLE_DATA_TABLE(kRunFrameData);
