@@ -8,6 +8,9 @@
 
 namespace title {
 
+// The C run time's process entry: heap, static initialisers, the title's
+// process main, then the exit list: the real title under a stand-in image.
+constexpr uint32_t kStandInEntryTitleProcess = 0x8253FFEC;
 // Presents one frame cleared to kStandInFrameColour, then sleeps until the title
 // is terminated: a window check sees a known picture under what the host draws.
 constexpr uint32_t kStandInEntryPresentColour = 0x8253FFF0;

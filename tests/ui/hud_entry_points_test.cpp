@@ -10,7 +10,7 @@
 
 #include "generated/default/app/app_system_events.h"
 #include "generated/default/app/match_entry.h"
-#include "generated/default/app/run_frame_standin.h"
+#include "generated/default/app/run_frame.h"
 #include "generated/default/scenes/hud_scene.h"
 #include "generated/default/scenes/ui_manager_fields.h"
 #include "generated/default/sdk/xui/xui_framework.h"

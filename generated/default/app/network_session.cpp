@@ -133,5 +133,6 @@ void UpdateNetworkSession(Guest& g, uint32_t log, float dt, uint32_t pad_table) 
         if (!(clock > period)) break;
     }
 }
+TITLE_FUNCTION_SYNTHETIC(UpdateNetworkSession);
 
 }  // namespace title

@@ -5,7 +5,7 @@
 #include "generated/default/app/title_audio.h"
 #include "generated/default/app/app_system_events.h"
 #include "generated/default/app/match_entry.h"
-#include "generated/default/app/run_frame_standin.h"
+#include "generated/default/app/run_frame.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
 #include "generated/default/menus/front_end_flags.h"
