@@ -120,6 +120,7 @@ void DestroyGamePads(Guest& g, GuestPtr<GuestPtr<GamePad>> pads) {
 TITLE_FUNCTION(0x820cd2b8, DestroyGamePads);
 
 void UpdateGamePads(Guest& g, GuestPtr<GuestPtr<GamePad>> pads) {
+    if (!pads) return;  // no pads made yet (before start-up or after shutdown)
     for (int32_t i = 0; i < kGamePadCount; ++i) {
         if (pads[i]) UpdateGamePad(g, pads[i]);
     }
