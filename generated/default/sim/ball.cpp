@@ -62,15 +62,17 @@ void GiveBallToPlayer(Guest& g, GuestPtr<Ball> ball, GuestPtr<Player> player) {
 }
 TITLE_FUNCTION(0x8209c230, GiveBallToPlayer);
 
+void CopyCurrentBallState(GuestPtr<Ball> ball, uint32_t image) {
+    const uint32_t current =
+        ball->position_record ? uint32_t(ball->position_record) : uint32_t(ball->motion_record);
+    std::memcpy(GuestToHost(image), GuestToHost(current), sizeof(BallState));
+}
+
 void PlaceBallAt(Guest& g, GuestPtr<Ball> ball, GuestPtr<be<float>> point) {
     const uint32_t target = ball->motion_record;
     if (target == 0) return;  // a ball without its state record has nothing to show
-    // The image starts as the current state, so the fields a placement does
-    // not set keep their values until the ball update rewrites them.
     StackBuffer image(g, sizeof(BallState));
-    std::memcpy(GuestToHost(image.address()),
-                GuestToHost(ball->position_record ? uint32_t(ball->position_record) : target),
-                sizeof(BallState));
+    CopyCurrentBallState(ball, image.address());
     GuestPtr<BallState> state = image.As<BallState>();
     for (uint32_t i = 0; i < 3; ++i) Store32(image.address() + 4 * i, Load32(point.address() + 4 * i));
     const float zero = BallOrigin();

@@ -22,6 +22,10 @@ void ReleaseBall(Guest& g, GuestPtr<Ball> ball);
 void GiveBallToPlayer(Guest& g, GuestPtr<Ball> ball, GuestPtr<Player> player);
 // Writes a placed ball state at the three floats at `point` (mode 6, at rest).
 void PlaceBallAt(Guest& g, GuestPtr<Ball> ball, GuestPtr<be<float>> point);
+// Copies the ball's current state (its position record, else its state record)
+// into the state image at `image`, so the fields a writer leaves unset keep
+// their values and no stack bytes reach the registered record.
+void CopyCurrentBallState(GuestPtr<Ball> ball, uint32_t image);
 void CopyLinkFromRecord(Guest& g, GuestPtr<Ball> ball, GuestPtr<MatchSession> session);
 void RegisterBallFields(Guest& g, GuestPtr<Ball> ball, GuestPtr<MatchSnapshotStore> store);
 

@@ -73,12 +73,8 @@ void ReleaseBallOnCountdown(Guest& g, GuestPtr<Ball> ball, uint32_t check) {
 
     const uint32_t target = ball->motion_record;
     if (target == 0) return;  // a ball without its state record has nothing to show
-    // The image starts as the current state, so no stack bytes reach the
-    // registered record and the fields left unset keep their values.
     StackBuffer image(g, sizeof(BallState));
-    std::memcpy(GuestToHost(image.address()),
-                GuestToHost(ball->position_record ? uint32_t(ball->position_record) : target),
-                sizeof(BallState));
+    CopyCurrentBallState(ball, image.address());
     const GuestPtr<BallState> state = image.As<BallState>();
     const float origin = LoadF32(psd::kFloatOrigin);
     state->position[0] = LoadF32(psd::kRimX) * sim_calls::GetFloat56(g, match);
