@@ -136,6 +136,21 @@ ProcessResult RunKeltalvane(std::vector<std::string> args, const std::filesystem
 
 namespace {
 
+// Windows of other processes come and go while the tree is walked; Xlib's
+// default handler would end the test program on the first vanished one.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+class QuietXErrors {
+  public:
+    QuietXErrors() : previous_(XSetErrorHandler(&IgnoreXError)) {}
+    ~QuietXErrors() { XSetErrorHandler(previous_); }
+    QuietXErrors(const QuietXErrors&) = delete;
+    QuietXErrors& operator=(const QuietXErrors&) = delete;
+
+  private:
+    XErrorHandler previous_;
+};
+
 std::string WindowTitle(Display* display, Window window) {
     Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
     Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
@@ -194,6 +209,7 @@ Window FindIn(Display* display, Window parent, const std::string& title, int pid
 }  // namespace
 
 unsigned long FindWindowByTitle(const std::string& title, int pid, std::chrono::seconds limit) {
+    QuietXErrors quiet;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 0;
     auto deadline = std::chrono::steady_clock::now() + limit;
@@ -207,6 +223,7 @@ unsigned long FindWindowByTitle(const std::string& title, int pid, std::chrono::
 }
 
 bool RequestWindowClose(unsigned long window) {
+    QuietXErrors quiet;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
     XEvent event{};
@@ -223,6 +240,7 @@ bool RequestWindowClose(unsigned long window) {
 }
 
 bool WindowScreenRect(unsigned long window, int& x, int& y, int& width, int& height) {
+    QuietXErrors quiet;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
     XWindowAttributes attributes{};
