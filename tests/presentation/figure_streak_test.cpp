@@ -122,7 +122,7 @@ TEST_F(FigureStreakTest, TheFadeColourStaysUnsetUntilItsPartThenItsFirstComponen
     fakes.actionTime = 1.0f;
     Frame(0.0f, 0.1f);
     fakes.actionTime = 0.0f;
-    // Fade time 0.5, colour part 0.5: the colour starts at 0.25 left.
+    // Fade time 0.5 with the colour share 0.5: the colour starts at 0.25 left.
     std::vector<uint32_t> colours;
     for (int frame = 0; frame < 6; ++frame) {
         Frame(0.0f, 0.1f);
