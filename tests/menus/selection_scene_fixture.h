@@ -33,7 +33,8 @@ class SelectionSceneFixture : public SceneKit {
 
     // Opens the scene with its four init bytes and, with `show`, shows it in
     // layer 0 (its opening transition registers its callbacks).
-    uint32_t OpenSelection(uint8_t online, uint8_t side_flag, uint8_t user, uint8_t alt_layout, bool show = true);
+    uint32_t OpenSelection(uint8_t online, uint8_t side_flag, uint8_t user, uint8_t alt_layout,
+                           bool show = true);
     GuestPtr<title::MenuScene06Object> Obj() const { return GuestPtr<title::MenuScene06Object>(object_); }
     uint32_t Item(const std::string& code) const;
     uint32_t Child(uint32_t i) const { return Obj()->children[i]; }

@@ -57,8 +57,8 @@ TEST_F(SelectionSceneTest, OfflineInitialisationShowsTheModePanelAndGivesTheUser
     EXPECT_TRUE(Shown(kModePanel));
     EXPECT_EQ(Obj()->take_flag0, 1) << "both sides browse an offered team";
     EXPECT_TRUE(Shown(kTakeHint));
-    for (uint32_t hidden : {kWaitIndicator + 0u, kStatusPanel + 0u, kStatusText + 0u, kNamePanelA + 0u,
-                            kNamePanelB + 0u})
+    for (uint32_t hidden :
+         {kWaitIndicator + 0u, kStatusPanel + 0u, kStatusText + 0u, kNamePanelA + 0u, kNamePanelB + 0u})
         EXPECT_FALSE(Shown(hidden)) << hidden;
     EXPECT_EQ(GetSceneSideRecord()->layout_byte, 0);
     EXPECT_EQ(Obj()->clash_enabled, 0);
@@ -76,8 +76,8 @@ TEST_F(SelectionSceneTest, OnlineLocalSideAFocusesItsDefaultItemAndFollowsThePee
     EXPECT_TRUE(Shown(kStatusText));
     EXPECT_TRUE(Shown(kWaitIndicator)) << "a hosted session waits for its peer";
     EXPECT_EQ(TextOfElement(Child(kWaitIndicator)), "Waiting");
-    for (uint32_t hidden : {kModePanel + 0u, kCodeLabelB + 0u, kStatusPanel + 0u, kNamePanelA + 0u,
-                            kNamePanelB + 0u})
+    for (uint32_t hidden :
+         {kModePanel + 0u, kCodeLabelB + 0u, kStatusPanel + 0u, kNamePanelA + 0u, kNamePanelB + 0u})
         EXPECT_FALSE(Shown(hidden)) << hidden;
     EXPECT_EQ(SideRecord(0), Team(kHaw));
     EXPECT_EQ(SideRecord(1), Team(kBay));
