@@ -143,8 +143,8 @@ void CreateRecordTables(Guest& g) {
     }
     for (uint32_t i = 0; i < kRosterPlayerCount; ++i)
         Store32(kMemberRecordTable + 4 * i, AllocateRosterPlayer(g));
-    CallEntryOf<&LoadRosterPlayers>(g, kMemberRecordTable);
-    CallEntryOf<&LoadRosterTeams>(g, kGroupRecordTable, kMemberRecordTable);
+    LoadRosterPlayers(g, kMemberRecordTable);
+    LoadRosterTeams(g, kGroupRecordTable, kMemberRecordTable);
 }
 TITLE_FUNCTION(0x820d0cd0, CreateRecordTables);
 
