@@ -12,7 +12,7 @@
 #include "generated/default/app/title_audio.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/file_load.h"
-#include "generated/default/gfx/gpu_flush_standin.h"
+#include "generated/default/gfx/gpu_flush.h"
 #include "generated/default/gfx/graphics_device.h"
 #include "generated/default/match/match_options.h"
 #include "generated/default/match/match_restart.h"

@@ -100,8 +100,6 @@ class RunFrameTest : public test::GuestFixture {
         fakes_.Replace<&CompactAppHandlerLists, &IgnoreApp>();
         fakes_.Replace<&UpdateNetworkSession, &IgnoreSession>();
         fakes_.Replace<&UpdateTitleAudio, &IgnoreClock>();
-        // The 60 Hz period's word is still claimed by another table.
-        StoreF32(kPeriod60, kP60);
         // As start-up leaves the timing fields.
         app_ = TheTitleApp();
         app_->last_frame_start = 0.0f;

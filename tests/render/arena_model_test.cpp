@@ -110,10 +110,12 @@ TEST_F(ArenaModel, ValuesClockAndIndexShowTheirGlyphs) {
     }
     EXPECT_EQ(Part(kArenaValueB), nullptr) << "a value of 0 leaves its parts";
 
-    // Below the threshold: tenths and seconds. A value of 0 and a negative index keep theirs.
-    Frame([](GuestPtr<ArenaModelFrame> r) { r->stat = 42.7f; });
-    const Expect below[] = {{kArenaValueA, 7},     {kArenaClock, 2},     {kArenaClock + 1, 7},
-                            {kArenaClock + 2, 4},  {kArenaClock + 3, 2}, {kArenaClock + 4, 10},
+    // Below the threshold: clock x the frame period (whole minutes), then the
+    // seconds. A value of 0 and a negative index keep theirs.
+    StoreF32(kArenaClockThreshold, 1000.0f);
+    Frame([](GuestPtr<ArenaModelFrame> r) { r->stat = 130.7f; });
+    const Expect below[] = {{kArenaValueA, 7},     {kArenaClock, 0},     {kArenaClock + 1, 2},
+                            {kArenaClock + 2, 1},  {kArenaClock + 3, 0}, {kArenaClock + 4, 10},
                             {kArenaIndexGlyph, 12}};
     for (const Expect& e : below) EXPECT_FLOAT_EQ(float(Part(e.part)->m[12]), Glyph(e.glyph)) << e.part;
 }

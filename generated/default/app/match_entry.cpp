@@ -15,7 +15,7 @@
 #include "generated/default/core/assert.h"
 #include "generated/default/core/file_load.h"
 #include "generated/default/core/system_services.h"
-#include "generated/default/gfx/gpu_flush_standin.h"
+#include "generated/default/gfx/gpu_flush.h"
 #include "generated/default/gfx/graphics_device.h"
 #include "generated/default/match/match_options.h"
 #include "generated/default/match/match_setup.h"

@@ -32,7 +32,8 @@ using namespace run_frame_data;
 using data_origin::C;
 
 constexpr TitleDatum kRunFrameData[] = {
-    DatumF32("app: 50 Hz frame period", kPeriod50, 1.0f / 50.0f, C),
+    DatumF32("app: 50 Hz frame period", kFramePeriod50, 1.0f / 50.0f, C),
+    DatumF32("app: 60 Hz frame period", kFramePeriod60, 1.0f / 60.0f, C),
 };
 TITLE_DATA_TABLE(kRunFrameData);
 
@@ -94,7 +95,7 @@ void MeasureFrame(TitleAppPtr app, float now) {
     if (counter == kSettleFrame) {
         const float average = LoadF32(kAverageFactor) * app->frame_time_sum;
         const bool nearer50 =
-            std::fabs(average - LoadF32(kPeriod60)) > std::fabs(average - LoadF32(kPeriod50));
+            std::fabs(average - LoadF32(kFramePeriod60)) > std::fabs(average - LoadF32(kFramePeriod50));
         Store32(gfx_data::kFrameRate, nearer50 ? 50u : 60u);
     }
 }
@@ -131,7 +132,7 @@ void RunFrame(Guest& g) {
 
     const float now = float(CallEntryOf<kReadTimer>(g));
     if (app->mode != kAppFrontEnd) MeasureFrame(app, now);
-    float step = LoadF32(int32_t(Load32(gfx_data::kFrameRate)) == 50 ? kPeriod50 : kPeriod60);
+    float step = LoadF32(int32_t(Load32(gfx_data::kFrameRate)) == 50 ? kFramePeriod50 : kFramePeriod60);
 
     const float now2 = float(CallEntryOf<kReadTimer>(g));
     const float dt2 = now2 - app->last_timed;
@@ -141,7 +142,7 @@ void RunFrame(Guest& g) {
 
     if (app->mode == kAppMatchRunning && app->hold_counter > 0) {
         app->hold_counter = app->hold_counter - 1;
-        step = LoadF32(kPeriod60);
+        step = LoadF32(kFramePeriod60);
     }
     if (app->step_freeze) step = LoadF32(kZero);
     step = std::fmin(step, LoadF32(kStepCap));

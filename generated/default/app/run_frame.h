@@ -12,8 +12,8 @@ namespace title {
 namespace run_frame_data {
 inline constexpr uint32_t kFrameCounter = 0x82292d00;    // s32, measured frames; -20 after start-up
 inline constexpr uint32_t kUiLoadRequest = 0x82292d24;   // byte: start the UI loader thread
-inline constexpr uint32_t kPeriod60 = 0x8200de38;        // float: the 60 Hz frame period
-inline constexpr uint32_t kPeriod50 = 0x8200de34;        // float: the 50 Hz frame period
+inline constexpr uint32_t kFramePeriod60 = 0x8200de38;   // float: the 60 Hz frame period, 1/60
+inline constexpr uint32_t kFramePeriod50 = 0x8200de34;   // float: the 50 Hz frame period, 1/50
 inline constexpr uint32_t kStepCap = 0x8200107c;         // float 1.0, the core's
 inline constexpr uint32_t kAverageFactor = 0x82003818;   // float, shared with the cue definitions
 inline constexpr uint32_t kStartThreshold = 0x820010c4;  // float, shared with the possession data

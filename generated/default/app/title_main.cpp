@@ -3,11 +3,10 @@
 #include <atomic>
 #include <cstring>
 
-#include "generated/default/app/animated_presentation_controller.h"
 #include "generated/default/app/entry_call.h"
 #include "generated/default/app/run_frame.h"
-#include "generated/default/app/title_app.h"
 #include "generated/default/app/title_app_data.h"
+#include "generated/default/app/title_startup.h"
 #include "generated/default/core/system_services.h"
 #include "generated/default/gfx/frame.h"
 #include "generated/default/gfx/graphics_device.h"
@@ -132,19 +131,5 @@ void TitleMain(Guest& g, GuestPtr<char> command_line) {
     CallEntryOf<&ShutdownTitle>(g);
 }
 TITLE_FUNCTION(0x820d12e8, TitleMain);
-
-void InitTitle(Guest& g, GuestPtr<char>) {
-    RenderManagerPtr manager = CallEntryOf<&GetRenderManager>(g);
-    Store32(manager.address() + 124, Load32(kTitleApp + offsetof(TitleApp, render_word)));
-    CallEntryOf<&InitRenderManager>(g, manager.address());
-    CallEntryOf<&LoadPresentationClipTable>(g);
-}
-TITLE_FUNCTION(0x820d0d70, InitTitle);
-
-void ShutdownTitle(Guest& g) {
-    CallEntryOf<&DestroyRenderManager>(g, CallEntryOf<&GetRenderManager>(g).address());
-    CallEntryOf<&FreePresentationClipTable>(g);
-}
-TITLE_FUNCTION(0x820d1250, ShutdownTitle);
 
 }  // namespace title

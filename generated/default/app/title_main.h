@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "generated/default/app/title_startup.h"
 #include "generated/default/title_function.h"
 
 namespace title {
@@ -25,10 +26,5 @@ void TitleProcessMain(Guest& g, int32_t argc, uint32_t argv);
 uint32_t IdleHardwareThread(Guest& g, GuestPtr<uint8_t> stop);
 void TitleMain(Guest& g, GuestPtr<char> command_line);
 uint32_t RenderThreadMain(Guest& g, uint32_t parameter);
-
-// Least start-up and shutdown around the main loop: the render manager and the
-// presentation clip table.
-void InitTitle(Guest& g, GuestPtr<char> command_line);
-void ShutdownTitle(Guest& g);
 
 }  // namespace title

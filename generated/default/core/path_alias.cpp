@@ -53,6 +53,7 @@ void AddPathAlias(Guest& g, GuestPtr<char> alias, GuestPtr<char> target) {
     entry->alias_length = length;
     Store32(core_data::kPathAliasCount, count + 1);
 }
+TITLE_FUNCTION_SYNTHETIC(AddPathAlias);
 
 uint32_t detail::ApplyPathAliasesChecked(GuestPtr<char> destination, GuestPtr<char> source, bool* overflow) {
     *overflow = false;

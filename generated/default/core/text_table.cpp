@@ -128,6 +128,7 @@ void LoadTextTable(Guest& g, GuestPtr<char> path, uint32_t report) {
     ParseTextTable(g, GuestPtr<char>(uint32_t(*data)), *size);
     FreeTracked(g, *data);
 }
+TITLE_FUNCTION_SYNTHETIC(LoadTextTable);
 
 uint32_t FindTextTableString(Guest&, GuestPtr<char> key) {
     for (int32_t i = 0; i < Count(); ++i) {

@@ -57,7 +57,7 @@ TITLE_FUNCTION_SYNTHETIC(GetTitleAppWord180);
 void UnregisterSceneClasses(Guest&) {
     for (const SceneClassRecord& r : SceneClassRecords()) xui::UiUnregisterClass(r.name);
 }
-TITLE_FUNCTION_SYNTHETIC(UnregisterSceneClasses);
+TITLE_FUNCTION(0x820c7d90, UnregisterSceneClasses);
 
 namespace {
 using data_origin::C;

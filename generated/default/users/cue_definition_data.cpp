@@ -111,9 +111,11 @@ constexpr TitleDatum kPropertyData[] = {
     DatumText("cue definitions: key low", kPropVariationLow, "low", C),
     DatumText("cue definitions: key high", kPropVariationHigh, "high", C),
     DatumText("cue definitions: key note", kPropVariationNote, "note", C),
-    DatumF32("cue definitions: level scale A", kLevelScaleA, 0.05f, C),
+    // The title's shared 0.01 factor (also the frame-time averaging factor).
+    DatumF32("cue definitions: level scale A", kLevelScaleA, 0.01f, C),
     DatumF32("cue definitions: level scale B", kLevelScaleB, 1.0f, C),
-    DatumF64("cue definitions: level base", kLevelBase, 10.0, C),
+    // 100000^(0.01 x) = 10^(0.05 x): a level of x is x/20 decades.
+    DatumF64("cue definitions: level base", kLevelBase, 100000.0, C),
     DatumText("cue definitions: resource prefix", kResourcePrefix, "resource:/", C),
     DatumText("cue definitions: resource suffix", kResourceSuffix, ".wa", C),
     DatumText("cue definitions: resource replacement", kResourceReplacement, ".xma", C),

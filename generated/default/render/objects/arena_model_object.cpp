@@ -78,7 +78,7 @@ void ShowClock(Guest& g, ArenaModelObjectPtr object, WorkingMatrix& w, float clo
     const int32_t seconds = SaturateToInt32(clock) % 60;
     const Digits s = Split(g, seconds);
     if (clock < LoadF32(kArenaClockThreshold)) {
-        const Digits t = Split(g, SaturateToInt32(clock * LoadF32(kArenaTenthsScale)));
+        const Digits t = Split(g, SaturateToInt32(clock * LoadF32(kFramePeriod60)));
         w.Glyph(g, object, kArenaClock + 0, t.tens);
         w.Glyph(g, object, kArenaClock + 1, t.units);
         w.Glyph(g, object, kArenaClock + 2, s.tens);
@@ -397,7 +397,6 @@ using data_origin::C;
 const TitleDatum kArenaModelData[] = {
     DatumText("arena: type name", kArenaModelTypeName, "arena", C),
     DatumF32("arena: clock threshold", kArenaClockThreshold, 60.0f, C),
-    DatumF32("arena: tenths scale", kArenaTenthsScale, 10.0f, C),
     DatumU32("arena: skipped blink cycle", kArenaSkippedCycle, 4, C),
     DatumF32("arena: gauge scale", kArenaGaugeScale, 10.0f, C),
     DatumF32("arena: cell width", kArenaCellWidth, 0.0625f, C),

@@ -219,7 +219,9 @@ inline constexpr uint32_t kFilterConstantM = 0x840e44c8;
 inline constexpr uint32_t kArenaModelVtable = 0x82011568;
 inline constexpr uint32_t kArenaModelTypeName = 0x82011588;
 inline constexpr uint32_t kArenaClockThreshold = 0x820016e0;
-inline constexpr uint32_t kArenaTenthsScale = 0x8200de38;
+// The 60 Hz frame period (1/60), written with the frame timing; the clock below
+// the threshold reads clock x period, whole minutes.
+inline constexpr uint32_t kFramePeriod60 = 0x8200de38;
 inline constexpr uint32_t kArenaMinuteScale = 0x820010c8;
 inline constexpr uint32_t kArenaSkippedCycle = 0x822933bc;  // a word
 inline constexpr uint32_t kArenaGaugeScale = 0x820112c4;
