@@ -8,7 +8,6 @@
 namespace title {
 
 KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene02, scenes_data::SceneVtable(0))
-KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene04, scenes_data::SceneVtable(2))
 KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene05, scenes_data::SceneVtable(3))
 KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene06, scenes_data::SceneVtable(4))
 KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene18, scenes_data::SceneVtable(16))

@@ -22,6 +22,7 @@
 #include "generated/default/scenes/hud_scene.h"
 #include "generated/default/scenes/matchup_caption_scene.h"
 #include "generated/default/scenes/menu_scene03.h"
+#include "generated/default/scenes/menu_scene04.h"
 #include "generated/default/scenes/menu_scene09.h"
 #include "generated/default/scenes/menu_scene17.h"
 #include "generated/default/scenes/menu_scene24.h"
@@ -39,7 +40,6 @@ constexpr uint32_t kHudSceneVtableIndex = 33;
 namespace title {
 
 KEL_MINIMAL_SCENE_CLASS(MenuScene02, 36);
-KEL_MINIMAL_SCENE_CLASS(MenuScene04, 100);
 KEL_MINIMAL_SCENE_CLASS(MenuScene05, 28);
 KEL_MINIMAL_SCENE_CLASS(MenuScene06, 316);
 KEL_MINIMAL_SCENE_CLASS(MenuScene18, 64);
