@@ -7,6 +7,7 @@
 
 #include "generated/default/app/roster_team.h"
 #include "generated/default/sdk/xui/xui_inspect.h"
+#include "generated/default/ui/front_end_lock.h"
 #include "generated/default/ui/roster_data.h"
 #include "generated/default/users/resource_registry.h"
 #include "runtime/cpu/function_table.h"

@@ -265,6 +265,7 @@ void QueuePeerChannelMessage(Guest& g, NetLayerPtr layer, uint32_t data, uint32_
     }
     Unlock(g, layer->send_lock);
 }
+TITLE_FUNCTION_SYNTHETIC(QueuePeerChannelMessage);
 
 uint32_t TakePeerReceivedMessage(Guest& g, NetLayerPtr layer, uint32_t out, uint32_t out_length,
                                  uint32_t out_peer) {
@@ -306,5 +307,6 @@ uint32_t TakePeerChannelMessage(Guest& g, NetLayerPtr layer, uint32_t out, uint3
     Unlock(g, layer->receive_lock);
     return 0;
 }
+TITLE_FUNCTION_SYNTHETIC(TakePeerChannelMessage);
 
 }  // namespace title

@@ -8,7 +8,6 @@
 namespace title {
 
 KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene02, scenes_data::SceneVtable(0))
-KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene04, scenes_data::SceneVtable(2))
 KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene18, scenes_data::SceneVtable(16))
 KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene19, scenes_data::SceneVtable(17))
 KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene29, scenes_data::SceneVtable(27))

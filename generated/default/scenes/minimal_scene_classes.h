@@ -24,6 +24,7 @@
 #include "generated/default/scenes/hud_scene.h"
 #include "generated/default/scenes/matchup_caption_scene.h"
 #include "generated/default/scenes/menu_scene03.h"
+#include "generated/default/scenes/menu_scene04.h"
 #include "generated/default/scenes/menu_scene09.h"
 #include "generated/default/scenes/menu_scene17.h"
 #include "generated/default/scenes/menu_scene24.h"
@@ -41,7 +42,6 @@ constexpr uint32_t kHudSceneVtableIndex = 33;
 namespace title {
 
 KEL_MINIMAL_SCENE_CLASS(MenuScene02, 36);
-KEL_MINIMAL_SCENE_CLASS(MenuScene04, 100);
 KEL_MINIMAL_SCENE_CLASS(MenuScene18, 64);
 KEL_MINIMAL_SCENE_CLASS(MenuScene19, 48);
 KEL_MINIMAL_SCENE_CLASS(MenuScene29, 28);
