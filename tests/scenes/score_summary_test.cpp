@@ -22,6 +22,7 @@
 #include "generated/default/ui/progress_storage.h"
 #include "generated/default/ui/ui_input_data.h"
 #include "generated/default/ui/ui_manager.h"
+#include "generated/default/ui/ui_scene_files.h"
 #include "generated/default/users/game_pad.h"
 #include "runtime/cpu/function_table.h"
 #include "tests/support/scene_kit.h"

@@ -6,6 +6,7 @@
 #include "generated/default/scenes/scene_object.h"
 #include "generated/default/scenes/scenes_data.h"
 // The classes built so far, so that one include names every scene class.
+#include "generated/default/menus/leaderboard_lists.h"
 #include "generated/default/menus/menu_scene07.h"
 #include "generated/default/menus/menu_scene08.h"
 #include "generated/default/menus/menu_scene10.h"
@@ -20,6 +21,7 @@
 #include "generated/default/menus/menu_scene34.h"
 #include "generated/default/menus/online_play_menus.h"
 #include "generated/default/scenes/hud_scene.h"
+#include "generated/default/scenes/leaderboard_scenes.h"
 #include "generated/default/scenes/matchup_caption_scene.h"
 #include "generated/default/scenes/menu_scene03.h"
 #include "generated/default/scenes/menu_scene09.h"
@@ -42,10 +44,5 @@ KEL_MINIMAL_SCENE_CLASS(MenuScene02, 36);
 KEL_MINIMAL_SCENE_CLASS(MenuScene04, 100);
 KEL_MINIMAL_SCENE_CLASS(MenuScene05, 28);
 KEL_MINIMAL_SCENE_CLASS(MenuScene06, 316);
-KEL_MINIMAL_SCENE_CLASS(MenuScene18, 64);
-KEL_MINIMAL_SCENE_CLASS(MenuScene19, 48);
-KEL_MINIMAL_SCENE_CLASS(MenuScene29, 28);
-KEL_MINIMAL_SCENE_CLASS(MenuScene30, 12);
-KEL_MINIMAL_SCENE_CLASS(MenuScene31, 48);
 
 }  // namespace title
