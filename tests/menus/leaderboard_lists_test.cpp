@@ -215,6 +215,8 @@ TEST_F(LeaderboardListsTest, TeamTextComesFromTheRowsTeamIdWhenTheTableHoldsIt) 
         {"an id past the table", (9 << 8) | 32, "-"},
         {"the largest id", (9 << 8) | 255, "-"},
     };
+    // Whatever lies past the table must not be taken for a team.
+    Store32(kGroupRecordTable + 4 * kRosterTeamCount, Load32(kGroupRecordTable + 4 * 5));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reader_->SetRows({{11, 1, c.rating, "Ace"}});
