@@ -266,6 +266,17 @@ TEST_F(LeaderboardListsTest, CountQueryOfKindZeroIsAnsweredWhileAReaderExists) {
             EXPECT_EQ(Load32(block + 4), c.count);
         }
     }
+    // A count query without a block names no kind and is not answered.
+    const uint32_t bare = Alloc(sizeof(xui::UiMessage));
+    GuestPtr<xui::UiMessage> b(bare);
+    b->size = 20;
+    b->id = xui::kMsgItemCount;
+    b->handled = 0;
+    b->data_size = 0;
+    b->data = 0;
+    EXPECT_EQ(CallGuest<uint32_t>(guest(), Load32(Load32(ObjectOf(results_))), ObjectOf(results_), bare), 0u);
+    EXPECT_EQ(uint32_t(b->handled), 0u);
+
     reader_.reset();
     const uint32_t message = Alloc(sizeof(xui::UiMessage));
     const uint32_t block = Alloc(8);

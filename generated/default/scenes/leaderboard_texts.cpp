@@ -13,7 +13,7 @@ static_assert(T(LeaderboardText::kCount) <= kLeaderboardDataBase + 0x1000);
 static_assert(kResultListTeamText + 2 * kListTeamTextChars <= kFullListBuffers.column0);
 static_assert(kFullListBuffers.column2 + 2 * kListColumnChars <= kLeaderboardTexts);
 
-const TitleDatum kLeaderboardTexts_[] = {
+const TitleDatum kLeaderboardTextData[] = {
     DatumF64("leaderboards: not-armed marker", kNotArmedMarker, -1.0e9, C),
     DatumF64("leaderboards: not-armed threshold", kNotArmedThreshold, -1.0e8, C),
     DatumF64("leaderboards: read debounce delay", kReadDebounceDelay, 0.4, C),
@@ -48,7 +48,7 @@ const TitleDatum kLeaderboardTexts_[] = {
     DatumText("leaderboards: gamer tag format", T(LeaderboardText::kGamerTagFormat), "%.16s", C),
     DatumText("leaderboards: bad column", T(LeaderboardText::kBadColumn), "leaderboard list: column %d", C),
 };
-TITLE_DATA_TABLE(kLeaderboardTexts_);
+TITLE_DATA_TABLE(kLeaderboardTextData);
 }  // namespace
 
 }  // namespace title
