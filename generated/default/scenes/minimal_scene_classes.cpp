@@ -8,10 +8,5 @@
 namespace title {
 
 KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene02, scenes_data::SceneVtable(0))
-KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene18, scenes_data::SceneVtable(16))
-KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene19, scenes_data::SceneVtable(17))
-KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene29, scenes_data::SceneVtable(27))
-KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene30, scenes_data::SceneVtable(28))
-KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene31, scenes_data::SceneVtable(29))
 
 }  // namespace title

@@ -8,6 +8,7 @@
 // The classes built so far, so that one include names every scene class.
 #include "generated/default/menus/menu_scene05.h"
 #include "generated/default/menus/menu_scene06.h"
+#include "generated/default/menus/leaderboard_lists.h"
 #include "generated/default/menus/menu_scene07.h"
 #include "generated/default/menus/menu_scene08.h"
 #include "generated/default/menus/menu_scene10.h"
@@ -22,6 +23,7 @@
 #include "generated/default/menus/menu_scene34.h"
 #include "generated/default/menus/online_play_menus.h"
 #include "generated/default/scenes/hud_scene.h"
+#include "generated/default/scenes/leaderboard_scenes.h"
 #include "generated/default/scenes/matchup_caption_scene.h"
 #include "generated/default/scenes/menu_scene03.h"
 #include "generated/default/scenes/menu_scene04.h"
@@ -42,10 +44,5 @@ constexpr uint32_t kHudSceneVtableIndex = 33;
 namespace title {
 
 KEL_MINIMAL_SCENE_CLASS(MenuScene02, 36);
-KEL_MINIMAL_SCENE_CLASS(MenuScene18, 64);
-KEL_MINIMAL_SCENE_CLASS(MenuScene19, 48);
-KEL_MINIMAL_SCENE_CLASS(MenuScene29, 28);
-KEL_MINIMAL_SCENE_CLASS(MenuScene30, 12);
-KEL_MINIMAL_SCENE_CLASS(MenuScene31, 48);
 
 }  // namespace title
