@@ -31,7 +31,7 @@ namespace {
 using namespace title;
 
 constexpr uint16_t kA = 0x5800, kB = 0x5801, kX = 0x5802, kStart = 0x5814;
-constexpr int32_t kHaw = 7, kBay = 1, kCap = 2, kDun = 3;
+using namespace test::selection_teams;
 
 std::vector<std::string> g_selection_online_calls;
 void RecordSelectionQuit(Guest&, uint32_t) { g_selection_online_calls.push_back("leave"); }

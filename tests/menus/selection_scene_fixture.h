@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@
 #include "tests/support/scene_kit.h"
 
 namespace test {
+
+// Team ids of the fixture grid (side A's default is kHaw, side B's kBay).
+namespace selection_teams {
+constexpr int32_t kArc = 0, kBay = 1, kCap = 2, kDun = 3, kHaw = 7, kEag = 30, kFal = 31;
+}  // namespace selection_teams
 
 class SelectionSceneFixture : public SceneKit {
   public:

@@ -21,12 +21,7 @@ namespace {
 
 using namespace title;
 
-constexpr int32_t kHaw = 7;  // side A's default team
-constexpr int32_t kBay = 1;  // side B's default team
-constexpr int32_t kArc = 0;
-constexpr int32_t kCap = 2;
-constexpr int32_t kEag = 30;
-constexpr int32_t kFal = 31;
+using namespace test::selection_teams;
 
 class SelectionSceneTest : public test::SelectionSceneFixture {
   protected:
