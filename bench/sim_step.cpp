@@ -70,19 +70,6 @@ void BM_SimStepTwoPadPlayers(benchmark::State& state) {
 }
 BENCHMARK(BM_SimStepTwoPadPlayers);
 
-void BM_SimStepThroughTheDriver(benchmark::State& state) {
-    BenchWorld w;
-    w.StartPlay(true, 0);
-    int64_t steps = 0;
-    for (auto _ : state) {
-        w.DriverStep(test::ScriptFrame(int32_t(steps % 100000)), true);
-        w.KeepLive();
-        ++steps;
-    }
-    Report(state, steps, w.restarts);
-}
-BENCHMARK(BM_SimStepThroughTheDriver);
-
 // A one-line accessor called through its registered entry and directly.
 void BM_CallThroughEntry(benchmark::State& state) {
     BenchWorld w;

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
+#include "generated/default/match/match_driver.h"
 #include "generated/default/sim/ball_record.h"
 #include "generated/default/snapshots/play_state.h"
 #include "generated/default/snapshots/random_generator.h"
@@ -142,6 +145,50 @@ TEST(SimStepTest, ARestoredSnapshotReRunOnTheSameFramesMatchesTheLiveRun) {
             EXPECT_GT(catches_before, 0u)
                 << mode.name << ", " << play.name << ": the match never passed the ball";
         }
+    }
+}
+
+// The driver fed the script's frames on time, and again with each frame up to
+// `late` steps late (it runs ahead on guessed frames and rolls back when the
+// real ones come): at every step confirmed in both runs the registered bytes
+// are the same.
+std::map<int32_t, uint64_t> RunFrames(int32_t late) {
+    SimStepWorld w;
+    w.StartPlay(true, 0);
+    SeedRandom(w.guest(), GuestPtr<RandomGenerator>(kMatchRandomState), 20261217u);
+    test::ScriptedInputLog& input = test::InputScript();
+    input = test::ScriptedInputLog{};
+    for (int32_t s = 0; s < kMatchSteps + 16; ++s) input.frames[s] = test::ScriptFrame(s);
+    StepMatchSimulation(w.guest(), w.match, w.step_length);  // the clock start runs no step
+    std::map<int32_t, uint64_t> confirmed;
+    for (int32_t frame = 0; int32_t(w.match->step_index) < kMatchSteps && frame < 4 * kMatchSteps; ++frame) {
+        for (int32_t s = std::max(0, frame - late); s <= frame; ++s) {
+            const int32_t delay =
+                late > 0 ? int32_t((uint32_t(s) * 2654435761u >> 7) % uint32_t(late + 1)) : 0;
+            if (s + delay <= frame) input.arrived.insert(s);
+        }
+        StepMatchSimulation(w.guest(), w.match, w.step_length);
+        if (w.match->predicting == 0) confirmed[w.match->step_index] = w.RegisteredHash();
+    }
+    EXPECT_GE(int32_t(w.match->step_index), kMatchSteps);
+    if (late > 0) {
+        EXPECT_GT(input.peeked.size(), 100u) << "the driver never ran on a guess";
+    }
+    return confirmed;
+}
+
+TEST(SimStepTest, LateFramesRolledBackByTheDriverLeaveTheOnTimeBytes) {
+    const std::map<int32_t, uint64_t> on_time = RunFrames(0);
+    for (int32_t late : {1, 3}) {
+        size_t common = 0;
+        for (const auto& [step, hash] : RunFrames(late)) {
+            const auto it = on_time.find(step);
+            if (it == on_time.end()) continue;
+            ++common;
+            ASSERT_EQ(hash, it->second)
+                << "frames up to " << late << " late: the bytes differ at step " << step;
+        }
+        EXPECT_GT(common, 300u) << late;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "generated/default/sim/record_data.h"
 #include "generated/default/sim/shot_release.h"
 #include "generated/default/snapshots/play_state.h"
+#include "generated/default/snapshots/random_generator.h"
 #include "generated/default/snapshots/snapshot_replay.h"
 #include "generated/default/snapshots/snapshot_store.h"
 #include "runtime/memory/guest_layout.h"
@@ -168,12 +169,12 @@ SimStepWorld::SimStepWorld() {
     frame_ = Alloc(16);
 }
 
-void SimStepWorld::StartPlay(bool pads, int32_t holder) {
+void SimStepWorld::StartPlay(bool pads, int32_t holder, int32_t snapshot_mode) {
     if (pads)
         SetPadSides(0, 1);
     else
         SetPadSides(-1, -1);
-    match = SetUpMatch(0);
+    match = SetUpMatch(snapshot_mode);
     Store32(kTitleAppMatch, match.address());
     match->play_stopped = 0;
     match->live_step = 1;
@@ -280,7 +281,7 @@ InputBytes PadFrame(int8_t x0, int8_t y0, uint16_t buttons0, int8_t x1, int8_t y
 
 // Sticks that turn a sector every 40 steps (pad 1 the other way), a pass
 // press every 97 steps, the shot button held 20 steps of every 211, sprint
-// over 300-step stretches, a carry press now and then, and pad 1's input
+// over 300-step stretches, carry and call presses now and then, and pad 1's input
 // missing every 13th step.
 InputBytes ScriptFrame(int32_t step) {
     static constexpr int8_t kSticks[8][2] = {{0, 127},  {90, 90},   {127, 0},  {90, -90},
@@ -292,6 +293,7 @@ InputBytes ScriptFrame(int32_t step) {
         if (s % 211 < 20) b |= 0x0002;
         if ((s / 300) % 2 == 1) b |= 0x0020;
         if (s % 157 == 0) b |= 0x0040;
+        if (s % 89 == 0) b |= 0x0080;
         return b;
     };
     const int32_t a = (step / 40) % 8;

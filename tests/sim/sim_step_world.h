@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "generated/default/sim/ball_record.h"
+#include "generated/default/snapshots/play_state.h"
 #include "tests/match/driver_world.h"
 
 namespace test {
@@ -29,7 +30,7 @@ class SimStepWorld : public DriverWorld {
 
     // The match in live play with the given pads on slots 0 and 5 (-1 for
     // none), every player in action 1 at its spot and `holder` holding the ball.
-    void StartPlay(bool pads, int32_t holder);
+    void StartPlay(bool pads, int32_t holder, int32_t snapshot_mode = 0);
 
     void Step(const InputBytes& frame);
     void DriverStep(const InputBytes& frame, bool live);
@@ -55,6 +56,7 @@ class SimStepWorld : public DriverWorld {
 
     using DriverWorld::guest;
     using DriverWorld::match;
+    using DriverWorld::step_length;
 
   protected:
     void TestBody() override {}
