@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "generated/default/sim/ball_record.h"
+#include "generated/default/sim/ball_throws.h"
 #include "generated/default/sim/ball_update_data.h"
+#include "generated/default/sim/play_data.h"
+#include "tests/support/scripted_random.h"
 #include "tests/support/sim_match_world.h"
 
 namespace title {
@@ -278,6 +281,79 @@ TEST_F(BallUpdateTest, AShotAtTheRimScoresOrReboundsAndOnlyACrossingBallMeetsThe
         EXPECT_EQ(BoardCalls(), c.boards) << c.name;
         EXPECT_FLOAT_EQ(float(ball()->velocity[0]), c.vx_after) << c.name;
     }
+}
+
+// The catch's placement rewrites the ball's record before the prediction
+// reads it, so a ball caught in the step is predicted where the catcher
+// stands (a holder's prediction is the record's position), not from the
+// state the step started with. Without the catch the free prediction runs.
+TEST_F(BallUpdateTest, ABallCaughtInTheStepIsPredictedAtTheCatchersPlacement) {
+    Patch(0x8209c920, &TranslatedEntry<&PredictBallPosition>);
+    StoreF32(play_data::kPredictTimeScale, 1.0f);
+    StoreF32(play_data::kPredictDrop, 0.0f);
+    StoreF32(bud::kArcFactor, 0.5f);
+    const GuestPtr<be<float>> at(uint32_t(SlotPlayer(4)->position));
+    at[0] = 1.0f;
+    at[1] = 0.25f;
+    at[2] = 0.0f;
+    struct Case {
+        int32_t delay;
+        bool caught;
+        float px, py, pz;  // the predicted triple written
+    };
+    // The ball starts at (0.5, 0, 1) and moves 0.5 along x this step.
+    const Case cases[] = {{0, true, 1.0f, 0.25f, 0.0f}, {2, false, 0.75f, 0.0f, 1.0f}};
+    for (const Case& c : cases) {
+        Place(0.5f, 0.0f, 1.0f);
+        ball()->velocity[0] = 0.5f;
+        ball()->velocity[1] = 0.0f;
+        ball()->velocity[2] = 0.0f;
+        ball()->holder_slot = -1;
+        ball()->receiver_slot = 4;
+        ball()->catch_delay = c.delay;
+        UpdateBall(guest(), ball());
+        EXPECT_EQ(int32_t(ball()->holder_slot), c.caught ? 4 : -1);
+        // The written position is still the free flight's.
+        EXPECT_FLOAT_EQ(float(ball_state()->position[0]), 1.0f) << c.delay;
+        EXPECT_FLOAT_EQ(float(ball_state()->position[2]), 1.0f) << c.delay;
+        EXPECT_FLOAT_EQ(float(ball_state()->predicted[0]), c.px) << c.delay;
+        EXPECT_FLOAT_EQ(float(ball_state()->predicted[1]), c.py) << c.delay;
+        EXPECT_FLOAT_EQ(float(ball_state()->predicted[2]), c.pz) << c.delay;
+        SlotPlayer(4)->holds_ball = 0;
+    }
+}
+
+// A missed shot at the rim draws twice from the match generator: the speed
+// roll, then the player the ball bounces toward.
+TEST_F(BallUpdateTest, AMissAtTheRimReboundsTowardARandomPlayerWithTwoDraws) {
+    test::ScriptedRandom random(base());
+    Patch(0x820911c0, &TranslatedEntry<&SideFake>);
+    Patch(0x8209ee38, &TranslatedEntry<&Quiet>);
+    Patch(0x820db750, &TranslatedEntry<&Quiet>);
+    SideChanges() = 0;
+    StoreF32(play_data::kReboundSpeedStep, 0.125f);
+    StoreF32(bud::kArcFactor, 0.5f);
+    StoreF32(bud::kRimHeight, 3.0f);
+    const float rim_x = 100.0f * float(match()->attack_direction);
+    const GuestPtr<be<float>> at(uint32_t(SlotPlayer(7)->position));
+    at[0] = rim_x - 3.0f;
+    at[1] = 4.0f;
+    at[2] = 0.0f;
+    Place(rim_x, 0.0f, 3.0f);
+    ball()->velocity[0] = 0.5f;
+    ball()->velocity[1] = 0.0f;
+    ball()->velocity[2] = 0.0f;
+    ball()->in_flight = 1;
+    ball()->roll_success = 0;
+    random.Queue({1004, 17});  // speed roll 1004 % 1000 = 4; slot 17 % 10 = 7
+    UpdateBall(guest(), ball());
+    EXPECT_EQ(random.draws(), 2);
+    EXPECT_EQ(SideChanges(), 1);
+    EXPECT_EQ(ball()->in_flight, 0);
+    // Toward slot 7's player (-0.6, 0.8), scaled by the old planar speed
+    // squared (0.25) and by 4 x 0.125 + 0.5.
+    EXPECT_FLOAT_EQ(float(ball()->velocity[0]), -0.6f * 0.25f);
+    EXPECT_FLOAT_EQ(float(ball()->velocity[1]), 0.8f * 0.25f);
 }
 
 }  // namespace ball_update_test

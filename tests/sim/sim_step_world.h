@@ -1,0 +1,75 @@
+#pragma once
+// A set-up match in live play for checks of the whole simulated step: the
+// match driver's test world, with every action class's operation table
+// pointed at this world's own operations (a pad step that runs the pad-driven
+// action update, a small director for computer players, queries that answer
+// 0), the players spread over the court and the ball with one holder.
+//
+// Step() runs one step in the driver's order on its own (both teams, then per
+// slot the player step and, for a computer player or a pad whose input is
+// present, the controller step, then the ball); DriverStep() hands the same
+// frame to the driver's step instead.
+
+#include <cstdint>
+#include <vector>
+
+#include "generated/default/sim/ball_record.h"
+#include "generated/default/snapshots/play_state.h"
+#include "tests/match/driver_world.h"
+
+namespace test {
+
+struct CatchCue {
+    uint32_t code;
+    int32_t roster_index;
+};
+
+class SimStepWorld : public DriverWorld {
+  public:
+    SimStepWorld();
+
+    // The match in live play with the given pads on slots 0 and 5 (-1 for
+    // none), every player in action 1 at its spot and `holder` holding the ball.
+    void StartPlay(bool pads, int32_t holder, int32_t snapshot_mode = 0);
+
+    void Step(const InputBytes& frame);
+    void DriverStep(const InputBytes& frame, bool live);
+
+    GuestPtr<title::Ball> MatchBall() const;
+    GuestPtr<title::BallState> MatchBallState() const;
+    GuestPtr<title::PlayState> MatchPlayState() const;
+    // Moves a player (its pose and its controller's target) to a court point.
+    void PlaceAt(int slot, float x, float y);
+    // A hash of every simulation record (players, their controllers and
+    // poses, the teams, the ball and its state, the play state, the match)
+    // and the match random state.
+    uint64_t RecordHash();
+    // A hash of every registered byte.
+    uint64_t RegisteredHash();
+    // The registered bytes into a buffer of this world, and back with the
+    // random state and every player's action rebuilt.
+    uint32_t SaveRegistered();
+    void RestoreRegistered(uint32_t buffer);
+
+    // Catch and pickup cues fired, in order.
+    static std::vector<CatchCue>& PlayerCues();
+
+    using DriverWorld::guest;
+    using DriverWorld::match;
+    using DriverWorld::step_length;
+
+  protected:
+    void TestBody() override {}
+
+  private:
+    uint32_t frame_ = 0;
+    uint32_t hash_buffer_ = 0;
+};
+
+// The step's input frame: pads 0 and 1 present with these stick bytes and buttons.
+InputBytes PadFrame(int8_t x0, int8_t y0, uint16_t buttons0, int8_t x1 = 0, int8_t y1 = 0,
+                    uint16_t buttons1 = 0);
+// The fixed input script of the determinism checks for step `step`.
+InputBytes ScriptFrame(int32_t step);
+
+}  // namespace test
