@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/snapshots/action_method_world.h"
+#include "tests/snapshots/target_method_world.h"
 
 namespace {
 
 using namespace title;
 using Log = std::vector<std::string>;
-using Targets = std::vector<test::MethodTarget>;
-namespace amd = action_method_data;
+using Targets = std::vector<test::TargetPoint>;
+namespace tdata = target_method_data;
 
-class DirectTargetTest : public test::ActionMethodWorld {};
+class DirectTargetTest : public test::TargetMethodWorld {};
 
 TEST_F(DirectTargetTest, TheSelectedPadPlayerIsTargetedAndNoSelectionLeavesTheTarget) {
     TargetSelectedPadPlayer(guest(), state());  // nobody selected
@@ -33,9 +33,9 @@ TEST_F(DirectTargetTest, TheSelectedPadPlayerIsTargetedAndNoSelectionLeavesTheTa
 }
 
 TEST_F(DirectTargetTest, TheRandomAttackPointDrawsXFirstAndOnlyXFollowsTheDirection) {
-    StoreF32(amd::kAttackScale, 1.0f / 1024.0f);
-    StoreF32(amd::kAttackDepth, 10.0f);
-    StoreF32(amd::kAttackWidth, 6.0f);
+    StoreF32(tdata::kAttackScale, 1.0f / 1024.0f);
+    StoreF32(tdata::kAttackDepth, 10.0f);
+    StoreF32(tdata::kAttackWidth, 6.0f);
     for (float d : {1.0f, -1.0f}) {
         SCOPED_TRACE(d);
         fakes() = {};
@@ -48,9 +48,9 @@ TEST_F(DirectTargetTest, TheRandomAttackPointDrawsXFirstAndOnlyXFollowsTheDirect
 }
 
 TEST_F(DirectTargetTest, ABallAboutToArriveWithinTheBoundsIsWaitedForElseChased) {
-    StoreF32(amd::kCatchRadiusSq, 4.0f);
-    StoreF32(amd::kCatchLow, 0.5f);
-    StoreF32(amd::kCatchHigh, 2.5f);
+    StoreF32(tdata::kCatchRadiusSq, 4.0f);
+    StoreF32(tdata::kCatchLow, 0.5f);
+    StoreF32(tdata::kCatchHigh, 2.5f);
     Place(0, 1.0f, 1.0f);
     struct Case {
         const char* name;

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/snapshots/action_method_world.h"
+#include "tests/snapshots/target_method_world.h"
 
 namespace {
 
 using namespace title;
 using Log = std::vector<std::string>;
-using action_owner::HoldElapsedOf;
-using action_owner::HoldTargetReachedOf;
+using target_owner::HoldElapsedOf;
+using target_owner::HoldTargetReachedOf;
 
-class HoldReleaseTest : public test::ActionMethodWorld {
+class HoldReleaseTest : public test::TargetMethodWorld {
   protected:
     HoldReleaseTest() {
         match()->restart_spot_candidate[0] = 9.0f;
@@ -36,7 +36,7 @@ class HoldReleaseTest : public test::ActionMethodWorld {
 TEST_F(HoldReleaseTest, AimsAtTheReferencePointAndZeroesTheHoldClock) {
     HoldElapsedOf(owner()) = 3.0f;
     TargetMatchReferencePoint(guest(), state());
-    EXPECT_EQ(fakes().targets, (std::vector<test::MethodTarget>{{9.0f, -3.0f, 0.0f, false}}));
+    EXPECT_EQ(fakes().targets, (std::vector<test::TargetPoint>{{9.0f, -3.0f, 0.0f, false}}));
     EXPECT_EQ(float(HoldElapsedOf(owner())), 0.0f);
 }
 
@@ -58,7 +58,7 @@ TEST_F(HoldReleaseTest, CarriesUntilAtTargetThenHoldsAtTheZeroPoint) {
     fakes().at_target = 0;  // the flag stays once set
     Step();
     EXPECT_EQ(Logged(), (Log{"target", "state 3", "target"}));
-    EXPECT_EQ(fakes().targets.back(), (test::MethodTarget{0.0f, 0.0f, 0.0f, false}));
+    EXPECT_EQ(fakes().targets.back(), (test::TargetPoint{0.0f, 0.0f, 0.0f, false}));
     EXPECT_EQ(float(HoldElapsedOf(owner())), StepLength() + StepLength());
 }
 
@@ -153,7 +153,7 @@ TEST_F(HoldReleaseTest, ThePadHoldRunsTheComputerStepUntilTheTargetThenOnlyTheCl
 }
 
 TEST_F(HoldReleaseTest, TheCatchLinksAGroundedOwnerAndTakesTheRestart) {
-    const float catch_height = LoadF32(action_method_data::kCatchHeight);
+    const float catch_height = LoadF32(target_method_data::kCatchHeight);
     struct Case {
         const char* name;
         uint32_t at_target;

@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "tests/snapshots/action_method_world.h"
+#include "tests/snapshots/target_method_world.h"
 
 namespace {
 
 using namespace title;
 using Log = std::vector<std::string>;
 using Aims = std::vector<std::pair<float, float>>;
-using action_owner::ClaimTimerOf;
-namespace amd = action_method_data;
+using target_owner::ClaimTimerOf;
+namespace tdata = target_method_data;
 
-class PlayPhaseTest : public test::ActionMethodWorld {
+class PlayPhaseTest : public test::TargetMethodWorld {
   protected:
     PlayPhaseTest() {
-        StoreF32(amd::kClaimDelay, 1.5f);
-        StoreF32(amd::kAimStep, 0.5f);
+        StoreF32(tdata::kClaimDelay, 1.5f);
+        StoreF32(tdata::kAimStep, 0.5f);
         match()->opening_side = 1;  // the other side has claimed
         input_ = Alloc(4);
     }

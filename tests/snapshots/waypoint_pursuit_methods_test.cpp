@@ -8,26 +8,26 @@
 #include <string>
 #include <vector>
 
-#include "tests/snapshots/action_method_world.h"
+#include "tests/snapshots/target_method_world.h"
 
 namespace {
 
 using namespace title;
 using Log = std::vector<std::string>;
-using Targets = std::vector<test::MethodTarget>;
-using action_owner::WaypointOf;
-using action_owner::WaypointReachedOf;
-namespace amd = action_method_data;
+using Targets = std::vector<test::TargetPoint>;
+using target_owner::WaypointOf;
+using target_owner::WaypointReachedOf;
+namespace tdata = target_method_data;
 
-using Method = void (*)(Guest&, GuestPtr<PlayerActionState>);
+using PursuitMethod = void (*)(Guest&, GuestPtr<PlayerActionState>);
 
-class WaypointPursuitTest : public test::ActionMethodWorld {
+class WaypointPursuitTest : public test::TargetMethodWorld {
   protected:
     WaypointPursuitTest() {
         const std::pair<uint32_t, float> constants[] = {
-            {amd::kArriveY, 0.5f},          {amd::kDrawScale, 1.0f / 1024.0f}, {amd::kSwing, 4.0f},
-            {amd::kPursuitXMin, -13.0f},    {amd::kSidelineXMax, 13.0f},       {amd::kBandXMax, -7.0f},
-            {amd::kEdgeTriggerHigh, 12.0f},
+            {tdata::kArriveY, 0.5f},          {tdata::kDrawScale, 1.0f / 1024.0f}, {tdata::kSwing, 4.0f},
+            {tdata::kPursuitXMin, -13.0f},    {tdata::kSidelineXMax, 13.0f},       {tdata::kBandXMax, -7.0f},
+            {tdata::kEdgeTriggerHigh, 12.0f},
         };
         for (const auto& [address, value] : constants) StoreF32(address, value);
         Place(0, -10.0f, 2.0f);
@@ -35,11 +35,11 @@ class WaypointPursuitTest : public test::ActionMethodWorld {
         WaypointReachedOf(owner()) = 0;
         owner()->routine_timer = 2.0f;
     }
-    void Run(Method m) { m(guest(), state()); }
+    void Run(PursuitMethod m) { m(guest(), state()); }
 };
 
 TEST_F(WaypointPursuitTest, AnExpiredRoutineTimerSwitchesToCode17BeforeTheWait) {
-    for (Method m : {&PursueSidelineWaypoint, &PursueBandWaypoint}) {
+    for (PursuitMethod m : {&PursueSidelineWaypoint, &PursueBandWaypoint}) {
         fakes() = {};
         owner()->wait_steps = 3;
         owner()->routine_timer = 0.0625f;  // half a step left
@@ -50,8 +50,8 @@ TEST_F(WaypointPursuitTest, AnExpiredRoutineTimerSwitchesToCode17BeforeTheWait) 
 }
 
 TEST_F(WaypointPursuitTest, EveryPursuitWaitsOutItsStepsFirst) {
-    for (Method m : {&PursueSidelineWaypoint, &PursueBandWaypoint, &PursueWaypointOrFlag, &PursueWaypoint,
-                     &PursueOpenSpot}) {
+    for (PursuitMethod m : {&PursueSidelineWaypoint, &PursueBandWaypoint, &PursueWaypointOrFlag,
+                            &PursueWaypoint, &PursueOpenSpot}) {
         fakes() = {};
         owner()->wait_steps = 2;
         Run(m);
@@ -85,7 +85,7 @@ TEST_F(WaypointPursuitTest, TheSidelinePursuitReAimsWithOneDrawPerStepOnlyWhileT
 TEST_F(WaypointPursuitTest, AReAimedXIsClampedToTheMethodRangeUpperBoundFirst) {
     fakes().rule_flag = 1;
     struct Case {
-        Method m;
+        PursuitMethod m;
         float px;
         uint32_t draw;
         float x;
@@ -105,7 +105,7 @@ TEST_F(WaypointPursuitTest, AReAimedXIsClampedToTheMethodRangeUpperBoundFirst) {
         EXPECT_EQ(float(WaypointOf(owner())[0]), c.x);
     }
     // Where the bounds cross, XMIN is applied last.
-    StoreF32(amd::kSidelineXMax, -14.0f);
+    StoreF32(tdata::kSidelineXMax, -14.0f);
     Queue({500});
     Run(&PursueSidelineWaypoint);
     EXPECT_EQ(float(WaypointOf(owner())[0]), -13.0f);
@@ -115,8 +115,8 @@ TEST_F(WaypointPursuitTest, ABandArrivalStandsStillUntilTheCappedTimerRunsOut) {
     Place(0, -10.0f, 5.75f);
     Run(&PursueBandWaypoint);
     EXPECT_EQ(Logged(), (Log{"target", "target"}));
-    EXPECT_EQ(fakes().targets[0], (test::MethodTarget{-10.0f, 6.0f, 0.0f, false}));
-    EXPECT_EQ(fakes().targets[1], (test::MethodTarget{-10.0f, 5.75f, 0.0f, false}));
+    EXPECT_EQ(fakes().targets[0], (test::TargetPoint{-10.0f, 6.0f, 0.0f, false}));
+    EXPECT_EQ(fakes().targets[1], (test::TargetPoint{-10.0f, 5.75f, 0.0f, false}));
     EXPECT_EQ(float(owner()->routine_timer), 0.5f);
     EXPECT_EQ(WaypointReachedOf(owner()), 0);
 
@@ -144,7 +144,7 @@ TEST_F(WaypointPursuitTest, LeavingTheBandWithTheFlagClearMarksReachedAndEndsThe
 
 TEST_F(WaypointPursuitTest, TheSteeringPursuitsKeepAimingAndDifferOnlyInTheRuleFlag) {
     struct Case {
-        Method m;
+        PursuitMethod m;
         uint32_t rule_flag, at_target;
         uint8_t reached;
     };
@@ -172,8 +172,8 @@ TEST_F(WaypointPursuitTest, TheSteeringPursuitsKeepAimingAndDifferOnlyInTheRuleF
 }
 
 TEST_F(WaypointPursuitTest, NearAnEndTheOpenSpotIsTheEndPointWhenNoOpponentBlocksTheWay) {
-    const float edge_high = LoadF32(amd::kEdgeHigh);
-    const float edge_low = LoadF32(amd::kEdgeLow);
+    const float edge_high = LoadF32(tdata::kEdgeHigh);
+    const float edge_low = LoadF32(tdata::kEdgeLow);
     fakes().lane_exit[0] = 1.0f;
     fakes().lane_exit[1] = 2.0f;
     for (int i = 5; i < 10; ++i) Place(i, 0.0f, -6.0f);

@@ -7,24 +7,24 @@
 
 #include <vector>
 
-#include "tests/snapshots/action_method_world.h"
+#include "tests/snapshots/target_method_world.h"
 
 namespace {
 
 using namespace title;
 using Triple = std::vector<float>;
-using action_owner::WaypointReachedOf;
-namespace amd = action_method_data;
+using target_owner::WaypointReachedOf;
+namespace tdata = target_method_data;
 
-class WaypointSetupTest : public test::ActionMethodWorld {
+class WaypointSetupTest : public test::TargetMethodWorld {
   protected:
     WaypointSetupTest() {
         const std::pair<uint32_t, float> constants[] = {
-            {amd::kSpread, 2.0f},    {amd::kSideLow, -6.0f},   {amd::kSideHigh, 6.5f},
-            {amd::kBandHigh, 0.5f},  {amd::kBandLow, -0.75f},  {amd::kDrawScale, 0.001f},
-            {amd::kYLowPos, 1.0f},   {amd::kYHighPos, 7.0f},   {amd::kYLowNeg, -7.0f},
-            {amd::kYHighNeg, -1.0f}, {amd::kXHighBall, 12.0f}, {amd::kXHighOther, 13.0f},
-            {amd::kLanePos, 4.0f},   {amd::kLaneNeg, -4.0f},   {amd::kRandomWaypointDepth, 8.0f},
+            {tdata::kSpread, 2.0f},    {tdata::kSideLow, -6.0f},   {tdata::kSideHigh, 6.5f},
+            {tdata::kBandHigh, 0.5f},  {tdata::kBandLow, -0.75f},  {tdata::kDrawScale, 0.001f},
+            {tdata::kYLowPos, 1.0f},   {tdata::kYHighPos, 7.0f},   {tdata::kYLowNeg, -7.0f},
+            {tdata::kYHighNeg, -1.0f}, {tdata::kXHighBall, 12.0f}, {tdata::kXHighOther, 13.0f},
+            {tdata::kLanePos, 4.0f},   {tdata::kLaneNeg, -4.0f},   {tdata::kRandomWaypointDepth, 8.0f},
         };
         for (const auto& [address, value] : constants) StoreF32(address, value);
         SetWaypoint(-1.0f, -2.0f, -3.0f);
@@ -75,7 +75,7 @@ TEST_F(WaypointSetupTest, TheBandWaypointTakesTheEdgeOfTheOwnerSide) {
 
 TEST_F(WaypointSetupTest, TheFormationRowPicksTheEntryAndRowOneMayUseTheAlternateRow) {
     auto entry = [](int32_t row, int32_t place) {
-        return amd::kFormationTable + amd::kFormationEntrySize * uint32_t(5 * row + place);
+        return tdata::kFormationTable + tdata::kFormationEntrySize * uint32_t(5 * row + place);
     };
     for (int32_t row = 0; row < 5; ++row) {
         StoreF32(entry(row, 2), 10.0f + float(row));
@@ -160,8 +160,8 @@ TEST_F(WaypointSetupTest, TheRandomWaypointClampsInOrderAndKeepsOutOfTheLaneBeyo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fakes() = {};
-        StoreF32(amd::kXHighOther, c.x_high_other);
-        StoreF32(amd::kYHighPos, c.y_high_pos);
+        StoreF32(tdata::kXHighOther, c.x_high_other);
+        StoreF32(tdata::kYHighPos, c.y_high_pos);
         owner()->team_position = c.place;
         match()->attack_direction = c.d;
         ball_state()->position[0] = c.ball_x;

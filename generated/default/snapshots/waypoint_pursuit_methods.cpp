@@ -5,25 +5,25 @@
 #include <cmath>
 
 #include "generated/default/core/float_ops.h"
-#include "generated/default/snapshots/action_method_calls.h"
-#include "generated/default/snapshots/action_method_data.h"
+#include "generated/default/snapshots/target_method_calls.h"
+#include "generated/default/snapshots/target_method_data.h"
 
 namespace title {
 
 namespace {
 
-namespace mc = method_calls;
-namespace amd = action_method_data;
-namespace ao = action_owner;
+namespace tcalls = target_calls;
+namespace tdata = target_method_data;
+namespace towner = target_owner;
 
 inline constexpr int32_t kExpiredCode = 17;
 
 // The routine timer falls by the step; once below zero the owner moves on to
 // code 17 (the state is then gone). Gives whether the pursuit goes on.
 bool RunPursuitTimer(Guest& g, GuestPtr<Player> owner) {
-    owner->routine_timer = float(owner->routine_timer) - LoadF32(amd::kStep);
+    owner->routine_timer = float(owner->routine_timer) - LoadF32(tdata::kStep);
     if (!(float(owner->routine_timer) < 0.0f)) return true;
-    mc::SetPlayerAction(g, owner.address(), kExpiredCode, 1);
+    tcalls::SetPlayerAction(g, owner.address(), kExpiredCode, 1);
     return false;
 }
 
@@ -37,120 +37,120 @@ bool WaitOutSteps(GuestPtr<Player> owner) {
 // One draw: a new waypoint x around the owner's, within [XMIN, x_max] (the
 // upper bound applied first).
 void ReaimWaypointX(Guest& g, GuestPtr<Player> owner, uint32_t x_max) {
-    const float u = float(mc::NextMatchRandom(g) % 1000);
-    const float offset = MulAdd(u, LoadF32(amd::kDrawScale), -LoadF32(amd::kArriveY));
-    float x = MulAdd(offset, LoadF32(amd::kSwing), ao::PositionOf(owner)[0]);
+    const float u = float(tcalls::NextMatchRandom(g) % 1000);
+    const float offset = MulAdd(u, LoadF32(tdata::kDrawScale), -LoadF32(tdata::kArriveY));
+    float x = MulAdd(offset, LoadF32(tdata::kSwing), towner::PositionOf(owner)[0]);
     if (x > LoadF32(x_max)) x = LoadF32(x_max);
-    if (x < LoadF32(amd::kPursuitXMin)) x = LoadF32(amd::kPursuitXMin);
-    ao::WaypointOf(owner)[0] = x;
+    if (x < LoadF32(tdata::kPursuitXMin)) x = LoadF32(tdata::kPursuitXMin);
+    towner::WaypointOf(owner)[0] = x;
 }
 
 float WaypointYDistance(GuestPtr<Player> owner) {
-    return std::fabs(float(ao::PositionOf(owner)[1]) - float(ao::WaypointOf(owner)[1]));
+    return std::fabs(float(towner::PositionOf(owner)[1]) - float(towner::WaypointOf(owner)[1]));
 }
 
 void SteerAtWaypoint(Guest& g, GuestPtr<Player> owner, uint32_t controller) {
-    mc::SetControllerTarget(g, controller, ao::WaypointOf(owner).address());
+    tcalls::SetControllerTarget(g, controller, towner::WaypointOf(owner).address());
 }
 
 // Whether no opponent stands within one unit of the way from the owner to the
 // end point at x.
 bool IsWayToEndClear(Guest& g, GuestPtr<Player> owner, float end_x, uint32_t end) {
-    const GuestPtr<be<float>> p = ao::PositionOf(owner);
+    const GuestPtr<be<float>> p = towner::PositionOf(owner);
     const GuestPtr<be<float>> e(end);
     e[0] = end_x;
     e[1] = float(p[1]);
     e[2] = float(p[2]);
-    const uint32_t opponents = ao::TeamOf(owner)->opponent;
-    return mc::CountTeamPlayersNearSegment(g, opponents, 0, p.address(), end, LoadF32(amd::kOne)) == 0;
+    const uint32_t opponents = towner::TeamOf(owner)->opponent;
+    return tcalls::CountTeamPlayersNearSegment(g, opponents, 0, p.address(), end, LoadF32(tdata::kOne)) == 0;
 }
 
 }  // namespace
 
 void PursueSidelineWaypoint(Guest& g, GuestPtr<PlayerActionState> state) {
-    const GuestPtr<Player> owner = ao::OwnerOf(state);
+    const GuestPtr<Player> owner = towner::OwnerOf(state);
     if (!RunPursuitTimer(g, owner)) return;
     if (WaitOutSteps(owner)) return;
-    if (ao::WaypointReachedOf(owner) != 0) return;
+    if (towner::WaypointReachedOf(owner) != 0) return;
     const uint32_t controller = owner->controller;
     const float dy = WaypointYDistance(owner);
-    if (!mc::GetControllerRuleFlag(g, controller)) {
-        mc::SetControllerTargetFlagged(g, controller, ao::WaypointOf(owner).address());
-        if (dy < LoadF32(amd::kArriveY)) ao::WaypointReachedOf(owner) = 1;
+    if (!tcalls::GetControllerRuleFlag(g, controller)) {
+        tcalls::SetControllerTargetFlagged(g, controller, towner::WaypointOf(owner).address());
+        if (dy < LoadF32(tdata::kArriveY)) towner::WaypointReachedOf(owner) = 1;
         return;
     }
-    ReaimWaypointX(g, owner, amd::kSidelineXMax);
+    ReaimWaypointX(g, owner, tdata::kSidelineXMax);
     SteerAtWaypoint(g, owner, controller);
 }
 TITLE_FUNCTION_SYNTHETIC(PursueSidelineWaypoint);
 
 void PursueBandWaypoint(Guest& g, GuestPtr<PlayerActionState> state) {
-    const GuestPtr<Player> owner = ao::OwnerOf(state);
+    const GuestPtr<Player> owner = towner::OwnerOf(state);
     if (!RunPursuitTimer(g, owner)) return;
     if (WaitOutSteps(owner)) return;
-    if (ao::WaypointReachedOf(owner) != 0) return;
+    if (towner::WaypointReachedOf(owner) != 0) return;
     const uint32_t controller = owner->controller;
     SteerAtWaypoint(g, owner, controller);
-    const float arrive = LoadF32(amd::kArriveY);
+    const float arrive = LoadF32(tdata::kArriveY);
     if (WaypointYDistance(owner) < arrive) {
         // Arrived in y: stand still and let the (shortened) timer run out.
         if (float(owner->routine_timer) > arrive) owner->routine_timer = arrive;
-        mc::SetControllerTarget(g, controller, owner->position);
+        tcalls::SetControllerTarget(g, controller, owner->position);
         return;
     }
-    if (!mc::GetControllerRuleFlag(g, controller)) {
-        const float x = ao::PositionOf(owner)[0];
-        if (x > LoadF32(amd::kBandXMax) || x < LoadF32(amd::kPursuitXMin)) {
-            ao::WaypointReachedOf(owner) = 1;
-            mc::SetPlayerAction(g, owner.address(), kExpiredCode, 1);
+    if (!tcalls::GetControllerRuleFlag(g, controller)) {
+        const float x = towner::PositionOf(owner)[0];
+        if (x > LoadF32(tdata::kBandXMax) || x < LoadF32(tdata::kPursuitXMin)) {
+            towner::WaypointReachedOf(owner) = 1;
+            tcalls::SetPlayerAction(g, owner.address(), kExpiredCode, 1);
         }
         return;
     }
     // The new point is steered at from the next step on.
-    ReaimWaypointX(g, owner, amd::kBandXMax);
+    ReaimWaypointX(g, owner, tdata::kBandXMax);
 }
 TITLE_FUNCTION_SYNTHETIC(PursueBandWaypoint);
 
 void PursueWaypointOrFlag(Guest& g, GuestPtr<PlayerActionState> state) {
-    const GuestPtr<Player> owner = ao::OwnerOf(state);
+    const GuestPtr<Player> owner = towner::OwnerOf(state);
     if (WaitOutSteps(owner)) return;
     const uint32_t controller = owner->controller;
     SteerAtWaypoint(g, owner, controller);
-    if (mc::GetControllerRuleFlag(g, controller) || mc::IsControllerAtTarget(g, controller))
-        ao::WaypointReachedOf(owner) = 1;
+    if (tcalls::GetControllerRuleFlag(g, controller) || tcalls::IsControllerAtTarget(g, controller))
+        towner::WaypointReachedOf(owner) = 1;
 }
 TITLE_FUNCTION_SYNTHETIC(PursueWaypointOrFlag);
 
 void PursueWaypoint(Guest& g, GuestPtr<PlayerActionState> state) {
-    const GuestPtr<Player> owner = ao::OwnerOf(state);
+    const GuestPtr<Player> owner = towner::OwnerOf(state);
     if (WaitOutSteps(owner)) return;
     const uint32_t controller = owner->controller;
     SteerAtWaypoint(g, owner, controller);
-    if (mc::IsControllerAtTarget(g, controller)) ao::WaypointReachedOf(owner) = 1;
+    if (tcalls::IsControllerAtTarget(g, controller)) towner::WaypointReachedOf(owner) = 1;
 }
 TITLE_FUNCTION_SYNTHETIC(PursueWaypoint);
 
 void PursueOpenSpot(Guest& g, GuestPtr<PlayerActionState> state) {
-    const GuestPtr<Player> owner = ao::OwnerOf(state);
+    const GuestPtr<Player> owner = towner::OwnerOf(state);
     if (WaitOutSteps(owner)) return;
     StackBuffer spot(g, 12);
     StackBuffer high_end(g, 12);
     StackBuffer low_end(g, 12);
-    mc::ProcessPlayerRecordList(g, spot.address(), owner.address());
+    tcalls::ProcessPlayerRecordList(g, spot.address(), owner.address());
     uint32_t target = spot.address();
-    const float x = ao::PositionOf(owner)[0];
-    if (x > LoadF32(amd::kEdgeTriggerHigh) &&
-        IsWayToEndClear(g, owner, LoadF32(amd::kEdgeHigh), high_end.address()))
+    const float x = towner::PositionOf(owner)[0];
+    if (x > LoadF32(tdata::kEdgeTriggerHigh) &&
+        IsWayToEndClear(g, owner, LoadF32(tdata::kEdgeHigh), high_end.address()))
         target = high_end.address();
-    if (x < LoadF32(amd::kPursuitXMin) &&
-        IsWayToEndClear(g, owner, LoadF32(amd::kEdgeLow), low_end.address()))
+    if (x < LoadF32(tdata::kPursuitXMin) &&
+        IsWayToEndClear(g, owner, LoadF32(tdata::kEdgeLow), low_end.address()))
         target = low_end.address();
-    mc::SetControllerTargetFlagged(g, owner->controller, target);
+    tcalls::SetControllerTargetFlagged(g, owner->controller, target);
 }
 TITLE_FUNCTION_SYNTHETIC(PursueOpenSpot);
 
 uint32_t IsWaypointReached(Guest&, GuestPtr<PlayerActionState> state) {
-    return ao::WaypointReachedOf(ao::OwnerOf(state)) != 0 ? 1 : 0;
+    return towner::WaypointReachedOf(towner::OwnerOf(state)) != 0 ? 1 : 0;
 }
 TITLE_FUNCTION_SYNTHETIC(IsWaypointReached);
 

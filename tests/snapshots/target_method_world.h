@@ -21,31 +21,31 @@
 #include "generated/default/app/entry_call.h"
 #include "generated/default/sim/marking_standins.h"
 #include "generated/default/sim/player_action.h"
-#include "generated/default/snapshots/action_method_calls.h"
-#include "generated/default/snapshots/action_method_data.h"
 #include "generated/default/snapshots/play_state_transitions.h"
 #include "generated/default/snapshots/random_generator.h"
+#include "generated/default/snapshots/target_method_calls.h"
+#include "generated/default/snapshots/target_method_data.h"
 #include "tests/support/sim_match_world.h"
 
 namespace test {
 
-struct MethodTarget {
+struct TargetPoint {
     float x, y, height;
     bool flagged;
-    bool operator==(const MethodTarget&) const = default;
-    friend void PrintTo(const MethodTarget& t, std::ostream* os) {
+    bool operator==(const TargetPoint&) const = default;
+    friend void PrintTo(const TargetPoint& t, std::ostream* os) {
         *os << (t.flagged ? "flagged " : "") << "(" << t.x << ", " << t.y << ", " << t.height << ")";
     }
 };
 
-struct MethodFakes {
+struct TargetMethodFakes {
     std::vector<std::string> log;
     std::deque<uint32_t> draws;
     uint32_t at_target = 0;
     uint32_t rule_flag = 0;
     uint32_t near_aim = 0;  // the teammate FindTeammateNearAim gives
     std::vector<std::pair<float, float>> aims;
-    std::vector<MethodTarget> targets;
+    std::vector<TargetPoint> targets;
     uint32_t receiver = 0;
     int32_t action_code = 0;
     std::vector<uint32_t> pad_movement;  // the movement byte of each pad update
@@ -55,8 +55,8 @@ struct MethodFakes {
     float lane_exit[3] = {};
     float direction[3] = {1.0f, 0.0f, 0.0f};  // every sector's direction
 
-    static MethodFakes& Get() {
-        static MethodFakes fakes;
+    static TargetMethodFakes& Get() {
+        static TargetMethodFakes fakes;
         return fakes;
     }
     int Count(const std::string& what) const {
@@ -66,13 +66,13 @@ struct MethodFakes {
     }
 };
 
-class ActionMethodWorld : public SimMatchWorld {
+class TargetMethodWorld : public SimMatchWorld {
   protected:
-    ActionMethodWorld() {
-        namespace mc = title::method_calls;
+    TargetMethodWorld() {
+        namespace mc = title::target_calls;
         namespace hc = title::handler_calls;
         using title::TranslatedEntry;
-        MethodFakes::Get() = {};
+        TargetMethodFakes::Get() = {};
         Patch(hc::kNextRandom, &TranslatedEntry<&Draw>);
         Patch(hc::kSetPlayerAction, &TranslatedEntry<&Action>);
         Patch(hc::kSetControllerTarget, &TranslatedEntry<&Target>);
@@ -91,7 +91,7 @@ class ActionMethodWorld : public SimMatchWorld {
         Patch(mc::kRunControllerUnlessState2, &TranslatedEntry<&Sequence>);
         Patch(mc::kBeginPlayerActionFromHandler, &TranslatedEntry<&HandOff>);
 
-        StoreF32(title::action_method_data::kStep, 0.125f);
+        StoreF32(title::target_method_data::kStep, 0.125f);
         match()->attack_direction = 1.0f;
         for (int i = 0; i < 10; ++i) Place(i, -10.0f + 2.0f * float(i), 0.5f * float(i % 5) - 1.0f);
         state_ = New<title::PlayerActionState>();
@@ -100,8 +100,8 @@ class ActionMethodWorld : public SimMatchWorld {
 
     GuestPtr<title::Player> owner() { return SlotPlayer(0); }
     GuestPtr<title::PlayerActionState> state() { return state_; }
-    static MethodFakes& fakes() { return MethodFakes::Get(); }
-    float StepLength() { return LoadF32(title::action_method_data::kStep); }
+    static TargetMethodFakes& fakes() { return TargetMethodFakes::Get(); }
+    float StepLength() { return LoadF32(title::target_method_data::kStep); }
 
     void Place(int slot, float x, float y, float height = 0.0f) {
         Pose(slot)->position[0] = x;
@@ -114,7 +114,7 @@ class ActionMethodWorld : public SimMatchWorld {
     // The calls logged, in order, among `names` (all of them when empty).
     std::vector<std::string> Logged(std::initializer_list<const char*> names = {}) const {
         std::vector<std::string> out;
-        for (const auto& entry : MethodFakes::Get().log) {
+        for (const auto& entry : TargetMethodFakes::Get().log) {
             if (names.size() == 0) out.push_back(entry);
             for (const char* name : names) {
                 if (entry == name) out.push_back(entry);
@@ -131,18 +131,18 @@ class ActionMethodWorld : public SimMatchWorld {
     }
     // The owner's waypoint, read back.
     std::vector<float> Waypoint() {
-        const GuestPtr<be<float>> w = title::action_owner::WaypointOf(owner());
+        const GuestPtr<be<float>> w = title::target_owner::WaypointOf(owner());
         return {float(w[0]), float(w[1]), float(w[2])};
     }
     void SetWaypoint(float x, float y, float height) {
-        const GuestPtr<be<float>> w = title::action_owner::WaypointOf(owner());
+        const GuestPtr<be<float>> w = title::target_owner::WaypointOf(owner());
         w[0] = x;
         w[1] = y;
         w[2] = height;
     }
 
   private:
-    static MethodFakes& Get() { return MethodFakes::Get(); }
+    static TargetMethodFakes& Get() { return TargetMethodFakes::Get(); }
     static uint32_t Draw(Guest& g, uint32_t generator) {
         auto& f = Get();
         f.log.push_back("draw");
@@ -183,7 +183,7 @@ class ActionMethodWorld : public SimMatchWorld {
     static void Predict(Guest&, uint32_t out, uint32_t, float time) {
         Get().log.push_back("predict");
         const float* p =
-            time == LoadF32(title::action_method_data::kNearLeadTime) ? Get().near_point : Get().chase_point;
+            time == LoadF32(title::target_method_data::kNearLeadTime) ? Get().near_point : Get().chase_point;
         for (uint32_t i = 0; i < 3; ++i) StoreF32(out + 4 * i, p[i]);
     }
     static uint32_t Direction(Guest&, uint32_t out, int32_t) {

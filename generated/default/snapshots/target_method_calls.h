@@ -20,7 +20,7 @@
 #include "generated/default/snapshots/play_state_transitions.h"
 #include "generated/default/title_function.h"
 
-namespace title::action_owner {
+namespace title::target_owner {
 
 inline GuestPtr<Player> OwnerOf(GuestPtr<PlayerActionState> state) { return GuestPtr<Player>(state->player); }
 inline GuestPtr<be<float>> PositionOf(GuestPtr<Player> player) {
@@ -40,9 +40,9 @@ static_assert(offsetof(Player, unset52) == kWaypointOffset &&
 inline GuestPtr<be<float>> WaypointOf(GuestPtr<Player> player) {
     return GuestPtr<be<float>>(player.address() + kWaypointOffset);
 }
-inline uint8_t& WaypointReachedOf(GuestPtr<Player> player) { return player->byte140; }
+inline uint8_t& WaypointReachedOf(GuestPtr<Player> player) { return player->byte160; }
 // Countdown of the play-phase claim.
-inline be<float>& ClaimTimerOf(GuestPtr<Player> player) { return player->float152[1]; }
+inline be<float>& ClaimTimerOf(GuestPtr<Player> player) { return player->float172[2]; }
 // The lineup place 0..4.
 inline int32_t LineupIndexOf(GuestPtr<Player> player) { return player->team_position; }
 
@@ -57,9 +57,9 @@ inline GuestPtr<be<float>> BallPosition(GuestPtr<Ball> ball) {
     return GuestPtr<be<float>>(ball->position_record);
 }
 
-}  // namespace title::action_owner
+}  // namespace title::target_owner
 
-namespace title::method_calls {
+namespace title::target_calls {
 
 using handler_calls::CountTeamPlayersNearSegment;
 using handler_calls::GetTeamPlayer;
@@ -155,4 +155,4 @@ inline void UpdatePlayerPositioning(Guest& g, uint32_t player, uint32_t flag) {
     CallEntryOf<&title::UpdatePlayerPositioning>(g, player, flag);
 }
 
-}  // namespace title::method_calls
+}  // namespace title::target_calls

@@ -12,7 +12,7 @@
 #include "generated/default/sim/play_data.h"
 #include "generated/default/snapshots/play_routine_data.h"
 
-namespace title::action_method_data {
+namespace title::target_method_data {
 
 inline constexpr uint32_t kStep = play_routine_data::kTimerStep;  // DT
 inline constexpr uint32_t kOne = play_routine_data::kOne;
@@ -75,4 +75,4 @@ inline constexpr uint32_t kFormationEntrySize = 12;
 inline constexpr int32_t kFormationRows = 5;
 inline constexpr int32_t kLineupPlaces = 5;
 
-}  // namespace title::action_method_data
+}  // namespace title::target_method_data
