@@ -17,8 +17,13 @@
 #include "generated/default/snapshots/action_method_calls.h"
 #include "generated/default/snapshots/ball_handler_state.h"
 #include "generated/default/snapshots/ball_holder_step.h"
+#include "generated/default/snapshots/direct_target_methods.h"
+#include "generated/default/snapshots/hold_release_methods.h"
+#include "generated/default/snapshots/play_phase_methods.h"
 #include "generated/default/snapshots/timed_action.h"
 #include "generated/default/snapshots/wander_follow.h"
+#include "generated/default/snapshots/waypoint_pursuit_methods.h"
+#include "generated/default/snapshots/waypoint_setup_methods.h"
 #include "runtime/cpu/function_table.h"
 #include "tests/support/sim_match_world.h"
 
@@ -49,17 +54,48 @@ TEST_F(ActionClassTablesTest, EverySlotResolvesAndSlotZeroIsTheBaseDestroy) {
 }
 
 TEST_F(ActionClassTablesTest, MethodsSitOnlyInTheSlotsTheirSignatureServes) {
-    const std::set<uint32_t> pad_methods = {
-        GuestAddressOf<&StepWithPadAsserted>(), GuestAddressOf<&PadActionUpdate>(),
-        GuestAddressOf<&PadActionUpdateThenStep>(), GuestAddressOf<&StepTimedActionWithPad>()};
+    const std::set<uint32_t> pad_methods = {GuestAddressOf<&StepWithPadAsserted>(),
+                                            GuestAddressOf<&PadActionUpdate>(),
+                                            GuestAddressOf<&PadActionUpdateThenStep>(),
+                                            GuestAddressOf<&StepTimedActionWithPad>(),
+                                            GuestAddressOf<&HoldPadStep>(),
+                                            GuestAddressOf<&PlayPhasePadStep>()};
+    // Methods that answer a truth value.
+    const std::set<uint32_t> queries = {GuestAddressOf<&IsWaypointReached>()};
     // Methods with no result may not answer a query.
-    const std::set<uint32_t> no_result = {
-        GuestAddressOf<&ClearWanderCounters>(),   GuestAddressOf<&StepWander>(),
-        GuestAddressOf<&InitBallSideFollow>(),    GuestAddressOf<&StepBallSideFollow>(),
-        GuestAddressOf<&StartActionTimer>(),      GuestAddressOf<&StepTimedAction>(),
-        GuestAddressOf<&StepBallHolder>(),        GuestAddressOf<&ResetBallHolderMoveTimer>(),
-        GuestAddressOf<&EnterBallHandlerState>(), GuestAddressOf<&StepBallHandlerState>(),
-        GuestAddressOf<&ClearRoutineTimer>()};
+    const std::set<uint32_t> no_result = {GuestAddressOf<&ClearWanderCounters>(),
+                                          GuestAddressOf<&StepWander>(),
+                                          GuestAddressOf<&InitBallSideFollow>(),
+                                          GuestAddressOf<&StepBallSideFollow>(),
+                                          GuestAddressOf<&StartActionTimer>(),
+                                          GuestAddressOf<&StepTimedAction>(),
+                                          GuestAddressOf<&StepBallHolder>(),
+                                          GuestAddressOf<&ResetBallHolderMoveTimer>(),
+                                          GuestAddressOf<&EnterBallHandlerState>(),
+                                          GuestAddressOf<&StepBallHandlerState>(),
+                                          GuestAddressOf<&ClearRoutineTimer>(),
+                                          GuestAddressOf<&TargetMatchReferencePoint>(),
+                                          GuestAddressOf<&HoldAndReleaseStep>(),
+                                          GuestAddressOf<&CatchBallStep>(),
+                                          GuestAddressOf<&EnterActionControllerState3>(),
+                                          GuestAddressOf<&ClearHoldTargetReached>(),
+                                          GuestAddressOf<&TargetSelectedPadPlayer>(),
+                                          GuestAddressOf<&TargetBallPosition>(),
+                                          GuestAddressOf<&TargetOwnPosition>(),
+                                          GuestAddressOf<&TargetRandomAttackPoint>(),
+                                          GuestAddressOf<&ChaseBallStep>(),
+                                          GuestAddressOf<&SetSidelineWaypoint>(),
+                                          GuestAddressOf<&SetBandWaypoint>(),
+                                          GuestAddressOf<&SetFormationWaypoint>(),
+                                          GuestAddressOf<&SetRandomWaypoint>(),
+                                          GuestAddressOf<&PursueSidelineWaypoint>(),
+                                          GuestAddressOf<&PursueBandWaypoint>(),
+                                          GuestAddressOf<&PursueWaypointOrFlag>(),
+                                          GuestAddressOf<&PursueWaypoint>(),
+                                          GuestAddressOf<&PursueOpenSpot>(),
+                                          GuestAddressOf<&PlayPhaseStep>(),
+                                          GuestAddressOf<&ResumeOnBallRelease>(),
+                                          GuestAddressOf<&ResumeOnOpenPlay>()};
     for (const uint32_t table : AllTables()) {
         for (uint32_t slot = 1; slot < action_classes::kSlots; ++slot) {
             const uint32_t entry = Entry(table, slot);
@@ -68,6 +104,9 @@ TEST_F(ActionClassTablesTest, MethodsSitOnlyInTheSlotsTheirSignatureServes) {
             }
             if (no_result.count(entry)) {
                 EXPECT_LT(slot, 4u) << std::hex << table;
+            }
+            if (queries.count(entry)) {
+                EXPECT_GE(slot, 5u) << std::hex << table;
             }
         }
     }
@@ -82,6 +121,7 @@ TEST_F(ActionClassTablesTest, NoForwarderReachesItself) {
         {GuestAddressOf<&PadActionUpdateThenStep>(), rd::kStepAction},
         {GuestAddressOf<&StepTimedAction>(), rd::kEnterAction},
         {GuestAddressOf<&StepTimedActionWithPad>(), rd::kEnterAction},
+        {GuestAddressOf<&HoldPadStep>(), rd::kStepAction},
     };
     for (const uint32_t table : AllTables()) {
         for (uint32_t slot = 0; slot < action_classes::kSlots; ++slot) {
@@ -104,6 +144,10 @@ TEST_F(ActionClassTablesTest, MethodsThatShareOwnerFieldsShareAClass) {
         {GuestAddressOf<&StepTimedAction>(), GuestAddressOf<&StartActionTimer>()},
         {GuestAddressOf<&StepBallHandlerState>(), GuestAddressOf<&EnterBallHandlerState>()},
         {GuestAddressOf<&StepBallHolder>(), GuestAddressOf<&ResetBallHolderMoveTimer>()},
+        // The hold clock starts at zero; the waypoint pursuits' timers are armed by their set-ups.
+        {GuestAddressOf<&HoldAndReleaseStep>(), GuestAddressOf<&TargetMatchReferencePoint>()},
+        {GuestAddressOf<&PursueSidelineWaypoint>(), GuestAddressOf<&SetSidelineWaypoint>()},
+        {GuestAddressOf<&PursueBandWaypoint>(), GuestAddressOf<&SetBandWaypoint>()},
     };
     for (const auto& [step, enter] : step_and_enter) {
         int classes = 0;

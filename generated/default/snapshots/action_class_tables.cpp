@@ -20,9 +20,14 @@
 #include "generated/default/snapshots/action_forwarders.h"
 #include "generated/default/snapshots/ball_handler_state.h"
 #include "generated/default/snapshots/ball_holder_step.h"
+#include "generated/default/snapshots/direct_target_methods.h"
+#include "generated/default/snapshots/hold_release_methods.h"
+#include "generated/default/snapshots/play_phase_methods.h"
 #include "generated/default/snapshots/play_routine_step.h"
 #include "generated/default/snapshots/timed_action.h"
 #include "generated/default/snapshots/wander_follow.h"
+#include "generated/default/snapshots/waypoint_pursuit_methods.h"
+#include "generated/default/snapshots/waypoint_setup_methods.h"
 #include "generated/default/title_data.h"
 
 namespace title {
@@ -73,12 +78,12 @@ const TitleDatum kActionClassTables[] = {
                      kNothing),            // IsReady
     // 3: hold and release, carrying the restart ball to the reference point.
     KEL_ACTION_CLASS(3,
-                     kNothing,   // Enter: TargetMatchReferencePoint
-                     kNothing,   // Step: HoldAndReleaseStep
-                     kNothing,   // PadStep: HoldPadStep
-                     kNothing,   // PlayStateHook
-                     kNothing,   // ControllerQuery
-                     kNothing),  // IsReady
+                     &TargetMatchReferencePoint,  // Enter
+                     &HoldAndReleaseStep,         // Step
+                     &HoldPadStep,                // PadStep
+                     kNothing,                    // PlayStateHook
+                     kNothing,                    // ControllerQuery
+                     kNothing),                   // IsReady
     // 4: the restart's spread players keep to the ball's side.
     KEL_ACTION_CLASS(4,
                      &InitBallSideFollow,       // Enter
@@ -89,12 +94,12 @@ const TitleDatum kActionClassTables[] = {
                      kNothing),                 // IsReady
     // 5: fetch the restart ball and take the restart.
     KEL_ACTION_CLASS(5,
-                     kNothing,        // Enter: TargetBallPosition
-                     kNothing,        // Step: CatchBallStep
-                     &ForwardToStep,  // PadStep
-                     kNothing,        // PlayStateHook
-                     kNothing,        // ControllerQuery
-                     kNothing),       // IsReady
+                     &TargetBallPosition,  // Enter
+                     &CatchBallStep,       // Step
+                     &ForwardToStep,       // PadStep
+                     kNothing,             // PlayStateHook
+                     kNothing,             // ControllerQuery
+                     kNothing),            // IsReady
     // 6: the computer ball handler.
     KEL_ACTION_CLASS(6,
                      &EnterBallHandlerState,  // Enter
@@ -119,46 +124,46 @@ const TitleDatum kActionClassTables[] = {
                      kNothing,                 // PlayStateHook
                      kNothing,                 // ControllerQuery
                      kNothing),                // IsReady
-    // 9: stand where the player is.
+    // 9: stand where the player is until the last attempt is released.
     KEL_ACTION_CLASS(9,
-                     kNothing,          // Enter: TargetOwnPosition
-                     &ForwardToEnter,   // Step
-                     &PadActionUpdate,  // PadStep
-                     kNothing,          // PlayStateHook
-                     kNothing,          // ControllerQuery
-                     kNothing),         // IsReady
+                     &TargetOwnPosition,    // Enter
+                     &ResumeOnBallRelease,  // Step
+                     &PadActionUpdate,      // PadStep
+                     kNothing,              // PlayStateHook
+                     kNothing,              // ControllerQuery
+                     kNothing),             // IsReady
     // 10: chase a thrown ball.
     KEL_ACTION_CLASS(10,
-                     kNothing,                  // Enter: TargetBallPosition
-                     kNothing,                  // Step: ChaseBallStep
+                     &TargetBallPosition,       // Enter
+                     &ChaseBallStep,            // Step
                      &PadActionUpdateThenStep,  // PadStep
                      kNothing,                  // PlayStateHook
                      kNothing,                  // ControllerQuery
                      kNothing),                 // IsReady
     // 11: keep close to the pad player who took over.
     KEL_ACTION_CLASS(11,
-                     kNothing,          // Enter: TargetSelectedPadPlayer
-                     &ForwardToEnter,   // Step
-                     &PadActionUpdate,  // PadStep
-                     kNothing,          // PlayStateHook
-                     kNothing,          // ControllerQuery
-                     kNothing),         // IsReady
+                     &TargetSelectedPadPlayer,  // Enter
+                     &ForwardToEnter,           // Step
+                     &PadActionUpdate,          // PadStep
+                     kNothing,                  // PlayStateHook
+                     kNothing,                  // ControllerQuery
+                     kNothing),                 // IsReady
     // 12: the lead-in's claim and hand-off.
     KEL_ACTION_CLASS(12,
-                     kNothing,   // Enter
-                     kNothing,   // Step: PlayPhaseStep
-                     kNothing,   // PadStep: PlayPhasePadStep
-                     kNothing,   // PlayStateHook: ResumeOnBallRelease
-                     kNothing,   // ControllerQuery
-                     kNothing),  // IsReady
+                     &EnterActionControllerState3,  // Enter
+                     &PlayPhaseStep,                // Step
+                     &PlayPhasePadStep,             // PadStep
+                     kNothing,                      // PlayStateHook
+                     kNothing,                      // ControllerQuery
+                     kNothing),                     // IsReady
     // 13: the others of the lead-in, back to 1 or 2 once play is open.
     KEL_ACTION_CLASS(13,
-                     kNothing,              // Enter
-                     kNothing,              // Step: ResumeOnOpenPlay
-                     &StepWithPadAsserted,  // PadStep
-                     kNothing,              // PlayStateHook
-                     kNothing,              // ControllerQuery
-                     kNothing),             // IsReady
+                     &ClearHoldTargetReached,  // Enter
+                     &ResumeOnOpenPlay,        // Step
+                     &StepWithPadAsserted,     // PadStep
+                     kNothing,                 // PlayStateHook
+                     kNothing,                 // ControllerQuery
+                     kNothing),                // IsReady
     // 14: the ball holder's drive up the court (the advance re-enters it
     // every step; its Enter only mends an out-of-range move timer).
     KEL_ACTION_CLASS(14,
@@ -172,49 +177,49 @@ const TitleDatum kActionClassTables[] = {
     // every step, so its Enter must keep what the step builds up).
     KEL_ACTION_CLASS(15,
                      kNothing,          // Enter
-                     kNothing,          // Step: PursueOpenSpot
+                     &PursueOpenSpot,   // Step
                      &PadActionUpdate,  // PadStep
                      kNothing,          // PlayStateHook
                      kNothing,          // ControllerQuery
                      kNothing),         // IsReady
     // 16: set up a set play at a band waypoint.
     KEL_ACTION_CLASS(16,
-                     kNothing,          // Enter: SetBandWaypoint
-                     kNothing,          // Step: PursueBandWaypoint
-                     &PadActionUpdate,  // PadStep
-                     kNothing,          // PlayStateHook
-                     kNothing,          // ControllerQuery
-                     kNothing),         // IsReady: IsWaypointReached
+                     &SetBandWaypoint,     // Enter
+                     &PursueBandWaypoint,  // Step
+                     &PadActionUpdate,     // PadStep
+                     kNothing,             // PlayStateHook
+                     kNothing,             // ControllerQuery
+                     &IsWaypointReached),  // IsReady
     // 17: take a formation spot and wait there for the finish.
     KEL_ACTION_CLASS(17,
-                     kNothing,          // Enter: SetFormationWaypoint
-                     kNothing,          // Step: PursueWaypoint
-                     &PadActionUpdate,  // PadStep
-                     kNothing,          // PlayStateHook
-                     kNothing,          // ControllerQuery
-                     kNothing),         // IsReady: IsWaypointReached
+                     &SetFormationWaypoint,  // Enter
+                     &PursueWaypoint,        // Step
+                     &PadActionUpdate,       // PadStep
+                     kNothing,               // PlayStateHook
+                     kNothing,               // ControllerQuery
+                     &IsWaypointReached),    // IsReady
     // 18 to 20: the set play's finishes.
     KEL_ACTION_CLASS(18,
-                     kNothing,          // Enter: SetSidelineWaypoint
-                     kNothing,          // Step: PursueSidelineWaypoint
-                     &PadActionUpdate,  // PadStep
-                     kNothing,          // PlayStateHook
-                     kNothing,          // ControllerQuery
-                     kNothing),         // IsReady: IsWaypointReached
+                     &SetSidelineWaypoint,     // Enter
+                     &PursueSidelineWaypoint,  // Step
+                     &PadActionUpdate,         // PadStep
+                     kNothing,                 // PlayStateHook
+                     kNothing,                 // ControllerQuery
+                     &IsWaypointReached),      // IsReady
     KEL_ACTION_CLASS(19,
-                     kNothing,          // Enter: SetRandomWaypoint
-                     kNothing,          // Step: PursueWaypointOrFlag
-                     &PadActionUpdate,  // PadStep
-                     kNothing,          // PlayStateHook
-                     kNothing,          // ControllerQuery
-                     kNothing),         // IsReady: IsWaypointReached
+                     &SetRandomWaypoint,     // Enter
+                     &PursueWaypointOrFlag,  // Step
+                     &PadActionUpdate,       // PadStep
+                     kNothing,               // PlayStateHook
+                     kNothing,               // ControllerQuery
+                     &IsWaypointReached),    // IsReady
     KEL_ACTION_CLASS(20,
-                     kNothing,          // Enter: TargetRandomAttackPoint
-                     kNothing,          // Step: ForwardToEnter or a pursuit
-                     &PadActionUpdate,  // PadStep
-                     kNothing,          // PlayStateHook
-                     kNothing,          // ControllerQuery
-                     kNothing),         // IsReady: IsWaypointReached
+                     &TargetRandomAttackPoint,  // Enter
+                     kNothing,                  // Step: the target stays until the finish ends
+                     &PadActionUpdate,          // PadStep
+                     kNothing,                  // PlayStateHook
+                     kNothing,                  // ControllerQuery
+                     kNothing),                 // IsReady
 };
 TITLE_DATA_TABLE(kActionClassTables);
 
