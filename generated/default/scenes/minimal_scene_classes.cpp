@@ -7,7 +7,6 @@
 
 namespace title {
 
-KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene02, scenes_data::SceneVtable(0))
 KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene04, scenes_data::SceneVtable(2))
 KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene05, scenes_data::SceneVtable(3))
 KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene06, scenes_data::SceneVtable(4))

@@ -6,6 +6,7 @@
 #include "generated/default/scenes/scene_object.h"
 #include "generated/default/scenes/scenes_data.h"
 // The classes built so far, so that one include names every scene class.
+#include "generated/default/menus/menu_scene02.h"
 #include "generated/default/menus/menu_scene07.h"
 #include "generated/default/menus/menu_scene08.h"
 #include "generated/default/menus/menu_scene10.h"
@@ -38,7 +39,6 @@ constexpr uint32_t kHudSceneVtableIndex = 33;
 
 namespace title {
 
-KEL_MINIMAL_SCENE_CLASS(MenuScene02, 36);
 KEL_MINIMAL_SCENE_CLASS(MenuScene04, 100);
 KEL_MINIMAL_SCENE_CLASS(MenuScene05, 28);
 KEL_MINIMAL_SCENE_CLASS(MenuScene06, 316);
