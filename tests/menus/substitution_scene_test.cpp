@@ -202,14 +202,24 @@ TEST_F(SubstitutionSceneTest, TeardownPublishesAChangedLineupOnceAndFreesNothing
     OpenSubs(0, 99);
     PressRow(0);
     PressRow(5);
+    const uint32_t own_copy = Subs()->team;
     Send(scene_, xui::kMsgDestroy);
     GuestPtr<RosterTeam> pending(SidePendingTeamRecord(*manager_, 0));
     ASSERT_TRUE(pending);
     EXPECT_EQ(GuestPtr<RosterPlayer>(pending->players[0])->id, 105);
     EXPECT_EQ(SideStopWord(*manager_, 0), 1);
     EXPECT_EQ(uint32_t(Subs()->team), 0u);
-    Send(scene_, xui::kMsgDestroy);  // a second teardown must not free again
+
+    // The guest heap ignores a plain second free; a block that took the freed
+    // copy's place shows whether a second teardown frees it again.
+    EXPECT_EQ(heap().BlockSize(own_copy), 0u);
+    uint32_t reused = 0;
+    for (int i = 0; i < 256 && reused != own_copy; ++i) reused = AllocTracked(guest(), sizeof(RosterTeam));
+    ASSERT_EQ(reused, own_copy);
+    Send(scene_, xui::kMsgDestroy);
+    EXPECT_NE(heap().BlockSize(reused), 0u);
     EXPECT_EQ(uint32_t(SidePendingTeamRecord(*manager_, 0)), pending.address());
+    EXPECT_NE(heap().BlockSize(pending.address()), 0u);
 }
 
 }  // namespace
@@ -221,9 +231,13 @@ TEST_F(SubstitutionSceneTest, PreselectedSwapHandsTheMatchBack) {
     OpenSubs(1, 2);
     EXPECT_EQ(PressRow(6), 1u);
     EXPECT_EQ(ScenePlayer(2)->id, 106);
-    // The player who went off keeps his mark on the bench.
+    // The player who went off keeps his mark on the bench and cannot come back in.
     EXPECT_EQ(ScenePlayer(6)->flag, 1);
     EXPECT_EQ(AppRunMode(), 1);
+    PressRow(2);
+    PressRow(6);
+    EXPECT_EQ(int32_t(Subs()->chosen_bench), -1);
+    EXPECT_EQ(ScenePlayer(2)->id, 106);
     SetAppRunMode(0);
 }
 
