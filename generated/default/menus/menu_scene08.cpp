@@ -71,13 +71,19 @@ void ReRegisterFrontEndResources(Guest& g) {
 
 }  // namespace
 
-void RaiseUiWorkerRunBytes(Guest& g) {
+namespace {
+void SetUiWorkerRunBytes(Guest& g, uint32_t value) {
     for (uint32_t user = 0; user < 4; ++user) {
         // A slot without its object (start-up did not make it) is passed over.
         const uint32_t worker = Load32(ui_data::kUiInputDeviceTable + 4 * user);
-        if (worker) CallGuest(g, GuestAddressOf<&SetObjectByte64>(), worker, 1u);
+        if (worker) CallGuest(g, GuestAddressOf<&SetObjectByte64>(), worker, value);
     }
 }
+}  // namespace
+
+void RaiseUiWorkerRunBytes(Guest& g) { SetUiWorkerRunBytes(g, 1); }
+
+void LowerUiWorkerRunBytes(Guest& g) { SetUiWorkerRunBytes(g, 0); }
 
 uint32_t MenuScene08::ProcessMessage(Guest& g, uint32_t object, uint32_t message) {
     const uint32_t data = MessageData(message);

@@ -53,5 +53,7 @@ struct MenuScene08 {
 
 // Sets the run byte of each of the four UI worker objects to 1.
 void RaiseUiWorkerRunBytes(Guest& g);
+// Sets it to 0: the pads go back to the match.
+void LowerUiWorkerRunBytes(Guest& g);
 
 }  // namespace title

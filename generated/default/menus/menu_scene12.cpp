@@ -11,6 +11,7 @@
 #include "generated/default/core/assert.h"
 #include "generated/default/match/match_option_globals.h"
 #include "generated/default/menus/lineup_sync.h"
+#include "generated/default/menus/menu_scene08.h"
 #include "generated/default/menus/menu_scene16.h"
 #include "generated/default/menus/message_2016.h"
 #include "generated/default/menus/substitution_texts.h"
@@ -24,9 +25,7 @@
 #include "generated/default/title_data.h"
 #include "generated/default/ui/named_elements.h"
 #include "generated/default/ui/text_format.h"
-#include "generated/default/ui/ui_input_data.h"
 #include "generated/default/ui/ui_manager.h"
-#include "generated/default/users/game_pad.h"
 
 namespace title {
 
@@ -324,10 +323,7 @@ void MenuScene12::SwapPlayers(Guest& g, uint32_t object) {
     FreeTracked(g, old_bench);
 
     if (subs->preselected != 0) {
-        for (uint32_t user = 0; user < 4; ++user) {
-            const uint32_t worker = Load32(ui_data::kUiInputDeviceTable + 4 * user);
-            if (worker) CallGuest(g, GuestAddressOf<&SetObjectByte64>(), worker, 0u);
-        }
+        LowerUiWorkerRunBytes(g);
         RefreshUserSlotsFromUi(g, TheTitleApp(), 1);
         xui::UiNavigateToScene(g, subs->head.element, OverlaySceneHandle(), kAnyUser);
     }

@@ -7,6 +7,5 @@
 
 namespace title {
 
-KEL_MINIMAL_SCENE_CLASS_BODY(MenuScene02, scenes_data::SceneVtable(0))
 
 }  // namespace title

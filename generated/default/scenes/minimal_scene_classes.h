@@ -9,6 +9,7 @@
 #include "generated/default/menus/menu_scene05.h"
 #include "generated/default/menus/menu_scene06.h"
 #include "generated/default/menus/leaderboard_lists.h"
+#include "generated/default/menus/menu_scene02.h"
 #include "generated/default/menus/menu_scene07.h"
 #include "generated/default/menus/menu_scene08.h"
 #include "generated/default/menus/menu_scene10.h"
@@ -43,6 +44,5 @@ constexpr uint32_t kHudSceneVtableIndex = 33;
 
 namespace title {
 
-KEL_MINIMAL_SCENE_CLASS(MenuScene02, 36);
 
 }  // namespace title
