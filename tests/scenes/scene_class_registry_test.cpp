@@ -7,7 +7,7 @@
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/presentation/presentation_utilities.h"
-#include "generated/default/scenes/minimal_scene_classes.h"
+#include "generated/default/scenes/scene_classes.h"
 #include "generated/default/scenes/scene_object.h"
 #include "generated/default/scenes/visual_element_class.h"
 #include "generated/default/sdk/crt/crt_heap.h"
@@ -257,7 +257,7 @@ TEST_F(SceneRegistry, AMessageReachesTheMapOfTheObjectsOwnClassWhateverTheElemen
         EXPECT_EQ(o, object);
         EXPECT_EQ(id, 19u);
     }
-    // A minimal class's map handles nothing and leaves the handled word alone.
+    // A real class's map reached through the same dispatch: nothing handled, the handled word stays.
     const uint32_t out = Alloc(4);
     ASSERT_EQ(MenuScene12::CreateInstance(guest(), 5, out), 0u);
     Store32(message + 8, 0);

@@ -5,7 +5,7 @@
 #include "generated/default/app/app_system_events.h"
 #include "generated/default/app/title_app.h"
 #include "generated/default/scenes/hud_panel_text.h"
-#include "generated/default/scenes/minimal_scene_classes.h"
+#include "generated/default/scenes/scene_classes.h"
 #include "generated/default/scenes/scene_helpers.h"
 #include "generated/default/scenes/scenes_data.h"
 #include "generated/default/sdk/xui/xui_types.h"

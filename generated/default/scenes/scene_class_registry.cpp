@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "generated/default/scenes/minimal_scene_classes.h"
+#include "generated/default/scenes/scene_classes.h"
 #include "generated/default/scenes/scene_object.h"
 #include "generated/default/scenes/scene_texts.h"
 #include "generated/default/scenes/visual_element_class.h"

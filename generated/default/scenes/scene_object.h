@@ -40,16 +40,6 @@ uint32_t DispatchToSceneObject(Guest& g, uint32_t element, uint32_t message, uin
     static uint32_t CreateInstance(Guest& g, uint32_t element, uint32_t out);    \
     static uint32_t DestroyInstance(Guest& g, uint32_t object)
 
-// A scene class whose behaviour is not built yet: its object size, a
-// constructor that sets the head and zeroes the rest, a destructor that resets
-// the table word, a message map that handles nothing, and its create and
-// destroy functions. The class's own file replaces the declaration and the
-// definition when it is built.
-#define KEL_MINIMAL_SCENE_CLASS(Class, Size) \
-    struct Class {                           \
-        KEL_SCENE_CLASS_MEMBERS(Size);       \
-    }
-
 // Everything of a scene class but its message map: the constructor (head set,
 // the rest zero until message 19 fills it), the destructor (table word back,
 // nothing freed), create, destroy and the table whose operation 0 is the map.
@@ -77,8 +67,3 @@ uint32_t DispatchToSceneObject(Guest& g, uint32_t element, uint32_t message, uin
     };                                                                                                    \
     TITLE_DATA_TABLE(k##Class##TableData);                                                                \
     }
-
-#define KEL_MINIMAL_SCENE_CLASS_BODY(Class, vtable_address)                  \
-    uint32_t Class::ProcessMessage(Guest&, uint32_t, uint32_t) { return 0; } \
-    TITLE_FUNCTION_SYNTHETIC(Class::ProcessMessage);                         \
-    KEL_SCENE_CLASS_BODY(Class, vtable_address)

@@ -1,11 +1,10 @@
 #pragma once
-// The scene classes whose behaviour is not built yet (scene_object.h).
+// Every scene class, so that one include names them all.
 
 #include <cstdint>
 
 #include "generated/default/scenes/scene_object.h"
 #include "generated/default/scenes/scenes_data.h"
-// The classes built so far, so that one include names every scene class.
 #include "generated/default/menus/menu_scene05.h"
 #include "generated/default/menus/menu_scene06.h"
 #include "generated/default/menus/leaderboard_lists.h"
@@ -41,8 +40,3 @@ namespace title::scenes_data {
 constexpr uint32_t kHudSceneVtableIndex = 33;
 
 }  // namespace title::scenes_data
-
-namespace title {
-
-
-}  // namespace title
