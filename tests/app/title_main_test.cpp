@@ -19,7 +19,11 @@
 #include "generated/default/render/render_frame.h"
 #include "generated/default/render/render_manager.h"
 #include "generated/default/render/render_slot_table.h"
+#include "generated/default/sdk/xapi/xapi_launch.h"
 #include "generated/default/users/title_threads.h"
+#include "runtime/kernel/kernel_exports.h"
+#include "runtime/kernel/kernel_state.h"
+#include "runtime/kernel/xthread.h"
 #include "runtime/memory/guest_text.h"
 #include "tests/app/app_entry_fakes.h"
 #include "tests/support/guest_fixture.h"
@@ -63,6 +67,12 @@ uint32_t FakeWait(Guest&, uint32_t) {
     return 0;
 }
 void FakePoll(Guest&) { Note("PollSystemServices"); }
+void FakeTitleMain(Guest&, GuestPtr<char> command_line) {
+    Note("TitleMain " + std::string(command_line.get()));
+}
+void RecordLaunch(Guest&, GuestPtr<char> path, uint32_t flags) {
+    Note("XamLoaderLaunchTitle " + std::string(path ? path.get() : "(null)") + " " + std::to_string(flags));
+}
 
 class TitleMainTest : public test::GuestFixture {
   protected:
@@ -124,6 +134,36 @@ TEST_F(TitleMainTest, AQuitRaisedMidPassEndsTheLoopAfterThatPassAndTheRenderThre
     expected.insert(expected.end(),
                     {"WaitForThread", "DestroyOnlineManager", "ShutdownNetTransport", "ShutdownTitle"});
     EXPECT_EQ(app_test::CallLog(), expected);
+}
+
+TEST_F(TitleMainTest, TheProcessMainEndsByHandingTheConsoleBackWithNoImageAndTheSystemFlag) {
+    constexpr const char* kExport = "__imp__XamLoaderLaunchTitle";
+    PPCFunc* const real = tern::kernel::FindExport(kExport);
+    ASSERT_NE(real, nullptr);
+    tern::kernel::RegisterExport(kExport, &title::TranslatedEntry<&RecordLaunch>);
+    fakes_.Replace<&TitleMain, &FakeTitleMain>();
+    const uint32_t argv = Alloc(8);
+    Store32(argv, GuestText("A"));
+    Store32(argv + 4, GuestText("B"));
+    TitleProcessMain(guest(), 2, argv);
+    tern::kernel::RegisterExport(kExport, real);
+    EXPECT_EQ(app_test::CallLog(),
+              (std::vector<std::string>{"TitleMain A B ", "XamLoaderLaunchTitle (null) 256"}));
+}
+
+TEST_F(TitleMainTest, OnTheTitlesOwnThreadTheLaunchEndsTheTitleAndTheThread) {
+    tern::system::KernelState kernel(&memory());
+    fakes_.Replace<&TitleMain, &FakeTitleMain>();
+    tern::system::XThread::CreateParams params;
+    params.start_address = GuestAddressOf<&TitleProcessMain>();  // argc 0 in r3
+    params.suspended = false;
+    auto thread = tern::system::XThread::Create(&kernel, params);
+    ASSERT_TRUE(thread);
+    int64_t timeout = -10'000 * 10'000;  // 10 s, relative
+    ASSERT_EQ(thread->Wait(0, 0, false, &timeout), tern::system::kStatusWait0);
+    EXPECT_TRUE(kernel.is_terminating());
+    EXPECT_EQ(thread->exit_code(), 0u);
+    EXPECT_EQ(app_test::CallLog(), std::vector<std::string>{"TitleMain "});
 }
 
 TEST_F(TitleMainTest, TheRenderLoopEndsAfterItsCurrentFrameAndDrawsNothingAfterAnEarlyQuit) {

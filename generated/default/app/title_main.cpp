@@ -17,6 +17,7 @@
 #include "generated/default/render/render_frame.h"
 #include "generated/default/render/render_manager.h"
 #include "generated/default/render/render_slot_table.h"
+#include "generated/default/sdk/xapi/xapi_launch.h"
 #include "generated/default/sdk/xapi/xapi_thread.h"
 #include "generated/default/title_data.h"
 #include "generated/default/users/title_threads.h"
@@ -83,6 +84,8 @@ void TitleProcessMain(Guest& g, int32_t argc, uint32_t argv) {
     std::atomic_ref<uint8_t>(*GuestToHost(stop.address())).store(1, std::memory_order_relaxed);
     for (uint32_t handle : handles)
         if (handle) xapi::WaitForSingleObject(g, handle, kIdleThreadStopWaitMs, false);
+    // Hands the console back to the system; on a guest thread this ends the title.
+    xapi::LaunchNewImage(g, GuestPtr<char>(xapi::kLaunchSystemKeyword), 0);
 }
 TITLE_FUNCTION(0x82116f40, TitleProcessMain);
 
