@@ -13,6 +13,7 @@
 
 #include "generated/default/core/report_observer.h"
 #include "generated/default/match/match_driver.h"
+#include "generated/default/sim/record_data.h"
 #include "generated/default/snapshots/random_generator.h"
 #include "generated/default/snapshots/snapshot_store.h"
 #include "tests/sim/sim_step_world.h"
@@ -84,6 +85,22 @@ TEST(SelfCheckTest, LateFramesRolledBackPassTheReplayCheck) {
         }
         EXPECT_EQ(run.mismatched, 0u) << "frames up to " << late << " steps late"
                                       << (run.lines.empty() ? "" : ", first: " + run.lines.front());
+    }
+}
+
+// The ball's velocity row left out of the snapshot: the replay starts from the
+// live velocity instead of the checkpoint's, the ball flies elsewhere and the
+// check names the fields that moved.
+TEST(SelfCheckTest, AFieldLeftOutOfTheSnapshotIsReportedByLabel) {
+    constexpr uint32_t kBallVelocityRowEnabled = record_data::kBallFieldTable + 16 * 4 + 12;
+    for (int32_t late : {0, 2}) {
+        const CheckRun run = RunSelfCheck(late, [](SimStepWorld&) { Store8(kBallVelocityRowEnabled, 0); });
+        EXPECT_GT(run.mismatched, 0u) << late;
+        const bool names_ball_position = std::any_of(
+            run.lines.begin(), run.lines.end(),
+            [](const std::string& line) { return line.rfind("Replay differs: session.position", 0) == 0; });
+        EXPECT_TRUE(names_ball_position)
+            << late << (run.lines.empty() ? ": no line" : ": " + run.lines.front());
     }
 }
 
