@@ -318,6 +318,27 @@ void CatchUpMatchSteps(Guest& g, GuestPtr<Match> match, float frame_time) {
 }
 TITLE_FUNCTION(0x82095438, CatchUpMatchSteps);
 
+namespace {
+
+// The self-check starts after the confirmed step that took the window's
+// checkpoint, never after a guessed one: a guess at that index has no
+// checkpoint and its window lacks the confirmed frames still to come. The
+// replay ends on the newer checkpoint (the state before `step`), so the driver
+// goes on from there as if nothing had been run ahead.
+bool StartSelfCheck(Guest& g, GuestPtr<Match> match, int32_t step) {
+    const uint32_t store = StoreOf(match);
+    if (dcalls::IsSnapshotRestorePending(g, store) || step != int32_t(match->next_self_check_step) ||
+        !dcalls::RequestSnapshotRestore(g, store))
+        return false;
+    match->next_self_check_step = match->next_self_check_step + kSelfCheckPeriod;
+    match->predicting = 0;
+    match->first_unconfirmed_step = step;
+    RestoreRandomAndActions(g, match, match->older_checkpoint);
+    return true;
+}
+
+}  // namespace
+
 void StepMatchSimulation(Guest& g, GuestPtr<Match> match, float frame_time) {
     // A match the set-up refused owns no store or buffers: it is never stepped.
     if (match.address() == 0 || match->ready == 0) return;
@@ -360,35 +381,43 @@ void StepMatchSimulation(Guest& g, GuestPtr<Match> match, float frame_time) {
                 dcalls::SaveMatchSnapshot(g, store, match->rollback_snapshot);
             }
         } else {
+            // Every re-run step runs at its own index, as it did or will on
+            // time: the checkpoints, the recorded frames and the self-check
+            // then see the same step the on-time run sees.
+            const int32_t current = match->step_index;
             int32_t s = match->first_unconfirmed_step;
             int32_t rerun = 0;
-            while (s < int32_t(match->step_index) && dcalls::IsInputFrameReady(g, log, s)) {
-                if (rerun == 0) {
-                    const int32_t current = match->step_index;
-                    RestoreRandomAndActions(g, match, match->rollback_snapshot);
-                    match->step_index = current;
-                }
+            while (s < current && dcalls::IsInputFrameReady(g, log, s)) {
+                if (rerun == 0) RestoreRandomAndActions(g, match, match->rollback_snapshot);
                 match->resimulating = 1;
+                match->step_index = s;
                 CopyFrame(frame, dcalls::TakeInputFrame(g, frame, log, s));
                 SimulateMatchStep(g, match, frame, 0);
                 dcalls::RecordStateFrame(g, store, frame);
+                if (StartSelfCheck(g, match, s)) return;
                 ++s;
                 match->first_unconfirmed_step = match->first_unconfirmed_step + 1;
                 ++rerun;
             }
-            if (rerun > 0) dcalls::SaveMatchSnapshot(g, store, match->rollback_snapshot);
-            const int32_t step = match->step_index;
+            if (rerun > 0) {
+                match->step_index = s;
+                dcalls::SaveMatchSnapshot(g, store, match->rollback_snapshot);
+            }
+            const int32_t step = current;
             if (s >= step && dcalls::IsInputFrameReady(g, log, step)) {
+                match->step_index = step;
                 CopyFrame(frame, dcalls::TakeInputFrame(g, frame, log, step));
                 match->predicting = 0;
                 confirmed = true;
             } else if (rerun > 0) {
                 // The steps already run ahead go again, on the corrected state.
                 for (; s < step; ++s) {
+                    match->step_index = s;
                     CopyFrame(frame, dcalls::PeekInputFrame(g, frame, log, s));
                     SimulateMatchStep(g, match, frame, 1);
                 }
             }
+            match->step_index = step;
         }
         if (!confirmed) CopyFrame(frame, dcalls::PeekInputFrame(g, frame, log, match->step_index));
 
@@ -396,13 +425,7 @@ void StepMatchSimulation(Guest& g, GuestPtr<Match> match, float frame_time) {
         if (confirmed && !dcalls::IsSnapshotRestorePending(g, store))
             dcalls::RecordStateFrame(g, store, frame);
 
-        if (!dcalls::IsSnapshotRestorePending(g, store) &&
-            int32_t(match->step_index) == int32_t(match->next_self_check_step) &&
-            dcalls::RequestSnapshotRestore(g, store)) {
-            match->next_self_check_step = match->next_self_check_step + kSelfCheckPeriod;
-            RestoreRandomAndActions(g, match, match->older_checkpoint);
-            return;
-        }
+        if (confirmed && StartSelfCheck(g, match, match->step_index)) return;
 
         bool advance = PredictionAllows(match, frame_time);
         if (match->waiting_for_peer != 0 && match->peer_release_enabled != 0 && PeerEndsWait(g)) {
