@@ -128,7 +128,7 @@ TEST_F(PresentationObjectTest, OverlaysOfTheTopKindsDrawOnLayerThreeAndTheRestOn
         auto o = New<PresentationObject>();
         ConstructOverlayObject(guest(), o, kind, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0);
         ASSERT_NE(uint32_t(o->renderObject), 0u);
-        EXPECT_EQ(LayerOf(o), kind == 1 || kind >= 10 && kind <= 12 ? 3 : 6);
+        EXPECT_EQ(LayerOf(o), kind == 1 || (kind >= 10 && kind <= 12) ? 3 : 6);
         EXPECT_EQ(uint32_t(o->vtable), po::kPairedVtable);
     }
 }
@@ -163,7 +163,9 @@ TEST_F(PresentationObjectTest, EachObjectDrawsOnItsLayerAndItsControllerWritesTh
         EXPECT_EQ(LayerOf(o), k.layer);
         EXPECT_EQ(ControllerSlot(o), SlotOf(o));
         EXPECT_EQ(ListCount(), before + 1);
-        if (k.registered) EXPECT_EQ(Load32(k.registered), uint32_t(o->controller));
+        if (k.registered) {
+            EXPECT_EQ(Load32(k.registered), uint32_t(o->controller));
+        }
     }
     EXPECT_EQ(ReportCount(), 0u);
 }

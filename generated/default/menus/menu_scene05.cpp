@@ -22,24 +22,6 @@ namespace {
 constexpr uint32_t kGridDataBase = selection_data::kSelectionDataBase + 0x10;
 constexpr uint32_t kNavigationFailed = kGridDataBase;  // narrow, 32 bytes
 
-int32_t GridDirection(uint32_t key) {
-    switch (key) {
-        case 0x5810:
-        case 0x5820:
-            return 0;
-        case 0x5811:
-        case 0x5821:
-            return 1;
-        case 0x5812:
-        case 0x5823:
-            return 2;
-        case 0x5813:
-        case 0x5822:
-            return 3;
-        default:
-            return -1;
-    }
-}
 
 uint32_t Swallow(uint32_t handled) {
     Store32(handled, 1);
@@ -86,7 +68,7 @@ TITLE_FUNCTION_SYNTHETIC(MenuScene05::ProcessMessage);
 uint32_t MenuScene05::OnKey(Guest& g, uint32_t object, uint32_t data, uint32_t handled) {
     const uint32_t element = GuestPtr<SceneObject>(object)->element;
     if (data == 0 || xui::UiContainsFocus(element) == 0) return 0;
-    const int32_t direction = GridDirection(Load32(data));
+    const int32_t direction = xui::KeyDirection(Load32(data));
     if (direction < 0) return 0;
     // Grid items live only inside the selection scene; a stray one does nothing.
     const uint32_t scene = SelectionSceneInstance();

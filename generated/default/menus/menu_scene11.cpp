@@ -27,10 +27,6 @@ constexpr uint32_t kScheduleRowNameChars = 55;
 constexpr uint32_t kScheduleMarginChars = 10;
 constexpr uint32_t kScheduleFirstPlayerInit = 1;   // the game scene's creation value for player one
 constexpr uint32_t kScheduleSecondPlayerInit = 5;  // ... and for player two
-constexpr uint32_t kScheduleKeyDpadUp = 0x5810, kScheduleKeyDpadDown = 0x5811, kScheduleKeyDpadLeft = 0x5812,
-                   kScheduleKeyDpadRight = 0x5813;
-constexpr uint32_t kScheduleKeyStickUp = 0x5820, kScheduleKeyStickDown = 0x5821,
-                   kScheduleKeyStickRight = 0x5822, kScheduleKeyStickLeft = 0x5823;
 
 GuestPtr<MenuScene11Object> ScheduleScene(uint32_t object) { return GuestPtr<MenuScene11Object>(object); }
 
@@ -63,25 +59,6 @@ void SelectAndScrollRow(Guest& g, uint32_t list, int32_t row) {
     UiSendQuery2008(g, list, uint32_t(row));
 }
 
-// Direction of a pad or left-stick key (0 up, 1 down, 2 left, 3 right), -1 for any other key.
-int32_t ScheduleKeyDirection(uint32_t key) {
-    switch (key) {
-        case kScheduleKeyDpadUp:
-        case kScheduleKeyStickUp:
-            return 0;
-        case kScheduleKeyDpadDown:
-        case kScheduleKeyStickDown:
-            return 1;
-        case kScheduleKeyDpadLeft:
-        case kScheduleKeyStickLeft:
-            return 2;
-        case kScheduleKeyDpadRight:
-        case kScheduleKeyStickRight:
-            return 3;
-        default:
-            return -1;
-    }
-}
 
 }  // namespace
 
@@ -228,7 +205,7 @@ TITLE_FUNCTION_SYNTHETIC(MenuScene11::OnPress);
 uint32_t MenuScene11::OnKey(Guest& g, uint32_t object, uint32_t data, uint32_t) {
     const uint32_t element = ScheduleScene(object)->head.element;
     if (data == 0 || xui::UiContainsFocus(element) == 0) return 0;
-    const int32_t direction = ScheduleKeyDirection(Load32(data));
+    const int32_t direction = xui::KeyDirection(Load32(data));
     if (direction < 0) return 0;
     StackBuffer message(g, sizeof(xui::UiMessage));
     StackBuffer block(g, 16);

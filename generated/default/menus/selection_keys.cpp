@@ -43,24 +43,6 @@ constexpr uint32_t kKeyStart = 0x5814;
 constexpr uint32_t kKeyBack = 0x5815;
 constexpr uint32_t kOnlineSeventhOperation = kStartMatchSlot;
 
-int32_t KeyDirection(uint32_t key) {
-    switch (key) {
-        case 0x5810:
-        case 0x5820:
-            return 0;
-        case 0x5811:
-        case 0x5821:
-            return 1;
-        case 0x5812:
-        case 0x5823:
-            return 2;
-        case 0x5813:
-        case 0x5822:
-            return 3;
-        default:
-            return -1;
-    }
-}
 
 SessionBasePtr KeySession(Guest& g) {
     const uint32_t manager = GetOnlineManager(g);
@@ -298,7 +280,7 @@ bool TwoPlayerKey(Guest& g, GuestPtr<MenuScene06Object> s, uint32_t key, uint32_
 void ClashKey(Guest& g, GuestPtr<MenuScene06Object> s, uint32_t key, uint32_t user, uint32_t handled) {
     if (s->clash_pending != 1) return;
     const uint32_t h = xui::UiLookupHandle(s->clash_element);
-    const int32_t direction = KeyDirection(key);
+    const int32_t direction = xui::KeyDirection(key);
     if (direction < 0) return;
     StackBuffer message(g, sizeof(xui::UiMessage) + 16);
     const uint32_t block = message.address() + sizeof(xui::UiMessage);

@@ -1119,24 +1119,6 @@ uint32_t UiRunTimers(Guest& g, float seconds) {
 // ---- input --------------------------------------------------------------------------------------
 
 namespace {
-int DirectionOf(uint16_t key) {
-    switch (key) {
-        case 0x5810:
-        case 0x5820:
-            return 0;
-        case 0x5811:
-        case 0x5821:
-            return 1;
-        case 0x5812:
-        case 0x5823:
-            return 2;
-        case 0x5813:
-        case 0x5822:
-            return 3;
-        default:
-            return -1;
-    }
-}
 
 // Message 14 up from the element to its scene, with the acting user's record;
 // true when someone handled it.
@@ -1192,7 +1174,7 @@ uint32_t UiProcessKeystroke(Guest& g, uint32_t keystroke) {
         if (!Notify(g, focus, kNotifyPress, user << 24)) FollowPressTarget(g, focus, user);
         return kUiOk;
     }
-    int direction = DirectionOf(key);
+    int direction = KeyDirection(key);
     if (direction < 0) return kUiOk;
     // Up and down move a list's selection while it has rows to move to.
     if (IsKind(*e, Kind::kList) && direction <= 1) {

@@ -128,4 +128,25 @@ constexpr uint32_t kUserAny = 0xFF;
 // Key codes the framework acts on itself.
 constexpr uint16_t kKeyA = 0x5800;
 
+// Direction of a pad or left-stick key: 0 up, 1 down, 2 left, 3 right; -1 for
+// any other key.
+constexpr int32_t KeyDirection(uint32_t key) {
+    switch (key) {
+        case 0x5810:  // pad up
+        case 0x5820:  // stick up
+            return 0;
+        case 0x5811:
+        case 0x5821:
+            return 1;
+        case 0x5812:
+        case 0x5823:
+            return 2;
+        case 0x5813:
+        case 0x5822:
+            return 3;
+        default:
+            return -1;
+    }
+}
+
 }  // namespace title::xui
