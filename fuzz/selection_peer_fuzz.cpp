@@ -6,12 +6,18 @@
 // labelled and animated as in a live selection. Whatever the bytes, the
 // update must not crash or read outside a datagram, and the side records
 // must only ever name a team of the table.
+//
+// Bit 2 of the first byte hands the same datagrams to the match options
+// scene's frame handler instead, on the console that does not host: that
+// handler must take only whole entries from its peer and apply them without
+// crashing, whatever their sub kind and value.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "fuzz/guest_world.h"
 #include "generated/default/app/roster_team.h"
@@ -19,6 +25,7 @@
 #include "generated/default/menus/selection_texts.h"
 #include "generated/default/online/net_message_layer.h"
 #include "generated/default/online/net_transport.h"
+#include "generated/default/scenes/menu_scene04.h"
 #include "generated/default/scenes/ui_manager_fields.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_inspect.h"
@@ -108,6 +115,35 @@ struct Selection {
     uint32_t transport = 0, scene = 0, object = 0, handled = 0;
 };
 
+// The match options scene over a scene of its lists, online on the console
+// that does not host, made once.
+struct MatchOptions {
+    explicit MatchOptions(fuzz::GuestWorld& world, Guest& g) {
+        const std::string items = " items=\"a\",\"b\",\"c\",\"d\"\n";
+        const std::string file = "Scene options rect=0,0,640,480\n  List OptSide" + items +
+                                 "  List OptFactor" + items + "  List OptList1" + items + "  List OptList2" +
+                                 items + "  List OptList3" + items + "  List OptList4" + items;
+        world.WriteGameFile("options.scn", reinterpret_cast<const uint8_t*>(file.data()), file.size());
+        const uint32_t out = world.Alloc(4);
+        if (title::xui::UiCreateSceneFromFile(g, Wide(world, u"game:\\"), Wide(world, u"options.scn"), 0,
+                                              out) != 0)
+            std::abort();
+        const uint32_t scene = Load32(out);
+        object = world.Alloc(title::MenuScene04::kSize);
+        title::MenuScene04::Construct(g, object);
+        GuestPtr<title::MenuScene04Object> o(object);
+        o->head.element = scene;
+        o->online = 1;
+        o->host = 0;
+        const std::pair<title::MatchOptionsChild, const char*> lists[] = {
+            {title::kOptionsSideList, "OptSide"}, {title::kOptionsFactorList, "OptFactor"},
+            {title::kOptionsList1, "OptList1"},   {title::kOptionsList2, "OptList2"},
+            {title::kOptionsList3, "OptList3"},   {title::kOptionsList4, "OptList4"}};
+        for (const auto& [child, id] : lists) o->children[child] = title::xui::FindElement(scene, id);
+    }
+    uint32_t object = 0;
+};
+
 bool IsTableTeam(uint32_t record) {
     for (uint32_t id = 0; id < 32; ++id) {
         if (record == Load32(title::kGroupRecordTable + 4 * id)) return record != 0;
@@ -147,6 +183,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         at += 1 + length;
     }
 
+    if (bytes[0] & 4) {
+        static MatchOptions options(world, g);
+        title::MenuScene04::OnFrame(g, options.object, 0, selection.handled);
+        return 0;
+    }
     title::MenuScene06::OnUpdate(g, selection.object, 0, selection.handled);
     if (!IsTableTeam(title::SideTeamRecord(*manager, 0)) || !IsTableTeam(title::SideTeamRecord(*manager, 1)))
         std::abort();

@@ -65,6 +65,24 @@ TEST_F(TaggedValueTest, EachKindRoundTripsInItsSize) {
     EXPECT_EQ(ReportCount(), 0u);
 }
 
+TEST_F(TaggedValueTest, AKeyedValueSendsItsKeyBigEndianThenItsByte) {
+    GuestPtr<TaggedValue> v = Value(kTaggedEight, {});
+    v->SetSubKind(0x12345678);
+    v->SetSubValue(0xAB);
+    const uint32_t stream = Alloc(16);
+    WriteTaggedValue(guest(), v, stream);
+    EXPECT_EQ(Bytes(stream, kTaggedEightSize),
+              (std::vector<uint8_t>{1, 0x12, 0x34, 0x56, 0x78, 0xAB, 0, 0, 0}));
+
+    GuestPtr<TaggedValue> back = Value(0x7F, {});
+    ReadTaggedValue(guest(), back, stream);
+    EXPECT_EQ(back->SubKind(), 0x12345678);
+    EXPECT_EQ(back->SubValue(), 0xABu);
+    back->SetSubKind(-2);
+    EXPECT_EQ(back->SubKind(), -2);
+    EXPECT_EQ(ReportCount(), 0u);
+}
+
 TEST_F(TaggedValueTest, AnUnknownKindCountsOneByteWritesItsKindAndReports) {
     GuestPtr<TaggedValue> v = Value(3, {7, 7});
     EXPECT_EQ(TaggedValueSize(guest(), v), 1u);

@@ -23,7 +23,7 @@
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_types.h"
 #include "generated/default/title_data.h"
-#include "generated/default/ui/peer_entry.h"
+#include "generated/default/ui/tagged_value.h"
 #include "generated/default/ui/text_format.h"
 #include "generated/default/ui/ui_manager.h"
 #include "generated/default/ui/ui_messages.h"
@@ -117,10 +117,10 @@ void ShowMemberNames(Guest& g, GuestPtr<MenuScene04Object> scene) {
 }
 
 // One received entry applied to the lists and the options record.
-void ApplyOptionEntry(Guest& g, GuestPtr<MenuScene04Object> scene, GuestPtr<PeerEntry> entry) {
-    const uint8_t v = entry->value;
+void ApplyOptionEntry(Guest& g, GuestPtr<MenuScene04Object> scene, GuestPtr<TaggedValue> entry) {
+    const uint8_t v = entry->SubValue();
     GuestPtr<MatchOptionsRecord> options = OptionsRecord(g);
-    switch (int32_t(entry->sub_kind)) {
+    switch (entry->SubKind()) {
         case kOptionsSideEntry:
             SelectItem(g, Child(scene, kOptionsSideList), v & 0x0F);
             if ((v & kSideSelectOnlyBits) == 0)
@@ -135,7 +135,7 @@ void ApplyOptionEntry(Guest& g, GuestPtr<MenuScene04Object> scene, GuestPtr<Peer
         case kOptionsList2Entry:
         case kOptionsList3Entry:
         case kOptionsList4Entry: {
-            const uint32_t k = uint32_t(int32_t(entry->sub_kind) - kOptionsList2Entry);
+            const uint32_t k = uint32_t(entry->SubKind() - kOptionsList2Entry);
             SelectItem(g, Child(scene, MatchOptionsChild(kOptionsList2 + k)), v);
             if (options) options->values[1 + k] = int32_t(v);
             break;
@@ -150,7 +150,7 @@ void ApplyOptionEntry(Guest& g, GuestPtr<MenuScene04Object> scene, GuestPtr<Peer
 // short or foreign datagram would drive the lists with stale bytes.
 bool TakesEntry(GuestPtr<MenuScene04Object> scene, uint32_t buffer, uint32_t length, uint32_t peer) {
     if (scene->online == 0 || scene->host != 0) return false;
-    return peer == kOptionsPeer && length == kPeerEntryKind1Size && Load8(buffer) == 1;
+    return peer == kOptionsPeer && length == kTaggedEightSize && Load8(buffer) == kTaggedEight;
 }
 
 void RefreshIndicators(Guest& g, GuestPtr<MenuScene04Object> scene) {
@@ -178,13 +178,14 @@ namespace match_options {
 uint32_t Child(GuestPtr<MenuScene04Object> scene, MatchOptionsChild child) { return scene->children[child]; }
 
 void SendOptionEntry(Guest& g, uint32_t block, int32_t sub_kind, uint8_t value) {
-    StackBuffer entry_buffer(g, sizeof(PeerEntry));
-    auto entry = entry_buffer.As<PeerEntry>();
-    entry->kind = 1;
-    entry->sub_kind = sub_kind;
-    entry->value = value;
-    const uint32_t size = CallEntryOf<&MapEntryKindCode>(g, entry.address());
-    CallEntryOf<&CopyEntryByKind>(g, entry.address(), block);
+    StackBuffer entry_buffer(g, sizeof(TaggedValue));
+    auto entry = entry_buffer.As<TaggedValue>();
+    std::memset(GuestToHost(entry.address()), 0, sizeof(TaggedValue));
+    entry->kind = kTaggedEight;
+    entry->SetSubKind(sub_kind);
+    entry->SetSubValue(value);
+    const uint32_t size = CallEntryOf<&TaggedValueSize>(g, entry.address());
+    CallEntryOf<&WriteTaggedValue>(g, entry.address(), block);
     CallEntryOf<&QueuePeerChannelMessage>(g, CallEntryOf<&GetCachedNetTransport>(g), block, size,
                                           kOptionsPeer);
 }
@@ -301,8 +302,8 @@ uint32_t MenuScene04::OnFrame(Guest& g, uint32_t object, uint32_t, uint32_t) {
     GuestPtr<MenuScene04Object> scene = OptionsOf(object);
     StackBuffer buffer(g, kPeerBufferSize);
     StackBuffer words(g, 8);
-    StackBuffer entry_buffer(g, sizeof(PeerEntry));
-    auto entry = entry_buffer.As<PeerEntry>();
+    StackBuffer entry_buffer(g, sizeof(TaggedValue));
+    auto entry = entry_buffer.As<TaggedValue>();
     const uint32_t transport = CallEntryOf<&GetCachedNetTransport>(g);
     while (CallEntryOf<&TakePeerChannelMessage>(g, transport, buffer.address(), words.address(),
                                                 words.address() + 4) != 0) {
@@ -313,8 +314,8 @@ uint32_t MenuScene04::OnFrame(Guest& g, uint32_t object, uint32_t, uint32_t) {
                           peer);
             continue;
         }
-        std::memset(GuestToHost(entry.address()), 0, sizeof(PeerEntry));
-        CallEntryOf<&CopyEntryText>(g, entry.address(), buffer.address());
+        std::memset(GuestToHost(entry.address()), 0, sizeof(TaggedValue));
+        CallEntryOf<&ReadTaggedValue>(g, entry.address(), buffer.address());
         ApplyOptionEntry(g, scene, entry);
     }
     RefreshIndicators(g, scene);
@@ -342,7 +343,7 @@ uint32_t MenuScene04::OnSelectionChanged(Guest& g, uint32_t object, uint32_t sou
         sub_kind = kOptionsList4Entry;
     }
     if (sub_kind < 0) return 0;
-    const uint32_t block = AllocTracked(g, kPeerEntryKind1Size);
+    const uint32_t block = AllocTracked(g, kTaggedEightSize);
     if (block == 0) return 0;
     match_options::SendOptionEntry(g, block, sub_kind, value);
     FreeTracked(g, block);

@@ -17,8 +17,8 @@
 #include "generated/default/sdk/xapi/xapi_system_screens.h"
 #include "generated/default/sdk/xui/xui_types.h"
 #include "generated/default/ui/front_end_resources_standin.h"
-#include "generated/default/ui/peer_entry.h"
 #include "generated/default/ui/side_rosters.h"
+#include "generated/default/ui/tagged_value.h"
 #include "generated/default/ui/ui_manager.h"
 #include "generated/default/ui/ui_messages.h"
 #include "generated/default/ui/ui_scene_files.h"
@@ -93,7 +93,7 @@ uint32_t Confirm(Guest& g, GuestPtr<MenuScene04Object> scene, uint32_t handled) 
     if (online) {
         // Without a block nothing goes out, so the lobby is not confirmed
         // either: both consoles must start with the same options.
-        const uint32_t block = AllocTracked(g, kPeerEntryKind1Size);
+        const uint32_t block = AllocTracked(g, kTaggedEightSize);
         Store32(handled, 1);
         if (block == 0) return 0;
         match_options::SendOptionEntry(g, block, kOptionsList3Entry, uint8_t(int32_t(options->values[2])));

@@ -14,11 +14,11 @@ namespace {
 uint32_t KnownSize(uint8_t kind) {
     switch (kind) {
         case kTaggedByte:
-            return 2;
+            return kTaggedByteSize;
         case kTaggedEight:
-            return 9;
+            return kTaggedEightSize;
         case kTaggedEmpty:
-            return 1;
+            return kTaggedEmptySize;
         default:
             return 0;
     }

@@ -20,8 +20,23 @@ struct TaggedValue {
     uint8_t value[8];
     uint8_t kind;
     uint8_t padding[3];
+
+    // A keyed eight-byte value: a big-endian key word, then one value byte.
+    int32_t SubKind() const {
+        return int32_t(uint32_t(value[0]) << 24 | uint32_t(value[1]) << 16 | uint32_t(value[2]) << 8 |
+                       value[3]);
+    }
+    void SetSubKind(int32_t sub_kind) {
+        for (int i = 0; i < 4; ++i) value[i] = uint8_t(uint32_t(sub_kind) >> (24 - 8 * i));
+    }
+    uint8_t SubValue() const { return value[4]; }
+    void SetSubValue(uint8_t v) { value[4] = v; }
 };
 static_assert(sizeof(TaggedValue) == 12);
+
+constexpr uint32_t kTaggedByteSize = 2;
+constexpr uint32_t kTaggedEightSize = 9;
+constexpr uint32_t kTaggedEmptySize = 1;
 
 // 2, 9 or 1 bytes by kind; any other kind is reported and counts 1.
 uint32_t TaggedValueSize(Guest& g, GuestPtr<TaggedValue> value);
