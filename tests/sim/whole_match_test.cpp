@@ -162,7 +162,10 @@ TEST(WholeMatchTest, LateInputRolledBackEndsOnTheBytesOfOnTimePlay) {
 // steps late alike) first reports "slot1.position" (bytes 1-3 and 6-7) and then
 // "slot1.state" byte 0, and 448 frames differ over the match: something slot 1
 // (a computer player of the pad's side) reads is written on live steps only or
-// left out of the snapshot.
+// left out of the snapshot. It comes with the pass button alone: a stream
+// with every press but the pass's (or no pad input) replays clean, so the
+// writer is on the pad's pass path (the pass to a receiver or the pad handed
+// on to a teammate while the player has no ball).
 TEST(WholeMatchTest, DISABLED_TheStoresReplayCheckFindsNoMismatchOverTheMatch) {
     for (int32_t late : {0, 3}) {
         const MatchRun run = RunWholeMatch(late, 2, [](SimStepWorld&) {});
