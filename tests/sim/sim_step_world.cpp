@@ -144,7 +144,7 @@ std::vector<CatchCue>& SimStepWorld::PlayerCues() {
     return cues;
 }
 
-SimStepWorld::SimStepWorld() {
+SimStepWorld::SimStepWorld(bool authored_classes) {
     PlayerCues().clear();
     Patch(kWorldDestroy, &TranslatedEntry<&WorldDestroy>);
     Patch(kWorldEnter, &TranslatedEntry<&WorldEnter>);
@@ -152,11 +152,13 @@ SimStepWorld::SimStepWorld() {
     Patch(kWorldPadStep, &TranslatedEntry<&WorldPadStep>);
     Patch(kWorldAnswer0, &TranslatedEntry<&WorldAnswer0>);
     // The world's own operations over every action class's table words.
-    const uint32_t ops[kActionSlots] = {kWorldDestroy, kWorldEnter,   kWorldDirector, kWorldPadStep,
-                                        kWorldAnswer0, kWorldAnswer0, kWorldAnswer0};
-    for (int32_t code = rd::kFirstActionCode; code <= rd::kLastActionCode; ++code)
-        for (uint32_t s = 0; s < kActionSlots; ++s) Store32(rd::ActionTable(code) + 4 * s, ops[s]);
-    for (uint32_t s = 0; s < kActionSlots; ++s) Store32(rd::kActionBaseTable + 4 * s, ops[s]);
+    if (!authored_classes) {
+        const uint32_t ops[kActionSlots] = {kWorldDestroy, kWorldEnter,   kWorldDirector, kWorldPadStep,
+                                            kWorldAnswer0, kWorldAnswer0, kWorldAnswer0};
+        for (int32_t code = rd::kFirstActionCode; code <= rd::kLastActionCode; ++code)
+            for (uint32_t s = 0; s < kActionSlots; ++s) Store32(rd::ActionTable(code) + 4 * s, ops[s]);
+        for (uint32_t s = 0; s < kActionSlots; ++s) Store32(rd::kActionBaseTable + 4 * s, ops[s]);
+    }
 
     Patch(0x820da7f0, &TranslatedEntry<&WorldPlayerCue>);
     // The stopped-play services the driver reaches once a basket stops play.
@@ -169,9 +171,9 @@ SimStepWorld::SimStepWorld() {
     frame_ = Alloc(16);
 }
 
-void SimStepWorld::StartPlay(bool pads, int32_t holder, int32_t snapshot_mode) {
+void SimStepWorld::StartPlay(bool pads, int32_t holder, int32_t snapshot_mode, bool second_pad) {
     if (pads)
-        SetPadSides(0, 1);
+        SetPadSides(0, second_pad ? 1 : -1);
     else
         SetPadSides(-1, -1);
     match = SetUpMatch(snapshot_mode);

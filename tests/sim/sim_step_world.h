@@ -26,11 +26,15 @@ struct CatchCue {
 
 class SimStepWorld : public DriverWorld {
   public:
-    SimStepWorld();
+    // With `authored_classes` the action classes keep the title's own
+    // operation tables (the real methods on both sides) instead of this
+    // world's director.
+    explicit SimStepWorld(bool authored_classes = false);
 
-    // The match in live play with the given pads on slots 0 and 5 (-1 for
-    // none), every player in action 1 at its spot and `holder` holding the ball.
-    void StartPlay(bool pads, int32_t holder, int32_t snapshot_mode = 0);
+    // The match in live play with pad 0 on slot 0 and, with `second_pad`,
+    // pad 1 on slot 5 (no pads without `pads`), every player in action 1 at
+    // its spot and `holder` holding the ball.
+    void StartPlay(bool pads, int32_t holder, int32_t snapshot_mode = 0, bool second_pad = true);
 
     void Step(const InputBytes& frame);
     void DriverStep(const InputBytes& frame, bool live);
