@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <vector>
 
+#include "generated/default/app/entry_call.h"
 #include "generated/default/match/match_driver.h"
 #include "generated/default/sim/ball_record.h"
 #include "generated/default/snapshots/play_state.h"
@@ -190,6 +192,23 @@ TEST(SimStepTest, LateFramesRolledBackByTheDriverLeaveTheOnTimeBytes) {
         }
         EXPECT_GT(common, 300u) << late;
     }
+}
+
+// The pad's step gives up a stick push toward a court bound its player has
+// passed by rewriting its input; the driver must leave the frame it was handed
+// as it was taken, since the store records that frame and a replay runs it
+// again (a rewritten frame replays another step).
+TEST(SimStepTest, TheDriverLeavesTheFrameAsTakenWhenAPadStepRewritesItsInput) {
+    struct World : SimStepWorld {
+        using GuestFixture::Alloc;
+    } w;
+    w.StartPlay(true, 0);
+    w.PlaceAt(0, 30.0f, 0.0f);  // far past the side bound, stick pushing further out
+    const InputBytes taken = test::PadFrame(127, 0, 0);
+    const uint32_t frame = w.Alloc(uint32_t(taken.size()));
+    std::memcpy(GuestToHost(frame), taken.data(), taken.size());
+    CallEntryOf<&SimulateMatchStep>(w.guest(), w.match.address(), frame, 0u);
+    EXPECT_EQ(std::memcmp(GuestToHost(frame), taken.data(), taken.size()), 0);
 }
 
 }  // namespace sim_step_test

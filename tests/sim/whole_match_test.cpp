@@ -157,16 +157,11 @@ TEST(WholeMatchTest, LateInputRolledBackEndsOnTheBytesOfOnTimePlay) {
     }
 }
 
-// Disabled: a real divergence, not yet traced to its writer. The first 48
-// windows replay clean; the check run at step 4904 (input on time or up to 3
-// steps late alike) first reports "slot1.position" (bytes 1-3 and 6-7) and then
-// "slot1.state" byte 0, and 448 frames differ over the match: something slot 1
-// (a computer player of the pad's side) reads is written on live steps only or
-// left out of the snapshot. It comes with the pass button alone: a stream
-// with every press but the pass's (or no pad input) replays clean, so the
-// writer is on the pad's pass path (the pass to a receiver or the pad handed
-// on to a teammate while the player has no ball).
-TEST(WholeMatchTest, DISABLED_TheStoresReplayCheckFindsNoMismatchOverTheMatch) {
+// Every window the store checks over the run replays to the recorded bytes,
+// with input on time or late. The pad's pass path rewrites its input frame
+// inside the step, so this also shows the store records and replays the frame
+// as it was taken.
+TEST(WholeMatchTest, TheStoresReplayCheckFindsNoMismatchOverTheMatch) {
     for (int32_t late : {0, 3}) {
         const MatchRun run = RunWholeMatch(late, 2, [](SimStepWorld&) {});
         ASSERT_GE(run.steps, kWholeMatchSteps) << late;
@@ -179,8 +174,8 @@ TEST(WholeMatchTest, DISABLED_TheStoresReplayCheckFindsNoMismatchOverTheMatch) {
 // The player's routine fields (animation choice, routine timer, ...) that the
 // action methods read and write every step, left out of the snapshot: the
 // replay starts from the live values and the check names a player's field that
-// moved. The run stays short of the steps where the clean match already
-// differs (see above), so every line here is the planted fault's.
+// moved. The clean run of the same length shows every line is the planted
+// fault's.
 TEST(WholeMatchTest, APlayerFieldLeftOutOfTheSnapshotIsReportedByLabel) {
     constexpr uint32_t kRoutineFieldsRow = 25;
     constexpr uint32_t kRoutineFieldsEnabled = record_data::kPlayerFieldTable + 16 * kRoutineFieldsRow + 12;

@@ -291,8 +291,14 @@ void SimulateMatchStep(Guest& g, GuestPtr<Match> match, uint32_t frame, uint32_t
         if (step == 0) CheckpointMatchState(g, match);
         if (step % kSelfCheckPeriod == kSelfCheckPeriod - 1) CheckpointMatchState(g, match);
     }
+    // The pad steps rewrite their input as they go (a stick that pushes past a
+    // court bound, a call taken away in a stopped period); the caller's frame
+    // must stay as it was taken, since it is what the store records and what a
+    // replay hands back.
+    StackBuffer working(g, kFrameBytes);
+    std::memcpy(GuestToHost(working.address()), GuestToHost(frame), kFrameBytes);
     if (match->play_stopped == 0)
-        RunningStep(g, match, frame);
+        RunningStep(g, match, working.address());
     else
         StoppedStep(g, match, live);
     dcalls::RunTeamPlayerPass(g, match->play_state);
