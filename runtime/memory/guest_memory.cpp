@@ -11,8 +11,11 @@
 
 namespace tern::memory {
 
+namespace detail {
+std::atomic<uint8_t*> current_base{nullptr};
+}  // namespace detail
+
 namespace {
-std::atomic<uint8_t*> g_current_base{nullptr};
 
 struct LiveBlocks {
     std::mutex mutex;
@@ -38,8 +41,7 @@ bool HostRange(uint8_t* base, uint32_t address, uint32_t size, uint8_t*& begin, 
 }
 }  // namespace
 
-uint8_t* CurrentBase() { return g_current_base.load(std::memory_order_relaxed); }
-void SetCurrentBase(uint8_t* base) { g_current_base.store(base, std::memory_order_relaxed); }
+void SetCurrentBase(uint8_t* base) { detail::current_base.store(base, std::memory_order_relaxed); }
 
 Memory::Memory() {
     void* p = mmap(nullptr, kReserveSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);

@@ -3,6 +3,7 @@
 // usable as they are needed. Guest addresses are 32-bit; those at or above
 // 0xE0000000 sit 0x1000 bytes further into the block.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -10,9 +11,15 @@
 
 namespace tern::memory {
 
+namespace detail {
+// Read on every guest access, so the read is inlined where it is made rather
+// than called across the library boundary.
+extern std::atomic<uint8_t*> current_base;
+}  // namespace detail
+
 // Base of the guest memory of this process (the runtime's, or a test's).
 // Typed guest pointers read through it.
-uint8_t* CurrentBase();
+inline uint8_t* CurrentBase() { return detail::current_base.load(std::memory_order_relaxed); }
 void SetCurrentBase(uint8_t* base);
 
 inline uint8_t* TranslateWithBase(uint8_t* base, uint32_t guest_address) {
