@@ -34,8 +34,8 @@ constexpr const char* kCueFile =
     "  Sound\n  {\n    name = theme;\n    file = theme.ogg;\n  }\n"
     "}\n"
     "CueGroup\n{\n  name = frontend;\n"
-    "  Layer\n  {\n    name = music;\n    ModeName\n    {\n      name = mix;\n    }\n"
-    "    Level\n    {\n"
+    "  Layer\n  {\n    name = music;\n    level = 0;\n    ModeName\n    {\n      name = mix;\n    }\n"
+    "    Level\n    {\n      level = 0;\n"
     "      Item\n      {\n        loop = 1;\n"
     "        Delay\n        {\n          ms = 0;\n        }\n"
     "        SoundId\n        {\n          group = 0;\n          index = 0;\n        }\n"
@@ -51,6 +51,25 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
         std::this_thread::sleep_for(50ms);
     }
     return true;
+}
+
+// The log lines about sound, for a failure's message.
+std::string SoundLines(const std::string& log) {
+    std::string lines;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        for (const char* word : {"udio", "ound", "cue", "stream", "ogg"}) {
+            if (line.find(word) != std::string::npos) {
+                lines += line + "\n";
+                break;
+            }
+        }
+        start = end + 1;
+    }
+    return lines;
 }
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -215,7 +234,7 @@ TEST(GameSoundTest, FrontEndMusicReachesTheDeviceAndTheHostOverlayHoldsItSilent)
         before += sweeps[i] + reference.size() <= paused_at;
         after += sweeps[i] >= resumed_at;
     }
-    EXPECT_GE(before, 2u) << "the front end's music plays";
+    EXPECT_GE(before, 2u) << "the front end's music plays\n" << SoundLines(result.output);
     EXPECT_GE(after, 2u) << "and goes on once the overlay has closed";
 
     // Nothing while the overlay was open (a driver buffer of slack at each end).
