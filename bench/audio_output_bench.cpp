@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "generated/default/core/system_services.h"
 #include "generated/default/image_info.h"
 #include "generated/default/sdk/audio/audio_engine.h"
 #include "generated/default/sdk/crt/crt_heap.h"
@@ -83,8 +85,14 @@ struct World {
         kernel = std::make_unique<tern::system::KernelState>(&memory);
         title::audio::SetMixMode(title::audio::MixMode::RealTime);
         title::audio::SetAudioOutput(nullptr);
+        // The mix reads the user's volume of each category from the services object.
+        GuestPtr<title::SystemServices> services(heap.Alloc(sizeof(title::SystemServices)));
+        std::memset(services.get(), 0, sizeof(title::SystemServices));
+        for (int i = 0; i < 3; ++i) services->gains[i] = 1.0f;
+        Store32(title::system_services_data::kSystemServices, services.address());
     }
     ~World() {
+        Store32(title::system_services_data::kSystemServices, 0);
         kernel.reset();
         title::crt::InstallHeap(nullptr);
     }
