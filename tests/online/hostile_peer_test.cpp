@@ -51,10 +51,12 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kThisIp = 0x7F000002;    // this process
 constexpr uint32_t kPeerIp = 0x7F000003;    // the real peer: a client, or the host we joined
 constexpr uint32_t kSecondIp = 0x7F000004;  // a second client
+constexpr uint32_t kThirdIp = 0x7F000005;   // a third client, only named
 constexpr uint32_t kForeignIp = 0x7F000001;
 constexpr uint16_t kStrangerPort = 2000;
 constexpr uint64_t kPeerXuid = 0x00090000000000AA;
 constexpr uint64_t kSecondXuid = 0x00090000000000BB;
+constexpr uint64_t kThirdXuid = 0x00090000000000CC;
 constexpr uint64_t kMachinePrefix = 0xFA00000000000000ull;
 
 Bytes BigEndian(uint64_t value, int bytes) {
@@ -205,8 +207,11 @@ class HostilePeer;
 struct HostileCase {
     const char* name;
     bool we_host;  // else this process joined the real peer's session
-    void (HostilePeer::*attack)();
+    // Sends the attack; a legitimate change that comes with it goes into `expected`.
+    void (HostilePeer::*attack)(SessionSnapshot& expected);
 };
+
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
 class HostilePeer : public test::VoiceChatFixture, public ::testing::WithParamInterface<HostileCase> {
   public:
@@ -359,14 +364,20 @@ class HostilePeer : public test::VoiceChatFixture, public ::testing::WithParamIn
     }
 
     // The attacks, each with its own expectations.
-    void StrangerOnAPeersAddress() { SendSteeringRecords(kPeerIp, kStrangerPort); }
-    void OwnAddressAtAnotherPort() { SendSteeringRecords(kThisIp, kStrangerPort + 1); }
-    void ForeignLocalPort() { SendSteeringRecords(kForeignIp, 1000); }
-    void MemberInfoWithARefusedAddress() {
+    void StrangerOnAPeersAddress(SessionSnapshot&) { SendSteeringRecords(kPeerIp, kStrangerPort); }
+    void OwnAddressAtAnotherPort(SessionSnapshot&) { SendSteeringRecords(kThisIp, kStrangerPort + 1); }
+    void ForeignLocalPort(SessionSnapshot&) { SendSteeringRecords(kForeignIp, 1000); }
+    // A member without its peer would stand at the next member's peer: the
+    // host names a player at the refused address, then a real third machine.
+    void MemberInfoWithARefusedAddress(SessionSnapshot& expected) {
         peer_->SendRecord(uint32_t(OnlineRecordKind::MemberInfo),
                           MemberInfoPayload(kSecondIp, kSecondXuid, 0xFFFFFFFF));
+        peer_->SendRecord(uint32_t(OnlineRecordKind::MemberInfo),
+                          MemberInfoPayload(kThirdIp, kThirdXuid, kThirdIp));
+        expected.members.push_back(kThirdXuid);
+        expected.peers.emplace_back(kThirdIp, 1000);
     }
-    void RepeatedJoinRequest() {
+    void RepeatedJoinRequest(SessionSnapshot&) {
         peer_->ClearRecords();
         peer_->SendOneShot(uint32_t(OnlineRecordKind::JoinRequest), JoinRequestPayload(kPeerIp, kPeerXuid));
         peer_->SkipSequence();
@@ -376,7 +387,7 @@ class HostilePeer : public test::VoiceChatFixture, public ::testing::WithParamIn
             peer_->WaitRecord(uint32_t(OnlineRecordKind::MemberInfo), BigEndian(kMachinePrefix | kPeerIp, 8)))
             << "it learns who it is again";
     }
-    void FifoInTheSessionFolder() {
+    void FifoInTheSessionFolder(SessionSnapshot&) {
         const std::string fifo = (directory_ / "0000000000000001.session").string();
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         const uint32_t block = Alloc(xapi::kSearchBlockSize);
@@ -395,7 +406,7 @@ class HostilePeer : public test::VoiceChatFixture, public ::testing::WithParamIn
         EXPECT_EQ(Load32(block + xapi::kSearchSize), xapi::kSearchResultsHeader + xapi::kSearchResultSize)
             << "our own listing is still found";
     }
-    void VoiceInAnotherMembersName() {
+    void VoiceInAnotherMembersName(SessionSnapshot&) {
         peer_->SendVoice(Concat({RecordBytes(kSecondXuid, kVoiceMuted, IdBytes(kLocal[0])),
                                  RecordBytes(kSecondXuid, kVoiceData, {1, 2})}));
         Settle();
@@ -427,10 +438,11 @@ TEST_P(HostilePeer, SessionMembersAndPeersStayAndThePeerIsStillServed) {
     if (HasFatalFailure()) return;
     Settle();
     const SessionSnapshot before = Snapshot();
-    (this->*c.attack)();
+    SessionSnapshot expected = before;
+    (this->*c.attack)(expected);
     if (HasFatalFailure()) return;
     Settle();
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Snapshot(), expected);
     EXPECT_TRUE(AnswersThePeer()) << "the real peer is no longer served";
 }
 
