@@ -114,6 +114,10 @@ ImFont* GLUiListPainter::FontFor(const std::shared_ptr<const ui::UiTypeface>& fa
 
 void GLUiListPainter::PaintLists(const ui::GuestFrame& frame, uint32_t width, uint32_t height) {
     ++paints_;
+    if (frame.ui_lists.empty()) {
+        DropUnusedTextures();
+        return;
+    }
     ui::ImGuiContextScope scope(context_);
     if (!renderer_ready_) renderer_ready_ = ImGui_ImplOpenGL3_Init(nullptr);
     if (!renderer_ready_ || width == 0 || height == 0) return;
