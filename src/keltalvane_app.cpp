@@ -107,18 +107,8 @@ void KelTalvaneApp::OnCreateDialogs(tern::ui::ImGuiDrawer* drawer) {
 }
 
 void KelTalvaneApp::AttachTitleUiDrawer(tern::ui::Presenter* presenter) {
-    // The framework lets go of the drawer before it leaves the presenter.
-    title::xui::SetUiDrawer(nullptr);
-    if (title_ui_presenter_ && title_ui_drawer_)
-        title_ui_presenter_->RemoveUIDrawerFromUIThread(title_ui_drawer_.get());
-    title_ui_presenter_ = presenter;
-    if (!presenter) {
-        title_ui_drawer_.reset();
-        return;
-    }
-    if (!title_ui_drawer_) title_ui_drawer_ = std::make_unique<tern::ui::UiListDrawer>();
-    presenter->AddUIDrawerFromUIThread(title_ui_drawer_.get(), tern::ui::UiListDrawer::kOrder);
-    title::xui::SetUiDrawer(title_ui_drawer_.get());
+    // The title's UI lists join the frames the presenter shows; the GPU plugin draws them.
+    title::xui::SetUiPresenter(presenter);
 }
 
 void KelTalvaneApp::OnPreLaunchModule() {

@@ -7,7 +7,7 @@
 #include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/sdk/xui/xui_scene_file.h"
 #include "generated/default/sdk/xui/xui_state.h"
-#include "runtime/ui/ui_list_drawer.h"
+#include "runtime/ui/presenter.h"
 
 namespace title::xui {
 
@@ -44,9 +44,9 @@ std::mutex& Mutex() {
     return mutex;
 }
 
-std::atomic<tern::ui::UiListDrawer*>& Drawer() {
-    static std::atomic<tern::ui::UiListDrawer*> drawer{nullptr};
-    return drawer;
+std::atomic<tern::ui::Presenter*>& ListPresenter() {
+    static std::atomic<tern::ui::Presenter*> presenter{nullptr};
+    return presenter;
 }
 
 ApiLock::ApiLock() : lock_(Mutex()), previous_(t_lock) { t_lock = &lock_; }
@@ -629,6 +629,7 @@ uint32_t UiFrameworkShutdown(Guest& g) {
     s.view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     s.drawing = {};
     s.presented = {};
+    s.drawing_face.reset();
     s.locale.clear();
     s.initialised = false;
     return kUiOk;
@@ -1228,14 +1229,14 @@ uint32_t UiRenderPresent(uint32_t context, uint32_t, uint32_t, uint32_t) {
     ApiLock lock;
     if (!context || context != S().draw_context) return kUiInvalidArgument;
     S().presented = S().drawing;
-    if (tern::ui::UiListDrawer* drawer = Drawer().load()) drawer->Submit(S().presented);
+    if (tern::ui::Presenter* presenter = ListPresenter().load()) presenter->SubmitUiList(S().presented);
     return kUiOk;
 }
 
-void SetUiDrawer(tern::ui::UiListDrawer* drawer) {
-    // Under the lock: once this returns no present is still handing a list to the old drawer.
+void SetUiPresenter(tern::ui::Presenter* presenter) {
+    // Under the lock: once this returns no present is still handing a list to the old presenter.
     ApiLock lock;
-    Drawer().store(drawer);
+    ListPresenter().store(presenter);
 }
 
 }  // namespace title::xui

@@ -14,7 +14,7 @@
 #include "runtime/ui/ui_draw_list.h"
 
 namespace tern::ui {
-class UiListDrawer;
+class Presenter;
 }
 
 namespace title::xui::detail {
@@ -87,6 +87,15 @@ struct Element {
     std::array<uint32_t, 4> saved_focus{};  // a scene's focus when another went over it
 };
 
+// A typeface as registered; its file is read when a text first needs it.
+struct Typeface {
+    std::u16string name;
+    std::u16string locator;
+    bool is_default = false;
+    bool read = false;
+    std::shared_ptr<const tern::ui::UiTypeface> face;  // null when it could not be read
+};
+
 struct StringTable {
     std::vector<std::pair<std::u16string, uint32_t>> entries;  // key, guest text
 };
@@ -101,13 +110,15 @@ struct State {
     uint32_t next_table = 1;
     std::array<uint32_t, 4> focus{};
     std::u16string locale;
-    std::vector<std::pair<std::u16string, std::u16string>> typefaces;
+    std::vector<Typeface> typefaces;
     uint32_t texture_hook = 0;
     uint32_t draw_context = 0;
     uint32_t next_context = 1;
     std::array<float, 16> view{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     tern::ui::UiDrawList drawing;
     tern::ui::UiDrawList presented;
+    // The face texts of the list being recorded are drawn with.
+    std::shared_ptr<const tern::ui::UiTypeface> drawing_face;
     std::vector<std::string> registration_log, navigation_log, timeline_log;
 };
 
@@ -115,7 +126,15 @@ struct State {
 // ApiLock; code that calls the title leaves it for the call with Unlocked.
 State& S();
 std::mutex& Mutex();
-std::atomic<tern::ui::UiListDrawer*>& Drawer();
+std::atomic<tern::ui::Presenter*>& ListPresenter();
+
+// Whether the bytes have the directory of a TrueType or OpenType file whose
+// tables all lie inside them.
+bool LooksLikeTrueType(std::string_view bytes);
+// The face texts are drawn with: the first typeface registered as default,
+// else the first registered; its file is read on the first call (which
+// leaves the lock for the read). Null when there is none or it cannot be read.
+std::shared_ptr<const tern::ui::UiTypeface> DefaultTypeface(Guest& g);
 
 class ApiLock {
   public:
