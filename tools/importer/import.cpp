@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "hostapi/file_copy.h"
@@ -55,6 +58,17 @@ bool HoldsExecutable(const std::string& folder) {
     return false;
 }
 
+bool TreeHoldsLinks(const std::string& folder) {
+    auto entries = hostapi::ListFolder(folder);
+    if (!entries) return false;
+    for (const hostapi::FolderEntry& entry : *entries) {
+        if (entry.is_link) return true;
+        if (entry.kind == hostapi::PathKind::kFolder && TreeHoldsLinks(folder + "/" + entry.name))
+            return true;
+    }
+    return false;
+}
+
 struct FolderId {
     dev_t device;
     ino_t inode;
@@ -93,6 +107,7 @@ class GameSourceImport {
     std::string zip_stage_;             // set while a ZIP staging folder exists
     std::string stfs_stage_;            // set while an STFS staging folder exists
     std::vector<FolderId> copy_chain_;  // folders being copied, outermost first
+    bool move_files_ = false;           // the files copied are the import's own
 };
 
 int GameSourceImport::Run(const std::string& source) {
@@ -143,26 +158,7 @@ int GameSourceImport::ExtractZip(const std::string& archive) {
 int GameSourceImport::SearchFolder(const std::string& folder) {
     if (auto game_folder = FindGameFolder(folder, kGameFolderSearchDepth))
         return ValidateAndCopy(*game_folder, "");
-    if (auto package = FindLiveContentFile(folder, kContentFileSearchDepth)) {
-        int result = VerifyLivePackage(*package, build_);
-        if (result != kExitOk) {
-            DeleteStagingFolders();
-            return result;
-        }
-        const std::string stage = StfsStage();
-        DeleteTree(stage);
-        stfs_stage_ = stage;
-        PrintProgress(0.05, kStageExtractingPackage);
-        result = ExtractStfsPackage(*package, stage, PrintProgress);
-        // The package may lie inside the ZIP staging folder; it is not needed any more.
-        DeleteTree(zip_stage_);
-        zip_stage_.clear();
-        if (result != kExitOk) {
-            DeleteStagingFolders();
-            return result;
-        }
-        return AfterExtraction();
-    }
+    if (auto package = FindLiveContentFile(folder, kContentFileSearchDepth)) return ExtractPackage(*package);
     PrintLine(
         "ERROR No usable Kel Talvane content found.\n"
         "Point Setup at either:\n"
@@ -175,14 +171,53 @@ int GameSourceImport::SearchFolder(const std::string& folder) {
     return kExitSourceNotUsable;
 }
 
+// The package's digest decides whether anything past the "Verifying" line may be
+// shown, but it costs a whole pass over the package. It runs on a second thread while
+// this one extracts, with every line held back until the digest is known: a supported
+// package then shows its lines as if the two had run one after the other, and any
+// other stops the extraction, leaves nothing behind and shows only its refusal.
 int GameSourceImport::ExtractPackage(const std::string& package) {
-    int result = VerifyLivePackage(package, build_);
-    if (result != kExitOk) return result;
+    int result = CheckLivePackageFile(package);
+    if (result != kExitOk) {
+        DeleteStagingFolders();
+        return result;
+    }
+    PrintProgress(0.04, kStageVerifyingPackage);
+
+    std::atomic<bool> refused{false};
+    PackageDigest digest = PackageDigest::kUnreadable;
+    auto hash = [&] {
+        digest = HashLivePackage(package, build_);
+        if (digest == PackageDigest::kSupported) {
+            ReleaseHeldOutput();
+        } else {
+            refused.store(true);
+        }
+    };
+    HoldOutput();
+    std::thread hasher;
+    try {
+        hasher = std::thread(hash);
+    } catch (const std::system_error&) {
+        hash();  // no second thread to be had: hash first, then extract
+    }
+
     const std::string stage = StfsStage();
-    DeleteTree(stage);
-    stfs_stage_ = stage;
-    PrintProgress(0.05, kStageExtractingPackage);
-    result = ExtractStfsPackage(package, stage, PrintProgress);
+    if (!refused.load()) {
+        DeleteTree(stage);
+        stfs_stage_ = stage;
+        PrintProgress(0.05, kStageExtractingPackage);
+        result = ExtractStfsPackage(package, stage, PrintProgress, &refused);
+    }
+    if (hasher.joinable()) hasher.join();
+    if (digest != PackageDigest::kSupported) {
+        DiscardHeldOutput();
+        DeleteStagingFolders();
+        return ReportPackageDigest(digest);
+    }
+    // The package may lie inside the ZIP staging folder; it is not needed any more.
+    DeleteTree(zip_stage_);
+    zip_stage_.clear();
     if (result != kExitOk) {
         DeleteStagingFolders();
         return result;
@@ -207,6 +242,10 @@ int GameSourceImport::ValidateAndCopy(const std::string& game_folder, const char
         return result;
     }
     PrintProgress(0.70, kStageCopying);
+    // Files the import extracted itself are moved into place rather than copied; the
+    // user's own files are copied. Links inside an extracted tree could lead to the
+    // same file twice, so such a tree is copied as well.
+    move_files_ = (!zip_stage_.empty() || !stfs_stage_.empty()) && !TreeHoldsLinks(game_folder);
     result = CopyGameFiles(game_folder, "");
     DeleteStagingFolders();
     if (result != kExitOk) {
@@ -258,8 +297,10 @@ int GameSourceImport::CopyGameFiles(const std::string& root, const std::string& 
 
         const std::string target_folder = relative.empty() ? destination_ : destination_ + "/" + relative;
         uint64_t bytes = 0;
+        const std::string target = destination_ + "/" + entry_relative;
         if (!hostapi::CreateFolderTree(target_folder) ||
-            !hostapi::CopyFileReplacing(source_path, destination_ + "/" + entry_relative, &bytes)) {
+            !(move_files_ ? hostapi::MoveFileReplacing(source_path, target, &bytes)
+                          : hostapi::CopyFileReplacing(source_path, target, &bytes))) {
             result = kExitFileSystem;
             break;
         }
