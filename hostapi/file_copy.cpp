@@ -99,11 +99,17 @@ bool CopyFileReplacing(const std::string& from, const std::string& to, uint64_t*
     struct stat st;
     if (fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
 
-    const std::string temp = to + ".kel-partial-" + std::to_string(getpid());
-    unlink(temp.c_str());
+    static const std::string suffix = ".kel-partial-" + std::to_string(getpid());
+    const std::string temp = to + suffix;
     bool ok;
     {
-        FileDescriptor out(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) {
+            // Left by an earlier run that had this process id and did not finish.
+            unlink(temp.c_str());
+            fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        }
+        FileDescriptor out(fd);
         if (!out.valid()) return false;
         ok = CopyContents(in.get(), out.get(), bytes);
         ok = out.Close() && ok;

@@ -277,6 +277,7 @@ int GameSourceImport::CopyGameFiles(const std::string& root, const std::string& 
     const std::optional<FolderId> destination = IdOf(destination_);
 
     int result = kExitOk;
+    bool target_folder_made = false;
     for (const hostapi::FolderEntry& entry : *entries) {
         const std::string entry_relative = relative.empty() ? entry.name : relative + "/" + entry.name;
         const std::string source_path = root + "/" + entry_relative;
@@ -295,11 +296,18 @@ int GameSourceImport::CopyGameFiles(const std::string& root, const std::string& 
         // Devices, pipes and dangling links are no game files.
         if (entry.kind != hostapi::PathKind::kFile) continue;
 
-        const std::string target_folder = relative.empty() ? destination_ : destination_ + "/" + relative;
+        // The target folder is made once, for the first file that goes into it.
+        if (!target_folder_made) {
+            const std::string target_folder = relative.empty() ? destination_ : destination_ + "/" + relative;
+            if (!hostapi::CreateFolderTree(target_folder)) {
+                result = kExitFileSystem;
+                break;
+            }
+            target_folder_made = true;
+        }
         uint64_t bytes = 0;
         const std::string target = destination_ + "/" + entry_relative;
-        if (!hostapi::CreateFolderTree(target_folder) ||
-            !(move_files_ ? hostapi::MoveFileReplacing(source_path, target, &bytes)
+        if (!(move_files_ ? hostapi::MoveFileReplacing(source_path, target, &bytes)
                           : hostapi::CopyFileReplacing(source_path, target, &bytes))) {
             result = kExitFileSystem;
             break;
