@@ -298,9 +298,11 @@ void BM_FolderImportVsCopy(benchmark::State& state) {
     const Fixture& fixture = FixtureOf(static_cast<uint64_t>(state.range(0)) * kMiB);
     RunPairs(state, fixture, fixture.tree, {"cp", "-r", fixture.tree});
 }
-BENCHMARK(BM_FolderImportVsCopy)->Arg(300)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderImportVsCopy)->Arg(300)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The package of the same tree against `cp` of the package file; and a 1 GiB one.
+// The package of the same tree against `cp` of the package file. 500 MiB is about the
+// largest package the importer takes (it refuses those above 512 MiB); a 1 GiB one is
+// hashed whole and then refused (import_exit 3), with memory as bounded as the rest.
 void BM_PackageImportVsCopy(benchmark::State& state) {
     const Fixture& fixture = FixtureOf(static_cast<uint64_t>(state.range(0)) * kMiB);
     RunPairs(state, fixture, fixture.package, {"cp", fixture.package});
@@ -309,7 +311,7 @@ BENCHMARK(BM_PackageImportVsCopy)
     ->Arg(300)
     ->Arg(500)
     ->Arg(1024)
-    ->Iterations(7)
+    ->Iterations(11)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
