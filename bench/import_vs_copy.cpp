@@ -270,11 +270,20 @@ void RunPairs(benchmark::State& state, const Fixture& fixture, const std::string
     std::vector<double> copy_s, import_s, ratio;
     double copy_peak = 0, import_peak = 0;
     int import_code = warm_code;
+    bool copy_first = true;
     for (auto _ : state) {
-        Reset(copy_out);
-        const RunFigures c = RunProcess(copy);
-        Reset(import_out);
-        const RunFigures i = RunProcess(import);
+        // Turn about, so that neither side always runs just after the other's writes.
+        RunFigures c, i;
+        for (int side : {0, 1}) {
+            if ((side == 0) == copy_first) {
+                Reset(copy_out);
+                c = RunProcess(copy);
+            } else {
+                Reset(import_out);
+                i = RunProcess(import);
+            }
+        }
+        copy_first = !copy_first;
         state.SetIterationTime(i.wall_s);
         copy_s.push_back(c.wall_s);
         import_s.push_back(i.wall_s);

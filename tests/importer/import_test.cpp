@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -333,6 +334,30 @@ TEST_F(ImportTest, PackageDigestDecidesWhatTheExtractionShows) {
                                    }));
     }
     EXPECT_FALSE(Exists(dir / "game"));
+    ExpectNoStagingFolders(dir.path());
+}
+
+// Extracted files reach a game folder that is already there as copied ones would:
+// same-named files are replaced, the others stay, and the progress counts every file.
+TEST_F(ImportTest, PackageImportIntoAnExistingGameFolder) {
+    MakeGameFolder(dir / "game_files", fixture, 300);
+    const std::string package = dir / ("pkg/" + std::string(kPackageName));
+    importer_test::WriteAcceptedPackage(package, importer_test::PackageOfFolder(dir / "game_files"), fixture);
+    WriteFile(dir / "game/data.idx", "old index");
+    WriteFile(dir / "game/media/set0/file0.bin", "old filler");
+    WriteFile(dir / "game/media/set0/mine.txt", "mine");
+    WriteFile(dir / "game/saves/mine.sav", "my save");
+
+    ASSERT_EQ(Import(package, dir / "game"), 0);
+    const std::vector<std::string> lines = out.Lines();
+    const std::vector<std::string> expected = ValidateAndCopyLines(300, " (from STFS package)");
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - expected.size(), lines.end()), expected);
+    std::vector<std::pair<std::string, std::string>> want = TreeContents(dir / "game_files");
+    want.emplace_back("media/set0/mine.txt", "mine");
+    want.emplace_back("saves/mine.sav", "my save");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(TreeContents(dir / "game"), want);
     ExpectNoStagingFolders(dir.path());
 }
 

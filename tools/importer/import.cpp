@@ -95,6 +95,11 @@ class GameSourceImport {
     int AfterExtraction();
     int ValidateAndCopy(const std::string& game_folder, const char* suffix);
     int CopyGameFiles(const std::string& root, const std::string& relative);
+    bool MakeTargetFolder(const std::string& relative, bool& made);
+    bool MoveWholeFolder(const std::string& source, const std::string& relative,
+                         const std::string& entry_relative, bool& parent_made);
+    void CountMovedFiles(const std::string& folder);
+    void CountCopiedFile(uint64_t bytes);
     void DeleteStagingFolders();
 
     std::string ZipStage() const { return destination_ + ".zip-stage-" + std::to_string(getpid()); }
@@ -287,6 +292,9 @@ int GameSourceImport::CopyGameFiles(const std::string& root, const std::string& 
             bool on_chain = false;
             for (const FolderId& seen : copy_chain_) on_chain = on_chain || seen == *id;
             if (on_chain) continue;
+            if (move_files_ && MoveWholeFolder(source_path, relative, entry_relative, target_folder_made)) {
+                continue;
+            }
             if (CopyGameFiles(root, entry_relative) != kExitOk) {
                 result = kExitFileSystem;
                 break;
@@ -296,14 +304,9 @@ int GameSourceImport::CopyGameFiles(const std::string& root, const std::string& 
         // Devices, pipes and dangling links are no game files.
         if (entry.kind != hostapi::PathKind::kFile) continue;
 
-        // The target folder is made once, for the first file that goes into it.
-        if (!target_folder_made) {
-            const std::string target_folder = relative.empty() ? destination_ : destination_ + "/" + relative;
-            if (!hostapi::CreateFolderTree(target_folder)) {
-                result = kExitFileSystem;
-                break;
-            }
-            target_folder_made = true;
+        if (!MakeTargetFolder(relative, target_folder_made)) {
+            result = kExitFileSystem;
+            break;
         }
         uint64_t bytes = 0;
         const std::string target = destination_ + "/" + entry_relative;
@@ -312,15 +315,50 @@ int GameSourceImport::CopyGameFiles(const std::string& root, const std::string& 
             result = kExitFileSystem;
             break;
         }
-        bytes_copied_ += bytes;
-        ++files_copied_;
-        if (files_copied_ % kCopyProgressEvery == 0) {
-            PrintProgress(0.70 + 0.25 * static_cast<double>(files_copied_) / kExpectedFileCount,
-                          kStageCopying);
-        }
+        CountCopiedFile(bytes);
     }
     copy_chain_.pop_back();
     return result;
+}
+
+bool GameSourceImport::MakeTargetFolder(const std::string& relative, bool& made) {
+    if (made) return true;
+    made = hostapi::CreateFolderTree(relative.empty() ? destination_ : destination_ + "/" + relative);
+    return made;
+}
+
+// A folder of the import's own that the destination does not have yet arrives in one
+// rename instead of file by file, and leaves nothing behind to be removed; its files
+// are counted (and reported) as if they had come one by one, in the same order.
+bool GameSourceImport::MoveWholeFolder(const std::string& source, const std::string& relative,
+                                       const std::string& entry_relative, bool& parent_made) {
+    const std::string target = destination_ + "/" + entry_relative;
+    if (hostapi::PathExists(target) || !MakeTargetFolder(relative, parent_made)) return false;
+    if (!hostapi::MovePath(source, target)) return false;
+    CountMovedFiles(target);
+    return true;
+}
+
+void GameSourceImport::CountMovedFiles(const std::string& folder) {
+    auto entries = hostapi::ListFolder(folder);
+    if (!entries) return;
+    for (const hostapi::FolderEntry& entry : *entries) {
+        const std::string path = folder + "/" + entry.name;
+        if (entry.kind == hostapi::PathKind::kFolder) {
+            CountMovedFiles(path);
+        } else if (entry.kind == hostapi::PathKind::kFile) {
+            struct stat st;
+            CountCopiedFile(lstat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0);
+        }
+    }
+}
+
+void GameSourceImport::CountCopiedFile(uint64_t bytes) {
+    bytes_copied_ += bytes;
+    ++files_copied_;
+    if (files_copied_ % kCopyProgressEvery == 0) {
+        PrintProgress(0.70 + 0.25 * static_cast<double>(files_copied_) / kExpectedFileCount, kStageCopying);
+    }
 }
 
 void GameSourceImport::DeleteStagingFolders() {
