@@ -58,12 +58,16 @@ bool HoldsExecutable(const std::string& folder) {
     return false;
 }
 
+// True when a symbolic link, or a file with a second name, lies below the folder.
 bool TreeHoldsLinks(const std::string& folder) {
     auto entries = hostapi::ListFolder(folder);
     if (!entries) return false;
     for (const hostapi::FolderEntry& entry : *entries) {
         if (entry.is_link) return true;
-        if (entry.kind == hostapi::PathKind::kFolder && TreeHoldsLinks(folder + "/" + entry.name))
+        const std::string path = folder + "/" + entry.name;
+        if (entry.kind == hostapi::PathKind::kFolder && TreeHoldsLinks(path)) return true;
+        struct stat st;
+        if (entry.kind == hostapi::PathKind::kFile && lstat(path.c_str(), &st) == 0 && st.st_nlink > 1)
             return true;
     }
     return false;
@@ -249,7 +253,7 @@ int GameSourceImport::ValidateAndCopy(const std::string& game_folder, const char
     PrintProgress(0.70, kStageCopying);
     // Files the import extracted itself are moved into place rather than copied; the
     // user's own files are copied. Links inside an extracted tree could lead to the
-    // same file twice, so such a tree is copied as well.
+    // same file twice, or give two game files one body, so such a tree is copied.
     move_files_ = (!zip_stage_.empty() || !stfs_stage_.empty()) && !TreeHoldsLinks(game_folder);
     result = CopyGameFiles(game_folder, "");
     DeleteStagingFolders();
