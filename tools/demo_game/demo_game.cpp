@@ -11,7 +11,8 @@ const std::vector<DemoFamily>& DemoFamilies() {
     static const std::vector<DemoFamily> families = {
         {"title image", &WriteTitleImage},   {"draw descriptions", &WriteDrawDescriptions},
         {"ui files", &WriteUiFiles},         {"typefaces", &WriteTypefaces},
-        {"roster files", &WriteRosterFiles},
+        {"roster files", &WriteRosterFiles}, {"effect files", &WriteEffectFiles},
+        {"text table", &WriteTextTable},
     };
     return families;
 }

@@ -65,5 +65,7 @@ void WriteDrawDescriptions(DemoGameWriter& out);
 void WriteUiFiles(DemoGameWriter& out);
 void WriteTypefaces(DemoGameWriter& out);
 void WriteRosterFiles(DemoGameWriter& out);
+void WriteEffectFiles(DemoGameWriter& out);
+void WriteTextTable(DemoGameWriter& out);
 
 }  // namespace demo_game
