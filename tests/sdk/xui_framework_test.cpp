@@ -314,6 +314,31 @@ TEST_F(Xui, AnUnhandledPressOpensThePressTarget) {
     EXPECT_EQ(SceneStack(layer).size(), 2u) << "ok is a TestButton whose press the scene handles";
 }
 
+TEST_F(Xui, AnUnhandledBackPressReturnsToTheSceneBelowWithItsFocus) {
+    WriteGameFile("menu.scn", "TestScene menu\n  Button ask press=\"question.scn\"\n");
+    WriteGameFile("question.scn", "TestScene question\n  Button yes\n  Button no press=\"back\"\n");
+    const uint32_t layer = NewLayer();
+    const uint32_t menu = OpenScene("menu.scn");
+    UiNavigateFirst(guest(), layer, menu, 0);
+    UiSetInitialFocus(guest(), menu, 0, 0);
+    InjectKeystroke(guest(), 0, kKeyA);
+    ASSERT_EQ(SceneStack(layer).size(), 2u);
+    InjectKeystroke(guest(), 0, 0x5821);  // right, onto "no"
+    ASSERT_EQ(GetElementState(FocusOf(0)).identifier, "no");
+    InjectKeystroke(guest(), 0, kKeyA);
+    ASSERT_EQ(SceneStack(layer), std::vector<uint32_t>{menu});
+    EXPECT_EQ(GetElementState(FocusOf(0)).identifier, "ask");
+
+    // With nothing below, a back press stays where it is.
+    const uint32_t lone_layer = NewLayer();
+    const uint32_t lone = OpenScene("question.scn");
+    UiNavigateFirst(guest(), lone_layer, lone, 1);
+    UiSetInitialFocus(guest(), lone, 1, 0);
+    InjectKeystroke(guest(), 1, 0x5821);
+    InjectKeystroke(guest(), 1, kKeyA);
+    EXPECT_EQ(SceneStack(lone_layer), std::vector<uint32_t>{lone});
+}
+
 TEST_F(Xui, ATimelineFromANamedFrameSendsFifteenOnceAtItsEnd) {
     WriteGameFile("t.scn", "TestScene t timeline=100 frames=intro:10,intro_end:40\n");
     const uint32_t t = OpenScene("t.scn");

@@ -131,6 +131,25 @@ uint32_t LayerOf(uint32_t handle) {
     return 0;
 }
 
+// The scene an element goes back to: the scene its back target names among the layer's
+// scenes, else the scene it was opened from.
+uint32_t BackTargetOf(uint32_t handle) {
+    Element* e = Find(handle);
+    Element* layer = Find(LayerOf(handle));
+    if (!e || !layer) return 0;
+    const auto& stack = layer->stack;
+    if (!e->back_target.empty()) {
+        uint32_t answer = 0;
+        for (uint32_t h : stack) {
+            Element* s = Find(h);
+            if (s && s->identifier == e->back_target) answer = h;
+        }
+        return answer;
+    }
+    auto at = std::find(stack.begin(), stack.end(), handle);
+    return at != stack.end() && at != stack.begin() ? *(at - 1) : 0;
+}
+
 uint32_t GuestWideCopy(std::u16string_view text) {
     uint32_t a = crt::Malloc(uint32_t(2 * (text.size() + 1)));
     if (a) tern::memory::WriteGuestWide(a, text, text.size() + 1);
@@ -256,24 +275,9 @@ uint32_t BuiltInBehaviour(Guest& g, uint32_t handle, uint32_t message) {
         case kMsgDisable:
             e->disabled = Word(message, 0) != 0;
             break;
-        case kMsgBackTarget: {
-            // The scene named by the back target among the layer's scenes, else
-            // the scene this one was opened from.
-            uint32_t answer = 0;
-            Element* layer = Find(LayerOf(handle));
-            if (layer) {
-                auto& stack = layer->stack;
-                auto at = std::find(stack.begin(), stack.end(), handle);
-                for (uint32_t h : stack) {
-                    Element* s = Find(h);
-                    if (s && !e->back_target.empty() && s->identifier == e->back_target) answer = h;
-                }
-                if (!answer && e->back_target.empty() && at != stack.end() && at != stack.begin())
-                    answer = *(at - 1);
-            }
-            SetWord(message, 0, answer);
+        case kMsgBackTarget:
+            SetWord(message, 0, BackTargetOf(handle));
             break;
-        }
         case kMsgLayerValue:
             if (!IsKind(*e, Kind::kLayer)) return kUiOk;
             e->layer_value = Word(message, 0);
@@ -708,8 +712,17 @@ uint32_t UiNavigateForward(Guest& g, uint32_t from, uint32_t stay_visible, uint3
     return NavigateForward(g, from, stay_visible, to, user);
 }
 
+namespace {
+uint32_t NavigateToScene(Guest& g, uint32_t from, uint32_t to, uint32_t user);
+}  // namespace
+
 uint32_t UiNavigateToScene(Guest& g, uint32_t from, uint32_t to, uint32_t user) {
     ApiLock lock;
+    return NavigateToScene(g, from, to, user);
+}
+
+namespace {
+uint32_t NavigateToScene(Guest& g, uint32_t from, uint32_t to, uint32_t user) {
     Element* b = Find(from);
     Element* a = Find(to);
     if (!a || !b || from == to || !ValidUser(user)) return kUiInvalidArgument;
@@ -742,6 +755,7 @@ uint32_t UiNavigateToScene(Guest& g, uint32_t from, uint32_t to, uint32_t user) 
     }
     return kUiOk;
 }
+}  // namespace
 
 uint32_t UiAttachScene(Guest& g, uint32_t scene, uint32_t user, uint32_t flag) {
     ApiLock lock;
@@ -1145,6 +1159,11 @@ void FollowPressTarget(Guest& g, uint32_t element, uint32_t user) {
     Element* e = Find(element);
     uint32_t scene = SceneOf(element);
     if (!e || e->press_target.empty() || !scene) return;
+    if (e->press_target == kPressBack) {
+        // A "No" or "Cancel" button that its scene leaves alone returns to where the scene came from.
+        if (uint32_t target = BackTargetOf(scene)) NavigateToScene(g, scene, target, user);
+        return;
+    }
     std::u16string base = Find(scene)->base_path, file = e->press_target;
     uint32_t opened = 0;
     if (int32_t(CreateSceneFromFile(g, base, file, opened)) < 0 || !opened) return;

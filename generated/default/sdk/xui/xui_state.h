@@ -46,6 +46,9 @@ struct ClassInfo {
     uint32_t property_count = 0;
 };
 
+// A press target that goes back to the scene the pressed element's scene came from.
+inline constexpr std::u16string_view kPressBack = u"back";
+
 struct Element {
     uint32_t handle = 0;
     ClassInfo cls;  // a copy: unregistering a class leaves live elements working
@@ -67,7 +70,7 @@ struct Element {
     std::u16string image;
     uint32_t texture = 0;
     int32_t value = 0, range_min = 0, range_max = 100;
-    std::u16string press_target;  // scene file opened by an unhandled press
+    std::u16string press_target;  // scene file opened by an unhandled press, or kPressBack
     std::u16string back_target;   // identifier of the scene message 27 answers
     std::u16string base_path;     // of the scene file the element came from
     std::vector<std::u16string> items;
@@ -167,6 +170,7 @@ bool IsKind(const Element& e, Kind kind);
 bool ValidUser(uint32_t user);
 uint32_t SceneOf(uint32_t handle);
 uint32_t LayerOf(uint32_t handle);
+uint32_t BackTargetOf(uint32_t handle);
 
 // Calls into the title, without the lock. Each returns the title's status.
 uint32_t CallCreate(Guest& g, uint32_t handle);
