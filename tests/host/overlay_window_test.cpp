@@ -270,6 +270,7 @@ TEST_F(OverlayWindowTest, OneSpaceActsOnceAndQuitGameAsksForTheSecondPress) {
     ASSERT_TRUE(WaitUntil([&] { return GameShown(); })) << Output();
     EXPECT_NE(SettingsIni().find("frame_rate=unlimited"), std::string::npos) << SettingsIni();
 
+    std::this_thread::sleep_for(500ms);  // the binds rest for 400 ms after a live change
     ASSERT_TRUE(OpenPanel()) << Output();
     Key("Up");         // wraps round to "Quit game"
     HoldKey("space");  // held over several frames, so the pad poll sees A too
