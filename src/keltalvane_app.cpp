@@ -12,6 +12,7 @@
 #include "runtime/ui/binds.h"
 #include "runtime/ui/imgui_drawer.h"
 #include "runtime/ui/window.h"
+#include "src/command_line_flags.h"
 #include "src/frame_pacer.h"
 #include "src/frame_times.h"
 #include "src/host_pause.h"
@@ -66,6 +67,8 @@ void KelTalvaneApp::OnPostInitLogging() {
     TERN_LOG_INFO("core", "Build: version={} revision={} configured_utc={} cpu={} id={}", kel_build::kVersion,
                   kel_build::Revision(), kel_build::ConfiguredUtc(), kel_build::kCpu, kel_build::Id());
     kel_settings::FlushStartupLog();
+    // Before the game-file check: a misspelt data root is the likeliest reason for missing files.
+    kel_flags::WarnAboutCommandLineFlags();
     kel_settings::ReportMissingGameFiles();
 }
 

@@ -131,7 +131,9 @@ TEST_F(Xui, BrokenFilesFailWithOneLineAndCreateNothing) {
         const char* name;
         std::string content;
         int line;
+        const char* reason = "";  // when given, the logged line names it
     };
+    constexpr const char* kTab = "tab character (indent and separate with spaces)";
     const Case cases[] = {
         {"cut line", "TestScene s\n  TestButton b rect=1,2,\n", 2},
         {"cut element line", "TestScene s\n  TestButton\n", 2},
@@ -146,9 +148,11 @@ TEST_F(Xui, BrokenFilesFailWithOneLineAndCreateNothing) {
         {"element count", many, 1025},
         {"bad UTF-8", "TestScene s\n  Text t text=\"\xC3\x28\"\n", 2},
         {"overlong UTF-8", "TestScene s text=\"\xC0\xAF\"\n", 1},
-        {"second root", "TestScene a\nTestScene b\n", 2},
+        {"second root", "TestScene a\nTestScene b\n", 2, "a second root element"},
         {"root not a scene", "Button b\n", 1},
-        {"tab", "TestScene s\n\tText t\n", 2},
+        {"tab", "TestScene s\n\tText t\n", 2, kTab},
+        {"tab after spaces", "TestScene s\n  Element e\n  \tText t\n", 3, kTab},
+        {"tab in a line", "TestScene s\n  Text\tt\n", 2, kTab},
         {"odd indent", "TestScene s\n   Text t\n", 2},
     };
     for (const Case& c : cases) {
@@ -163,6 +167,7 @@ TEST_F(Xui, BrokenFilesFailWithOneLineAndCreateNothing) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("game:\\broken.scn:" + std::to_string(c.line) + ":"), std::string::npos)
             << lines[0];
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
         EXPECT_EQ(ElementCount(), 0u);
         EXPECT_TRUE(Calls().empty());
     }
