@@ -156,6 +156,15 @@ void CountFoul(PPCContext& ctx, uint8_t* base) {
     ++Tally().fouls;
     TranslatedEntry<&CallFoul>(ctx, base);
 }
+void CountShot(PPCContext& ctx, uint8_t* base) {
+    MatchTally& t = Tally();
+    ++t.shot_calls;
+    const GuestPtr<PlayerController> c(GuestPtr<Player>(ctx.r3.u32)->controller);
+    const int32_t state = c->state_word;
+    if ((state == 6 && float(c->air_countdown) > 0.0f) || (state == 8 && float(c->state8_countdown) > 0.0f))
+        ++t.shots;
+    TranslatedEntry<&ReleaseShot>(ctx, base);
+}
 
 uint64_t HashBytes(uint64_t h, uint32_t address, uint32_t size) {
     const uint8_t* p = GuestToHost(address);
@@ -242,6 +251,7 @@ void SimStepWorld::CountMatchEvents() {
     possession_side_ = -1;
     Patch(GuestAddressOf<&CheckPlayViolations>(), &CountRuleChecks);
     Patch(GuestAddressOf<&CallFoul>(), &CountFoul);
+    Patch(GuestAddressOf<&ReleaseShot>(), &CountShot);
     phase_ = int32_t(MatchPlayState()->phase);
     reports_seen_ = reports().size();
 }

@@ -184,8 +184,9 @@ TEST(WholeMatchTest, TwoRunsOfAFullMatchGiveTheSameBytes) {
               << " periods begun, " << t.rule_check_calls << " rule checks (" << t.rule_searches
               << " with the code search), " << t.violation_total() << " violations (";
     for (int code = 0; code < 9; ++code) std::cout << (code ? " " : "") << code << ":" << t.violations[code];
-    std::cout << "), " << t.possessions << " possessions, " << t.fouls << " fouls, " << t.restarts
-              << " restarts, points " << t.points[0] << "-" << t.points[1] << "\n";
+    std::cout << "), " << t.possessions << " possessions, " << t.fouls << " fouls, " << t.shots
+              << " shots of " << t.shot_calls << " releases asked, " << t.restarts << " restarts, points "
+              << t.points[0] << "-" << t.points[1] << "\n";
     // Play moves: the rules search, stop play and hand the ball over, and
     // every stop is restarted.
     EXPECT_GE(t.periods, kPeriodsPlayed + 1);
