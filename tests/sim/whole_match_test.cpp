@@ -21,8 +21,10 @@
 #include "generated/default/match/match_driver.h"
 #include "generated/default/sim/record_data.h"
 #include "generated/default/snapshots/random_generator.h"
+#include "generated/default/snapshots/snapshot_replay.h"
 #include "generated/default/snapshots/snapshot_store.h"
 #include "tests/sim/sim_step_world.h"
+#include "tests/support/function_patch.h"
 
 namespace whole_match_test {
 
@@ -78,6 +80,16 @@ std::vector<InputBytes> SeededPadStream(int32_t steps, uint32_t seed) {
     return frames;
 }
 
+// Frames the store's replay check compared, over all runs.
+int64_t& VerifiedFrames() {
+    static int64_t frames = 0;
+    return frames;
+}
+void CountVerifiedFrame(PPCContext& ctx, uint8_t* base) {
+    ++VerifiedFrames();
+    TranslatedEntry<&VerifyReplayFrame>(ctx, base);
+}
+
 struct MatchRun {
     std::map<int32_t, uint64_t> confirmed;  // step -> registered bytes and random state, all input in
     int32_t steps = 0;
@@ -85,6 +97,7 @@ struct MatchRun {
     test::MatchTally tally;
     size_t guesses = 0;
     uint32_t mismatched = 0;
+    int64_t verified = 0;            // frames the replay check compared
     std::vector<std::string> lines;  // the replay's difference lines
 };
 
@@ -107,6 +120,8 @@ MatchRun RunWholeMatch(int32_t late, int32_t mode, F before_start, int32_t end =
     before_start(w);
     w.StartTitleMatch(mode, -1, kPeriodMinutes);
     if (tally) w.CountMatchEvents();
+    test::PatchFunction(w.guest().base, GuestAddressOf<&VerifyReplayFrame>(), &CountVerifiedFrame);
+    const int64_t verified_before = VerifiedFrames();
     int32_t last = end > 0 ? end : kWholeMatchSteps;
     test::ScriptedInputLog& input = test::InputScript();
     input = test::ScriptedInputLog{};
@@ -156,6 +171,7 @@ MatchRun RunWholeMatch(int32_t late, int32_t mode, F before_start, int32_t end =
     run.steps = w.match->step_index;
     if (tally) run.tally = test::Tally();
     run.guesses = input.peeked.size();
+    run.verified = VerifiedFrames() - verified_before;
     return run;
 }
 
@@ -209,6 +225,8 @@ TEST(WholeMatchTest, LateInputRolledBackEndsOnTheBytesOfOnTimePlay) {
             late, 0, [](SimStepWorld&) {}, on_time.end_step);
         ASSERT_GE(run.steps, on_time.end_step) << late;
         EXPECT_GT(run.guesses, 100u) << late << ": the driver never ran on a guess";
+        std::cout << "frames up to " << late << " steps late: " << run.guesses
+                  << " guesses, confirmed to step " << run.confirmed.rbegin()->first << "\n";
         EXPECT_EQ(FirstDifference(on_time, run), -1) << "frames up to " << late << " steps late";
         const auto end = run.confirmed.rbegin();
         ASSERT_GE(end->first, on_time.end_step) << late;
@@ -232,6 +250,9 @@ TEST(WholeMatchTest, TheStoresReplayCheckFindsNoMismatchOverTheMatch) {
         std::string first;
         for (size_t i = 0; i < std::min<size_t>(run.lines.size(), 6); ++i) first += "\n  " + run.lines[i];
         EXPECT_EQ(run.mismatched, 0u) << "frames up to " << late << " steps late" << first;
+        EXPECT_GT(run.verified, 1000) << late;
+        std::cout << "replay check, frames up to " << late << " steps late: " << run.verified
+                  << " frames compared, " << run.mismatched << " mismatched\n";
     }
 }
 
@@ -251,6 +272,8 @@ TEST(WholeMatchTest, APlayerFieldLeftOutOfTheSnapshotIsReportedByLabel) {
         2, 2, [](SimStepWorld&) { Store8(kRoutineFieldsEnabled, 0); }, kSteps);
     EXPECT_GT(run.mismatched, 0u);
     ASSERT_FALSE(run.lines.empty());
+    std::cout << "planted fault: " << run.mismatched
+              << " mismatched frames, first line: " << run.lines.front() << "\n";
     const bool names_a_player_field =
         std::any_of(run.lines.begin(), run.lines.end(),
                     [](const std::string& line) { return line.rfind("Replay differs: slot", 0) == 0; });
