@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "generated/default/app/entry_call.h"
+#include "generated/default/app/shared_record_block.h"
 #include "generated/default/match/driver_calls.h"
+#include "generated/default/match/match_calls.h"
 #include "generated/default/match/match_data.h"
 #include "generated/default/match/match_driver.h"
 #include "generated/default/match/match_event_calls.h"
@@ -235,6 +237,14 @@ void SimStepWorld::StartTitleMatch(int32_t snapshot_mode, int32_t pad0_side, int
     // tests' quiet ones.
     Patch(driver_calls::kUpdateTeamControllers, &TranslatedEntry<&UpdateTeamControllers>);
     Patch(driver_calls::kInitPlayStateRecord, &TranslatedEntry<&InitPlayStateRecord>);
+    // The application's roster records with their own snapshot rows: the
+    // statistics the presentation credits on live steps only stay out.
+    Store32(kRosterBlockPointer, 0);
+    CreateSharedRecordBlock(guest());
+    Patch(match_calls::kGetSharedRecord64, &TranslatedEntry<&GetSharedRecord64>);
+    Patch(match_calls::kGetSharedRecord28, &TranslatedEntry<&GetSharedRecord28>);
+    Patch(match_calls::kResetPlayerMatchRecord, &TranslatedEntry<&ResetSharedRecord28>);
+    Patch(match_calls::kRegisterRosterRecord, &TranslatedEntry<&RegisterSharedRecordBlock>);
     SetPadSides(pad0_side, -1);
     // The options a match text gives: the period length (the play state takes
     // its clock from it when the match is set up) and fouls on ("noFouls" 0).

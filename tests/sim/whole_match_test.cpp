@@ -33,8 +33,9 @@ using test::InputBytes;
 using test::SimStepWorld;
 
 // At most this many steps; four one-minute periods take fewer. A run to the
-// fifth period goes on a few steps past its start, so that the step a late
-// run ends on is one of its own.
+// end of the match (or, with the points level, the start of the fifth period)
+// goes on a few steps past it, so that the step a late run ends on is one of
+// its own.
 constexpr int32_t kWholeMatchSteps = 40000;
 constexpr int32_t kOverrun = 16;
 constexpr int32_t kPeriodsPlayed = 4;
@@ -93,7 +94,7 @@ void CountVerifiedFrame(PPCContext& ctx, uint8_t* base) {
 struct MatchRun {
     std::map<int32_t, uint64_t> confirmed;  // step -> registered bytes and random state, all input in
     int32_t steps = 0;
-    int32_t end_step = 0;  // the first confirmed step of the fifth period
+    int32_t end_step = 0;  // the first confirmed step of the match's end or of the fifth period
     test::MatchTally tally;
     size_t guesses = 0;
     uint32_t mismatched = 0;
@@ -110,7 +111,7 @@ uint64_t RegisteredAndRandom(SimStepWorld& w) {
 
 // The driver over the seeded stream with each frame up to `late` steps late,
 // in store `mode`, from the title's match start to step `end` or, with `end`
-// 0, to the first confirmed step of the fifth period; `before_start` may
+// 0, to the end of the match or the fifth period; `before_start` may
 // change the world before the match is set up. With `tally` the run counts
 // what the match does (test::Tally()); only an on-time run in mode 0 runs
 // every step once.
@@ -144,7 +145,8 @@ MatchRun RunWholeMatch(int32_t late, int32_t mode, F before_start, int32_t end =
     for (int32_t frame = 0; frame < 4 * kWholeMatchSteps; ++frame) {
         if (w.match->predicting == 0 && store->restore_pending == 0) {
             if (int32_t(w.match->step_index) >= last) break;
-            if (end == 0 && run.end_step == 0 && int32_t(play_state->period) >= kPeriodsPlayed) {
+            if (end == 0 && run.end_step == 0 &&
+                (int32_t(play_state->period) >= kPeriodsPlayed || IsMatchOver(w.guest(), play_state) != 0)) {
                 run.end_step = w.match->step_index;
                 last = run.end_step + kOverrun;
             }
@@ -196,20 +198,20 @@ TEST(WholeMatchTest, TwoRunsOfAFullMatchGiveTheSameBytes) {
     const MatchRun& first = OnTimeMatch();
     ASSERT_GT(first.end_step, 0) << "four periods not played in " << kWholeMatchSteps << " steps";
     const test::MatchTally& t = first.tally;
-    std::cout << "full match: " << first.end_step << " steps to the fifth period, " << t.periods
-              << " periods begun, " << t.rule_check_calls << " rule checks (" << t.rule_searches
-              << " with the code search), " << t.violation_total() << " violations (";
+    std::cout << "full match: " << first.end_step << " steps to its end, " << t.periods << " periods begun, "
+              << t.rule_check_calls << " rule checks (" << t.rule_searches << " with the code search), "
+              << t.violation_total() << " violations (";
     for (int code = 0; code < 9; ++code) std::cout << (code ? " " : "") << code << ":" << t.violations[code];
     std::cout << "), " << t.possessions << " possessions, " << t.fouls << " fouls, " << t.shots
               << " shots of " << t.shot_calls << " releases asked, " << t.restarts << " restarts, points "
               << t.points[0] << "-" << t.points[1] << "\n";
-    // Play moves: the rules search, stop play and hand the ball over, and
-    // every stop is restarted.
-    EXPECT_GE(t.periods, kPeriodsPlayed + 1);
+    // Play moves: the rules search, the ball changes hands, shots go up and
+    // every stop is restarted, through all four periods.
+    EXPECT_GE(t.periods, kPeriodsPlayed);
     EXPECT_GT(t.rule_searches, 1000);
-    EXPECT_GE(t.violation_total(), 2);
     EXPECT_GE(t.possessions, 4);
     EXPECT_GE(t.restarts, 4);
+    EXPECT_GT(t.shots, 0);
 
     const MatchRun second = RunWholeMatch(
         0, 0, [](SimStepWorld&) {}, first.steps);
