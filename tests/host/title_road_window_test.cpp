@@ -126,7 +126,7 @@ class TitleRoadWindowTest : public ::testing::Test {
     size_t taken_ = 0;
 };
 
-TEST_F(TitleRoadWindowTest, TheMainMenuMovesItsFocusAndItsQuitQuestionEndsTheTitle) {
+TEST_F(TitleRoadWindowTest, TheMainMenuMovesItsFocusAndItsQuitQuestionGoesBackOnNoAndEndsOnYes) {
     Start();
     // Signed in before the title ran: the menu's modes that need a profile are open.
     EXPECT_NE(Log().find("signed in on controller 0"), std::string::npos);
@@ -135,6 +135,11 @@ TEST_F(TitleRoadWindowTest, TheMainMenuMovesItsFocusAndItsQuitQuestionEndsTheTit
     ASSERT_TRUE(PressUntilFocus("Down", "Button Quit", 8)) << Log();
     Press("space");
     ASSERT_TRUE(Expect("quit question", "game:\\ui\\message.scn: scene opened, root MenuScene08")) << Log();
+    EXPECT_NE(Press("Right").find("focus on Button ButtonB"), std::string::npos);
+    EXPECT_NE(Press("space").find("focus on Button Quit"), std::string::npos) << "No goes back to the menu";
+    Press("space");
+    ASSERT_TRUE(Expect("quit question again", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
+        << Log();
     EXPECT_NE(Press("Right").find("focus on Button ButtonB"), std::string::npos);
     EXPECT_NE(Press("Left").find("focus on Button ButtonA"), std::string::npos);
     Press("space");

@@ -321,14 +321,15 @@ TEST_F(Xui, AnUnhandledPressOpensThePressTarget) {
 
 TEST_F(Xui, AnUnhandledBackPressReturnsToTheSceneBelowWithItsFocus) {
     WriteGameFile("menu.scn", "TestScene menu\n  Button ask press=\"question.scn\"\n");
-    WriteGameFile("question.scn", "TestScene question\n  Button yes\n  Button no press=\"back\"\n");
+    WriteGameFile("question.scn",
+                  "TestScene question\n  Button yes rect=0,0,40,20\n  Button no rect=60,0,40,20 press=\"back\"\n");
     const uint32_t layer = NewLayer();
     const uint32_t menu = OpenScene("menu.scn");
     UiNavigateFirst(guest(), layer, menu, 0);
     UiSetInitialFocus(guest(), menu, 0, 0);
     InjectKeystroke(guest(), 0, kKeyA);
     ASSERT_EQ(SceneStack(layer).size(), 2u);
-    InjectKeystroke(guest(), 0, 0x5821);  // right, onto "no"
+    InjectKeystroke(guest(), 0, 0x5813);  // right, onto "no"
     ASSERT_EQ(GetElementState(FocusOf(0)).identifier, "no");
     InjectKeystroke(guest(), 0, kKeyA);
     ASSERT_EQ(SceneStack(layer), std::vector<uint32_t>{menu});
@@ -339,7 +340,7 @@ TEST_F(Xui, AnUnhandledBackPressReturnsToTheSceneBelowWithItsFocus) {
     const uint32_t lone = OpenScene("question.scn");
     UiNavigateFirst(guest(), lone_layer, lone, 1);
     UiSetInitialFocus(guest(), lone, 1, 0);
-    InjectKeystroke(guest(), 1, 0x5821);
+    InjectKeystroke(guest(), 1, 0x5813);
     InjectKeystroke(guest(), 1, kKeyA);
     EXPECT_EQ(SceneStack(lone_layer), std::vector<uint32_t>{lone});
 }

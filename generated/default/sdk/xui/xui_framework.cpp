@@ -743,11 +743,12 @@ uint32_t NavigateToScene(Guest& g, uint32_t from, uint32_t to, uint32_t user) {
     Transition(g, to, kMsgTransitionStart, kTransitionBack);
     for (auto it = closing.rbegin(); it != closing.rend(); ++it) Close(g, *it);
     Transition(g, to, kMsgTransitionEnd, kTransitionBack);
-    // Each user whose focus went away gets back the focus they had here.
+    // Each user whose focus went away gets back the focus they had here; a focus the
+    // scene took for itself on its way back counts as gone, as the scene holds no focus of its own.
     if (Element* target = Find(to)) {
         auto saved = target->saved_focus;
         for (uint32_t u = 0; u < 4; ++u) {
-            if (S().focus[u] != 0 && Find(S().focus[u])) continue;
+            if (S().focus[u] != 0 && S().focus[u] != to && Find(S().focus[u])) continue;
             uint32_t f = Find(saved[u]) ? saved[u] : 0;
             if (!f && (user == u || user >= kUserFocusHolderAlt)) f = InitialFocus(g, to);
             if (f) SetFocusOf(g, u, f);
