@@ -16,7 +16,7 @@
 
 #include "runtime/memory/guest_layout.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/xex_writer.h"
+#include "tools/demo_game/demo_game.h"
 
 extern char** environ;
 
@@ -93,12 +93,7 @@ ProcessResult KeltalvaneProcess::Wait(std::chrono::seconds limit) {
 }
 
 void WriteStandInGame(const std::filesystem::path& game_folder, uint32_t entry) {
-    XexImageSpec spec;
-    spec.image_size = tern::memory::kImageSize;
-    spec.entry_point = entry;
-    spec.title_id = 0x4D5A31C7;
-    spec.title_data = true;
-    WriteXexFile(game_folder / "default.xex", spec);
+    demo_game::WriteStandInTitleImage(game_folder / "default.xex", entry);
 }
 
 KeltalvaneProcess::Env GameTestEnv(const std::filesystem::path& home) {

@@ -22,7 +22,7 @@
 #include "runtime/memory/guest_text.h"
 #include "tests/kernel/runtime_fixture.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/xex_writer.h"
+#include "tools/demo_game/xex_writer.h"
 
 namespace {
 
@@ -60,12 +60,12 @@ class RuntimeTest : public test::RuntimeFixture {
 TEST_F(RuntimeTest, StandInImageLoadsAndItsMainThreadRunsTheEntryWhenResumed) {
     ASSERT_EQ(SetupDefault(), tern::kStatusSuccess);
     EXPECT_EQ(tern::system::KernelState::shared(), runtime_->kernel_state());  // the exports' kernel
-    test::XexImageSpec spec;
+    demo_game::XexImageSpec spec;
     spec.image_size = tern::memory::kImageSize;
     spec.entry_point = kEntry;
     spec.title_data = true;
     spec.Word(0x82000000, 0x58455832).Word(0x82000010, 0x100);
-    test::WriteXexFile(root_ / "game" / "default.xex", spec);
+    demo_game::WriteXexFile(root_ / "game" / "default.xex", spec);
     ASSERT_EQ(runtime_->LoadXexImage("game:\\default.xex"), tern::kStatusSuccess);
     EXPECT_EQ(Load32(0x82000000), 0x58455832u);
     EXPECT_EQ(runtime_->kernel_state()->title_id(), spec.title_id);
@@ -126,11 +126,11 @@ void RunLaunchWriter(tern::Runtime& runtime) {
 
 TEST_F(RuntimeTest, StandInImageHoldsTheTableValuesAtTheImagesOwnAddresses) {
     ASSERT_EQ(SetupDefault(), tern::kStatusSuccess);
-    test::XexImageSpec spec;
+    demo_game::XexImageSpec spec;
     spec.image_size = tern::memory::kImageSize;
     spec.entry_point = title::kStandInEntryReturn;
     spec.title_data = true;
-    test::WriteXexFile(root_ / "game" / "default.xex", spec);
+    demo_game::WriteXexFile(root_ / "game" / "default.xex", spec);
     ASSERT_EQ(runtime_->LoadXexImage("game:\\default.xex"), tern::kStatusSuccess);
     RunLaunchWriter(*runtime_);
     for (const title::TitleDatum* d : ImageConstants()) EXPECT_TRUE(HoldsTableValue(*d)) << d->role;
@@ -139,13 +139,13 @@ TEST_F(RuntimeTest, StandInImageHoldsTheTableValuesAtTheImagesOwnAddresses) {
 TEST_F(RuntimeTest, LaunchWriterFillsOurRegionAndLeavesTheLoadedImageAsItIs) {
     ASSERT_EQ(SetupDefault(), tern::kStatusSuccess);
     // A real image holds its own values: here bytes that differ from the table's.
-    test::XexImageSpec spec;
+    demo_game::XexImageSpec spec;
     spec.image_size = tern::memory::kImageSize;
     spec.entry_point = title::kStandInEntryReturn;
     std::vector<const title::TitleDatum*> constants = ImageConstants();
     for (const title::TitleDatum* d : constants)
         spec.bytes.push_back({d->address, std::vector<uint8_t>(title::TitleDatumSize(*d), 0x5A)});
-    test::WriteXexFile(root_ / "game" / "default.xex", spec);
+    demo_game::WriteXexFile(root_ / "game" / "default.xex", spec);
     ASSERT_EQ(runtime_->LoadXexImage("game:\\default.xex"), tern::kStatusSuccess);
 
     RunLaunchWriter(*runtime_);

@@ -14,19 +14,19 @@
 #include "runtime/runtime.h"
 #include "tests/kernel/runtime_fixture.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/xex_writer.h"
+#include "tools/demo_game/xex_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tern::StatusFailed;
-using test::XexImageSpec;
+using demo_game::XexImageSpec;
 
 class XexLoaderTest : public test::RuntimeFixture {
   protected:
     XexLoaderTest() { EXPECT_EQ(SetupDefault(), tern::kStatusSuccess); }
     tern::Status Load(const std::vector<uint8_t>& file) {
-        test::WriteXexFile(root_ / "game" / "default.xex", file);
+        demo_game::WriteXexFile(root_ / "game" / "default.xex", file);
         return runtime_->LoadXexImage("game:\\default.xex");
     }
     // The loader's lines in the kernel category.
@@ -41,7 +41,7 @@ TEST_F(XexLoaderTest, RawImageIsMappedAtItsBase) {
         spec.compression_type = compression;
         spec.entry_point = 0x82000100;
         spec.Word(0x82000000, 0x11223344).Word(0x82000100, 0x7C0802A6).Word(0x8200FFFC, 0xCAFEF00D);
-        ASSERT_EQ(Load(test::BuildXex(spec)), tern::kStatusSuccess) << compression;
+        ASSERT_EQ(Load(demo_game::BuildXex(spec)), tern::kStatusSuccess) << compression;
         EXPECT_EQ(Load32(0x82000000), 0x11223344u);
         EXPECT_EQ(Load32(0x82000100), 0x7C0802A6u);
         EXPECT_EQ(Load32(0x82000104), 0u);  // a zero run left out of the file
@@ -57,10 +57,10 @@ TEST_F(XexLoaderTest, BadImagesAreRefusedWithAReason) {
     struct Case {
         const char* name;
         std::function<void(XexImageSpec&)> spec;
-        std::function<void(std::vector<uint8_t>&, const test::XexLayout&)> garble;
+        std::function<void(std::vector<uint8_t>&, const demo_game::XexLayout&)> garble;
         const char* reason;  // part of the log line
     };
-    auto none = [](std::vector<uint8_t>&, const test::XexLayout&) {};
+    auto none = [](std::vector<uint8_t>&, const demo_game::XexLayout&) {};
     auto keep = [](XexImageSpec&) {};
     std::vector<Case> cases = {
         {"encrypted", [](XexImageSpec& s) { s.encryption_type = 1; }, none, "encrypted"},
@@ -120,8 +120,8 @@ TEST_F(XexLoaderTest, BadImagesAreRefusedWithAReason) {
         spec.Word(0x8200000C, 0xAABBCCDD);
         c.spec(spec);
         if (spec.base != 0x82000000) spec.bytes.clear();
-        test::XexLayout layout;
-        std::vector<uint8_t> file = test::BuildXex(spec, &layout);
+        demo_game::XexLayout layout;
+        std::vector<uint8_t> file = demo_game::BuildXex(spec, &layout);
         c.garble(file, layout);
         size_t before = KernelLines().size();
         tern::Status status = Load(file);
@@ -148,8 +148,8 @@ TEST(XexLoaderGarbling, EveryHeaderByteChangedGivesAnAnswer) {
     tern::memory::Memory memory;
     XexImageSpec spec;
     spec.Word(0x82000000, 1);
-    test::XexLayout layout;
-    std::vector<uint8_t> good = test::BuildXex(spec, &layout);
+    demo_game::XexLayout layout;
+    std::vector<uint8_t> good = demo_game::BuildXex(spec, &layout);
     tern::xex::LoadLimits limits;
     limits.reserved_base = tern::memory::kLookupTableBase;
     limits.reserved_size = tern::memory::kLookupTableSize;

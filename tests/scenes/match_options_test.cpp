@@ -169,9 +169,8 @@ class MatchOptionsTest : public test::SceneKit {
     uint32_t OpenOptions(int32_t mode, const std::string& lists = Lists(" items=\"a\",\"b\",\"c\"",
                                                                         kFourItems, kFourItems, kFourItems)) {
         WriteScene("options.scn", OptionsScene(lists));
-        const uint32_t init = Alloc(4);
-        Store32(init, uint32_t(mode));
-        scene_ = Open("options.scn", init);
+        // The mode is the creation value itself, as the selection scene passes it.
+        scene_ = Open("options.scn", uint32_t(mode));
         EXPECT_NE(scene_, 0u);
         Show(scene_);
         Send(scene_, xui::kMsgTransitionStart, {1});

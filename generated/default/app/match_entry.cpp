@@ -1,5 +1,6 @@
 #include "generated/default/app/match_entry.h"
 
+#include "generated/default/app/animated_presentation_controller.h"
 #include "generated/default/app/app_system_events.h"
 #include "generated/default/app/entry_call.h"
 #include "generated/default/app/match_event_sink.h"
@@ -7,7 +8,6 @@
 #include "generated/default/app/match_options_text.h"
 #include "generated/default/app/match_stats.h"
 #include "generated/default/app/player_slot_construct.h"
-#include "generated/default/app/animated_presentation_controller.h"
 #include "generated/default/app/shared_record_block.h"
 #include "generated/default/app/title_app_data.h"
 #include "generated/default/app/title_audio.h"
@@ -23,22 +23,23 @@
 #include "generated/default/online/online_session_base.h"
 #include "generated/default/presentation/animation_sets.h"
 #include "generated/default/presentation/app_presentation_standins.h"
-#include "generated/default/presentation/feed_setters.h"
 #include "generated/default/presentation/controller_base.h"
+#include "generated/default/presentation/feed_setters.h"
 #include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/render/match_team_resources.h"
 #include "generated/default/render/render_resource_sets.h"
 #include "generated/default/render/render_resources_standin.h"
 #include "generated/default/scenes/match_session.h"
 #include "generated/default/ui/front_end_resources_standin.h"
-#include "generated/default/ui/ui_modes.h"
 #include "generated/default/ui/loading_screen_worker.h"
 #include "generated/default/ui/roster_images.h"
 #include "generated/default/ui/side_rosters.h"
 #include "generated/default/ui/ui_manager.h"
+#include "generated/default/ui/ui_modes.h"
 #include "generated/default/users/quiet_resource_lookup.h"
 #include "generated/default/users/resource_registry.h"
 #include "generated/default/users/sound_streams.h"
+#include "runtime/logging/logging.h"
 
 namespace title {
 
@@ -106,8 +107,8 @@ void LoadMatchResources(Guest& g, uint32_t options_text) {
 void CreateMatchObjects(Guest& g, TitleAppPtr app, uint32_t options_text) {
     const float placement_a = LoadF32(kOverlayPlacementA);
     const float placement_b = LoadF32(kOverlayPlacementB);
-    app->overlay_element = Build<&ConstructOverlayObject>(
-        g, kPresentationElementSize, 0, 0, placement_a, placement_a, placement_a, placement_b, 0u);
+    app->overlay_element = Build<&ConstructOverlayObject>(g, kPresentationElementSize, 0, 0, placement_a,
+                                                          placement_a, placement_a, placement_b, 0u);
     for (uint32_t i = 0; i < kAppSlotCount; ++i)
         app->player_slots[i] = Build<&ConstructPlayerSlot>(g, kPlayerSlotBlockSize, int32_t(i));
     app->state_element = Build<&ConstructPresentationStateObject>(g, kPresentationElementSize);
@@ -125,8 +126,8 @@ void CreateMatchObjects(Guest& g, TitleAppPtr app, uint32_t options_text) {
             Build<&ConstructSideModelObject>(g, kPresentationElementSize, 0, int32_t(s0), 0u);
     const uint32_t s1 = SideSelection(ui, 1);
     if (s1 != kNoSideSelection)
-        app->side_model_element[1] = Build<&ConstructSideModelObject>(g, kPresentationElementSize, 1,
-                                                                            int32_t(s1), s1 == s0 ? 1u : 0u);
+        app->side_model_element[1] =
+            Build<&ConstructSideModelObject>(g, kPresentationElementSize, 1, int32_t(s1), s1 == s0 ? 1u : 0u);
 
     FreeTracked(g, options_text);
     app->score_element = Build<&ConstructScoreObject>(g, kPresentationElementSize);
@@ -137,6 +138,7 @@ void CreateMatchObjects(Guest& g, TitleAppPtr app, uint32_t options_text) {
 }  // namespace
 
 void UpdateAppState(Guest& g, TitleAppPtr app) {
+    TERN_LOG_INFO("app", "loading the match");
     SetQuietResourceLookup(g, 1);
     StackBuffer words(g, 8);
     const GuestPtr<be<uint32_t>> text_word(words.address());
@@ -182,6 +184,7 @@ void UpdateAppState(Guest& g, TitleAppPtr app) {
         CallVirtual(g, om.address(), kReportMatchFinishedSlot);
 
     EndLoadingDisplay(g);
+    TERN_LOG_INFO("app", "match loaded");
 }
 TITLE_FUNCTION(0x820ceab8, UpdateAppState);
 

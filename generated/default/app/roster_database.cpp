@@ -7,6 +7,8 @@
 #include "generated/default/core/assert.h"
 #include "generated/default/core/file_load.h"
 #include "generated/default/sdk/crt/crt_string.h"
+#include "runtime/logging/logging.h"
+#include "runtime/memory/guest_text.h"
 
 namespace title {
 
@@ -161,15 +163,18 @@ void ForEachToken(Guest& g, TextCursor cursor, uint32_t end, uint32_t token_set,
 }
 
 // Loads a file and hands its lines after the header to `parse`(cursor, end,
-// line). A missing file was reported by the loader; a file with fewer lines
-// than the table is reported once.
+// line). A missing file is logged: without it the front end has no teams. A
+// file with fewer lines than the table is reported once.
 template <class Parse>
 void LoadRosterFile(Guest& g, uint32_t name, uint32_t header, uint32_t token_count, Parse parse) {
     StackBuffer words(g, 16);
     const GuestPtr<be<uint32_t>> size(words.address()), data(words.address() + 4);
     const TextCursor cursor(words.address() + 8);
-    if (LoadFile(g, GuestPtr<char>(name), size, data, 0, nullptr, nullptr, 1, 0) != kLoadOk || *data == 0u)
+    if (LoadFile(g, GuestPtr<char>(name), size, data, 0, nullptr, nullptr, 1, 0) != kLoadOk || *data == 0u) {
+        TERN_LOG_WARN("app", "{}: cannot open the roster file; its records stay empty",
+                      tern::memory::ReadGuestString(name, 64));
         return;
+    }
     const uint32_t begin = *data, end = begin + uint32_t(*size);
     *cursor = begin;
     ExpectLineTokens(g, cursor, end, header);

@@ -20,8 +20,10 @@
 #include "generated/default/presentation/match_presentation_update.h"
 #include "generated/default/title_data.h"
 #include "generated/default/ui/progress_storage.h"
+#include "generated/default/ui/ui_frame.h"
 #include "generated/default/ui/ui_manager.h"
 #include "generated/default/ui/ui_modes.h"
+#include "generated/default/ui/ui_system.h"
 #include "generated/default/users/game_pad.h"
 
 namespace title {
@@ -149,6 +151,10 @@ void RunFrame(Guest& g) {
     if (float(app->last_frame_start) == LoadF32(kZero)) step = LoadF32(kZero);
 
     CallEntryOf<&UpdateGamePads>(g, uint32_t(app->pads));
+    // The front end's frame step on the main thread, once per pass: the UI's
+    // pad states, one keystroke routed to the scenes, and the UI timers.
+    if (CallGuest<uint32_t>(g, GuestAddressOf<&IsUiSystemInitialised>()) != 0)
+        CallGuest(g, GuestAddressOf<&UpdateUiFrame>(), 0u);
     CallEntryOf<&CompactAppHandlerLists>(g, app.address());
     RunMatchWork(g, app, step);
 

@@ -225,9 +225,10 @@ uint32_t MenuScene04::OnInit(Guest& g, uint32_t object, uint32_t data, uint32_t)
     GuestPtr<MenuScene04Object> scene = OptionsOf(object);
     const uint32_t element = scene->head.element;
     GuestPtr<UiManager> manager = GetUiManager(g);
-    const uint32_t init = data ? Load32(data) : 0u;
     if (manager) manager->scene_handles[kScheduleGameSceneSlot] = element;
-    scene->mode = init ? int32_t(Load32(init)) : kOptionsNoMode;
+    // The scene is created with its mode as the creation value itself (not a
+    // pointer to it): the first word of the message's data.
+    scene->mode = data ? int32_t(Load32(data)) : kOptionsNoMode;
 
     for (uint32_t i = 0; i < kOption1Items; ++i) {
         const auto key = MatchOptionsText(uint32_t(MatchOptionsText::kOption1Key0) + i);

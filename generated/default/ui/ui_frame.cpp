@@ -1,12 +1,16 @@
 #include "generated/default/ui/ui_frame.h"
 
+#include <string>
+
 #include "generated/default/gfx/title_clock.h"
 #include "generated/default/sdk/xapi/xapi_input.h"
 #include "generated/default/sdk/xui/xui_framework.h"
+#include "generated/default/sdk/xui/xui_inspect.h"
 #include "generated/default/ui/front_end_callbacks.h"
 #include "generated/default/ui/front_end_lock.h"
 #include "generated/default/ui/ui_input_data.h"
 #include "generated/default/ui/ui_pads.h"
+#include "runtime/logging/logging.h"
 
 namespace title {
 
@@ -32,6 +36,11 @@ void CallFrontEndCallbacks(Guest& g, uint32_t keystroke) {
     }
 }
 
+std::string FocusText(uint8_t user) {
+    const xui::ElementState focus = xui::GetElementState(xui::FocusOf(user));
+    return focus.exists ? focus.class_name + " " + focus.identifier : std::string("nothing");
+}
+
 void RouteOneKeystroke(Guest& g) {
     StackBuffer buffer(g, sizeof(xui::UiKeystroke));
     auto keystroke = buffer.As<xui::UiKeystroke>();
@@ -40,11 +49,16 @@ void RouteOneKeystroke(Guest& g) {
     if (keystroke->character != 0u) return;
     const uint16_t key = keystroke->virtual_key;
     if (key == kDroppedKeyA || key == kDroppedKeyB) return;
-    if (IsUserInputRedirected(g, keystroke->user) == 0) {
+    const bool redirected = IsUserInputRedirected(g, keystroke->user) != 0;
+    if (!redirected) {
         xui::UiProcessKeystroke(g, keystroke.address());
     } else {
         CallFrontEndCallbacks(g, keystroke.address());
     }
+    // Where the key left the user's focus: the trace of a player's way through the menus.
+    TERN_LOG_DEBUG("ui", "key 0x{:04X} flags {} of user {} {}: focus on {}", key, uint16_t(keystroke->flags),
+                   unsigned(keystroke->user), redirected ? "to the callbacks" : "to the scenes",
+                   FocusText(keystroke->user));
 }
 
 void WriteRedirect(uint8_t user, uint8_t value) {

@@ -7,6 +7,7 @@
 #include "generated/default/core/static_init.h"
 #include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/sdk/crt/crt_startup.h"
+#include "generated/default/sdk/xapi/xapi_users.h"
 #include "generated/default/standin_entry.h"
 #include "runtime/logging/logging.h"
 #include "runtime/memory/guest_layout.h"
@@ -19,6 +20,8 @@ uint32_t RunTitleProcess(Guest& g) {
         TERN_LOG_ERROR("core", "C run time: no heap for the title");
         return 1;
     }
+    // The platform has its local profile signed in before the title runs.
+    xapi::SignInLocalPlayer();
     RunTitleInitializers(g);
     // The runtime passes no launch arguments.
     CallEntryOf<&TitleProcessMain>(g, 0, 0u);

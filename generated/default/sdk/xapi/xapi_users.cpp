@@ -1,13 +1,25 @@
 #include "generated/default/sdk/xapi/xapi_users.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <array>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 
 #include "generated/default/import_thunk.h"
 #include "generated/default/sdk/xapi/xapi_config.h"
 #include "generated/default/sdk/xapi/xapi_profile.h"
 #include "generated/default/sdk/xapi/xapi_system_screens.h"
+#include "runtime/cvar/cvar.h"
+#include "runtime/logging/logging.h"
 #include "runtime/memory/guest_ptr.h"
+
+TERN_DEFINE_string_LC(kel_local_player, "", "Users",
+                      "Name of the local player signed in on the first controller at start "
+                      "(empty: the system user's name)",
+                      ::tern::cvar::Lifecycle::kStartup);
 
 namespace title::xapi {
 
@@ -22,7 +34,26 @@ SigninUIHandler g_signin_ui;
 void XamUserGetSigninStateExport(PPCContext& ctx, uint8_t*) { ctx.r3.u64 = GetSigninState(ctx.r3.u32); }
 KERNEL_EXPORT(XamUserGetSigninState, &XamUserGetSigninStateExport);
 
+// The name of the account running the program, or "Player".
+std::string SystemUserName() {
+    if (const char* user = std::getenv("USER"); user && *user) return user;
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_name && *entry->pw_name)
+        return entry->pw_name;
+    return "Player";
+}
+
 }  // namespace
+
+void SignInLocalPlayer() {
+    std::string name = FLAGS_kel_local_player_storage_();
+    if (name.empty()) name = SystemUserName();
+    UserSlotProfile profile;
+    profile.user_id = kLocalPlayerId;
+    profile.name = name;
+    SetUserSlotProfile(0, profile);
+    SetSigninState(0, kSignedInLocally);
+    TERN_LOG_INFO("xapi", "local player \"{}\" signed in on controller 0", name);
+}
 
 uint32_t UserGetSigninState(Guest& g, uint32_t user) {
     return CallGuest<uint32_t>(g, kXamUserGetSigninStateThunk, user);

@@ -40,6 +40,12 @@ struct UserSlotProfile {
     uint32_t online_id_code = 0;
 };
 void SetUserSlotProfile(uint32_t user, const UserSlotProfile& profile);
+
+// The console starts with a local profile signed in: this signs one local
+// player in on controller 0, named by the flag kel_local_player (empty: the
+// system user's name). The title process's start calls it.
+constexpr uint64_t kLocalPlayerId = 0x0009000000000001ull;
+void SignInLocalPlayer();
 // Empty profiles in every slot and no sign-in screen handler.
 void ResetUserSlots();
 

@@ -388,6 +388,9 @@ uint32_t UiCreateSceneFromFile(Guest& g, uint32_t base_path, uint32_t file, uint
     if (int32_t(status) < 0) return status;
     // The caller's word holds the scene before the scene hears of its init data.
     Store32(out_handle, scene);
+    if (const Element* e = Find(scene))
+        TERN_LOG_DEBUG("xui", "{}: scene opened, root {} {}", Narrow(ReadWide(base_path) + ReadWide(file)),
+                       Narrow(e->cls.name), Narrow(e->identifier));
     SendInit(g, scene, init);
     return kUiOk;
 }

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace test {
+namespace demo_game {
 
 struct XexImageSpec {
     uint32_t base = 0x82000000;
@@ -45,4 +45,4 @@ std::vector<uint8_t> BuildXex(const XexImageSpec& spec, XexLayout* layout = null
 void WriteXexFile(const std::filesystem::path& path, const std::vector<uint8_t>& file);
 void WriteXexFile(const std::filesystem::path& path, const XexImageSpec& spec);
 
-}  // namespace test
+}  // namespace demo_game

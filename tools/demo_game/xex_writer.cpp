@@ -1,4 +1,4 @@
-#include "tests/support/xex_writer.h"
+#include "tools/demo_game/xex_writer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include "runtime/memory/guest_memory.h"
 #include "runtime/xex/xex_loader.h"
 
-namespace test {
+namespace demo_game {
 
 namespace {
 
@@ -162,4 +162,4 @@ void WriteXexFile(const std::filesystem::path& path, const XexImageSpec& spec) {
     WriteXexFile(path, BuildXex(spec));
 }
 
-}  // namespace test
+}  // namespace demo_game

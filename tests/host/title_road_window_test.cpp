@@ -1,0 +1,172 @@
+// The title's front end used as a player would: the real executable on the
+// demo game folder, driven by key presses of the default keyboard mapping
+// (xdotool), from start-up through the main menu, the quit question, team
+// selection and match options to the start of the match. Every step is read
+// from the game's log: the scenes it opened and where each key left the focus.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/host/keltalvane_process.h"
+#include "tests/support/temp_dir.h"
+#include "tools/demo_game/demo_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class TitleRoadWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (test::RunProgram({"xdotool", "version"}) != 0)
+            GTEST_SKIP() << "needs xdotool (scripts/install-deps)";
+        demo_game::WriteDemoGame(game_);
+    }
+
+    // Starts the game and waits for the main menu.
+    void Start() {
+        process_ = std::make_unique<test::KeltalvaneProcess>(
+            std::vector<std::string>{"--game_data_root=" + game_.string(), "--headless=true",
+                                     "--log_level=debug"},
+            dir_ / "output.txt", test::GameTestEnv(dir_.path()));
+        window_ = test::FindWindowByTitle(test::kGameWindowTitle, process_->pid(), 60s);
+        ASSERT_NE(window_, 0ul) << Log();
+        ASSERT_TRUE(Expect("main menu", "game:\\ui\\base.scn: scene opened, root MenuScene03", 120s));
+        // Without a window manager the window takes the keyboard only when told.
+        Xdotool({"windowfocus", "--sync", std::to_string(window_)});
+    }
+
+    std::string Log() const { return test::ReadFileText((dir_ / "output.txt").string()); }
+
+    // Waits for a log line holding `text` after the lines already taken; takes
+    // it, and shows it as the step's excerpt.
+    bool Expect(const std::string& step, const std::string& text, std::chrono::seconds limit = 30s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            const std::string log = Log();
+            const size_t at = log.find(text, taken_);
+            if (at != std::string::npos) {
+                const size_t begin = log.rfind('\n', at) + 1;
+                const size_t stop = log.find('\n', at);
+                taken_ = stop == std::string::npos ? log.size() : stop;
+                std::cout << "[road] " << step << ": " << log.substr(begin, taken_ - begin) << "\n";
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < end && process_->Running());
+        return false;
+    }
+
+    // Presses a key and waits for the title to have routed it; the focus line.
+    std::string Press(const std::string& key) {
+        const std::string log = Log();
+        const size_t before = Count(log, kRouted);
+        Xdotool({"key", "--delay", "100", key});
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string now = Log();
+            if (Count(now, kRouted) > before) {
+                size_t at = 0;
+                for (size_t n = 0; n <= before; ++n) at = now.find(kRouted, n == 0 ? 0 : at + 1);
+                const std::string line = now.substr(at, now.find('\n', at) - at);
+                std::cout << "[road] key " << key << ": " << line << "\n";
+                return line;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        ADD_FAILURE() << "the key " << key << " did not reach the title";
+        return {};
+    }
+
+    // Presses `key` until the focus is on `element` (at most `limit` presses).
+    bool PressUntilFocus(const std::string& key, const std::string& element, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (Press(key).find("focus on " + element) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    void Xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), {"timeout", "20", "xdotool"});
+        EXPECT_EQ(test::RunProgram(args), 0) << args[3];
+    }
+
+    // No error line and nothing the title asked for that it could not open.
+    void ExpectCleanLog() {
+        const std::string log = Log();
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_EQ(line.find("[error]"), std::string::npos) << line;
+            EXPECT_EQ(line.find("[critical]"), std::string::npos) << line;
+            EXPECT_EQ(line.find("cannot open"), std::string::npos) << line;
+        }
+    }
+
+    static size_t Count(const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+
+    static constexpr const char* kRouted = "flags 1 of user 0 to the scenes";
+
+    test::TempDir dir_;
+    fs::path game_ = dir_ / "game";
+    std::unique_ptr<test::KeltalvaneProcess> process_;
+    unsigned long window_ = 0;
+    size_t taken_ = 0;
+};
+
+TEST_F(TitleRoadWindowTest, TheMainMenuMovesItsFocusAndItsQuitQuestionEndsTheTitle) {
+    Start();
+    // Signed in before the title ran: the menu's modes that need a profile are open.
+    EXPECT_NE(Log().find("signed in on controller 0"), std::string::npos);
+    EXPECT_NE(Press("Down").find("focus on Button PlaySeason"), std::string::npos);
+    EXPECT_NE(Press("Up").find("focus on Button PlayVersus"), std::string::npos);
+    ASSERT_TRUE(PressUntilFocus("Down", "Button Quit", 8)) << Log();
+    Press("space");
+    ASSERT_TRUE(Expect("quit question", "game:\\ui\\message.scn: scene opened, root MenuScene08")) << Log();
+    EXPECT_NE(Press("Right").find("focus on Button ButtonB"), std::string::npos);
+    EXPECT_NE(Press("Left").find("focus on Button ButtonA"), std::string::npos);
+    Press("space");
+    ASSERT_TRUE(Expect("yes", "kernel: terminating the title")) << Log();
+    const test::ProcessResult result = process_->Wait(30s);
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    ExpectCleanLog();
+}
+
+TEST_F(TitleRoadWindowTest, PlayVersusPicksBothTeamsConfirmsTheOptionsAndLoadsTheMatch) {
+    Start();
+    Press("space");
+    ASSERT_TRUE(Expect("team selection", "game:\\ui\\selection.scn: scene opened, root MenuScene06"))
+        << Log();
+    // One player picks both sides with the choose button below the grid.
+    ASSERT_TRUE(PressUntilFocus("Down", "Button BtnSelect", 8)) << Log();
+    Press("space");
+    ASSERT_TRUE(Expect("side A picked", "focus on MenuScene05 ItemBAY")) << Log();
+    ASSERT_TRUE(PressUntilFocus("Down", "Button BtnSelect", 8)) << Log();
+    Press("space");
+    Press("space");
+    ASSERT_TRUE(Expect("match options", "game:\\ui\\match_options.scn: scene opened, root MenuScene04"))
+        << Log();
+    ASSERT_TRUE(Expect("options focus", "focus on Button OptConfirm")) << Log();
+    Press("space");
+    ASSERT_TRUE(Expect("options confirmed", "game:\\ui\\matchstart.scn: scene opened")) << Log();
+    ASSERT_TRUE(Expect("match loading", "loading the match")) << Log();
+    ASSERT_TRUE(Expect("match begins", "game:\\ui\\front_end.scn: scene opened")) << Log();
+    ASSERT_TRUE(process_->Running()) << Log();
+    ASSERT_TRUE(test::RequestWindowClose(window_));
+    process_->Wait(30s);
+    ExpectCleanLog();
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#pragma once
+// The demo game folder: a stand-in title image and the data files the title
+// opens from start-up to the start of a match, all made from this project's
+// own sources. Each family of files has its own writer; `WriteDemoGame` runs
+// them all in the order `DemoFamilies` lists them.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace demo_game {
+
+// One file written into the folder: its path relative to the folder, its
+// size, and who in the title reads it (for the listing).
+struct WrittenFile {
+    std::string path;
+    uintmax_t size = 0;
+    std::string reader;
+};
+
+class DemoGameWriter {
+  public:
+    explicit DemoGameWriter(std::filesystem::path folder);
+
+    // Writes `bytes` at `path` (folders made as needed); `reader` says who reads it.
+    void Put(std::string_view path, std::string_view bytes, std::string_view reader);
+    // Copies a file from the host into the folder.
+    void Copy(const std::filesystem::path& source, std::string_view path, std::string_view reader);
+    // Where `path` lies on the host, for writers that write the file themselves;
+    // `Note` then records it.
+    std::filesystem::path PathOf(std::string_view path) const;
+    void Note(std::string_view path, std::string_view reader);
+
+    const std::filesystem::path& folder() const { return folder_; }
+    const std::vector<WrittenFile>& files() const { return files_; }
+
+  private:
+    std::filesystem::path folder_;
+    std::vector<WrittenFile> files_;
+};
+
+// A family of files: its name and its writer.
+struct DemoFamily {
+    const char* name;
+    void (*write)(DemoGameWriter&);
+};
+
+// Every family, in writing order. A new family is one source file with its
+// writer and one line in this list (demo_game.cpp).
+const std::vector<DemoFamily>& DemoFamilies();
+
+// Writes the whole folder (created when missing); the files written.
+// Throws std::runtime_error when a file cannot be written or a source is missing.
+std::vector<WrittenFile> WriteDemoGame(const std::filesystem::path& folder);
+
+// A full-size stand-in title image at `path` that starts at `entry`, with every
+// value of the title-data table at its address.
+void WriteStandInTitleImage(const std::filesystem::path& path, uint32_t entry);
+
+// The families' writers (one source file each).
+void WriteTitleImage(DemoGameWriter& out);
+void WriteDrawDescriptions(DemoGameWriter& out);
+void WriteUiFiles(DemoGameWriter& out);
+void WriteTypefaces(DemoGameWriter& out);
+void WriteRosterFiles(DemoGameWriter& out);
+void WriteEffectFiles(DemoGameWriter& out);
+void WriteTextTable(DemoGameWriter& out);
+
+}  // namespace demo_game

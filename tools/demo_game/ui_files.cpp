@@ -1,0 +1,258 @@
+// The front end's UI files in the UI framework's text formats: the skin, the
+// string table with every text key the front end asks for, and a scene file
+// for each scene on the road from start-up to a match, with the element
+// identifiers their scene classes look up.
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/demo_game/demo_game.h"
+
+namespace demo_game {
+
+namespace {
+
+// The team codes of the selection grid, in team order (the roster's tags).
+constexpr std::array<const char*, 32> kGridCodes = {
+    "ARC", "BAY", "CAP", "DUN", "ELK", "FOX", "GUL", "HAW", "IRO", "JAY", "KIT",
+    "LYN", "MAV", "NOR", "OWL", "PIK", "QUA", "RAM", "SUN", "TID", "UNI", "VIP",
+    "WOL", "XEN", "YAK", "ZEP", "ACE", "BOL", "COB", "DRA", "EAG", "FAL",
+};
+
+constexpr size_t kDefaultItemA = 7;  // HAW, the selection's default code of side A
+
+constexpr const char* kSkin =
+    "# Defaults of the demo front end.\n"
+    "Button button fill=#FF28305A focusfill=#FFE0A030\n"
+    "List list fill=#FF202848 focusfill=#FFE0A030\n"
+    "MenuScene05 item fill=#FF303860 focusfill=#FFE0A030\n"
+    "Text text fill=#00000000\n";
+
+// Every text key the front end looks up, with its English text.
+const std::vector<std::pair<const char*, const char*>>& StringEntries() {
+    static const std::vector<std::pair<const char*, const char*>> entries = {
+        {"MENU_QUIT", "Quit the game?"},
+        {"MENU_ONLINE_NEEDED", "This needs an online profile."},
+        {"MENU_ONLINE_NEEDED_2", "Sign in to an online profile to play online."},
+        {"MENU_NO_PRIVILEGE", "This profile may not play online."},
+        {"MSG_YES", "Yes"},
+        {"MSG_NO", "No"},
+        {"MSG_ASK", "Are you sure?"},
+        {"NOT_SIGNED_IN", "No profile is signed in."},
+        {"APP_MESSAGE", "Please wait."},
+        {"APP_SKIN", "Skin"},
+        {"SEL_STATUS", "Choose your team"},
+        {"SEL_WAIT", "Waiting for the other side"},
+        {"SEL_READY", "Press A to go on"},
+        {"SEL_CHOOSE", "Choose a team"},
+        {"SEL_RELEASE", "Choice released"},
+        {"SEL_JOIN", "Press START to join"},
+        {"SEL_BUSY", "That team is taken"},
+        {"SEL_IDLE", "Choose a team"},
+        {"SEL_PEER_LEFT", "The other player left"},
+        {"SEL_LAYOUT", "Layout"},
+        {"SEL_VERSUS", "Versus the computer"},
+        {"OPT_PACE_SLOW", "Slow"},
+        {"OPT_PACE_NORMAL", "Normal"},
+        {"OPT_PACE_FAST", "Fast"},
+        {"OPT_FACTOR_FIXED", "Fixed"},
+        {"OPT_FACTOR_ONLINE", "Online"},
+        {"OPT_FACTOR_SEASON", "Season"},
+        {"OPT_LEAVE", "Leave"},
+        {"BANNER_TEAM", "Team"},
+        {"CARD_VALUE", "Value"},
+        {"LB_LOADING", "Loading"},
+        {"LB_TEAM_LABEL", "Team"},
+        {"LB_VIEW", "View"},
+        {"ONLINE_CAPTION", "Online"},
+        {"ROSTER_CAPTION", "Roster"},
+        {"ROW_STATUS", "Status"},
+        {"SAVE_DESCRIPTION", "Season progress"},
+        {"SAVE_DETAILS", "Details"},
+        {"SAVE_TITLE", "Kel Talvane demo"},
+        {"STATUS_DONE", "Done"},
+        {"STATUS_IDLE", "Idle"},
+        {"STATUS_PLAYING", "Playing"},
+        {"STATUS_READY", "Ready"},
+        {"STATUS_UNKNOWN", "Unknown"},
+        {"STATUS_WAITING", "Waiting"},
+        {"HUD_DEFENSE_0", "Man to man"},
+        {"HUD_DEFENSE_1", "Zone"},
+        {"HUD_DEFENSE_2", "Press"},
+        {"HUD_DEFENSE_3", "Trap"},
+        {"HUD_DEFENSE_CALL", "Defense"},
+        {"HUD_PLAY_0", "Motion"},
+        {"HUD_PLAY_1", "Pick and roll"},
+        {"HUD_PLAY_2", "Post up"},
+        {"HUD_PLAY_3", "Isolation"},
+        {"HUD_PLAY_CALL", "Play"},
+        {"HUD_POINT", "point"},
+        {"HUD_POINTS", "points"},
+        {"HUD_REPORT_0", "Report"},
+        {"HUD_REPORT_1", "Report"},
+        {"HUD_REPORT_OTHER", "Report"},
+        {"PAUSE_ONLINE_NEEDED", "Online needed"},
+        {"PAUSE_PENDING_LINEUP", "Line-up change pending"},
+        {"PAUSE_QUIT_MATCH", "Quit the match?"},
+        {"PERIOD_1", "1st quarter"},
+        {"PERIOD_2", "2nd quarter"},
+        {"PERIOD_3", "3rd quarter"},
+        {"PERIOD_4", "4th quarter"},
+        {"PERIOD_EXTRA", "Overtime"},
+        {"SUMMARY_BREAK", "Break"},
+        {"SUMMARY_FINAL", "Final"},
+    };
+    return entries;
+}
+
+std::string StringTable() {
+    std::string out = "# The front end's texts.\n";
+    for (const auto& [key, text] : StringEntries()) out += std::string(key) + " = \"" + text + "\"\n";
+    return out;
+}
+
+std::string Rect(int x, int y, int w, int h) {
+    return "rect=" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+           std::to_string(h);
+}
+
+// The main menu is the base scene itself.
+std::string BaseScene() {
+    std::string s = "MenuScene03 MainMenu " + Rect(0, 0, 1280, 720) + " fill=#FF101830\n";
+    s += "  Text Title " + Rect(80, 60, 600, 60) + " text=\"Kel Talvane\"\n";
+    const std::array<std::pair<const char*, const char*>, 7> buttons = {{
+        {"PlayVersus", "Play versus"},
+        {"PlaySeason", "Season"},
+        {"Online", "Online"},
+        {"Achievements", "Achievements"},
+        {"Extras", "Extras"},
+        {"OnlineHub", "Online hub"},
+        {"Quit", "Quit"},
+    }};
+    int y = 160;
+    for (const auto& [id, text] : buttons) {
+        s += "  Button " + std::string(id) + " " + Rect(80, y, 320, 50) + " text=\"" + text + "\"\n";
+        y += 64;
+    }
+    // Present for the scene class; never reached by focus.
+    s += "  Button QuitAlt " + Rect(0, 0, 0, 0) + " shown=0 focusable=0\n";
+    s += "  Button Inert " + Rect(0, 0, 0, 0) + " shown=0 focusable=0\n";
+    return s;
+}
+
+std::string LoadingScene() {
+    return "MenuScene28 Loading " + Rect(0, 0, 1280, 720) + "\n" + "  Visual LoadingIcon " +
+           Rect(1160, 620, 60, 60) + " fill=#FFE0A030 timeline=60 frames=saving:0,saving_end:59\n" +
+           "  Text LoadingText " + Rect(900, 630, 240, 40) + " text=\"Loading\"\n";
+}
+
+std::string MessageScene() {
+    return "MenuScene08 Message " + Rect(240, 200, 800, 320) + " fill=#F0182040\n" +
+           "  RangeControl MessageText " + Rect(40, 40, 720, 120) + " focusable=0\n" + "  Button ButtonA " +
+           Rect(120, 220, 240, 50) + "\n" + "  Button ButtonB " + Rect(440, 220, 240, 50) + "\n" +
+           "  Element Busy " + Rect(760, 20, 20, 20) + " shown=0\n";
+}
+
+// The two-side selection: one grid item per team, the named children of the
+// scene class and its six buttons.
+std::string SelectionScene() {
+    std::string s = "MenuScene06 Selection " + Rect(0, 0, 1280, 720) + " fill=#FF101830\n";
+    const std::array<const char*, 4> texts = {"CodeLabelA", "CodeLabelB", "PromptText", "StatusText"};
+    int y = 20;
+    for (const char* id : texts) {
+        s += "  Text " + std::string(id) + " " + Rect(40, y, 400, 30) + "\n";
+        y += 34;
+    }
+    for (const char* id :
+         {"ModePanel", "WaitIndicator", "StatusPanel", "NamePanelA", "NamePanelB", "TakeHint", "PeerPanel"}) {
+        s += "  Element " + std::string(id) + " " + Rect(0, 0, 1, 1) + "\n";
+    }
+    for (const char* id : {"NameA1", "NameA2", "NameB1", "NameB2", "KeyText23", "KeyText24", "KeyText25",
+                           "KeyText26", "MemberLabelA", "MemberLabelB", "ConfirmHint"}) {
+        s += "  Text " + std::string(id) + " " + Rect(0, 0, 1, 1) + "\n";
+    }
+    for (const char* id : {"ConfirmMarkA", "ConfirmMarkB"}) {
+        s += "  Visual " + std::string(id) + " " + Rect(0, 0, 1, 1) +
+             " timeline=10 frames=idle:0,idle_end:1,mark_on:2,mark_on_end:3,mark_off:4,mark_off_end:5\n";
+    }
+    // The grid comes before every other element that takes focus, side A's
+    // default item first: the menu gives the new scene's first focusable
+    // element the focus.
+    for (size_t n = 0; n < kGridCodes.size(); ++n) {
+        const size_t i = n == 0 ? kDefaultItemA : n <= kDefaultItemA ? n - 1 : n;
+        const std::string code = kGridCodes[i];
+        const int x = 80 + int(i % 8) * 140, row = 180 + int(i / 8) * 100;
+        s += "  MenuScene05 Item" + code + " " + Rect(x, row, 120, 80) + " focusable=1\n";
+        s += "    Visual Vis" + code + " " + Rect(0, 0, 120, 80) +
+             " timeline=20 frames=idle:0,idle_end:1,cursor:2,cursor_end:3,confirm:4,confirm_end:5,hold:6,"
+             "hold_end:7\n";
+        s += "      Text Owner " + Rect(0, 0, 120, 20) + " text=\"" + code + "\"\n";
+    }
+    // The parking element of a clash, and elements of layouts this folder
+    // does not use: out of the way of the grid's navigation.
+    s += "  MenuScene05 FocusGroup " + Rect(0, 0, 1, 1) + " focusable=1\n";
+    s += "  MenuScene05 FixedItemA " + Rect(0, 0, 1, 1) + " shown=0 focusable=1\n";
+    s += "  MenuScene05 FixedItemB " + Rect(0, 0, 1, 1) + " shown=0 focusable=1\n";
+    s += "  List AltListA " + Rect(0, 0, 1, 1) + " shown=0 focusable=0\n";
+    s += "  List AltListB " + Rect(0, 0, 1, 1) + " shown=0 focusable=0\n";
+    s += "  Button VersusItem " + Rect(0, 0, 1, 1) + " shown=0 focusable=0\n";
+    // One player picks both sides with the choose button below the grid: the
+    // first press takes side A's team, the second side B's, the third goes on.
+    s += "  Button BtnSelect " + Rect(80, 620, 1120, 60) + " text=\"Choose\"\n";
+    for (const char* id : {"BtnConfirm", "BtnLock", "BtnVersus", "BtnAux", "BtnRelease"}) {
+        s += "  Button " + std::string(id) + " " + Rect(0, 0, 1, 1) + " shown=0 focusable=0\n";
+    }
+    return s;
+}
+
+std::string MatchOptionsScene() {
+    std::string s = "MenuScene04 MatchOptions " + Rect(0, 0, 1280, 720) + " fill=#FF101830\n";
+    // The confirm button is the first element that takes focus: the scene
+    // opens with it focused, the options at their defaults.
+    s += "  Button OptConfirm " + Rect(80, 520, 320, 50) + " text=\"Start the match\"\n";
+    s += "  Text OptTeamA " + Rect(80, 40, 500, 40) + "\n";
+    s += "  Text OptTeamB " + Rect(700, 40, 500, 40) + "\n";
+    s += "  List OptSide " + Rect(80, 120, 400, 50) + " items=\"Home\",\"Away\"\n";
+    s += "  List OptFactor " + Rect(80, 180, 400, 50) + " items=\"Short\",\"Medium\",\"Long\"\n";
+    s += "  List OptList1 " + Rect(80, 240, 400, 50) + "\n";
+    s += "  List OptList2 " + Rect(80, 300, 400, 50) + " items=\"Off\",\"On\",\"Low\",\"High\"\n";
+    s += "  List OptList3 " + Rect(80, 360, 400, 50) + " items=\"Off\",\"On\",\"Low\",\"High\"\n";
+    s += "  List OptList4 " + Rect(80, 420, 400, 50) + " items=\"Off\",\"On\"\n";
+    s += "  Element OptMember1 " + Rect(700, 120, 400, 80) + "\n";
+    s += "    RangeControl OptMember1NameA " + Rect(0, 0, 400, 40) + "\n";
+    s += "    RangeControl OptMember1NameB " + Rect(0, 40, 400, 40) + "\n";
+    s += "  Element OptMember2 " + Rect(700, 220, 400, 80) + "\n";
+    s += "    RangeControl OptMember2NameA " + Rect(0, 0, 400, 40) + "\n";
+    s += "    RangeControl OptMember2NameB " + Rect(0, 40, 400, 40) + "\n";
+    s += "  Button OptGamerCard " + Rect(700, 520, 240, 50) + " shown=0\n";
+    s += "  Button OptLeave " + Rect(960, 520, 240, 50) + " shown=0\n";
+    s += "  Text OptIndicator1 " + Rect(1120, 120, 100, 40) + "\n";
+    s += "  Text OptIndicator2 " + Rect(1120, 220, 100, 40) + "\n";
+    return s;
+}
+
+std::string MatchStartScene() {
+    return "Scene MatchStart " + Rect(0, 0, 1280, 720) + " fill=#FF101830\n" + "  Text Starting " +
+           Rect(80, 320, 800, 60) + " text=\"The match is loading\"\n";
+}
+
+std::string FrontEndScene() { return "Scene FrontEnd " + Rect(0, 0, 1280, 720) + "\n"; }
+
+}  // namespace
+
+void WriteUiFiles(DemoGameWriter& out) {
+    out.Put("ui/skin.txt", kSkin, "the UI framework's skin, loaded at start-up");
+    out.Put("ui/frontend.str", StringTable(), "the front end's string table, loaded at start-up");
+    out.Put("ui/loading.scn", LoadingScene(), "the loading scene (MenuScene28), opened at start-up");
+    out.Put("ui/base.scn", BaseScene(), "the base scene: the main menu (MenuScene03)");
+    out.Put("ui/message.scn", MessageScene(), "the message scene (MenuScene08): the quit question");
+    out.Put("ui/selection.scn", SelectionScene(), "the team selection (MenuScene06), from Play versus");
+    out.Put("ui/match_options.scn", MatchOptionsScene(),
+            "the match options (MenuScene04), after the selection");
+    out.Put("ui/matchstart.scn", MatchStartScene(), "the scene the match options' confirm opens");
+    out.Put("ui/front_end.scn", FrontEndScene(), "the front-end scene opened when the match begins");
+}
+
+}  // namespace demo_game
