@@ -204,11 +204,11 @@ TEST_F(RuntimeTest, SetupMakesTheAudioSystemFromTheFactoryAndClosesItAfterTheTit
     EXPECT_EQ(runtime_->owned_audio_system().get(), runtime_->audio_system());
 
     // A title thread that runs until the title is terminated.
-    test::XexImageSpec spec;
+    demo_game::XexImageSpec spec;
     spec.image_size = tern::memory::kImageSize;
     spec.entry_point = title::kStandInEntryIdle;
     spec.title_data = true;
-    test::WriteXexFile(root_ / "game" / "default.xex", spec);
+    demo_game::WriteXexFile(root_ / "game" / "default.xex", spec);
     ASSERT_EQ(runtime_->LoadXexImage("game:\\default.xex"), tern::kStatusSuccess);
     auto thread = runtime_->PrepareModuleLaunch();
     ASSERT_TRUE(thread);
