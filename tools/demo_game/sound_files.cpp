@@ -1,7 +1,9 @@
 // The title's sounds: the cue definitions (sound\cues.txt), one short effect
 // for every cue the match fires, the front end's chime and its looping music.
 // Everything is synthesised here; the effects are 16-bit PCM WAVE files, the
-// music is Ogg Vorbis, encoded with libvorbisenc.
+// music is Ogg Vorbis, encoded with libvorbisenc. The whole sounds are also
+// listed in the resource lists of the front end ("loadfront") and of the
+// match ("loadmatch"), which register them before their groups are bound.
 //
 // Sound groups and cue groups pair up by position (the front end fires the
 // cue "music" of the cue group at the position of the sound group "frontend"):
@@ -265,6 +267,15 @@ std::string CueFile() {
     return s;
 }
 
+// A resource list registering whole sounds by the names the cue file gives
+// them ("resource:/sound/x.wav" is looked up as "/sound/x.xma").
+std::string SoundList(const std::vector<std::string>& names, bool keep) {
+    std::string s = "<resources>\n";
+    for (const std::string& name : names)
+        s += "  <sound path=\"/sound/" + name + ".xma\" keep=\"" + (keep ? "1" : "0") + "\"/>\n";
+    return s + "</resources>\n";
+}
+
 }  // namespace
 
 void WriteSoundFiles(DemoGameWriter& out) {
@@ -278,6 +289,12 @@ void WriteSoundFiles(DemoGameWriter& out) {
             "the front end's chime, bound at start-up");
     out.Put("sound/theme.ogg", EncodeVorbis(Music(), kMusicRate), "the front end's music, streamed");
     out.Put("sound/cues.txt", CueFile(), "the cue definitions at start-up");
+    // Binding a sound group finds its whole sounds among the registered
+    // resources: the front end's list registers the chime, the match's list
+    // the effects.
+    out.Put("loadfront", SoundList({"chime"}, true), "the front end's resource list");
+    out.Put("loadmatch", SoundList({std::begin(kMatchCues), std::end(kMatchCues)}, false),
+            "the match's resource list");
 }
 
 }  // namespace demo_game
