@@ -106,7 +106,8 @@ std::vector<int16_t> CrowdNoise(uint32_t seed, double seconds, int rate) {
     return out;
 }
 
-// Effect `index`: a tone or a sweep at a pitch of its own, 0.15 s.
+// Effect `index`: half a second of crowd for the crowd's cues, else 0.15 s of
+// a tone or a sweep at a pitch of its own (a semitone above the one before).
 std::vector<int16_t> Effect(size_t index, std::string_view name) {
     if (IsCrowdCue(name)) return CrowdNoise(uint32_t(index), 0.5, kEffectRate);
     const double base = 220.0 * std::pow(2.0, double(index) / 12.0);
@@ -120,8 +121,8 @@ std::vector<int16_t> Effect(size_t index, std::string_view name) {
     }
 }
 
-// The music: a four-second phrase of eight notes, a melody over a fifth below,
-// the melody leaning left and the bass right.
+// The music: a four-second phrase of eight notes, a melody over a bass a
+// twelfth below it, the melody leaning left and the bass right.
 std::vector<int16_t> Music() {
     constexpr double kNotes[] = {523.25, 659.25, 783.99, 659.25, 587.33, 698.46, 880.00, 493.88};
     constexpr double kNoteSeconds = 0.5;
