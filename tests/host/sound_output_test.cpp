@@ -28,6 +28,7 @@
 #include "src/host_pause_internal.h"
 #include "tests/sound/source_fixture.h"
 #include "tests/support/audio_capture.h"
+#include "tests/support/audio_correlation.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -68,60 +69,8 @@ size_t DeviceFrames(const fs::path& file) {
     return error ? 0 : size_t(bytes / 4);
 }
 
-std::vector<float> ReadRawMono(const std::string& bytes) {
-    std::vector<float> samples(bytes.size() / 2);
-    for (size_t i = 0; i < samples.size(); ++i) {
-        int16_t s;
-        std::memcpy(&s, bytes.data() + 2 * i, 2);
-        samples[i] = float(s);
-    }
-    return samples;
-}
-
-// One occurrence of the reference in a signal: where it starts and how alike
-// the two are there (normalised cross-correlation, 1 for a scaled copy).
-struct Match {
-    size_t at = 0;
-    double score = 0;
-};
-
-// Every place in `signal` (over [begin, end)) where `reference` lies with a
-// normalised cross-correlation of at least `threshold`, the best of each
-// neighbourhood only. Both are taken every `step` samples (the sweep stays far
-// below the reduced rate's limit).
-std::vector<Match> FindOccurrences(const std::vector<float>& signal, const std::vector<float>& reference,
-                                   double threshold, size_t step = 4) {
-    std::vector<float> ref, sig;
-    for (size_t i = 0; i < reference.size(); i += step) ref.push_back(reference[i]);
-    for (size_t i = 0; i < signal.size(); i += step) sig.push_back(signal[i]);
-    double ref_energy = 0;
-    for (float r : ref) ref_energy += double(r) * r;
-    std::vector<Match> found;
-    if (sig.size() < ref.size() || ref_energy == 0) return found;
-    double window_energy = 0;
-    for (size_t i = 0; i < ref.size(); ++i) window_energy += double(sig[i]) * sig[i];
-    for (size_t lag = 0; lag + ref.size() <= sig.size(); ++lag) {
-        if (lag > 0) {
-            const double out = sig[lag - 1], in = sig[lag + ref.size() - 1];
-            window_energy = std::max(0.0, window_energy - out * out + in * in);
-        }
-        if (window_energy <= 0) continue;
-        double dot = 0;
-        for (size_t i = 0; i < ref.size(); ++i) dot += double(sig[lag + i]) * ref[i];
-        const double score = dot / std::sqrt(ref_energy * window_energy);
-        if (score < threshold) continue;
-        const size_t at = lag * step;
-        if (!found.empty() && at - found.back().at < reference.size()) {
-            if (score > found.back().score) found.back() = {at, score};
-        } else {
-            found.push_back({at, score});
-        }
-    }
-    return found;
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit,
-             const std::function<void()>& each_pass = {}) {
+bool PollUntil(const std::function<bool()>& done, std::chrono::seconds limit,
+               const std::function<void()>& each_pass = {}) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -185,7 +134,7 @@ TEST_F(SoundOutput, EffectsPositionalVoicesAndMusicReachTheDeviceAndThePauseSile
     Run("sox cue.wav -r " + std::to_string(rate) + " -t raw -e signed -b 16 -L -c 1 cue.ref");
     Run("sox -n -r 44100 -c 2 -b 16 -e signed music.wav synth 0.5 sine 440 vol 0.5");
     Run("oggenc -Q -o music.ogg music.wav");
-    const std::vector<float> reference = ReadRawMono(ReadFile("cue.ref"));
+    const std::vector<float> reference = test::RawMonoSamples(ReadFile("cue.ref"));
     GuestPtr<title::SoundBuffer> cue = LoadWhole("cue.wav");
 
     // The render thread's listener: at the origin, facing ahead.
@@ -200,7 +149,7 @@ TEST_F(SoundOutput, EffectsPositionalVoicesAndMusicReachTheDeviceAndThePauseSile
         title::PlaySoundOnVoice(guest(), cue, 4, positional ? 1 : 0, position, 0, 0, 1.0f, false);
     };
     const auto play_to_end = [&] {
-        return WaitFor([&] { return !AnyVoicePlays(); }, 10s, [&] { Update(); });
+        return PollUntil([&] { return !AnyVoicePlays(); }, 10s, [&] { Update(); });
     };
 
     // A one-shot effect, then the same sound as a 3D voice, then streamed music.
@@ -213,22 +162,22 @@ TEST_F(SoundOutput, EffectsPositionalVoicesAndMusicReachTheDeviceAndThePauseSile
     title::PlayStreamedSound(guest(), music, GuestPtr<char>(GuestText("music.ogg")), false);
     title::StartStreamedSound(guest(), music, 0, GuestPtr<be<float>>(), 1, 0, 1.0f);
     ASSERT_TRUE(
-        WaitFor([&] { return !title::IsStreamedSoundPlaying(guest(), music); }, 10s, [&] { Update(); }));
+        PollUntil([&] { return !title::IsStreamedSoundPlaying(guest(), music); }, 10s, [&] { Update(); }));
 
     // The host pause: the device plays silence from the moment its worker has
     // paused the output until the pause is lifted, however long that is; a cue
     // started meanwhile is heard after.
     kel_pause::Set(true);
-    ASSERT_TRUE(WaitFor([&] { return device->is_paused(); }, 10s));
+    ASSERT_TRUE(PollUntil([&] { return device->is_paused(); }, 10s));
     const size_t paused_at = DeviceFrames(device_file);
     play_cue(false);
     ASSERT_TRUE(
-        WaitFor([&] { return DeviceFrames(device_file) > paused_at + rate; }, 20s, [&] { Update(); }));
+        PollUntil([&] { return DeviceFrames(device_file) > paused_at + rate; }, 20s, [&] { Update(); }));
     kel_pause::Set(false);
-    ASSERT_TRUE(WaitFor([&] { return !device->is_paused(); }, 10s));
+    ASSERT_TRUE(PollUntil([&] { return !device->is_paused(); }, 10s));
     const size_t resumed_at = DeviceFrames(device_file);
     ASSERT_TRUE(play_to_end());
-    ASSERT_TRUE(WaitFor([&] { return DeviceFrames(device_file) > resumed_at + rate; }, 20s));
+    ASSERT_TRUE(PollUntil([&] { return DeviceFrames(device_file) > resumed_at + rate; }, 20s));
 
     title::DestroyStreamedSound(guest(), music, 0);
     title::ShutdownAudioVoicePool(guest());
@@ -249,8 +198,8 @@ TEST_F(SoundOutput, EffectsPositionalVoicesAndMusicReachTheDeviceAndThePauseSile
     std::printf("device file: %zu frames (%.2f s)\n", frames, double(frames) / rate);
 
     // Three sweeps: the effect, the 3D voice (louder on the right), the one started in the pause.
-    const std::vector<Match> sweeps = FindOccurrences(both, reference, 0.9);
-    for (const Match& m : sweeps)
+    const std::vector<test::Occurrence> sweeps = test::FindOccurrences(both, reference, 0.9);
+    for (const test::Occurrence& m : sweeps)
         std::printf("sweep at %.3f s, correlation %.3f\n", double(m.at) / rate, m.score);
     ASSERT_EQ(sweeps.size(), 3u);
     const auto energy = [&](const std::vector<float>& side, size_t at) {

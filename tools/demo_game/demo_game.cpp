@@ -12,7 +12,7 @@ const std::vector<DemoFamily>& DemoFamilies() {
         {"title image", &WriteTitleImage},   {"draw descriptions", &WriteDrawDescriptions},
         {"ui files", &WriteUiFiles},         {"typefaces", &WriteTypefaces},
         {"roster files", &WriteRosterFiles}, {"effect files", &WriteEffectFiles},
-        {"text table", &WriteTextTable},
+        {"text table", &WriteTextTable},     {"sound files", &WriteSoundFiles},
     };
     return families;
 }

@@ -67,5 +67,6 @@ void WriteTypefaces(DemoGameWriter& out);
 void WriteRosterFiles(DemoGameWriter& out);
 void WriteEffectFiles(DemoGameWriter& out);
 void WriteTextTable(DemoGameWriter& out);
+void WriteSoundFiles(DemoGameWriter& out);
 
 }  // namespace demo_game
