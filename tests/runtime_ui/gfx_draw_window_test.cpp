@@ -282,13 +282,14 @@ TEST_F(DrawsInTheWindow, DepthAndBlendOrderAndMixTwoTriangles) {
         uint32_t z_func;
         uint32_t blend, src, dest;
         std::array<int, 3> overlap;
+        std::array<int, 3> first_alone;
     };
     const Case cases[] = {
-        {"the nearer first hides the farther", 0.2f, 0.8f, 3, 0, 1, 0, {255, 0, 0}},
-        {"the nearer second covers", 0.8f, 0.2f, 3, 0, 1, 0, {0, 0, 255}},
-        {"depth always: the last drawn covers", 0.2f, 0.8f, 7, 0, 1, 0, {0, 0, 255}},
-        {"source alpha over", 0.5f, 0.5f, 7, 1, 6, 7, {128, 0, 128}},
-        {"additive", 0.5f, 0.5f, 7, 1, 1, 1, {255, 0, 255}},
+        {"the nearer first hides the farther", 0.2f, 0.8f, 3, 0, 1, 0, {255, 0, 0}, {255, 0, 0}},
+        {"the nearer second covers", 0.8f, 0.2f, 3, 0, 1, 0, {0, 0, 255}, {255, 0, 0}},
+        {"depth always: the last drawn covers", 0.2f, 0.8f, 7, 0, 1, 0, {0, 0, 255}, {255, 0, 0}},
+        {"source alpha over", 0.5f, 0.5f, 7, 1, 6, 7, {128, 0, 128}, {255, 0, 0}},
+        {"additive", 0.5f, 0.5f, 7, 1, 1, 1, {255, 0x20, 255}, {255, 0x20, 0x20}},  // over the background too
     };
     UseShaders(kPixelSpaceVertexShader, kVertexColourPixelShader);
     for (const Case& c : cases) {
@@ -311,7 +312,9 @@ TEST_F(DrawsInTheWindow, DepthAndBlendOrderAndMixTwoTriangles) {
         const test::Pixel overlap = At(pixels, 130, 40);
         EXPECT_TRUE(Near(overlap, c.overlap[0], c.overlap[1], c.overlap[2], 4))
             << overlap.r << "," << overlap.g << "," << overlap.b;
-        EXPECT_TRUE(Near(At(pixels, 40, 40), 255, 0, 0)) << "the first alone";
+        const test::Pixel first = At(pixels, 40, 40);
+        EXPECT_TRUE(Near(first, c.first_alone[0], c.first_alone[1], c.first_alone[2], 4))
+            << "the first alone: " << first.r << "," << first.g << "," << first.b;
     }
 }
 

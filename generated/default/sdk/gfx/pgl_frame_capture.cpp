@@ -11,23 +11,23 @@ namespace title::pgl {
 
 namespace {
 
-constexpr const char* kLog = "gpu";
+constexpr const char* kCaptureLog = "gpu";
 // Clear rectangles a clear keeps at most.
 constexpr uint32_t kMaxClearRects = 256;
 
-tern::ui::GuestSurface SurfaceOf(uint32_t surface) {
+tern::ui::GuestSurface CapturedSurface(uint32_t surface) {
     if (!surface || !TheRecorder().FindObject(surface, ObjectKind::kSurface)) return {};
     GuestPtr<SurfaceBlock> s(surface);
     return {surface, s->width, s->height};
 }
 
-size_t StepBytes(const tern::ui::GuestDrawStep& s) {
+size_t CapturedStepBytes(const tern::ui::GuestDrawStep& s) {
     return sizeof(s) + s.vertex_bytes.size() + 4 * s.indices.size() + 16 * s.clear_rects.size();
 }
 
 // Starts a step of the device's frame, or null when frames go nowhere or the
 // frame is full.
-tern::ui::GuestDrawStep* BeginStep(DeviceState& d, tern::ui::GuestDrawStep::Kind kind) {
+tern::ui::GuestDrawStep* BeginCapturedStep(DeviceState& d, tern::ui::GuestDrawStep::Kind kind) {
     if (!FramesAreSent()) return nullptr;
     if (!d.frame_draws) {
         d.frame_draws = std::make_shared<tern::ui::GuestDrawList>();
@@ -37,23 +37,23 @@ tern::ui::GuestDrawStep* BeginStep(DeviceState& d, tern::ui::GuestDrawStep::Kind
     tern::ui::GuestDrawStep& s = d.frame_draws->steps.emplace_back();
     s.kind = kind;
     s.device = d.device;
-    s.color = SurfaceOf(d.render_targets[0]);
-    s.depth = SurfaceOf(d.depth_stencil);
+    s.color = CapturedSurface(d.render_targets[0]);
+    s.depth = CapturedSurface(d.depth_stencil);
     s.default_color = d.default_color_surface;
     return &s;
 }
 
-void EndStep(DeviceState& d) {
-    d.frame_draw_bytes += StepBytes(d.frame_draws->steps.back());
+void EndCapturedStep(DeviceState& d) {
+    d.frame_draw_bytes += CapturedStepBytes(d.frame_draws->steps.back());
     if (d.frame_draw_bytes > kFrameDrawByteLimit) {
-        TERN_LOG_WARN(kLog,
+        TERN_LOG_WARN(kCaptureLog,
                       "device {:08X}: more than {} MiB drawn without a Present; the rest of the frame "
                       "is not shown",
                       d.device, kFrameDrawByteLimit >> 20);
     }
 }
 
-tern::ui::GuestShader ShaderOf(uint32_t shader, bool vertex) {
+tern::ui::GuestShader CapturedShader(uint32_t shader, bool vertex) {
     tern::ui::GuestShader out;
     out.vertex = vertex;
     const LiveObject* o =
@@ -66,7 +66,7 @@ tern::ui::GuestShader ShaderOf(uint32_t shader, bool vertex) {
 }
 
 template <size_t N>
-std::shared_ptr<const tern::ui::GuestConstants> Snapshot(
+std::shared_ptr<const tern::ui::GuestConstants> ConstantSnapshot(
     std::shared_ptr<const tern::ui::GuestConstants>& kept, const std::array<std::array<float, 4>, N>& file) {
     if (!kept) kept = std::make_shared<const tern::ui::GuestConstants>(file.begin(), file.end());
     return kept;
@@ -76,7 +76,7 @@ std::shared_ptr<const tern::ui::GuestConstants> Snapshot(
 
 void CaptureClear(DeviceState& d, uint32_t flags, uint32_t color, float depth, uint32_t stencil,
                   uint32_t rect_count, uint32_t rects) {
-    tern::ui::GuestDrawStep* s = BeginStep(d, tern::ui::GuestDrawStep::Kind::kClear);
+    tern::ui::GuestDrawStep* s = BeginCapturedStep(d, tern::ui::GuestDrawStep::Kind::kClear);
     if (!s) return;
     s->clear_flags = flags;
     s->clear_color = color;
@@ -90,12 +90,12 @@ void CaptureClear(DeviceState& d, uint32_t flags, uint32_t color, float depth, u
                                       int32_t(Load32(at + 12))});
         }
     }
-    EndStep(d);
+    EndCapturedStep(d);
 }
 
 void CaptureDraw(DeviceState& d, const Command& draw) {
     if (draw.flags & (kFlagBadObject | kFlagBadArgument)) return;
-    tern::ui::GuestDrawStep* s = BeginStep(d, tern::ui::GuestDrawStep::Kind::kDraw);
+    tern::ui::GuestDrawStep* s = BeginCapturedStep(d, tern::ui::GuestDrawStep::Kind::kDraw);
     if (!s) return;
     s->primitive = draw.args.empty() ? 0 : draw.args[0];
     s->render_states = d.render_states;
@@ -106,16 +106,16 @@ void CaptureDraw(DeviceState& d, const Command& draw) {
     s->viewport_height = d.viewport.height;
     s->min_z = d.viewport.min_z;
     s->max_z = d.viewport.max_z;
-    s->vertex_shader = ShaderOf(d.vertex_shader, true);
-    s->pixel_shader = ShaderOf(d.pixel_shader, false);
+    s->vertex_shader = CapturedShader(d.vertex_shader, true);
+    s->pixel_shader = CapturedShader(d.pixel_shader, false);
     for (const ElementInfo& e : draw.elements) {
         s->elements.push_back({e.stream, e.offset, e.type, e.usage, e.usage_index});
     }
     s->vertex_bytes = draw.vertex_bytes;
     s->stride = draw.stride;
     s->indices = draw.indices;
-    s->vertex_constants = Snapshot(d.vs_snapshot, d.vs_constants);
-    s->pixel_constants = Snapshot(d.ps_snapshot, d.ps_constants);
+    s->vertex_constants = ConstantSnapshot(d.vs_snapshot, d.vs_constants);
+    s->pixel_constants = ConstantSnapshot(d.ps_snapshot, d.ps_constants);
     for (uint32_t i = 0; i < kTextureStages; ++i) {
         const StageState& stage = d.stages[i];
         if (!stage.texture) continue;
@@ -123,14 +123,14 @@ void CaptureDraw(DeviceState& d, const Command& draw) {
         s->samplers[i].image = TextureImageHeld(stage.texture);
         for (uint32_t f = 0; f < kFetchFieldCount; ++f) s->samplers[i].fetch[f] = stage.fetch[f];
     }
-    EndStep(d);
+    EndCapturedStep(d);
 }
 
 void CaptureResolve(DeviceState& d, uint32_t destination) {
-    tern::ui::GuestDrawStep* s = BeginStep(d, tern::ui::GuestDrawStep::Kind::kResolve);
+    tern::ui::GuestDrawStep* s = BeginCapturedStep(d, tern::ui::GuestDrawStep::Kind::kResolve);
     if (!s) return;
     s->resolve_texture = destination;
-    EndStep(d);
+    EndCapturedStep(d);
 }
 
 std::shared_ptr<const tern::ui::GuestDrawList> TakeFrameDraws(DeviceState& d, uint32_t presented_texture) {
