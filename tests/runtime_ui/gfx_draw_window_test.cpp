@@ -379,4 +379,45 @@ TEST_F(DrawsInTheWindow, EveryDemoGameShaderIsTakenAndDraws) {
     }
 }
 
+TEST_F(DrawsInTheWindow, WhatIsDrawnOffscreenAndResolvedIsSampledTheRightWayUp) {
+    UseShaders(kPixelSpaceVertexShader, kVertexColourPixelShader);
+    // A 64 x 64 surface: green, with its upper left half red.
+    auto parameters = New<SurfaceParameters>();
+    parameters->surface_base = 600u;
+    const uint32_t surface = CreateSurface(guest(), 64, 64, kFormatA8R8G8B8, 0, parameters);
+    ASSERT_NE(surface, 0u);
+    const uint32_t picture = CreateTexture(guest(), 64, 64, 1, 1, 1, kFormatA8R8G8B8, 0, 3);
+    SetRenderTarget(guest(), device_, 0, surface);
+    SetDepthStencilSurface(guest(), device_, 0);
+    Constant(0, {64.0f, 64.0f, 0, 0}, true);
+    Clear(guest(), device_, 0, 0, 0x01, 0xFF00FF00, 1.0f, 0);
+    DrawTriangles(
+        {{0, 0, 0.5f, 0xFFFF0000, 0, 0}, {64, 0, 0.5f, 0xFFFF0000, 0, 0}, {0, 64, 0.5f, 0xFFFF0000, 0, 0}});
+    Resolve(guest(), device_, 0, 0, picture, 0, 0, 0, 0, 0.0f, 0, 0);
+
+    // Back on the device's own surfaces: the picture on a quad.
+    UnbindAll(guest(), device_);
+    SetVertexDeclaration(guest(), device_, declaration_);
+    UseShaders(kPixelSpaceVertexShader, kTexturedPixelShader);
+    Constant(0, {float(kWidth), float(kHeight), 0, 0}, true);
+    SetTexture(guest(), device_, 0, picture);
+    BeginFrame();
+    const float x0 = 100, y0 = 30, x1 = 220, y1 = 150;
+    DrawTriangles({{x0, y0, 0.5f, 0, 0, 0},
+                   {x1, y0, 0.5f, 0, 1, 0},
+                   {x1, y1, 0.5f, 0, 1, 1},
+                   {x0, y0, 0.5f, 0, 0, 0},
+                   {x1, y1, 0.5f, 0, 1, 1},
+                   {x0, y1, 0.5f, 0, 0, 1}});
+    ShowFrame();
+
+    const auto pixels = Screen();
+    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+    const test::Pixel upper_left = At(pixels, 115, 45), lower_right = At(pixels, 205, 135);
+    EXPECT_TRUE(Near(upper_left, 255, 0, 0)) << upper_left.r << "," << upper_left.g << "," << upper_left.b;
+    EXPECT_TRUE(Near(lower_right, 0, 255, 0))
+        << lower_right.r << "," << lower_right.g << "," << lower_right.b;
+    EXPECT_TRUE(Near(At(pixels, 40, 90), 0x20, 0x20, 0x20)) << "outside the quad";
+}
+
 }  // namespace
