@@ -130,6 +130,15 @@ const std::vector<DemoDrawDescription>& DemoDrawDescriptions() {
     return descriptions;
 }
 
+std::string DrawDescriptionsXml() {
+    std::string xml = "<descriptions>\n";
+    for (const DemoDrawDescription& d : DemoDrawDescriptions()) {
+        xml += "<d name=\"" + d.name + "\" vertexShader=\"" + d.vertex_shader + "\" pixelShader=\"" +
+               d.pixel_shader + "\" format=\"" + d.format + "\"/>\n";
+    }
+    return xml + "</descriptions>\n";
+}
+
 std::string ShaderFileText(const std::string& file) {
     auto found = Files().find(file);
     return found == Files().end() ? std::string() : found->second;

@@ -19,6 +19,9 @@ struct DemoDrawDescription {
 // Every description the demo game's draws look up, with the shaders it names.
 const std::vector<DemoDrawDescription>& DemoDrawDescriptions();
 
+// The draw description file naming them ("shaders/draw_descriptions.xml").
+std::string DrawDescriptionsXml();
+
 // The text of a shader file named by a description; empty for another name.
 std::string ShaderFileText(const std::string& file);
 
