@@ -505,8 +505,11 @@ void GLGuestDrawPainter::Clear(const ui::GuestDrawStep& step, const Bound& bound
 
 uint32_t GLGuestDrawPainter::TextureFor(const ui::GuestSampler& sampler) {
     if (!sampler.texture) return 0;
-    auto resolved = resolved_.find(sampler.texture);
-    if (resolved != resolved_.end()) return resolved->second.texture;
+    auto resolved = resolved_.find(sampler.texture_id);
+    if (resolved != resolved_.end()) {
+        resolved->second.last_used = paints_;
+        return resolved->second.texture;
+    }
     if (!sampler.image || !sampler.image->width || !sampler.image->height) return 0;
     Image& image = images_[sampler.image];
     image.last_used = paints_;
@@ -676,7 +679,8 @@ void GLGuestDrawPainter::Resolve(const ui::GuestDrawStep& step, const Bound& bou
     const bool from_screen = step.color.surface == screen_surface;
     // The window is what the presented texture shows: nothing to copy.
     if (from_screen && step.resolve_texture == presented) return;
-    Target& t = resolved_[step.resolve_texture];
+    Target& t = resolved_[step.resolve_texture_id];
+    t.last_used = paints_;
     const uint32_t w = std::max(step.color.width, 1u), h = std::max(step.color.height, 1u);
     if (!t.framebuffer || t.width != w || t.height != h) {
         if (!t.framebuffer) {
@@ -734,6 +738,15 @@ void GLGuestDrawPainter::DropUnusedImages() {
         if (paints_ - it->second.last_used > kImageKeepPaints) {
             glDeleteTextures(1, &it->second.name);
             it = images_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = resolved_.begin(); it != resolved_.end();) {
+        if (paints_ - it->second.last_used > kImageKeepPaints) {
+            glDeleteFramebuffers(1, &it->second.framebuffer);
+            glDeleteTextures(1, &it->second.texture);
+            it = resolved_.erase(it);
         } else {
             ++it;
         }

@@ -42,6 +42,7 @@ class GLGuestDrawPainter {
     struct Target {
         uint32_t framebuffer = 0, texture = 0;
         uint32_t width = 0, height = 0;
+        uint64_t last_used = 0;  // resolved textures: the paint that last wrote or sampled it
     };
     struct Image {
         uint32_t name = 0;
@@ -82,7 +83,7 @@ class GLGuestDrawPainter {
     std::map<std::pair<uint32_t, uint32_t>, Program> programs_;
     std::map<uint32_t, Target> surfaces_;         // offscreen colour surfaces
     std::map<uint32_t, uint32_t> depth_buffers_;  // depth surfaces: renderbuffers
-    std::map<uint32_t, Target> resolved_;         // textures resolved into
+    std::map<uint32_t, Target> resolved_;         // textures resolved into, by the library's number
     std::map<std::shared_ptr<const ui::UiImage>, Image> images_;
     std::set<std::string> warned_;
 };

@@ -34,6 +34,7 @@ struct GuestSurface {
 
 struct GuestSampler {
     uint32_t texture = 0;                  // 0: nothing bound at this stage
+    uint32_t texture_id = 0;               // the library's number for it, never reused
     std::shared_ptr<const UiImage> image;  // its first level; null when it has no such reading
     std::array<uint32_t, 7> fetch{};       // clamp u, v, w, mag, min, mip filter, max anisotropy
 };
@@ -67,8 +68,9 @@ struct GuestDrawStep {
     uint32_t clear_stencil = 0;
     std::vector<std::array<int32_t, 4>> clear_rects;
 
-    // Resolves: the texture the colour target was copied into.
+    // Resolves: the texture the colour target was copied into, and its number.
     uint32_t resolve_texture = 0;
+    uint32_t resolve_texture_id = 0;
 
     // Draws.
     uint32_t primitive = 0;

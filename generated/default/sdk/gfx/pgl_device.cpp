@@ -900,7 +900,12 @@ void BeginTiling(Guest& g, uint32_t device, uint32_t flags, uint32_t tile_count,
     auto lock = R().Lock();
     Command c = Make(g, Op::kBeginTiling, device,
                      {flags, tile_count, tile_rects, clear_values, Bits(depth), stencil});
-    if (DeviceState* d = DeviceOf(device, c)) CheckOwner(*d, c);
+    if (DeviceState* d = DeviceOf(device, c)) {
+        CheckOwner(*d, c);
+        // A tiled pass starts on cleared tiles: drawn in one pass, that is a
+        // clear of the depth-stencil surface.
+        CaptureClear(*d, kClearDepth | kClearStencil, 0, depth, stencil, 0, 0);
+    }
     R().Append(std::move(c));
 }
 

@@ -120,6 +120,8 @@ void CaptureDraw(DeviceState& d, const Command& draw) {
         const StageState& stage = d.stages[i];
         if (!stage.texture) continue;
         s->samplers[i].texture = stage.texture;
+        if (const LiveObject* o = TheRecorder().FindObject(stage.texture, ObjectKind::kTexture))
+            s->samplers[i].texture_id = o->id;
         s->samplers[i].image = TextureImageHeld(stage.texture);
         for (uint32_t f = 0; f < kFetchFieldCount; ++f) s->samplers[i].fetch[f] = stage.fetch[f];
     }
@@ -130,6 +132,8 @@ void CaptureResolve(DeviceState& d, uint32_t destination) {
     tern::ui::GuestDrawStep* s = BeginCapturedStep(d, tern::ui::GuestDrawStep::Kind::kResolve);
     if (!s) return;
     s->resolve_texture = destination;
+    if (const LiveObject* o = TheRecorder().FindObject(destination, ObjectKind::kTexture))
+        s->resolve_texture_id = o->id;
     EndCapturedStep(d);
 }
 
