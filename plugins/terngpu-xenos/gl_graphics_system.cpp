@@ -1,5 +1,6 @@
 #include "plugins/terngpu-xenos/gl_graphics_system.h"
 
+#include <SDL2/SDL_video.h>
 #include <fmt/format.h>
 
 #include <system_error>
@@ -11,6 +12,10 @@ namespace tern::gpu {
 Status GLGraphicsSystem::Setup(ui::WindowedAppContext* context) {
     if (!context) return kStatusUnsuccessful;
     context_ = context;
+    // The window's framebuffer is the title's back buffer: it needs depth and
+    // stencil, asked for before any window is made.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     return kStatusSuccess;
 }
 

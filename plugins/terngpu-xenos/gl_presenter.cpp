@@ -45,6 +45,7 @@ void GLPresenter::DestroyContext() {
     if (gl_window_) SDL_GL_MakeCurrent(gl_window_, gl_context_);
     ReleaseUIDrawerGraphics();
     ui_lists_.ReleaseGraphics();
+    guest_draws_.ReleaseGraphics();
     SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(gl_context_);
     gl_context_ = nullptr;
@@ -62,6 +63,7 @@ void GLPresenter::PaintGuestFrame(const ui::GuestFrame& frame, uint32_t width, u
     glClear(GL_COLOR_BUFFER_BIT);
     ui_lists_.PaintBackdrop(frame, width, height);
     // What the title drew itself comes between its backdrop and its UI lists.
+    guest_draws_.Paint(frame, width, height);
     ui_lists_.PaintLists(frame, width, height);
 }
 

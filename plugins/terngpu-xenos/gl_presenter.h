@@ -1,10 +1,11 @@
 #pragma once
 // Shows frames in the window through OpenGL: the guest frame (its clear
-// colour, the backdrop of its UI lists, then the lists), then the UI drawers
+// colour, the backdrop of its UI lists, what the title drew, then the lists), then the UI drawers
 // (the host's ImGui overlay), then a buffer swap.
 
 #include <SDL2/SDL_video.h>
 
+#include "plugins/terngpu-xenos/gl_guest_draw_painter.h"
 #include "plugins/terngpu-xenos/gl_ui_list_painter.h"
 #include "runtime/ui/presenter.h"
 
@@ -33,6 +34,7 @@ class GLPresenter final : public ui::Presenter {
     SDL_GLContext gl_context_ = nullptr;
     bool context_failed_ = false;
     GLUiListPainter ui_lists_;
+    GLGuestDrawPainter guest_draws_;
 };
 
 }  // namespace tern::gpu

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "runtime/ui/guest_draw_list.h"
 #include "runtime/ui/ui_draw_list.h"
 
 namespace tern::ui {
@@ -45,6 +46,8 @@ struct GuestFrame {
     // The title UI lists handed over since the Present before, in the order
     // they were drawn; each is drawn over the ones before it.
     std::vector<UiDrawList> ui_lists;
+    // What the title drew between its last two Presents; null when nothing was recorded.
+    std::shared_ptr<const GuestDrawList> draws;
 };
 
 class Presenter {

@@ -567,4 +567,75 @@ TEST_F(GraphicsLibrary, ATextureReadingIsKeptUntilItsPixelsAreWrittenAgain) {
     EXPECT_FALSE(TextureImage(0));
 }
 
+// What a frame drew reaches the window only through Present: the steps in call
+// order, each draw with what was in force and copies of what it read.
+TEST_F(GraphicsLibrary, APresentHandsOverTheFramesStepsWithTheStateOfEachDraw) {
+    std::vector<PresentedFrame> frames;
+    SetFrameSink([&](const PresentedFrame& f) { frames.push_back(f); });
+    const uint32_t device = MakeDevice(320, 180);
+    AcquireThreadOwnership(guest(), device);
+    SetVertexDeclaration(guest(), device, Format13Declaration(device));
+    const std::string blob = "pgl-shader vertex\nvoid main() {}\n";
+    const uint32_t blob_at = Alloc(uint32_t(blob.size()));
+    std::memcpy(GuestToHost(blob_at), blob.data(), blob.size());
+    SetVertexShader(guest(), device, CreateVertexShader(guest(), device, blob_at, uint32_t(blob.size())));
+    std::memset(GuestToHost(blob_at), 0, blob.size());  // the title lets its copy go
+    SetVertexShaderConstantF(guest(), device, 2, GuestFloats({1, 2, 3, 4}), 1, ~0ull);
+    SetRenderState(guest(), device, RenderState::kZFunc, 6);
+    const uint32_t rect = Alloc(16);
+    for (uint32_t i = 0; i < 4; ++i) Store32(rect + 4 * i, 10 * (i + 1));
+    Clear(guest(), device, 1, rect, 0x11, 0xFF102030, 0.5f, 0);
+    const uint32_t vertices = GuestFloats(std::vector<float>(18, 0.0f));
+    DrawPrimitiveUP(guest(), device, kPrimitiveTriangleList, 3, vertices, 24);
+    DrawPrimitiveUP(guest(), device, kPrimitiveTriangleList, 3, vertices, 24);
+    SetVertexShaderConstantF(guest(), device, 2, GuestFloats({5, 6, 7, 8}), 1, ~0ull);
+    DrawPrimitiveUP(guest(), device, kPrimitiveTriangleList, 3, vertices, 24);
+    const uint32_t front = CreateTexture(guest(), 320, 180, 1, 1, 0, kFormatFrontBuffer, 0, 3);
+    Resolve(guest(), device, 0x100, 0, front, 0, 0, 0, 0, 0.0f, 0, 0);
+    CallPresent(guest(), device, front, 0);
+    CallPresent(guest(), device, front, 0);
+    SetFrameSink(nullptr);
+
+    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_TRUE(frames[0].draws);
+    EXPECT_FALSE(frames[1].draws) << "a frame that drew nothing hands nothing over";
+    const auto& steps = frames[0].draws->steps;
+    EXPECT_EQ(frames[0].draws->presented_texture, front);
+    using Kind = tern::ui::GuestDrawStep::Kind;
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_EQ(steps[0].kind, Kind::kClear);
+    EXPECT_EQ(steps[0].clear_color, 0xFF102030u);
+    EXPECT_EQ(steps[0].clear_rects, (std::vector<std::array<int32_t, 4>>{{10, 20, 30, 40}}));
+    EXPECT_EQ(steps[0].color.width, 320u);
+    EXPECT_NE(steps[0].depth.surface, 0u);
+    const auto& draw = steps[1];
+    EXPECT_EQ(draw.kind, Kind::kDraw);
+    ASSERT_TRUE(draw.vertex_shader.blob);
+    EXPECT_EQ(*draw.vertex_shader.blob, blob) << "the blob as it was at its creation";
+    EXPECT_EQ(draw.render_states[uint32_t(RenderState::kZFunc)], 6u);
+    EXPECT_EQ(draw.vertex_bytes.size(), 72u);
+    EXPECT_EQ(draw.elements.size(), 3u);
+    ASSERT_TRUE(draw.vertex_constants);
+    EXPECT_EQ((*draw.vertex_constants)[2], (std::array<float, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(steps[2].vertex_constants, draw.vertex_constants) << "unchanged constants are shared";
+    EXPECT_EQ((*steps[3].vertex_constants)[2], (std::array<float, 4>{5, 6, 7, 8}));
+    EXPECT_EQ((*draw.vertex_constants)[2], (std::array<float, 4>{1, 2, 3, 4}))
+        << "an earlier draw keeps its own";
+    EXPECT_EQ(steps[4].kind, Kind::kResolve);
+    EXPECT_EQ(steps[4].resolve_texture, front);
+}
+
+TEST_F(GraphicsLibrary, NothingIsGatheredWhileFramesGoNowhere) {
+    SetFrameSink(nullptr);
+    const uint32_t device = MakeDevice(320, 180);
+    AcquireThreadOwnership(guest(), device);
+    for (int i = 0; i < 3; ++i) Clear(guest(), device, 0, 0, 0x31, 0xFF000000, 1.0f, 0);
+    std::vector<PresentedFrame> frames;
+    SetFrameSink([&](const PresentedFrame& f) { frames.push_back(f); });
+    CallPresent(guest(), device, 0, 0);
+    SetFrameSink(nullptr);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_FALSE(frames[0].draws);
+}
+
 }  // namespace

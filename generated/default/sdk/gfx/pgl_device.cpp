@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "generated/default/sdk/crt/crt_heap.h"
+#include "generated/default/sdk/gfx/pgl_frame_capture.h"
 #include "generated/default/sdk/gfx/pgl_present.h"
 #include "generated/default/sdk/gfx/pgl_recorder.h"
 #include "runtime/kernel/xthread.h"
@@ -162,6 +163,7 @@ void SetConstants(Guest& g, Op op, uint32_t device, uint32_t start, uint32_t dat
             c.flags |= kFlagBadArgument;
         } else {
             std::array<float, 4>* registers = vertex ? d->vs_constants.data() : d->ps_constants.data();
+            if (kept) ForgetConstantSnapshot(*d, vertex);
             for (uint32_t i = 0; i < kept; ++i) {
                 for (uint32_t j = 0; j < 4; ++j) {
                     const float value = LoadF32(data + 16 * i + 4 * j);
@@ -207,7 +209,10 @@ void CopyColor(uint32_t surface, uint32_t texture) {
 void ResolveInto(DeviceState* d, uint32_t destination, Command& c) {
     if (!d) return;
     CheckOwner(*d, c);
-    if (IsObject(destination, ObjectKind::kTexture, c)) CopyColor(d->render_targets[0], destination);
+    if (IsObject(destination, ObjectKind::kTexture, c)) {
+        CopyColor(d->render_targets[0], destination);
+        CaptureResolve(*d, destination);
+    }
 }
 
 }  // namespace
@@ -595,8 +600,10 @@ uint32_t CreateShader(Guest& g, Op op, uint32_t device, uint32_t data, uint32_t 
         uint64_t hash = 0xCBF29CE484222325ull;
         const uint8_t* p = GuestToHost(data);
         for (uint32_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 0x100000001B3ull;
-        R().AddObject(op == Op::kCreateVertexShader ? ObjectKind::kVertexShader : ObjectKind::kPixelShader,
-                      shader, 0);
+        LiveObject& o = R().AddObject(
+            op == Op::kCreateVertexShader ? ObjectKind::kVertexShader : ObjectKind::kPixelShader, shader, 0);
+        // Kept for the window's drawing: the title may free its copy.
+        o.blob = std::make_shared<const std::string>(reinterpret_cast<const char*>(p), size);
         GuestPtr<ShaderBlock> s(shader);
         s->size = size;
         s->hash_high = uint32_t(hash >> 32);
@@ -802,6 +809,7 @@ void DrawPrimitiveUP(Guest& g, uint32_t device, uint32_t primitive, uint32_t ver
             c.vertex_bytes.assign(p, p + bytes);
             c.stride = stride;
             c.elements = ElementsOf(d->declaration);
+            CaptureDraw(*d, c);
         }
     }
     R().Append(std::move(c));
@@ -839,6 +847,7 @@ void DrawIndexedPrimitive(Guest& g, uint32_t device, uint32_t primitive, uint32_
                 const uint64_t first = *low;
                 CopyStreamVertices(*d, first, *high - first + 1, c);
                 for (uint64_t v : vertices) c.indices.push_back(uint32_t(v - first));
+                if (!c.vertex_bytes.empty()) CaptureDraw(*d, c);
             }
         }
     }
@@ -853,6 +862,7 @@ void DrawPrimitive(Guest& g, uint32_t device, uint32_t primitive, uint32_t first
         CheckOwner(*d, c);
         c.elements = ElementsOf(d->declaration);
         if (vertex_count) CopyStreamVertices(*d, first_vertex, vertex_count, c);
+        if (!c.vertex_bytes.empty()) CaptureDraw(*d, c);
     }
     R().Append(std::move(c));
 }
@@ -872,6 +882,7 @@ void Clear(Guest& g, uint32_t device, uint32_t rect_count, uint32_t rects, uint3
         if ((flags & kClearDepth) && R().FindObject(d->depth_stencil, ObjectKind::kSurface)) {
             GuestPtr<SurfaceBlock>(d->depth_stencil)->depth = depth;
         }
+        CaptureClear(*d, flags, color, depth, stencil, rect_count, rects);
     }
     R().Append(std::move(c));
 }
@@ -892,7 +903,12 @@ void BeginTiling(Guest& g, uint32_t device, uint32_t flags, uint32_t tile_count,
     auto lock = R().Lock();
     Command c = Make(g, Op::kBeginTiling, device,
                      {flags, tile_count, tile_rects, clear_values, Bits(depth), stencil});
-    if (DeviceState* d = DeviceOf(device, c)) CheckOwner(*d, c);
+    if (DeviceState* d = DeviceOf(device, c)) {
+        CheckOwner(*d, c);
+        // A tiled pass starts on cleared tiles: drawn in one pass, that is a
+        // clear of the depth-stencil surface.
+        CaptureClear(*d, kClearDepth | kClearStencil, 0, depth, stencil, 0, 0);
+    }
     R().Append(std::move(c));
 }
 

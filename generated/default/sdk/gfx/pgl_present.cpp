@@ -1,9 +1,11 @@
 #include "generated/default/sdk/gfx/pgl_present.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
 #include "generated/default/sdk/gfx/pgl_device.h"
+#include "generated/default/sdk/gfx/pgl_frame_capture.h"
 #include "generated/default/sdk/gfx/pgl_recorder.h"
 #include "generated/default/sdk/gfx/pgl_texture_image.h"
 #include "runtime/ui/presenter.h"
@@ -14,6 +16,7 @@ namespace {
 
 std::mutex g_sink_mutex;
 std::shared_ptr<const FrameSink> g_sink;
+std::atomic<bool> g_frames_sent{false};
 
 std::shared_ptr<const FrameSink> CurrentSink() {
     std::lock_guard lock(g_sink_mutex);
@@ -25,8 +28,11 @@ std::shared_ptr<const FrameSink> CurrentSink() {
 void SetFrameSink(FrameSink sink) {
     auto shared = sink ? std::make_shared<const FrameSink>(std::move(sink)) : nullptr;
     std::lock_guard lock(g_sink_mutex);
+    g_frames_sent = shared != nullptr;
     g_sink = std::move(shared);
 }
+
+bool FramesAreSent() { return g_frames_sent.load(); }
 
 void SendFramesTo(tern::ui::Presenter* presenter) {
     if (!presenter) {
@@ -35,8 +41,9 @@ void SendFramesTo(tern::ui::Presenter* presenter) {
     }
     SetFrameSink([presenter](const PresentedFrame& frame) {
         auto channel = [&](int shift) { return float((frame.color >> shift) & 0xFF) / 255.0f; };
-        presenter->SubmitGuestFrame(
-            {channel(16), channel(8), channel(0), channel(24), frame.width, frame.height});
+        tern::ui::GuestFrame shown{channel(16), channel(8), channel(0), channel(24), frame.width, frame.height};
+        shown.draws = frame.draws;
+        presenter->SubmitGuestFrame(std::move(shown));
     });
 }
 
@@ -54,6 +61,7 @@ uint32_t Present(Guest& g, uint32_t device, uint32_t texture, uint32_t flags) {
         c.flags |= kFlagBadObject;
     } else {
         frame.number = ++d->presents;
+        frame.draws = TakeFrameDraws(*d, texture);
         d->last_presented = texture;
         // A new frame: only what is still bound counts as bound in it.
         d->textures_bound_this_frame.clear();

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "generated/default/sdk/gfx/pgl_types.h"
 #include "generated/default/title_function.h"
 
 namespace tern::ui {
 class Presenter;
+struct GuestDrawList;
 }
 
 namespace title::pgl {
@@ -28,11 +30,16 @@ struct PresentedFrame {
     uint32_t width = 0;
     uint32_t height = 0;
     uint64_t number = 0;  // Presents of the device so far, this one included
+    // What the device drew since its Present before; null when nothing was gathered.
+    std::shared_ptr<const tern::ui::GuestDrawList> draws;
 };
 using FrameSink = std::function<void(const PresentedFrame&)>;
 
 // Where Present sends frames; empty drops them. Called on the presenting thread.
 void SetFrameSink(FrameSink sink);
+// True while Presents go somewhere: only then does the library gather what
+// each frame drew.
+bool FramesAreSent();
 // Sends every Present to the window's presenter as its guest frame.
 void SendFramesTo(tern::ui::Presenter* presenter);
 

@@ -11,9 +11,11 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "generated/default/sdk/gfx/pgl_types.h"
+#include "runtime/ui/guest_draw_list.h"
 
 namespace title::pgl {
 
@@ -156,6 +158,12 @@ struct DeviceState {
     uint32_t commands_since_kick_off = 0;
     uint32_t last_presented = 0;  // texture of the last Present
     std::set<uint32_t> textures_bound_this_frame;
+    // Clears, draws and resolves since the last Present, for the window
+    // (only while frames are sent somewhere), and the constant files as the
+    // last draw saw them (null once written since).
+    std::shared_ptr<tern::ui::GuestDrawList> frame_draws;
+    size_t frame_draw_bytes = 0;
+    std::shared_ptr<const tern::ui::GuestConstants> vs_snapshot, ps_snapshot;
 };
 
 struct LiveObject {
@@ -165,6 +173,7 @@ struct LiveObject {
     uint32_t references = 1;
     uint32_t data = 0;     // guest block the object owns besides itself (pixels, contents, elements)
     uint32_t version = 0;  // a texture's: rises whenever its pixels may have been written
+    std::shared_ptr<const std::string> blob;  // a shader's blob, copied at its creation
 };
 
 // The process's one recorder.

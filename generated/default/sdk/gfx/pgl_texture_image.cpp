@@ -159,8 +159,12 @@ std::shared_ptr<const tern::ui::UiImage> Read(const TextureBlock& t) {
 }  // namespace
 
 std::shared_ptr<const tern::ui::UiImage> TextureImage(uint32_t texture) {
+    auto lock = TheRecorder().Lock();
+    return TextureImageHeld(texture);
+}
+
+std::shared_ptr<const tern::ui::UiImage> TextureImageHeld(uint32_t texture) {
     Recorder& r = TheRecorder();
-    auto lock = r.Lock();
     const LiveObject* o = r.FindObject(texture, ObjectKind::kTexture);
     std::lock_guard readings_lock(g_readings_mutex);
     if (!o) {

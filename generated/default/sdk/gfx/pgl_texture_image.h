@@ -15,6 +15,8 @@ namespace title::pgl {
 // such reading here. Block-compressed pixels are read as the image files hold
 // them (little-endian blocks).
 std::shared_ptr<const tern::ui::UiImage> TextureImage(uint32_t texture);
+// The same, for a caller that holds the recorder's lock.
+std::shared_ptr<const tern::ui::UiImage> TextureImageHeld(uint32_t texture);
 
 // The texture's pixels may have been written: the next reading converts again.
 void MarkTexturePixelsChanged(uint32_t texture);

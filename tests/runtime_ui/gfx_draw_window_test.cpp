@@ -1,0 +1,423 @@
+// What the title draws through the graphics library is rasterised by the real
+// GPU plugin in a real window: the screen is read back and compared with what
+// the draws must cover, sample, order and mix.
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "generated/default/sdk/gfx/pgl_device.h"
+#include "generated/default/sdk/gfx/pgl_helper.h"
+#include "generated/default/sdk/gfx/pgl_present.h"
+#include "runtime/ui/presenter.h"
+#include "runtime/ui/sdl_windowed_app_context.h"
+#include "runtime/ui/window.h"
+#include "tests/support/guest_fixture.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/plugin_window.h"
+#include "tests/support/screen_pixel.h"
+#include "tests/support/temp_dir.h"
+#include "tools/demo_game/shader_files.h"
+
+namespace {
+
+using namespace title::pgl;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+constexpr uint32_t kBackground = 0xFF202020;
+
+// Positions in back-buffer pixels (y down) and depth; the constant register 0
+// holds the back buffer's size.
+constexpr const char* kPixelSpaceVertexShader = R"(pgl-shader vertex
+out vec4 colour;
+out vec2 uv;
+void main() {
+    vec2 ndc = in_position.xy / c[0].xy * vec2(2.0, -2.0) + vec2(-1.0, 1.0);
+    gl_Position = vec4(ndc, in_position.z * 2.0 - 1.0, 1.0);
+    colour = in_color;
+    uv = in_texcoord0;
+}
+)";
+constexpr const char* kFlatPixelShader = R"(pgl-shader pixel
+in vec4 colour;
+in vec2 uv;
+void main() { out_color = c[1]; }
+)";
+constexpr const char* kVertexColourPixelShader = R"(pgl-shader pixel
+in vec4 colour;
+in vec2 uv;
+void main() { out_color = colour; }
+)";
+constexpr const char* kTexturedPixelShader = R"(pgl-shader pixel
+in vec4 colour;
+in vec2 uv;
+void main() { out_color = texture(s[0], uv); }
+)";
+
+struct Vertex {
+    float x, y, z;
+    uint32_t argb;
+    float u, v;
+};
+
+class DrawsInTheWindow : public test::GuestFixture {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(context_.Initialize());
+        ASSERT_TRUE(test::OpenPluginWindow(context_, "keltalvane draws", kWidth, kHeight, shown_));
+        SendFramesTo(shown_.presenter());
+        auto pp = New<PresentParameters>();
+        pp->back_buffer_width = uint32_t(kWidth);
+        pp->back_buffer_height = uint32_t(kHeight);
+        pp->back_buffer_format = kFormatA8R8G8B8;
+        pp->enable_auto_depth_stencil = 1u;
+        pp->auto_depth_stencil_format = kFormatD24S8;
+        const uint32_t out = Alloc(4);
+        ASSERT_EQ(CreateDevice(guest(), 0, 1, 0, 1, pp, out), kOk);
+        device_ = Load32(out);
+        front_ = CreateTexture(guest(), kWidth, kHeight, 1, 1, 0, kFormatFrontBuffer, 0, 3);
+        declaration_ = Declaration();
+        AcquireThreadOwnership(guest(), device_);
+        SetVertexDeclaration(guest(), device_, declaration_);
+        Constant(0, {float(kWidth), float(kHeight), 0, 0}, true);
+    }
+    void TearDown() override {
+        SetFrameSink(nullptr);
+        if (shown_.window) {
+            shown_.window->SetPresenter(nullptr);
+            shown_.window->Close();
+        }
+        ResetLibrary();
+    }
+
+    uint32_t Declaration() {
+        const std::array<VertexElement, 4> elements = {{
+            {0, 0, kTypeFloat3, 0, kUsagePosition, 0, 0},
+            {0, 12, kTypeColor, 0, kUsageColor, 0, 0},
+            {0, 16, kTypeFloat2, 0, kUsageTexCoord, 0, 0},
+            {kEndStream, 0, kTypeUnused, 0, 0, 0, 0},
+        }};
+        const uint32_t at = Alloc(sizeof(elements));
+        std::memcpy(GuestToHost(at), elements.data(), sizeof(elements));
+        return CreateVertexDeclaration(guest(), device_, at);
+    }
+    uint32_t Shader(const std::string& blob, bool vertex) {
+        const uint32_t at = Alloc(uint32_t(blob.size()));
+        std::memcpy(GuestToHost(at), blob.data(), blob.size());
+        return vertex ? CreateVertexShader(guest(), device_, at, uint32_t(blob.size()))
+                      : CreatePixelShader(guest(), device_, at, uint32_t(blob.size()));
+    }
+    void UseShaders(const std::string& vertex, const std::string& pixel) {
+        SetVertexShader(guest(), device_, Shader(vertex, true));
+        SetPixelShader(guest(), device_, Shader(pixel, false));
+    }
+    void Constant(uint32_t reg, std::array<float, 4> value, bool vertex) {
+        const uint32_t at = Alloc(16);
+        for (int i = 0; i < 4; ++i) StoreF32(at + 4 * i, value[size_t(i)]);
+        (vertex ? SetVertexShaderConstantF : SetPixelShaderConstantF)(guest(), device_, reg, at, 1, ~0ull);
+    }
+    void DrawTriangles(const std::vector<Vertex>& vertices) {
+        const uint32_t at = Alloc(uint32_t(vertices.size() * 24));
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            const Vertex& v = vertices[i];
+            const uint32_t p = at + uint32_t(i * 24);
+            StoreF32(p, v.x), StoreF32(p + 4, v.y), StoreF32(p + 8, v.z);
+            Store32(p + 12, v.argb);
+            StoreF32(p + 16, v.u), StoreF32(p + 20, v.v);
+        }
+        DrawPrimitiveUP(guest(), device_, kPrimitiveTriangleList, uint32_t(vertices.size()), at, 24);
+    }
+    void BeginFrame() { Clear(guest(), device_, 0, 0, 0x31, kBackground, 1.0f, 0); }
+    // Resolves into the front buffer, presents it and waits until the window
+    // has painted it a few times.
+    void ShowFrame() {
+        Resolve(guest(), device_, 0x100, 0, front_, 0, 0, 0, 0, 0.0f, 0, 0);
+        const uint64_t painted = shown_.presenter()->painted_frame_count();
+        CallPresent(guest(), device_, front_, 0);
+        ASSERT_TRUE(test::PumpUntil(context_,
+                                    [&] { return shown_.presenter()->painted_frame_count() > painted + 2; }));
+        SDL_RaiseWindow(shown_.window->native_handle());
+        test::PumpFor(context_, std::chrono::milliseconds(150));
+    }
+    // The window's pixels, row by row.
+    std::vector<test::Pixel> Screen() {
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(shown_.window->native_handle(), &x, &y);
+        std::vector<test::Pixel> pixels;
+        EXPECT_TRUE(test::ScreenArea(x, y, kWidth, kHeight, pixels)) << "ImageMagick import failed";
+        return pixels;
+    }
+    static test::Pixel At(const std::vector<test::Pixel>& pixels, int x, int y) {
+        return pixels[size_t(y) * kWidth + size_t(x)];
+    }
+
+    tern::ui::SDLWindowedAppContext context_;
+    test::PluginWindow shown_;
+    uint32_t device_ = 0, front_ = 0, declaration_ = 0;
+};
+
+bool Near(const test::Pixel& p, int r, int g, int b, int tolerance = 3) {
+    return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
+}
+
+// Edge functions of a triangle, evaluated at pixel centres: a pixel is covered
+// when its centre is inside, and "near an edge" when it lies within a pixel of one.
+struct EdgeRaster {
+    std::array<std::array<float, 2>, 3> v;
+    float Edge(int i, float x, float y) const {
+        const auto& a = v[size_t(i)];
+        const auto& b = v[size_t((i + 1) % 3)];
+        return (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]);
+    }
+    float Length(int i) const {
+        const auto& a = v[size_t(i)];
+        const auto& b = v[size_t((i + 1) % 3)];
+        return std::hypot(b[0] - a[0], b[1] - a[1]);
+    }
+    bool Inside(int px, int py) const {
+        const float x = float(px) + 0.5f, y = float(py) + 0.5f;
+        const float e0 = Edge(0, x, y), e1 = Edge(1, x, y), e2 = Edge(2, x, y);
+        return (e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0);
+    }
+    bool NearEdge(int px, int py) const {
+        const float x = float(px) + 0.5f, y = float(py) + 0.5f;
+        for (int i = 0; i < 3; ++i) {
+            if (std::abs(Edge(i, x, y)) / Length(i) <= 1.0f) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(DrawsInTheWindow, AFlatTriangleCoversThePixelsItsEdgesEnclose) {
+    UseShaders(kPixelSpaceVertexShader, kFlatPixelShader);
+    Constant(1, {1.0f, 0.5f, 0.0f, 1.0f}, false);
+    BeginFrame();
+    const EdgeRaster expected{{{{37.3f, 21.8f}, {290.6f, 60.2f}, {101.1f, 163.7f}}}};
+    std::vector<Vertex> triangle;
+    for (const auto& p : expected.v) triangle.push_back({p[0], p[1], 0.5f, 0, 0, 0});
+    DrawTriangles(triangle);
+    ShowFrame();
+
+    const auto pixels = Screen();
+    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+    int covered = 0, wrong = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const bool inside = expected.Inside(x, y);
+            const test::Pixel p = At(pixels, x, y);
+            const bool painted = Near(p, 255, 128, 0, 4);
+            covered += inside;
+            if (painted != inside && !expected.NearEdge(x, y)) {
+                if (++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << p.r << "," << p.g << "," << p.b
+                                  << (inside ? ", not covered" : ", covered");
+            }
+            if (!painted && !inside) EXPECT_TRUE(Near(p, 0x20, 0x20, 0x20)) << x << "," << y;
+        }
+    }
+    EXPECT_GT(covered, 10000);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(DrawsInTheWindow, ATexturedQuadShowsThePixelsOfItsPng) {
+    // A 2 x 2 picture: red, green on top; blue, white below.
+    test::TempDir dir;
+    const std::string make = "cd '" + dir.path() +
+                             "' && convert \\( xc:'#ff0000' xc:'#00ff00' +append \\) "
+                             "\\( xc:'#0000ff' xc:'#ffffff' +append \\) -append PNG32:q.png";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const std::string png = test::TempDir::Read(dir / "q.png");
+    const uint32_t data = Alloc(uint32_t(png.size()));
+    std::memcpy(GuestToHost(data), png.data(), png.size());
+    const uint32_t out = Alloc(4);
+    ASSERT_EQ(helper::CreateTextureFromFileInMemory(guest(), device_, data, uint32_t(png.size()), 0, 0, 0, 0,
+                                                    kFormatUnknown, 0, 0, 0, 0, 0, 0, out),
+              kOk);
+    SetTexture(guest(), device_, 0, Load32(out));
+    EditFetchField(guest(), device_, 0, FetchField::kMagFilter, 0);  // point sampling
+    EditFetchField(guest(), device_, 0, FetchField::kClampU, 2);
+    EditFetchField(guest(), device_, 0, FetchField::kClampV, 2);
+    UseShaders(kPixelSpaceVertexShader, kTexturedPixelShader);
+    BeginFrame();
+    const float x0 = 60, y0 = 20, x1 = 260, y1 = 160;
+    DrawTriangles({{x0, y0, 0.5f, 0, 0, 0},
+                   {x1, y0, 0.5f, 0, 1, 0},
+                   {x1, y1, 0.5f, 0, 1, 1},
+                   {x0, y0, 0.5f, 0, 0, 0},
+                   {x1, y1, 0.5f, 0, 1, 1},
+                   {x0, y1, 0.5f, 0, 0, 1}});
+    ShowFrame();
+
+    const auto pixels = Screen();
+    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+    struct Probe {
+        int x, y, r, g, b;
+    };
+    const Probe probes[] = {
+        {110, 55, 255, 0, 0},      {210, 55, 0, 255, 0},       {110, 125, 0, 0, 255},
+        {210, 125, 255, 255, 255}, {30, 90, 0x20, 0x20, 0x20},  // outside the quad
+    };
+    for (const Probe& p : probes) {
+        const test::Pixel seen = At(pixels, p.x, p.y);
+        EXPECT_TRUE(Near(seen, p.r, p.g, p.b))
+            << p.x << "," << p.y << " is " << seen.r << "," << seen.g << "," << seen.b;
+    }
+}
+
+TEST_F(DrawsInTheWindow, DepthAndBlendOrderAndMixTwoTriangles) {
+    // Two overlapping triangles: the first red, the second blue half
+    // transparent, drawn after it; the overlap shows what the states make.
+    struct Case {
+        const char* name;
+        float first_z, second_z;
+        uint32_t z_func;
+        uint32_t blend, src, dest;
+        std::array<int, 3> overlap;
+        std::array<int, 3> first_alone;
+    };
+    const Case cases[] = {
+        {"the nearer first hides the farther", 0.2f, 0.8f, 3, 0, 1, 0, {255, 0, 0}, {255, 0, 0}},
+        {"the nearer second covers", 0.8f, 0.2f, 3, 0, 1, 0, {0, 0, 255}, {255, 0, 0}},
+        {"depth always: the last drawn covers", 0.2f, 0.8f, 7, 0, 1, 0, {0, 0, 255}, {255, 0, 0}},
+        {"source alpha over", 0.5f, 0.5f, 7, 1, 6, 7, {128, 0, 128}, {255, 0, 0}},
+        {"additive", 0.5f, 0.5f, 7, 1, 1, 1, {255, 0x20, 255}, {255, 0x20, 0x20}},  // over the background too
+    };
+    UseShaders(kPixelSpaceVertexShader, kVertexColourPixelShader);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetRenderState(guest(), device_, RenderState::kZFunc, c.z_func);
+        SetRenderState(guest(), device_, RenderState::kZWriteEnable, 1);
+        SetRenderState(guest(), device_, RenderState::kAlphaBlendEnable, c.blend);
+        SetRenderState(guest(), device_, RenderState::kSrcBlend, c.src);
+        SetRenderState(guest(), device_, RenderState::kDestBlend, c.dest);
+        BeginFrame();
+        DrawTriangles({{20, 20, c.first_z, 0xFFFF0000, 0, 0},
+                       {200, 20, c.first_z, 0xFFFF0000, 0, 0},
+                       {20, 160, c.first_z, 0xFFFF0000, 0, 0}});
+        DrawTriangles({{120, 20, c.second_z, 0x800000FF, 0, 0},
+                       {300, 160, c.second_z, 0x800000FF, 0, 0},
+                       {120, 160, c.second_z, 0x800000FF, 0, 0}});
+        ShowFrame();
+        const auto pixels = Screen();
+        ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+        const test::Pixel overlap = At(pixels, 130, 40);
+        EXPECT_TRUE(Near(overlap, c.overlap[0], c.overlap[1], c.overlap[2], 4))
+            << overlap.r << "," << overlap.g << "," << overlap.b;
+        const test::Pixel first = At(pixels, 40, 40);
+        EXPECT_TRUE(Near(first, c.first_alone[0], c.first_alone[1], c.first_alone[2], 4))
+            << "the first alone: " << first.r << "," << first.g << "," << first.b;
+    }
+}
+
+TEST_F(DrawsInTheWindow, ABlobInAnotherFormIsRefusedOnceAndDrawsNothing) {
+    test::LogCapture log;
+    // What a console compiler makes: binary words, no stage header.
+    const std::string compiled("\x10\x2A\x11\x00\x00\x00\x01\x5C\x00\x00\x00\x00", 12);
+    const uint32_t refused = Shader(compiled, true);
+    SetVertexShader(guest(), device_, refused);
+    SetPixelShader(guest(), device_, Shader(kFlatPixelShader, false));
+    Constant(1, {1.0f, 1.0f, 1.0f, 1.0f}, false);
+    for (int frame = 0; frame < 2; ++frame) {
+        BeginFrame();
+        DrawTriangles({{20, 20, 0.5f, 0, 0, 0}, {300, 20, 0.5f, 0, 0, 0}, {20, 160, 0.5f, 0, 0, 0}});
+        ShowFrame();
+    }
+    const auto pixels = Screen();
+    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](const test::Pixel& p) {
+        return Near(p, 0x20, 0x20, 0x20);
+    })) << "nothing of the refused draw shows";
+    int refusals = 0;
+    for (const std::string& line : log.Texts("core")) {
+        if (line.find("refused") != std::string::npos) {
+            ++refusals;
+            EXPECT_NE(line.find("vertex shader"), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(refusals, 1) << "one line for the shader, however many frames use it";
+}
+
+TEST_F(DrawsInTheWindow, EveryDemoGameShaderIsTakenAndDraws) {
+    test::LogCapture log;
+    // The title's matrix registers hold identity: positions are clip space.
+    for (uint32_t row = 0; row < 4; ++row) {
+        std::array<float, 4> r{};
+        r[row] = 1.0f;
+        Constant(77 + row, r, true);
+    }
+    for (const auto& d : demo_game::DemoDrawDescriptions()) {
+        SCOPED_TRACE(d.name);
+        const std::string vs = demo_game::ShaderFileText(d.vertex_shader);
+        const std::string ps = demo_game::ShaderFileText(d.pixel_shader);
+        ASSERT_FALSE(vs.empty());
+        ASSERT_FALSE(ps.empty());
+        UseShaders(vs, ps);
+        BeginFrame();
+        DrawTriangles({{-0.8f, -0.8f, 0.5f, 0xFF00FF00, 0, 0},
+                       {0.8f, -0.8f, 0.5f, 0xFF00FF00, 0, 0},
+                       {0.0f, 0.8f, 0.5f, 0xFF00FF00, 0, 0}});
+        ShowFrame();
+        if (d.vertex_shader == "shaders/colour.vsh") {
+            const auto pixels = Screen();
+            ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+            const test::Pixel centre = At(pixels, kWidth / 2, kHeight / 2);
+            EXPECT_TRUE(Near(centre, 0, 255, 0)) << centre.r << "," << centre.g << "," << centre.b;
+        }
+    }
+    for (const std::string& line : log.Texts("core")) {
+        EXPECT_EQ(line.find("refused"), std::string::npos) << line;
+        EXPECT_EQ(line.find("do not link"), std::string::npos) << line;
+    }
+}
+
+TEST_F(DrawsInTheWindow, WhatIsDrawnOffscreenAndResolvedIsSampledTheRightWayUp) {
+    UseShaders(kPixelSpaceVertexShader, kVertexColourPixelShader);
+    // A 64 x 64 surface: green, with its upper left half red.
+    auto parameters = New<SurfaceParameters>();
+    parameters->surface_base = 600u;
+    const uint32_t surface = CreateSurface(guest(), 64, 64, kFormatA8R8G8B8, 0, parameters);
+    ASSERT_NE(surface, 0u);
+    const uint32_t picture = CreateTexture(guest(), 64, 64, 1, 1, 1, kFormatA8R8G8B8, 0, 3);
+    SetRenderTarget(guest(), device_, 0, surface);
+    SetDepthStencilSurface(guest(), device_, 0);
+    Constant(0, {64.0f, 64.0f, 0, 0}, true);
+    Clear(guest(), device_, 0, 0, 0x01, 0xFF00FF00, 1.0f, 0);
+    DrawTriangles(
+        {{0, 0, 0.5f, 0xFFFF0000, 0, 0}, {64, 0, 0.5f, 0xFFFF0000, 0, 0}, {0, 64, 0.5f, 0xFFFF0000, 0, 0}});
+    Resolve(guest(), device_, 0, 0, picture, 0, 0, 0, 0, 0.0f, 0, 0);
+
+    // Back on the device's own surfaces: the picture on a quad.
+    UnbindAll(guest(), device_);
+    SetVertexDeclaration(guest(), device_, declaration_);
+    UseShaders(kPixelSpaceVertexShader, kTexturedPixelShader);
+    Constant(0, {float(kWidth), float(kHeight), 0, 0}, true);
+    SetTexture(guest(), device_, 0, picture);
+    BeginFrame();
+    const float x0 = 100, y0 = 30, x1 = 220, y1 = 150;
+    DrawTriangles({{x0, y0, 0.5f, 0, 0, 0},
+                   {x1, y0, 0.5f, 0, 1, 0},
+                   {x1, y1, 0.5f, 0, 1, 1},
+                   {x0, y0, 0.5f, 0, 0, 0},
+                   {x1, y1, 0.5f, 0, 1, 1},
+                   {x0, y1, 0.5f, 0, 0, 1}});
+    ShowFrame();
+
+    const auto pixels = Screen();
+    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+    const test::Pixel upper_left = At(pixels, 115, 45), lower_right = At(pixels, 205, 135);
+    EXPECT_TRUE(Near(upper_left, 255, 0, 0)) << upper_left.r << "," << upper_left.g << "," << upper_left.b;
+    EXPECT_TRUE(Near(lower_right, 0, 255, 0))
+        << lower_right.r << "," << lower_right.g << "," << lower_right.b;
+    EXPECT_TRUE(Near(At(pixels, 40, 90), 0x20, 0x20, 0x20)) << "outside the quad";
+}
+
+}  // namespace
