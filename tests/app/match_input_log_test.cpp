@@ -138,4 +138,25 @@ TEST_F(MatchInputLogTest, NetworkedModeReplacesItsExchangeAndRunsOnlyAfterTheSta
     EXPECT_EQ(IsMatchInputRunning(guest(), log_), 1u);
 }
 
+TEST_F(MatchInputLogTest, AMovedBaseTakesItsSlotsWithIt) {
+    for (int32_t f = 1; f <= 8; ++f) RecordBoth(f, {uint8_t(f), 0, 0}, {0, uint8_t(f), 0});
+    struct Case {
+        int32_t base;
+        int32_t first_kept;  // frames from here to 8 stay recorded under their own number
+    };
+    for (const Case c : {Case{5, 5}, Case{3, 5}, Case{5, 5}}) {
+        SCOPED_TRACE(c.base);
+        MoveMatchInputLogBase(log_, c.base);
+        EXPECT_EQ(Word(mil::kBase), c.base);
+        for (int32_t f = c.base; f <= 8; ++f) {
+            EXPECT_EQ(IsMatchInputFrameComplete(guest(), log_, f), f >= c.first_kept ? 1u : 0u) << f;
+            if (f >= c.first_kept)
+                EXPECT_EQ(Peek(f), (MatchInputFrame{f, {1, 1}, {{uint8_t(f), 0, 0}, {0, uint8_t(f), 0}}}));
+        }
+        EXPECT_EQ(IsMatchInputFrameComplete(guest(), log_, 9), 0u);
+    }
+    // Frames 3 and 4 left the window when the base moved past them: they are gone.
+    EXPECT_EQ(Take(5), (MatchInputFrame{5, {1, 1}, {{5, 0, 0}, {0, 5, 0}}}));
+}
+
 }  // namespace

@@ -80,6 +80,24 @@ TEST_F(NetworkSessionTest, RestoreMovesTheFrameCountersAndSamplesNothing) {
     EXPECT_EQ(LoadF32(p.log + mil::kSampleClock), period_);
 }
 
+// A self-check replay rewinds the match's step index far behind the log; the
+// frames already recorded, taken or sent must stay as they are for the live
+// run that follows the replay.
+TEST_F(NetworkSessionTest, ARestoreBehindTheLogMovesNothingBack) {
+    const auto p = world_.AddPeer(1, true, 0, 0, true);
+    Store8(p.log + mil::kBound, 1);
+    Step(p, 6.5f * period_);  // frames 1 to 6
+    const uint32_t out = Alloc(16);
+    for (int32_t f = 1; f <= 3; ++f) TakeMatchInputFrame(guest(), out, p.log, f);
+    GuestPtr<Match>(p.match)->step_index = 0;
+    GuestPtr<MatchSnapshotStore>(p.store)->restore_pending = 1;
+    Step(p, 3.0f * period_);
+    EXPECT_EQ(Word(p, mil::kNextLocalFrame), 7);
+    EXPECT_EQ(Word(p, mil::kBase), 4);
+    for (int32_t f = 4; f <= 6; ++f) EXPECT_EQ(IsMatchInputFrameComplete(guest(), p.log, f), 1u) << f;
+    EXPECT_EQ(LoadMatchInputFrame(TakeMatchInputFrame(guest(), out, p.log, 4)).frame, 4);
+}
+
 TEST_F(NetworkSessionTest, TwoPeersOverALossyLinkTakeTheSameFrames) {
     test::LinkSchedule schedule;
     schedule.loss = 0.3;

@@ -246,12 +246,14 @@ TEST_F(FrameHooksTest, WaitForAnIdleDeviceEndsAtOnceWithTheHookPlaced) {
 }
 
 // The CSV's line after a host pause counts the paused time: only the pacer and
-// the HUD forget it.
+// the HUD forget it. The CSV is opened once per process, so a repeated run
+// finds the file of the first and reads only the lines it added.
 TEST_F(FrameHooksTest, FrameAfterAPauseIncludesThePausedTime) {
-    test::TempDir dir;
+    static test::TempDir dir;
     const std::string path = (dir / "frames.csv").string();
+    const size_t earlier = test::TempDir::Read(path).size();
     ASSERT_TRUE(tern::cvar::SetFlagByName("kel_frame_log", path));
-    PresentHook(ctx(), base());  // the header
+    PresentHook(ctx(), base());  // the header, or a frame since the last run's
 
     kel_pause::Set(true);
     PPCContext held = ctx();
@@ -266,7 +268,10 @@ TEST_F(FrameHooksTest, FrameAfterAPauseIncludesThePausedTime) {
     const std::string text = test::TempDir::Read(path);
     const std::string header = "frame_time_us,ring_wait_us,ring_wait_spins\r\n";
     ASSERT_EQ(text.compare(0, header.size(), header), 0) << text;
-    const uint64_t paused_frame_us = std::stoull(text.substr(header.size()));
+    size_t paused_line = header.size();
+    if (earlier != 0) paused_line = text.find('\n', earlier) + 1;
+    ASSERT_LT(paused_line, text.size()) << text;
+    const uint64_t paused_frame_us = std::stoull(text.substr(paused_line));
     EXPECT_GE(paused_frame_us, 40'000u) << text;
     EXPECT_EQ(g_hooks_present_calls, 3);
 }

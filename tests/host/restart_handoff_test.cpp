@@ -177,8 +177,9 @@ TEST(RestartHandoff, ANewInstanceWhoseOldOneNeverEndsSaysWhyAndExits) {
     test::TempDir dir;
     pid_t old = fork();
     if (old == 0) {
-        pause();
-        _exit(0);
+        // A new program, not a copy of this one with its threads' locks.
+        execl("/bin/sleep", "sleep", "infinity", nullptr);
+        _exit(127);
     }
     int handle = int(syscall(SYS_pidfd_open, old, 0));
     ASSERT_GE(handle, 0);

@@ -214,8 +214,9 @@ TEST_F(StartupTest, RestartChildWaitsForTheOldInstanceThenStartsUp) {
     // The old instance: a short-lived process, handed over as an inherited process descriptor.
     pid_t old = fork();
     if (old == 0) {
-        usleep(300000);
-        _exit(0);
+        // A new program, not a copy of this one with its threads' locks.
+        execl("/bin/sleep", "sleep", "0.3", nullptr);
+        _exit(127);
     }
     int handle = int(syscall(SYS_pidfd_open, old, 0));
     ASSERT_GE(handle, 0);

@@ -7,6 +7,7 @@
 #include "runtime/kernel/kernel_state.h"
 #include "runtime/kernel/xthread.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/shared_word.h"
 
 namespace {
 
@@ -32,11 +33,11 @@ TEST_F(ThreadRecordTest, EveryThreadHasARecordWithAMovingTick) {
     EXPECT_EQ(Load32(record + GuestThreadState::kThreadIdentityOffset), block)
         << "a lent context is named by r13";
 
-    const uint32_t first = Load32(record + GuestThreadState::kThreadTickOffset);
+    const uint32_t first = test::LoadSharedWord(record + GuestThreadState::kThreadTickOffset);
     uint32_t later = first;
     for (int i = 0; i < 5000 && later == first; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        later = Load32(record + GuestThreadState::kThreadTickOffset);
+        later = test::LoadSharedWord(record + GuestThreadState::kThreadTickOffset);
     }
     EXPECT_NE(later, first) << "the tick never moved";
 }

@@ -410,6 +410,47 @@ TEST_F(MatchDriverTest, ABalanceAtTheRestValueRunsNoStepAndOneJustBelowRunsOnePa
     }
 }
 
+// A frame time that is not a number or has no end would stop the match for
+// good or never end the frame; the frame is refused and the next sound one
+// steps as if it had not come.
+TEST_F(MatchDriverTest, AFrameTimeThatCannotBeSteppedIsRefusedAndTheMatchGoesOn) {
+    Start();
+    ArriveThrough(100);
+    for (const float t : {std::nanf(""), INFINITY, -INFINITY, 1.0e7f}) {
+        SCOPED_TRACE(t);
+        const int32_t step = match->step_index;
+        const float balance = match->step_balance;
+        const float elapsed = match->elapsed_time;
+        Frame(t);
+        EXPECT_EQ(int32_t(match->step_index), step);
+        EXPECT_EQ(float(match->step_balance), balance);
+        EXPECT_EQ(float(match->elapsed_time), elapsed);
+        Frame();
+        EXPECT_EQ(int32_t(match->step_index), step + 1);
+    }
+}
+
+// A checkpoint no save wrote holds nothing of the match (here the zeros of a
+// fresh buffer): restoring it would clear `ready` and stop the match.
+TEST_F(MatchDriverTest, RestoringABufferNeverSavedIsRefusedAndTheMatchGoesOn) {
+    Start(2);
+    ArriveThrough(300);
+    GuestPtr<MatchSnapshotStore> store(match->snapshot_store);
+    const uint32_t size = SaveMatchSnapshot(guest(), store, 0);
+    std::memset(GuestToHost(match->older_checkpoint), 0, size);
+    const int32_t restores = Counts().restores;
+    RestoreRandomAndActions(guest(), match, match->older_checkpoint);
+    EXPECT_EQ(Counts().restores, restores);
+    EXPECT_EQ(match->ready, 1);
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(int32_t(match->step_index), 10);
+    // Once saved, it restores.
+    SaveMatchSnapshot(guest(), store, match->older_checkpoint);
+    const int32_t before = Counts().restores;
+    RestoreRandomAndActions(guest(), match, match->older_checkpoint);
+    EXPECT_EQ(Counts().restores, before + 1);
+}
+
 TEST_F(MatchDriverTest, ApplicationModeTwoHoldsTheStepPhaseFromStepTen) {
     Start();
     ArriveThrough(100);

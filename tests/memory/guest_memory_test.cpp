@@ -41,7 +41,15 @@ TEST_F(GuestMemory, NullGuardCannotBeCommitted) {
 }
 
 TEST_F(GuestMemory, NullGuestPointerFaults) {
-    EXPECT_DEATH({ volatile uint32_t v = Load32(0); (void)v; }, "");
+    // The child starts the program again rather than forking a process that
+    // may hold other threads' locks.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            volatile uint32_t v = Load32(0);
+            (void)v;
+        },
+        "");
 }
 
 struct Record {
@@ -97,7 +105,9 @@ TEST_F(GuestMemory, TextWritesAreCutToCapacity) {
 TEST(Utf, RoundTripsAndReplacesMalformedInput) {
     EXPECT_EQ(tern::text::Utf16ToUtf8(tern::text::Utf8ToUtf16("a\xC3\xA9\xF0\x9F\x8F\x80")),
               "a\xC3\xA9\xF0\x9F\x8F\x80");
-    EXPECT_EQ(tern::text::Utf8ToUtf16("\xFF" "a"), u"\uFFFDa");
+    EXPECT_EQ(tern::text::Utf8ToUtf16("\xFF"
+                                      "a"),
+              u"\uFFFDa");
     EXPECT_EQ(tern::text::Utf8ToUtf16("\xE2\x82"), u"\uFFFD\uFFFD");
     EXPECT_EQ(tern::text::Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }

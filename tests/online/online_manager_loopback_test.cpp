@@ -1,10 +1,12 @@
-// Two machines of a session in two processes: the test forks, the host stays
-// in the test process as 127.0.0.2 and the client runs in the child as
-// 127.0.0.3, each with its own guest world, network transport over real UDP
-// sockets on loopback, online manager with its worker thread, and recording
-// listener. The child reports its listener calls through a pipe, and waits
-// on a second pipe until the host's lobby exists: a join request is sent once,
-// and one that reached no bound socket yet would be lost.
+// Two machines of a session in two processes: the host stays in the test
+// process as 127.0.0.2 and the client runs as 127.0.0.3 in a second copy of
+// the test program (started afresh, never forked from this one with its
+// threads and their locks), each with its own guest world, network transport
+// over real UDP sockets on loopback, online manager with its worker thread,
+// and recording listener. The client runs one of the scripts below by name,
+// reports its listener calls through a pipe, and waits on a second pipe until
+// the host's lobby exists: a join request is sent once, and one that reached
+// no bound socket yet would be lost.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,6 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -50,6 +54,11 @@ constexpr uint64_t kHostXuid = 0x0009000000000A01;
 constexpr uint64_t kClientXuid = 0x0009000000000B02;
 constexpr uint64_t kMachinePrefix = 0xFA00000000000000ull;
 
+// What the started copy of the program learns from its parent.
+constexpr const char* kClientScriptEnv = "KEL_LOOPBACK_CLIENT_SCRIPT";
+constexpr const char* kClientPortBaseEnv = "KEL_LOOPBACK_PORT_BASE";
+constexpr const char* kClientPipesEnv = "KEL_LOOPBACK_PIPES";  // "<report fd> <go fd>"
+
 struct ChildResult {
     bool ok = false;
     std::string failure;
@@ -80,6 +89,10 @@ uint64_t ChangeTime(const std::vector<test::ListenerEvent>& events, uint32_t fro
 class OnlineLoopbackTest : public test::GuestFixture {
   protected:
     void SetUp() override {
+        if (const char* base = std::getenv(kClientPortBaseEnv)) {
+            base_ = uint16_t(std::atoi(base));
+            return;
+        }
         base_ = test::FindFreePortBase({kHostIp, kClientIp, kStrangerIp}, {1000, 1001, 2000});
         ASSERT_NE(base_, 0) << "no free port base";
     }
@@ -128,7 +141,11 @@ class OnlineLoopbackTest : public test::GuestFixture {
     }
 
     OnlineManagerPtr m() { return m_; }
-    uint32_t State() { return m_->state; }
+    // The worker changes the state under the manager's lock.
+    uint32_t State() {
+        OnlineManagerLock hold(guest(), m_);
+        return m_->state;
+    }
     int32_t Members() {
         OnlineManagerLock hold(guest(), m_);
         return m_->session != 0u ? SessionCountMembers(guest(), online_manager::SessionBaseOf(m_)) : -1;
@@ -170,40 +187,93 @@ class OnlineLoopbackTest : public test::GuestFixture {
         CallVirtual(guest(), m_.address(), kHostSessionSlot, 0u, 1u, 4u, 2u);
     }
 
-    // Forks the client; once released it runs `script` as 127.0.0.3 and
-    // reports.
-    void SpawnClient(const std::function<std::string()>& script) {
+    // Starts the client; once released it runs the script named `script` as
+    // 127.0.0.3 and reports.
+    void SpawnClient(const std::string& script) {
         int fds[2];
         int go[2];
         ASSERT_EQ(::pipe(fds), 0);
         ASSERT_EQ(::pipe(go), 0);
+        // Everything the child needs is made before it exists: it only execs.
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::vector<std::string> args = {self, "--gtest_filter=OnlineLoopbackTest.ClientRole"};
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+        env.push_back(std::string(kClientScriptEnv) + "=" + script);
+        env.push_back(std::string(kClientPortBaseEnv) + "=" + std::to_string(base_));
+        env.push_back(std::string(kClientPipesEnv) + "=" + std::to_string(fds[1]) + " " +
+                      std::to_string(go[0]));
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
         child_ = ::fork();
         ASSERT_GE(child_, 0);
         if (child_ == 0) {
             ::close(fds[0]);
             ::close(go[1]);
-            Become("127.0.0.3", kClientXuid, "client");
-            char released = 0;
-            const bool go_ahead = ::read(go[0], &released, 1) == 1;
-            const std::string failure = go_ahead ? script() : "the host never opened its lobby";
-            std::ostringstream out;
-            for (const auto& e : test::ListenerEvents())
-                out << "E " << e.slot << ' ' << e.a << ' ' << e.b << ' ' << e.xuid << ' ' << int(e.local)
-                    << ' ' << int(e.is_host) << ' ' << e.at_ns << '\n';
-            out << (failure.empty() ? "OK" : "FAIL " + failure) << '\n';
-            const std::string text = out.str();
-            size_t written = 0;
-            while (written < text.size()) {
-                const ssize_t n = ::write(fds[1], text.data() + written, text.size() - written);
-                if (n <= 0) break;
-                written += size_t(n);
-            }
-            ::_exit(failure.empty() ? 0 : 1);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
         }
         ::close(fds[1]);
         ::close(go[0]);
         child_fd_ = fds[0];
         go_fd_ = go[1];
+    }
+
+    // The client's side of each test, run in the started copy.
+    std::string RunClientScript(const std::string& script) {
+        if (script == "unranked") {
+            BeginJoin(kHostIp);
+            if (!WaitState(kOnlineLobby)) return "client never reached the lobby";
+            if (!WaitState(kOnlinePlaying, 20000)) return "client never played";
+            Request(kReportMatchFinishedSlot);
+            if (!WaitState(kOnlineIdle, 20000)) return "client never went back to idle";
+            return "";
+        }
+        if (script == "ranked") {
+            m()->ranked = 1;
+            BeginJoin(kHostIp);
+            if (!WaitState(kOnlineLobby)) return "client never reached the lobby";
+            if (!WaitState(kOnlinePlaying, 20000)) return "client never played";
+            return "";
+        }
+        if (script == "killed") {
+            BeginJoin(kHostIp);
+            if (!WaitState(kOnlineLobby)) return "client never reached the lobby";
+            std::this_thread::sleep_for(std::chrono::seconds(120));  // killed long before
+            return "";
+        }
+        if (script == "hostile") {
+            BeginJoin(kHostIp);
+            if (!WaitState(kOnlineLobby)) return "client never reached the lobby";
+            if (!WaitState(kOnlineReady, 30000)) return "client never got ready";
+            return "";
+        }
+        return "no client script named " + script;
+    }
+
+    // The client process: becomes 127.0.0.3, waits for the host, runs its
+    // script and writes its listener calls and result to the parent.
+    [[noreturn]] void RunAsClient(const std::string& script, int report_fd, int go_fd) {
+        Become("127.0.0.3", kClientXuid, "client");
+        char released = 0;
+        const bool go_ahead = ::read(go_fd, &released, 1) == 1;
+        const std::string failure = go_ahead ? RunClientScript(script) : "the host never opened its lobby";
+        std::ostringstream out;
+        for (const auto& e : test::ListenerEvents())
+            out << "E " << e.slot << ' ' << e.a << ' ' << e.b << ' ' << e.xuid << ' ' << int(e.local) << ' '
+                << int(e.is_host) << ' ' << e.at_ns << '\n';
+        out << (failure.empty() ? "OK" : "FAIL " + failure) << '\n';
+        const std::string text = out.str();
+        size_t written = 0;
+        while (written < text.size()) {
+            const ssize_t n = ::write(report_fd, text.data() + written, text.size() - written);
+            if (n <= 0) break;
+            written += size_t(n);
+        }
+        ::_exit(failure.empty() ? 0 : 1);
     }
     // Lets the client begin: call once the host is in its lobby.
     void ReleaseClient() {
@@ -257,15 +327,18 @@ class OnlineLoopbackTest : public test::GuestFixture {
     bool started_ = false;
 };
 
+// The client machine of the other tests, in the copy of the program they start.
+TEST_F(OnlineLoopbackTest, ClientRole) {
+    const char* script = std::getenv(kClientScriptEnv);
+    const char* pipes = std::getenv(kClientPipesEnv);
+    if (!script || !pipes) GTEST_SKIP() << "runs in the started client copies only";
+    int report_fd = -1, go_fd = -1;
+    ASSERT_EQ(std::sscanf(pipes, "%d %d", &report_fd, &go_fd), 2);
+    RunAsClient(script, report_fd, go_fd);
+}
+
 TEST_F(OnlineLoopbackTest, UnrankedMatchFromLobbyToTheEndOnBothMachines) {
-    SpawnClient([this]() -> std::string {
-        BeginJoin(kHostIp);
-        if (!WaitState(kOnlineLobby)) return "client never reached the lobby";
-        if (!WaitState(kOnlinePlaying, 20000)) return "client never played";
-        Request(kReportMatchFinishedSlot);
-        if (!WaitState(kOnlineIdle, 20000)) return "client never went back to idle";
-        return "";
-    });
+    SpawnClient("unranked");  // see RunClientScript
     Become("127.0.0.2", kHostXuid, "host");
     Host();
     ASSERT_TRUE(WaitState(kOnlineLobby));
@@ -308,13 +381,7 @@ TEST_F(OnlineLoopbackTest, UnrankedMatchFromLobbyToTheEndOnBothMachines) {
 }
 
 TEST_F(OnlineLoopbackTest, RankedMatchRegistersTheClientThenTheHostThenStarts) {
-    SpawnClient([this]() -> std::string {
-        m()->ranked = 1;
-        BeginJoin(kHostIp);
-        if (!WaitState(kOnlineLobby)) return "client never reached the lobby";
-        if (!WaitState(kOnlinePlaying, 20000)) return "client never played";
-        return "";
-    });
+    SpawnClient("ranked");  // see RunClientScript
     Become("127.0.0.2", kHostXuid, "host");
     Host(true);
     ASSERT_TRUE(WaitState(kOnlineLobby));
@@ -344,12 +411,7 @@ TEST_F(OnlineLoopbackTest, RankedMatchRegistersTheClientThenTheHostThenStarts) {
 }
 
 TEST_F(OnlineLoopbackTest, KilledClientIsReportedLeavingOnceItsPeerIsLost) {
-    SpawnClient([this]() -> std::string {
-        BeginJoin(kHostIp);
-        if (!WaitState(kOnlineLobby)) return "client never reached the lobby";
-        std::this_thread::sleep_for(std::chrono::seconds(120));  // killed long before
-        return "";
-    });
+    SpawnClient("killed");  // see RunClientScript
     Become("127.0.0.2", kHostXuid, "host");
     Host();
     ASSERT_TRUE(WaitState(kOnlineLobby));
@@ -376,12 +438,7 @@ Wire OneShot(uint32_t kind, Wire payload) {
 }
 
 TEST_F(OnlineLoopbackTest, HostileDatagramsFromAStrangerLeaveTheLiveSessionAlone) {
-    SpawnClient([this]() -> std::string {
-        BeginJoin(kHostIp);
-        if (!WaitState(kOnlineLobby)) return "client never reached the lobby";
-        if (!WaitState(kOnlineReady, 30000)) return "client never got ready";
-        return "";
-    });
+    SpawnClient("hostile");  // see RunClientScript
     Become("127.0.0.2", kHostXuid, "host");
     Host();
     ASSERT_TRUE(WaitState(kOnlineLobby));

@@ -48,6 +48,7 @@
 #include "runtime/kernel/video_mode.h"
 #include "tests/support/gfx_test_effect.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/shared_word.h"
 
 namespace {
 
@@ -536,7 +537,7 @@ TEST_F(RenderManagerTest, AHundredFramesOnARenderThreadAgainstTheMainThread) {
             d->focusGate = 1.0f;
         });
         const uint32_t next = (uint32_t(slots->write_bank) + 1) % 3;
-        if (uint32_t(slots->read_bank) == next) {
+        if (test::LoadSharedWord(slots->read_bank) == next) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }

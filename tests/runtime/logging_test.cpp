@@ -216,6 +216,9 @@ void StartEarlyLogging() {
 }
 
 TEST(Logging, EarlyStartWritesStderrFromTheFirstLineAtTheFlagsLevel) {
+    // The child starts the program again, so the logging it checks starts from
+    // nothing, whatever the tests before it in this process set up.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(StartEarlyLogging(), testing::ExitedWithCode(0),
                 "\\[warning\\] \\[core\\] \\[t[0-9]+\\] before early start.*\\[debug\\] \\[krnl\\].*after "
                 "early start");

@@ -134,6 +134,34 @@ TEST_F(SnapshotStoreTest, TheBlockAfterAFullTableOnlyWarnsAndIsCounted) {
     EXPECT_EQ(GetSnapshotStoreDiagnostics(store).dropped_blocks, 1u);
 }
 
+// The frames and the match's buffers are sized when the frames are allocated:
+// a block that came later would make every recorded image run into the next.
+TEST_F(SnapshotStoreTest, ABlockRegisteredAfterTheFramesIsRefusedAndCounted) {
+    for (int32_t mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        auto store = MakeStore(mode);
+        const uint32_t early = Alloc(24);
+        std::memset(GuestToHost(early), 0x11, 24);
+        RegisterSnapshotBlock(guest(), store, early, 24, nullptr);
+        AllocateSnapshotFrames(guest(), store);
+        const uint32_t late = Alloc(8);
+        std::memset(GuestToHost(late), 0x77, 8);
+        RegisterSnapshotBlock(guest(), store, late, 8, nullptr);
+        EXPECT_EQ(store->entry_count, 1);
+        EXPECT_EQ(store->total_size, 24u);
+        EXPECT_EQ(SaveMatchSnapshot(guest(), store, 0), 24u);
+        EXPECT_EQ(Load8(late), 0x77) << "a block not registered is not cleared";
+        EXPECT_EQ(GetSnapshotStoreDiagnostics(store).dropped_blocks, 1u);
+        if (mode != 2) continue;
+        const uint32_t frame = Alloc(kMatchInputFrameSize);
+        Store8(early, 0x22);
+        RecordStateFrame(guest(), store, frame);
+        const uint32_t image1 = Load32(store->frame_pointers + 4);
+        EXPECT_EQ(Bytes(image1, 24), std::vector<uint8_t>(24, 0)) << "frame 0 ran into frame 1";
+        EXPECT_EQ(Load8(Load32(store->frame_pointers)), 0x22);
+    }
+}
+
 TEST_F(SnapshotStoreTest, FrameStorageInVerifyingModesOnly) {
     for (int32_t mode : {0, 1, 2, 3}) {
         auto store = MakeStore(mode);

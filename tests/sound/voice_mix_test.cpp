@@ -173,18 +173,19 @@ TEST_F(VoiceMix, MixNeverSeesAHalfCopiedListener) {
     for (int i = 0; i < 16; ++i) on_voice->m[i] = far_off->m[i] = i % 5 == 0 ? 1.0f : 0.0f;
     for (int i = 12; i < 15; ++i) on_voice->m[i] = -3.0f * scale;  // the voice at the listener
     for (int i = 12; i < 15; ++i) far_off->m[i] = 5.0f * scale;    // the voice far away, behind to the left
-    std::atomic<bool> done{false};
-    std::thread render([&] {
-        PPCContext ctx{};
-        Guest g{ctx, base()};
-        for (int i = 0; !done.load(); ++i) SetAudioListener(g, 0, i % 2 ? on_voice : far_off);
-    });
+    // The two whole answers, taken before the other thread starts changing the listener.
     SetAudioListener(guest(), 0, on_voice);
     UpdateAudioVoices(guest(), 0.0f);
     const std::vector<float> near_gains = OutputMatrix(voice, 6);
     SetAudioListener(guest(), 0, far_off);
     UpdateAudioVoices(guest(), 0.0f);
     const std::vector<float> far_gains = OutputMatrix(voice, 6);
+    std::atomic<bool> done{false};
+    std::thread render([&] {
+        PPCContext ctx{};
+        Guest g{ctx, base()};
+        for (int i = 0; !done.load(); ++i) SetAudioListener(g, 0, i % 2 ? on_voice : far_off);
+    });
     int torn = 0;
     for (int i = 0; i < 3000; ++i) {
         UpdateAudioVoices(guest(), 0.0f);

@@ -1,5 +1,8 @@
 #include "generated/default/app/match_input_log.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "generated/default/app/app_data.h"
 #include "generated/default/app/input_exchange.h"
 #include "generated/default/app/title_app.h"
@@ -99,6 +102,30 @@ void ResetMatchInputLog(Guest&, uint32_t log) {
     StoreF32(log + kSampleClock, 0.0f);
 }
 TITLE_FUNCTION_SYNTHETIC(ResetMatchInputLog);
+
+void MoveMatchInputLogBase(uint32_t log, int32_t base) {
+    const uint32_t frames = Load32(log + kFrames);
+    const int64_t n = InputWindowSize();
+    const int64_t shift = int64_t(base) - LogWord(log, kBase);
+    SetLogWord(log, kBase, base);
+    if (frames == 0 || n <= 0 || shift == 0) return;
+    // Slot k holds frame base + k: a new base moves the slots by the same amount.
+    const int64_t kept = shift > 0 ? std::max<int64_t>(n - shift, 0) : std::max<int64_t>(n + shift, 0);
+    if (kept > 0) {
+        const uint32_t from = shift > 0 ? uint32_t(shift) : 0u;
+        const uint32_t to = shift > 0 ? 0u : uint32_t(-shift);
+        memmove(GuestToHost(frames + kFrameSize * to), GuestToHost(frames + kFrameSize * from),
+                size_t(kept) * kFrameSize);
+    }
+    const int64_t first_empty = shift > 0 ? kept : 0;
+    const int64_t last_empty = shift > 0 ? n : n - kept;
+    for (int64_t k = first_empty; k < last_empty; ++k) {
+        const uint32_t slot = frames + kFrameSize * uint32_t(k);
+        Store32(slot, 0xFFFFFFFFu);
+        Store8(slot + 4, 0);
+        Store8(slot + 5, 0);
+    }
+}
 
 void RecordPadInput(Guest& g, uint32_t log, int32_t pad, int32_t frame, const PadInput& input) {
     const int64_t k = int64_t(frame) - LogWord(log, kBase);

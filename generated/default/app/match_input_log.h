@@ -61,6 +61,9 @@ void ConstructMatchInputLog(Guest& g, uint32_t log);
 // the exchange, releasing the one it had.
 void SetMatchInputMode(Guest& g, uint32_t log, int32_t index);
 void ResetMatchInputLog(Guest& g, uint32_t log);
+// Makes `base` the log's base frame; every recorded frame keeps its slot's
+// frame number, and slots that come into the window are empty.
+void MoveMatchInputLogBase(uint32_t log, int32_t base);
 void RecordPadInput(Guest& g, uint32_t log, int32_t pad, int32_t frame, const PadInput& input);
 void RecordLocalPadInput(Guest& g, uint32_t log, int32_t pad, int32_t frame, const PadInput& input);
 void RecordRemotePadInput(Guest& g, uint32_t log, int32_t frame, const PadInput& input);

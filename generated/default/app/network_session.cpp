@@ -106,9 +106,14 @@ void UpdateNetworkSession(Guest& g, uint32_t log, float dt, uint32_t pad_table) 
     const GuestPtr<Match> match_ptr(match);
     if (match != 0 && IsRestoreRequested(g, match_ptr) != 0) {
         StoreF32(log + kSampleClock, period);
+        // The replay rewinds the step index, but the frames the log already
+        // handed out or sent cannot come again (the peer has acknowledged
+        // them and sends them no more), so neither counter ever moves back:
+        // the live run after the replay finds the frames it needs where they
+        // were. A base that moves on takes its slots with it.
         const int32_t next = int32_t(match_ptr->step_index) + 1;
-        Store32(log + kNextLocalFrame, uint32_t(next));
-        Store32(log + kBase, uint32_t(next));
+        if (next > int32_t(Load32(log + kNextLocalFrame))) Store32(log + kNextLocalFrame, uint32_t(next));
+        if (next > int32_t(Load32(log + kBase))) MoveMatchInputLogBase(log, next);
         return;
     }
 

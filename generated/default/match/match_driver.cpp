@@ -1,6 +1,7 @@
 #include "generated/default/match/match_driver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "generated/default/core/assert.h"
@@ -11,6 +12,8 @@
 #include "generated/default/scenes/match_session.h"
 #include "generated/default/sdk/crt/crt_random.h"
 #include "generated/default/snapshots/random_generator.h"
+#include "generated/default/snapshots/snapshot_replay.h"
+#include "runtime/logging/logging.h"
 
 namespace title {
 namespace {
@@ -254,6 +257,14 @@ void StoppedStep(Guest& g, GuestPtr<Match> match, bool live) {
 }  // namespace
 
 void RestoreRandomAndActions(Guest& g, GuestPtr<Match> match, uint32_t buffer) {
+    // A buffer no save wrote holds no match: copying it over the live records
+    // would clear `ready` among the rest and stop the match for good.
+    if (buffer != 0 && !HoldsSavedSnapshot(GuestPtr<MatchSnapshotStore>(StoreOf(match)), buffer)) {
+        TERN_LOG_WARN("match",
+                      "Snapshot buffer {:08x} was never saved: not restored, the match goes on as it is",
+                      buffer);
+        return;
+    }
     dcalls::RestoreMatchSnapshot(g, StoreOf(match), buffer);
     // The raw state word: a saved 0 stays 0, so the re-run steps draw what the live ones drew.
     RestoreRandomState(g, GuestPtr<RandomGenerator>(kMatchRandomState), match->random_seed);
@@ -277,7 +288,10 @@ void CheckpointMatchState(Guest& g, GuestPtr<Match> match) {
     const uint32_t size = dcalls::SaveMatchSnapshot(g, store, 0);
     const uint32_t older = match->older_checkpoint;
     const uint32_t newer = match->newer_checkpoint;
-    if (older != 0 && newer != 0) std::memcpy(GuestToHost(older), GuestToHost(newer), size);
+    if (older != 0 && newer != 0) {
+        std::memcpy(GuestToHost(older), GuestToHost(newer), size);
+        NoteSnapshotCopied(GuestPtr<MatchSnapshotStore>(store), older, newer);
+    }
     dcalls::SaveMatchSnapshot(g, store, newer);
     RestoreRandomAndActions(g, match, newer);
 }
@@ -343,11 +357,29 @@ bool StartSelfCheck(Guest& g, GuestPtr<Match> match, int32_t step) {
     return true;
 }
 
+// A frame time that is not a number would make the step clock one for good
+// (no step ever again); an endless or so long one that a step no longer moves
+// the balance would never end the frame. Such a frame is refused whole, so the
+// next sound frame time goes on from the clock as it was.
+bool FrameTimeCanBeStepped(GuestPtr<Match> match, float frame_time) {
+    const float balance =
+        match->clock_reset_pending != 0 ? -LoadF32(kClockOffset) : float(match->step_balance) - frame_time;
+    if (std::isfinite(frame_time) && std::isfinite(balance) && balance + DriverStep() != balance) return true;
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        TERN_LOG_WARN("match", "Frame time {} cannot be stepped: the frame is skipped (reported once)",
+                      frame_time);
+    }
+    return false;
+}
+
 }  // namespace
 
 void StepMatchSimulation(Guest& g, GuestPtr<Match> match, float frame_time) {
     // A match the set-up refused owns no store or buffers: it is never stepped.
     if (match.address() == 0 || match->ready == 0) return;
+    if (!FrameTimeCanBeStepped(match, frame_time)) return;
     match->elapsed_time = match->elapsed_time + frame_time;
     if (match->clock_reset_pending != 0) {
         match->step_phase = float(match->elapsed_time);

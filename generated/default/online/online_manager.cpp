@@ -1,5 +1,6 @@
 #include "generated/default/online/online_manager.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "generated/default/core/alloc.h"
@@ -36,6 +37,9 @@ constexpr uint32_t kWorkerCore = 2;
 NetLayerPtr Transport(Guest& g) { return NetLayerPtr(GetCachedNetTransport(g)); }
 
 uint32_t SessionStateOf(OnlineManagerPtr m) { return CurrentSession(m)->base.state; }
+
+// Set by the thread that destroys the manager, read by the worker between passes.
+std::atomic_ref<uint8_t> StopFlag(OnlineManagerPtr m) { return std::atomic_ref<uint8_t>(m->stop_requested); }
 
 void DeleteSessionObject(Guest& g, OnlineManagerPtr m) {
     if (OnlineSessionPtr session = CurrentSession(m)) CallVirtual(g, session.address(), 0, 1u);
@@ -407,7 +411,7 @@ void StartWorker(Guest& g, OnlineManagerPtr m, uint32_t listener) {
         OnlineManagerLock hold(g, m);
         m->listener = listener;
         if (CallVirtual<uint32_t>(g, m.address(), kInitializeOnlineManagerSlot) != 0) return;
-        m->stop_requested = 0;
+        StopFlag(m).store(0);
     }
     m->thread = StartThread(g, GuestAddressOf<&RunOnlineWorker>(), m.address(), GuestPtr<char>(0u), false, 0,
                             int32_t(kWorkerCore));
@@ -446,7 +450,7 @@ TITLE_FUNCTION_SYNTHETIC(InitializeOnlineManager);
 void DestroyOnlineManager(Guest& g) {
     OnlineManagerPtr m(Load32(kOnlineManagerInstance));
     if (!m) return;
-    m->stop_requested = 1;
+    StopFlag(m).store(1);
     if (const uint32_t thread = m->thread; thread != 0) {
         WaitForThread(g, thread);
         m->thread = 0u;
@@ -500,7 +504,7 @@ void RunOnlineWorkerPass(Guest& g, OnlineManagerPtr m) {
 }
 
 uint32_t RunOnlineWorker(Guest& g, OnlineManagerPtr m) {
-    while (m->stop_requested == 0) {
+    while (StopFlag(m).load() == 0) {
         RunOnlineWorkerPass(g, m);
         SleepMs(g, kOnlineWorkerSleepMs);
     }

@@ -57,7 +57,7 @@ uint32_t LevelStateSecondCue(Guest& g) {
 
 void FireMatchCueFromTable(Guest& g, int32_t code) {
     if (FeedGuardSilences(g)) return;
-    if (uint32_t(code - 1) >= uint32_t(kLastAnnouncedCode)) return;
+    if (uint32_t(code) - 1u >= uint32_t(kLastAnnouncedCode)) return;
     const int32_t announced = AnnouncedAs(code);
     if (announced == 0) return;
     FireNamedCue(g, GuestPtr<char>(feed_data::AnnouncementCueName(uint32_t(announced))));

@@ -49,6 +49,12 @@ struct StoreHostState {
     // have an image to verify against.
     int32_t replay_frames = 0;
     bool verify_buffer_failure_reported = false;
+    // The frame storage is sized from the total at allocation: no block may
+    // join after it.
+    bool registration_closed = false;
+    // Buffers that hold a saved image: restoring any other buffer would copy
+    // bytes no save wrote over the live match.
+    std::vector<uint32_t> saved_buffers;
     SnapshotStoreDiagnostics diagnostics;
 };
 

@@ -96,11 +96,28 @@ void ReportDifferences(Guest& g, GuestPtr<MatchSnapshotStore> store, const uint8
     }
 }
 
+void NoteSavedSnapshot(GuestPtr<MatchSnapshotStore> store, uint32_t buffer) {
+    std::vector<uint32_t>& saved = HostState(store).saved_buffers;
+    if (std::find(saved.begin(), saved.end(), buffer) == saved.end()) saved.push_back(buffer);
+}
+
 }  // namespace
+
+bool HoldsSavedSnapshot(GuestPtr<MatchSnapshotStore> store, uint32_t buffer) {
+    const std::vector<uint32_t>& saved = HostState(store).saved_buffers;
+    return buffer != 0 && std::find(saved.begin(), saved.end(), buffer) != saved.end();
+}
+
+void NoteSnapshotCopied(GuestPtr<MatchSnapshotStore> store, uint32_t to, uint32_t from) {
+    if (HoldsSavedSnapshot(store, from)) NoteSavedSnapshot(store, to);
+}
 
 uint32_t SaveMatchSnapshot(Guest&, GuestPtr<MatchSnapshotStore> store, uint32_t buffer) {
     const CopyPlan& plan = CurrentCopyPlan(store);
-    if (buffer != 0) CopyOut(plan, GuestToHost(buffer));
+    if (buffer != 0) {
+        CopyOut(plan, GuestToHost(buffer));
+        NoteSavedSnapshot(store, buffer);
+    }
     return plan.block_bytes;
 }
 TITLE_FUNCTION(0x8209e920, SaveMatchSnapshot);

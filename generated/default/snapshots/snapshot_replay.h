@@ -28,6 +28,11 @@ uint32_t IsSnapshotRestorePending(Guest& g, GuestPtr<MatchSnapshotStore> store);
 // The recorded input frame to replay next; ends the replay at the frame
 // before the last recorded one.
 uint32_t NextRecordedInputFrame(Guest& g, GuestPtr<MatchSnapshotStore> store);
+// Whether `buffer` holds an image saved from this store (or copied from one).
+bool HoldsSavedSnapshot(GuestPtr<MatchSnapshotStore> store, uint32_t buffer);
+// After a caller copies one snapshot buffer into another.
+void NoteSnapshotCopied(GuestPtr<MatchSnapshotStore> store, uint32_t to, uint32_t from);
+
 // After a replayed step: compares the live state with the recorded frame and
 // reports every differing byte with the label of its block.
 void VerifyReplayFrame(Guest& g, GuestPtr<MatchSnapshotStore> store);

@@ -50,6 +50,16 @@ TITLE_FUNCTION(0x8209ec78, ConstructMatchSnapshotStore);
 void RegisterSnapshotBlock(Guest& g, GuestPtr<MatchSnapshotStore> store, uint32_t address, uint32_t size,
                            GuestPtr<char> label) {
     const int32_t count = store->entry_count;
+    if (HostState(store).registration_closed) {
+        // The frames and the match's snapshot buffers are sized already; a
+        // larger image would run past every one of them.
+        ++HostState(store).diagnostics.dropped_blocks;
+        TERN_LOG_WARN("match",
+                      "Snapshot block at {:08x} ({} bytes) not registered: registration ended when the "
+                      "frames were allocated",
+                      address, size);
+        return;
+    }
     if (count >= kSnapshotEntryCapacity || store->entries == 0) {
         if (store->entries != 0) AssertMsgValue(g, 0, kTableFullMessage);
         // The snapshot silently lacks this block from now on; make that countable.
@@ -119,6 +129,7 @@ void AllocateSnapshotFrames(Guest& g, GuestPtr<MatchSnapshotStore> store) {
         }
     }
     // Registration is over: the copy plan is built once here.
+    HostState(store).registration_closed = true;
     snapshot_detail::CurrentCopyPlan(store);
 }
 TITLE_FUNCTION(0x8209e878, AllocateSnapshotFrames);

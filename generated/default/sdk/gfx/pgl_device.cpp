@@ -44,9 +44,12 @@ uint32_t ThreadRecord(Guest& g) {
     return Load32(block + kThreadRecordOffset);
 }
 
+// The runtime's ticker thread stores this word while the guest reads it.
 uint32_t ThreadTick(Guest& g) {
     const uint32_t record = ThreadRecord(g);
-    return record ? Load32(record + kThreadTickOffset) : 0;
+    if (!record) return 0;
+    auto* word = reinterpret_cast<uint32_t*>(GuestToHost(record + kThreadTickOffset));
+    return ByteSwap(std::atomic_ref<uint32_t>(*word).load(std::memory_order_relaxed));
 }
 
 Command Make(Guest& g, Op op, uint32_t device, std::vector<uint32_t> args) {
