@@ -106,7 +106,8 @@ void AssertMsgValueEntry(PPCContext& ctx, uint8_t* base) {
 }
 
 KEL_ENTRY_INIT const EntryRegistrar kAssertMsgEntry{0x820edd40, &AssertMsgEntry, "AssertMsg", nullptr};
-KEL_ENTRY_INIT const EntryRegistrar kAssertMsgValueEntry{0x820ede50, &AssertMsgValueEntry, "AssertMsgValue", nullptr};
+KEL_ENTRY_INIT const EntryRegistrar kAssertMsgValueEntry{0x820ede50, &AssertMsgValueEntry, "AssertMsgValue",
+                                                         nullptr};
 void DebugPrintfEntry(PPCContext& ctx, uint8_t* base) {
     if (ReportsObserved()) VariadicEntry<&DebugPrintfVa, 1>(ctx, base);
 }

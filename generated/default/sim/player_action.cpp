@@ -46,13 +46,15 @@ bool IsActionTable(uint32_t table) {
 // but the table, so a rebuild rewrites the table in place: a rollback rebuilds
 // every player's state, and would otherwise free and allocate ten blocks each time.
 bool RetableActionState(GuestPtr<Player> player, int32_t code) {
-    if (uint32_t(code - rd::kFirstActionCode) > uint32_t(rd::kLastActionCode - rd::kFirstActionCode)) return false;
+    if (uint32_t(code - rd::kFirstActionCode) > uint32_t(rd::kLastActionCode - rd::kFirstActionCode))
+        return false;
     const uint32_t address = player->action;
     // A restored pointer may name a block the live run has freed since.
     if (address == 0 || crt::BlockSize(address) < rd::kPlayerActionStateSize) return false;
     const GuestPtr<PlayerActionState> state(address);
     if (state->player != player.address() || !IsActionTable(state->table)) return false;
-    if (Load32(state->table + 4 * rd::kDestroyAction) != GuestAddressOf<&DestroyActionStateBase>()) return false;
+    if (Load32(state->table + 4 * rd::kDestroyAction) != GuestAddressOf<&DestroyActionStateBase>())
+        return false;
     state->table = rd::ActionTable(code);
     return true;
 }
