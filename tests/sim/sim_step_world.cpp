@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "generated/default/app/entry_call.h"
+#include "generated/default/app/shared_record_block.h"
 #include "generated/default/match/driver_calls.h"
+#include "generated/default/match/match_calls.h"
 #include "generated/default/match/match_data.h"
 #include "generated/default/match/match_driver.h"
 #include "generated/default/match/match_event_calls.h"
@@ -156,6 +158,15 @@ void CountFoul(PPCContext& ctx, uint8_t* base) {
     ++Tally().fouls;
     TranslatedEntry<&CallFoul>(ctx, base);
 }
+void CountShot(PPCContext& ctx, uint8_t* base) {
+    MatchTally& t = Tally();
+    ++t.shot_calls;
+    const GuestPtr<PlayerController> c(GuestPtr<Player>(ctx.r3.u32)->controller);
+    const int32_t state = c->state_word;
+    if ((state == 6 && float(c->air_countdown) > 0.0f) || (state == 8 && float(c->state8_countdown) > 0.0f))
+        ++t.shots;
+    TranslatedEntry<&ReleaseShot>(ctx, base);
+}
 
 uint64_t HashBytes(uint64_t h, uint32_t address, uint32_t size) {
     const uint8_t* p = GuestToHost(address);
@@ -226,6 +237,14 @@ void SimStepWorld::StartTitleMatch(int32_t snapshot_mode, int32_t pad0_side, int
     // tests' quiet ones.
     Patch(driver_calls::kUpdateTeamControllers, &TranslatedEntry<&UpdateTeamControllers>);
     Patch(driver_calls::kInitPlayStateRecord, &TranslatedEntry<&InitPlayStateRecord>);
+    // The application's roster records with their own snapshot rows: the
+    // statistics the presentation credits on live steps only stay out.
+    Store32(kRosterBlockPointer, 0);
+    CreateSharedRecordBlock(guest());
+    Patch(match_calls::kGetSharedRecord64, &TranslatedEntry<&GetSharedRecord64>);
+    Patch(match_calls::kGetSharedRecord28, &TranslatedEntry<&GetSharedRecord28>);
+    Patch(match_calls::kResetPlayerMatchRecord, &TranslatedEntry<&ResetSharedRecord28>);
+    Patch(match_calls::kRegisterRosterRecord, &TranslatedEntry<&RegisterSharedRecordBlock>);
     SetPadSides(pad0_side, -1);
     // The options a match text gives: the period length (the play state takes
     // its clock from it when the match is set up) and fouls on ("noFouls" 0).
@@ -242,6 +261,7 @@ void SimStepWorld::CountMatchEvents() {
     possession_side_ = -1;
     Patch(GuestAddressOf<&CheckPlayViolations>(), &CountRuleChecks);
     Patch(GuestAddressOf<&CallFoul>(), &CountFoul);
+    Patch(GuestAddressOf<&ReleaseShot>(), &CountShot);
     phase_ = int32_t(MatchPlayState()->phase);
     reports_seen_ = reports().size();
 }

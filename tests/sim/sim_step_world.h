@@ -90,14 +90,17 @@ class SimStepWorld : public DriverWorld {
 // steps whose guard let the code search run (live play with the period clock
 // running); the violations raised, by code (from the stop events they post);
 // the possessions (each change of the side holding it, the first included);
-// fouls called; restarts taken (play entering the restart phase); the periods
-// begun; and the points.
+// fouls called; shot releases asked for and, of those, the ones the
+// controller let go (in its timed shot state); restarts taken (play entering
+// the restart phase); the periods begun; and the points.
 struct MatchTally {
     int64_t rule_check_calls = 0;
     int64_t rule_searches = 0;
     int64_t violations[9] = {};
     int64_t possessions = 0;
     int64_t fouls = 0;
+    int64_t shot_calls = 0;
+    int64_t shots = 0;
     int64_t restarts = 0;
     int64_t periods = 0;
     int32_t points[2] = {};

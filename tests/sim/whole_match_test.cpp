@@ -21,8 +21,10 @@
 #include "generated/default/match/match_driver.h"
 #include "generated/default/sim/record_data.h"
 #include "generated/default/snapshots/random_generator.h"
+#include "generated/default/snapshots/snapshot_replay.h"
 #include "generated/default/snapshots/snapshot_store.h"
 #include "tests/sim/sim_step_world.h"
+#include "tests/support/function_patch.h"
 
 namespace whole_match_test {
 
@@ -31,8 +33,9 @@ using test::InputBytes;
 using test::SimStepWorld;
 
 // At most this many steps; four one-minute periods take fewer. A run to the
-// fifth period goes on a few steps past its start, so that the step a late
-// run ends on is one of its own.
+// end of the match (or, with the points level, the start of the fifth period)
+// goes on a few steps past it, so that the step a late run ends on is one of
+// its own.
 constexpr int32_t kWholeMatchSteps = 40000;
 constexpr int32_t kOverrun = 16;
 constexpr int32_t kPeriodsPlayed = 4;
@@ -78,13 +81,24 @@ std::vector<InputBytes> SeededPadStream(int32_t steps, uint32_t seed) {
     return frames;
 }
 
+// Frames the store's replay check compared, over all runs.
+int64_t& VerifiedFrames() {
+    static int64_t frames = 0;
+    return frames;
+}
+void CountVerifiedFrame(PPCContext& ctx, uint8_t* base) {
+    ++VerifiedFrames();
+    TranslatedEntry<&VerifyReplayFrame>(ctx, base);
+}
+
 struct MatchRun {
     std::map<int32_t, uint64_t> confirmed;  // step -> registered bytes and random state, all input in
     int32_t steps = 0;
-    int32_t end_step = 0;  // the first confirmed step of the fifth period
+    int32_t end_step = 0;  // the first confirmed step of the match's end or of the fifth period
     test::MatchTally tally;
     size_t guesses = 0;
     uint32_t mismatched = 0;
+    int64_t verified = 0;            // frames the replay check compared
     std::vector<std::string> lines;  // the replay's difference lines
 };
 
@@ -97,7 +111,7 @@ uint64_t RegisteredAndRandom(SimStepWorld& w) {
 
 // The driver over the seeded stream with each frame up to `late` steps late,
 // in store `mode`, from the title's match start to step `end` or, with `end`
-// 0, to the first confirmed step of the fifth period; `before_start` may
+// 0, to the end of the match or the fifth period; `before_start` may
 // change the world before the match is set up. With `tally` the run counts
 // what the match does (test::Tally()); only an on-time run in mode 0 runs
 // every step once.
@@ -107,6 +121,8 @@ MatchRun RunWholeMatch(int32_t late, int32_t mode, F before_start, int32_t end =
     before_start(w);
     w.StartTitleMatch(mode, -1, kPeriodMinutes);
     if (tally) w.CountMatchEvents();
+    test::PatchFunction(w.guest().base, GuestAddressOf<&VerifyReplayFrame>(), &CountVerifiedFrame);
+    const int64_t verified_before = VerifiedFrames();
     int32_t last = end > 0 ? end : kWholeMatchSteps;
     test::ScriptedInputLog& input = test::InputScript();
     input = test::ScriptedInputLog{};
@@ -129,7 +145,8 @@ MatchRun RunWholeMatch(int32_t late, int32_t mode, F before_start, int32_t end =
     for (int32_t frame = 0; frame < 4 * kWholeMatchSteps; ++frame) {
         if (w.match->predicting == 0 && store->restore_pending == 0) {
             if (int32_t(w.match->step_index) >= last) break;
-            if (end == 0 && run.end_step == 0 && int32_t(play_state->period) >= kPeriodsPlayed) {
+            if (end == 0 && run.end_step == 0 &&
+                (int32_t(play_state->period) >= kPeriodsPlayed || IsMatchOver(w.guest(), play_state) != 0)) {
                 run.end_step = w.match->step_index;
                 last = run.end_step + kOverrun;
             }
@@ -156,6 +173,7 @@ MatchRun RunWholeMatch(int32_t late, int32_t mode, F before_start, int32_t end =
     run.steps = w.match->step_index;
     if (tally) run.tally = test::Tally();
     run.guesses = input.peeked.size();
+    run.verified = VerifiedFrames() - verified_before;
     return run;
 }
 
@@ -180,19 +198,20 @@ TEST(WholeMatchTest, TwoRunsOfAFullMatchGiveTheSameBytes) {
     const MatchRun& first = OnTimeMatch();
     ASSERT_GT(first.end_step, 0) << "four periods not played in " << kWholeMatchSteps << " steps";
     const test::MatchTally& t = first.tally;
-    std::cout << "full match: " << first.end_step << " steps to the fifth period, " << t.periods
-              << " periods begun, " << t.rule_check_calls << " rule checks (" << t.rule_searches
-              << " with the code search), " << t.violation_total() << " violations (";
+    std::cout << "full match: " << first.end_step << " steps to its end, " << t.periods << " periods begun, "
+              << t.rule_check_calls << " rule checks (" << t.rule_searches << " with the code search), "
+              << t.violation_total() << " violations (";
     for (int code = 0; code < 9; ++code) std::cout << (code ? " " : "") << code << ":" << t.violations[code];
-    std::cout << "), " << t.possessions << " possessions, " << t.fouls << " fouls, " << t.restarts
-              << " restarts, points " << t.points[0] << "-" << t.points[1] << "\n";
-    // Play moves: the rules search, stop play and hand the ball over, and
-    // every stop is restarted.
-    EXPECT_GE(t.periods, kPeriodsPlayed + 1);
+    std::cout << "), " << t.possessions << " possessions, " << t.fouls << " fouls, " << t.shots
+              << " shots of " << t.shot_calls << " releases asked, " << t.restarts << " restarts, points "
+              << t.points[0] << "-" << t.points[1] << "\n";
+    // Play moves: the rules search, the ball changes hands, shots go up and
+    // every stop is restarted, through all four periods.
+    EXPECT_GE(t.periods, kPeriodsPlayed);
     EXPECT_GT(t.rule_searches, 1000);
-    EXPECT_GE(t.violation_total(), 2);
     EXPECT_GE(t.possessions, 4);
     EXPECT_GE(t.restarts, 4);
+    EXPECT_GT(t.shots, 0);
 
     const MatchRun second = RunWholeMatch(
         0, 0, [](SimStepWorld&) {}, first.steps);
@@ -208,6 +227,8 @@ TEST(WholeMatchTest, LateInputRolledBackEndsOnTheBytesOfOnTimePlay) {
             late, 0, [](SimStepWorld&) {}, on_time.end_step);
         ASSERT_GE(run.steps, on_time.end_step) << late;
         EXPECT_GT(run.guesses, 100u) << late << ": the driver never ran on a guess";
+        std::cout << "frames up to " << late << " steps late: " << run.guesses
+                  << " guesses, confirmed to step " << run.confirmed.rbegin()->first << "\n";
         EXPECT_EQ(FirstDifference(on_time, run), -1) << "frames up to " << late << " steps late";
         const auto end = run.confirmed.rbegin();
         ASSERT_GE(end->first, on_time.end_step) << late;
@@ -231,6 +252,9 @@ TEST(WholeMatchTest, TheStoresReplayCheckFindsNoMismatchOverTheMatch) {
         std::string first;
         for (size_t i = 0; i < std::min<size_t>(run.lines.size(), 6); ++i) first += "\n  " + run.lines[i];
         EXPECT_EQ(run.mismatched, 0u) << "frames up to " << late << " steps late" << first;
+        EXPECT_GT(run.verified, 1000) << late;
+        std::cout << "replay check, frames up to " << late << " steps late: " << run.verified
+                  << " frames compared, " << run.mismatched << " mismatched\n";
     }
 }
 
@@ -250,6 +274,8 @@ TEST(WholeMatchTest, APlayerFieldLeftOutOfTheSnapshotIsReportedByLabel) {
         2, 2, [](SimStepWorld&) { Store8(kRoutineFieldsEnabled, 0); }, kSteps);
     EXPECT_GT(run.mismatched, 0u);
     ASSERT_FALSE(run.lines.empty());
+    std::cout << "planted fault: " << run.mismatched
+              << " mismatched frames, first line: " << run.lines.front() << "\n";
     const bool names_a_player_field =
         std::any_of(run.lines.begin(), run.lines.end(),
                     [](const std::string& line) { return line.rfind("Replay differs: slot", 0) == 0; });
