@@ -162,9 +162,13 @@ void FramePacerAfterPresent() {
         if (remaining > 0) {
             const int64_t wake_at = now + remaining;
             s.clock.sleep(remaining);
-            s.wake.Learn(s.clock.counter() - wake_at);
+            now = s.clock.counter();
+            s.wake.Learn(now - wake_at);
         }
-        while ((now = s.clock.counter()) < s.deadline) CpuPauseHint();
+        while (now < s.deadline) {
+            CpuPauseHint();
+            now = s.clock.counter();
+        }
     }
     // A frame up to one period late goes at once and the cadence stays.
     s.previous_release = now;
