@@ -36,6 +36,10 @@ TEST_F(KernelExportsTest, ThunkBoundToAKnownExportReachesIt) {
 }
 
 TEST_F(KernelExportsTest, ThunkOfAnUnknownExportLogsOnceAndFails) {
+    // Once per process: a repeat of this test in the same process sees no line.
+    static bool reported_before = false;
+    const long expected_lines = reported_before ? 0 : 1;
+    reported_before = true;
     test::LogCapture log;
     for (int i = 0; i < 3; ++i) {
         uint32_t status = title::CallGuest<uint32_t>(guest(), 0x8228FF10, 7u);
@@ -47,7 +51,7 @@ TEST_F(KernelExportsTest, ThunkOfAnUnknownExportLogsOnceAndFails) {
                             [](const std::string& l) {
                                 return l.find("__imp__KelMissingExport") != std::string::npos;
                             }),
-              1);
+              expected_lines);
 }
 
 }  // namespace

@@ -154,6 +154,7 @@ TEST_F(SnapshotStoreTest, ABlockRegisteredAfterTheFramesIsRefusedAndCounted) {
         EXPECT_EQ(GetSnapshotStoreDiagnostics(store).dropped_blocks, 1u);
         if (mode != 2) continue;
         const uint32_t frame = Alloc(kMatchInputFrameSize);
+        std::memset(GuestToHost(late), 0x77, 8);
         Store8(early, 0x22);
         RecordStateFrame(guest(), store, frame);
         const uint32_t image1 = Load32(store->frame_pointers + 4);

@@ -357,14 +357,16 @@ bool StartSelfCheck(Guest& g, GuestPtr<Match> match, int32_t step) {
     return true;
 }
 
-// A frame time that is not a number would make the step clock one for good
-// (no step ever again); an endless or so long one that a step no longer moves
-// the balance would never end the frame. Such a frame is refused whole, so the
-// next sound frame time goes on from the clock as it was.
+// A frame time that is not a number would poison the step clock for good (no
+// step ever again), and an endless one, or one so long that a step no longer
+// moves the balance, would never end the frame. Such a frame is refused whole:
+// the next valid frame time goes on from the clock as it was.
 bool FrameTimeCanBeStepped(GuestPtr<Match> match, float frame_time) {
     const float balance =
         match->clock_reset_pending != 0 ? -LoadF32(kClockOffset) : float(match->step_balance) - frame_time;
-    if (std::isfinite(frame_time) && std::isfinite(balance) && balance + DriverStep() != balance) return true;
+    if (std::isfinite(frame_time) && std::isfinite(balance) &&
+        (!(balance < DriverRest()) || balance + DriverStep() != balance))
+        return true;
     static bool reported = false;
     if (!reported) {
         reported = true;
