@@ -6,11 +6,13 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "generated/default/core/title_heap.h"
 #include "generated/default/core/zip_archive.h"
 #include "generated/default/sdk/crt/crt_heap.h"
+#include "generated/default/title_data.h"
 #include "runtime/kernel/guest_thread_state.h"
 #include "runtime/memory/guest_heap.h"
 #include "runtime/memory/guest_layout.h"
@@ -19,7 +21,8 @@
 
 namespace {
 
-// Guest memory, the run-time heap and one guest thread.
+// Guest memory with the title's data (the allocator counts into it), the
+// run-time heap and one guest thread.
 struct World {
     tern::memory::Memory memory;
     tern::memory::GuestHeap heap{memory, tern::memory::kHeapBase, 0x08000000};
@@ -27,6 +30,7 @@ struct World {
     Guest g{thread.context(), memory.base()};
     World() {
         memory.Commit(tern::memory::kImageBase, tern::memory::kImageSize);
+        title::WriteTitleData(memory);
         thread.MakeCurrent();
         title::crt::InstallHeap(&heap);
     }
@@ -47,6 +51,27 @@ void BM_TitleHeapFragmented(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TitleHeapFragmented);
+
+// The run-time heap's allocate and free among 4000 live blocks of mixed sizes,
+// half of them freed at random: the churn the title's operator new makes.
+void BM_GuestHeapChurn(benchmark::State& state) {
+    World w;
+    std::mt19937 rng(1);
+    std::vector<uint32_t> live;
+    for (int i = 0; i < 4000; ++i) live.push_back(w.heap.Alloc(8 + rng() % 600));
+    for (size_t i = 0; i < live.size(); ++i)
+        if (rng() % 2) w.heap.Free(std::exchange(live[i], 0));
+    for (auto _ : state) {
+        uint32_t& slot = live[rng() % live.size()];
+        if (slot != 0) {
+            w.heap.Free(std::exchange(slot, 0));
+        } else {
+            slot = w.heap.Alloc(8 + rng() % 600);
+            benchmark::DoNotOptimize(slot);
+        }
+    }
+}
+BENCHMARK(BM_GuestHeapChurn);
 
 void BM_ZipLookup(benchmark::State& state) {
     World w;

@@ -1,12 +1,17 @@
 // The frame pacer on the real clock at 60 frames a second: how far each
 // release lands from 1/60 s after the previous one, and the processor time a
-// paced frame costs (the pacer sleeps all but the last millisecond).
+// paced frame costs the presenting thread (the pacer sleeps all but its learned
+// wake-up margin). Run idle, and with one busy loop per core at normal priority
+// started by the benchmark itself, as a loaded machine wakes sleepers late.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "src/frame_pacer.h"
@@ -21,7 +26,38 @@ double Percentile(std::vector<double> values, double fraction) {
     return values[size_t(fraction * double(values.size() - 1))];
 }
 
+double ThreadCpuMs() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// `per_core` busy loops on every core until destroyed.
+class BusyLoops {
+  public:
+    explicit BusyLoops(int per_core) {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < cores * unsigned(per_core); ++i) {
+            threads_.emplace_back([this] {
+                uint64_t spins = 0;
+                while (!stop_.load(std::memory_order_relaxed)) ++spins;
+                benchmark::DoNotOptimize(spins);
+            });
+        }
+    }
+    ~BusyLoops() {
+        stop_.store(true);
+        for (auto& t : threads_) t.join();
+    }
+    size_t count() const { return threads_.size(); }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
 void FramePacerAfterPresentAt60Hz(benchmark::State& state) {
+    BusyLoops busy(int(state.range(0)));
     FLAGS_kel_frame_limit_storage_().store(60);
     FLAGS_kel_frame_limit_low_storage_().store(0);
     DisableProcessPowerThrottling();
@@ -30,6 +66,7 @@ void FramePacerAfterPresentAt60Hz(benchmark::State& state) {
 
     std::vector<double> error_ms;
     error_ms.reserve(kPacedFrames);
+    const double cpu_start = ThreadCpuMs();
     auto previous = std::chrono::steady_clock::now();
     for (auto _ : state) {
         FramePacerAfterPresent();
@@ -38,10 +75,20 @@ void FramePacerAfterPresentAt60Hz(benchmark::State& state) {
         error_ms.push_back(std::abs(dt_ms - kPeriodMs));
         previous = now;
     }
+    state.counters["busy_threads"] = double(busy.count());
+    state.counters["cpu_ms_per_frame"] = (ThreadCpuMs() - cpu_start) / double(error_ms.size());
+    state.counters["margin_ms"] = double(GetFramePacerWakeMargin()) / 1e6;
     state.counters["p50_ms"] = Percentile(error_ms, 0.50);
     state.counters["p99_ms"] = Percentile(error_ms, 0.99);
     state.counters["max_ms"] = Percentile(error_ms, 1.0);
 }
-BENCHMARK(FramePacerAfterPresentAt60Hz)->Iterations(kPacedFrames)->Unit(benchmark::kMillisecond);
+// Argument: busy loops per core (0 = idle).
+BENCHMARK(FramePacerAfterPresentAt60Hz)
+    ->ArgName("busy_per_core")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kPacedFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

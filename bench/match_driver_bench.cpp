@@ -66,6 +66,7 @@ class DriverBenchWorld : public test::DriverWorld {
         Patch(driver_calls::kUpdatePlayerStep, &TranslatedEntry<&CountingUpdatePlayerStep>);
         Frame();  // the clock start
         g_simulated = 0;
+        test::MatchLog().record_allocations = false;
     }
     void TestBody() override {}
     using DriverWorld::Frame;

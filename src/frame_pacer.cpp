@@ -3,6 +3,8 @@
 #include <sys/prctl.h>
 #include <time.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 
@@ -18,6 +20,41 @@ TERN_DEFINE_int32(
 
 namespace {
 
+// How late the system woke the pacer from its recent sleeps. The pacer stops
+// sleeping this far before a deadline and spins the rest: a fixed margin makes
+// every wake-up later than it a late frame, which on a loaded machine is
+// common, while on an idle one a short margin spares the spinning.
+class WakeMargin {
+  public:
+    static constexpr int kSamples = 120;  // two seconds at 60 fps
+
+    void Reset(int64_t frequency) {
+        frequency_ = frequency;
+        samples_.fill(0);
+        next_ = 0;
+        count_ = 0;
+        margin_ = frequency / 1000;  // a millisecond until the first wake-up is seen
+    }
+    int64_t margin() const { return margin_; }
+
+    // The largest recent lateness, with a quarter millisecond to spare, kept
+    // within half a millisecond and four.
+    void Learn(int64_t lateness) {
+        samples_[next_] = std::max<int64_t>(lateness, 0);
+        next_ = (next_ + 1) % kSamples;
+        count_ = std::min(count_ + 1, kSamples);
+        const int64_t worst = *std::max_element(samples_.begin(), samples_.begin() + count_);
+        margin_ = std::clamp(worst + frequency_ / 4000, frequency_ / 2000, 4 * frequency_ / 1000);
+    }
+
+  private:
+    int64_t frequency_ = 0;
+    std::array<int64_t, kSamples> samples_{};
+    int next_ = 0;
+    int count_ = 0;
+    int64_t margin_ = 0;
+};
+
 struct FramePacerState {
     FramePacerClock clock;
     int64_t frequency = 0;         // read on the first pacing call
@@ -27,6 +64,7 @@ struct FramePacerState {
     uint32_t window_frames = 0;
     uint32_t window_over_budget = 0;
     bool fallback = false;
+    WakeMargin wake;  // learned on the first pacing call's frequency
 };
 
 FramePacerState& State() {
@@ -94,7 +132,10 @@ void FramePacerAfterPresent() {
     const int32_t low = FLAGS_kel_frame_limit_low_storage_().load(std::memory_order_relaxed);
     if (limit <= 0) return;
     FramePacerState& s = State();
-    if (s.frequency == 0) s.frequency = s.clock.frequency;
+    if (s.frequency == 0) {
+        s.frequency = s.clock.frequency;
+        s.wake.Reset(s.frequency);
+    }
 
     int64_t now = s.clock.counter();
     const int64_t interval = s.previous_release ? now - s.previous_release : 0;
@@ -115,11 +156,19 @@ void FramePacerAfterPresent() {
         return;
     }
     if (now < s.deadline) {
-        // Sleep the coarse part and spin the last millisecond, which the sleep
-        // cannot hit reliably.
-        const int64_t remaining = s.deadline - now - s.frequency / 1000;
-        if (remaining > 0) s.clock.sleep(remaining);
-        while ((now = s.clock.counter()) < s.deadline) CpuPauseHint();
+        // Sleep the coarse part and spin the last stretch, which the sleep
+        // cannot hit reliably: as long as recent wake-ups came late.
+        const int64_t remaining = s.deadline - now - s.wake.margin();
+        if (remaining > 0) {
+            const int64_t wake_at = now + remaining;
+            s.clock.sleep(remaining);
+            now = s.clock.counter();
+            s.wake.Learn(now - wake_at);
+        }
+        while (now < s.deadline) {
+            CpuPauseHint();
+            now = s.clock.counter();
+        }
     }
     // A frame up to one period late goes at once and the cadence stays.
     s.previous_release = now;
@@ -135,6 +184,8 @@ void ResetFramePacerWindow() {
     s.deadline = 0;
     s.previous_release = 0;
 }
+
+int64_t GetFramePacerWakeMargin() { return State().wake.margin(); }
 
 int32_t GetFramePacerRate() { return g_rate.load(std::memory_order_relaxed); }
 

@@ -2,7 +2,9 @@
 // Frame pacing of the game's Present, and the process tuning that goes with it.
 //
 // The pacer holds the presenting thread to kel_frame_limit frames a second: it
-// sleeps until a millisecond before each frame's deadline and spins the rest.
+// sleeps until shortly before each frame's deadline and spins the rest. How
+// shortly it learns from how late its recent sleeps woke (half a millisecond
+// to four; a millisecond before the first).
 // When frames keep missing the budget of that rate (a power or thermal clamp),
 // it can pace at kel_frame_limit_low instead of jittering, and goes back once
 // frames fit again.
@@ -25,6 +27,9 @@ void FramePacerAfterPresent();
 void ResetFramePacerWindow();
 // The rate the last pacing call used (0 before the first one); any thread.
 int32_t GetFramePacerRate();
+// How long before a deadline the pacer stops sleeping and spins, in counter
+// ticks (0 before the first pacing call).
+int64_t GetFramePacerWakeMargin();
 
 // Where the pacer reads time and how it sleeps. The real one is the monotonic
 // clock in nanoseconds and clock_nanosleep.

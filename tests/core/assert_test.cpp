@@ -111,3 +111,47 @@ TEST_F(Assertions, WideMessageIsCutToItsBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The narrow reports have no receiver but the observer: without one, nothing
+// is gathered or formatted, so the guest stack below the caller stays as it
+// was. With one, the same calls format there.
+TEST_F(Assertions, NarrowReportsAreFormattedOnlyWhenObserved) {
+    const uint32_t format = GuestText("%s %d");
+    const uint32_t arg = GuestText("text");
+    const uint32_t below = ctx().r1.u32 - 0x2000;
+    auto fill = [&] {
+        for (uint32_t a = below; a < below + 0x2000; a += 4) Store32(a, 0x5A5A5A5A);
+    };
+    auto untouched = [&] {
+        for (uint32_t a = below; a < below + 0x2000; a += 4)
+            if (Load32(a) != 0x5A5A5A5A) return false;
+        return true;
+    };
+    auto report_all = [&] {
+        CallGuest(guest(), kDebugPrintfEntry, format, arg, 1);
+        CallGuest(guest(), kAssertMsgEntry, 0u, format, arg, 2);
+        CallGuest(guest(), kAssertMsgValueEntry, 0u, format, arg, 3);
+        DebugPrintf(guest(), format, arg, 4);
+        DebugPrintfPrefixed(guest(), format, arg, 5);
+        AssertMsg(guest(), 0, format, arg, 6);
+        Assert(guest(), 0);
+    };
+
+    ReportObserver observer = SetReportObserver({});
+    EXPECT_FALSE(ReportsObserved());
+    fill();
+    report_all();
+    EXPECT_TRUE(untouched()) << "unobserved reports wrote the guest stack";
+
+    SetReportObserver(std::move(observer));
+    EXPECT_TRUE(ReportsObserved());
+    ClearReports();
+    fill();
+    report_all();
+    EXPECT_EQ(ReportCount(), 7u);
+    EXPECT_FALSE(untouched());
+}
+
+}  // namespace

@@ -13,7 +13,8 @@ constexpr int64_t kPacerPeriod60 = kPacerFrequency / 60;  // 166666 ticks
 constexpr int64_t kPacerNormalWork = 100'000;
 
 // The pacer on a fake counter. Every read moves the counter on by one tick, so
-// the spin ends; a sleep comes back 0.9999 ms late, leaving one tick to spin.
+// the spin ends; a sleep comes back 0.9999 ms late (unless a test says
+// otherwise), leaving one tick to spin.
 // After each pacing call the counter stands one tick past the release.
 class FramePacerTest : public ::testing::Test {
   protected:
@@ -21,10 +22,14 @@ class FramePacerTest : public ::testing::Test {
         saved_limit_ = FLAGS_kel_frame_limit_storage_().load();
         saved_low_ = FLAGS_kel_frame_limit_low_storage_().load();
         SetLimits(60, 0);
+        InstallFakeClock();
+    }
+    // The fake counter, and the pacer back in its state at process start.
+    void InstallFakeClock() {
         SetFramePacerClock({kPacerFrequency, [this] { return now_++; },
                             [this](int64_t ticks) {
                                 sleeps_.push_back(ticks);
-                                now_ += ticks + kPacerFrequency / 1000 - 1;
+                                now_ += ticks + wake_late_;
                             }});
     }
     void TearDown() override {
@@ -57,7 +62,8 @@ class FramePacerTest : public ::testing::Test {
     }
 
     int64_t now_ = 1'000'000;
-    int64_t arrival_ = 0;  // of the last frame: what the pacer read first
+    int64_t wake_late_ = kPacerFrequency / 1000 - 1;  // how late a sleep comes back
+    int64_t arrival_ = 0;                             // of the last frame: what the pacer read first
     int64_t window_start_ = 0;
     std::vector<int64_t> sleeps_;
     int32_t saved_limit_ = 0;
@@ -214,6 +220,53 @@ TEST_F(FramePacerTest, ResetAfterAPauseStartsANewScheduleAtTheFullRate) {
     Frame(50'000'000);  // the paused time
     EXPECT_EQ(sleeps_.size(), sleeps) << "no wait after the pause";
     EXPECT_EQ(GetFramePacerRate(), 60);
+}
+
+// The pacer stops sleeping as long before a deadline as its sleeps of the last
+// two seconds (120 at 60 fps) came back late at worst, plus a quarter
+// millisecond, kept within 0.5 ms and 4 ms; a millisecond until it has slept.
+TEST_F(FramePacerTest, WakeMarginFollowsTheLatestWakeUpsWithinItsBounds) {
+    struct Case {
+        const char* name;
+        std::vector<int64_t> late;  // of each sleep, in ticks (10 per microsecond)
+        int64_t margin;
+    };
+    std::vector<int64_t> forgotten{20'000};
+    forgotten.resize(121, 0);
+    const Case cases[] = {
+        {"before any sleep", {}, 10'000},
+        {"punctual: the lower bound", {0}, 5'000},
+        {"2 ms late", {20'000}, 22'500},
+        {"8 ms late: the upper bound", {80'000}, 40'000},
+        {"the worst of the recent ones", {20'000, 0, 3'000}, 22'500},
+        {"forgotten after 120 sleeps", forgotten, 5'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallFakeClock();
+        Frame(1);
+        for (int64_t late : c.late) {
+            wake_late_ = late;
+            const size_t sleeps = sleeps_.size();
+            Frame(1);
+            ASSERT_EQ(sleeps_.size(), sleeps + 1);
+        }
+        // The fake counter's own reads add a tick or two to each lateness.
+        EXPECT_NEAR(double(GetFramePacerWakeMargin()), double(c.margin), 2.0);
+    }
+}
+
+// A sleep later than the margin makes its frame late; the margin then grows
+// and the next frame, as late from its sleep, goes on its deadline.
+TEST_F(FramePacerTest, LateWakeUpsWithinTheMarginKeepFramesOnTime) {
+    wake_late_ = 15'000;  // 1.5 ms: later than the first margin of 1 ms
+    Frame(1);
+    const int64_t first = Released();
+    Frame(kPacerNormalWork);
+    EXPECT_NEAR(double(Released() - first - kPacerPeriod60), 5'000.0, 3.0) << "0.5 ms past the first margin";
+    EXPECT_NEAR(double(GetFramePacerWakeMargin()), 17'500.0, 2.0);
+    Frame(1);
+    EXPECT_EQ(Released(), first + 2 * kPacerPeriod60) << "on the schedule again";
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ uint32_t g_roster_count = 0;
 
 uint32_t FakeAllocTracked(Guest& g, uint32_t size) {
     MatchWorldLog& log = MatchLog();
+    if (!log.record_allocations) return AllocTracked(g, size);
     log.allocation_sizes.push_back(size);
     if (log.fail_allocation != 0 && log.allocation_sizes.size() == log.fail_allocation) return 0;
     return AllocTracked(g, size);

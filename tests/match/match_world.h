@@ -24,6 +24,9 @@ struct RecordedRegistration {
 struct MatchWorldLog {
     std::vector<uint32_t> allocation_sizes;  // every allocation asked of the allocator's entry
     uint32_t fail_allocation = 0;            // 1-based; 0 fails none
+    // Off, allocations go straight to the allocator: a benchmark's match runs
+    // for millions of steps and must not grow the log as it goes.
+    bool record_allocations = true;
     std::vector<RecordedRegistration> registrations;
     int roster_resets = 0;
 };

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
+#include <random>
+
 #include "runtime/memory/guest_heap.h"
 #include "runtime/memory/guest_ptr.h"
 #include "runtime/memory/guest_text.h"
@@ -131,6 +135,53 @@ TEST_F(GuestMemory, HeapBlocksAreAlignedZeroedAndReused) {
     EXPECT_TRUE(h.Free(c));
     EXPECT_EQ(h.bytes_in_use(), 0u);
     EXPECT_NE(h.Alloc(0x10000 - 16), 0u) << "freed blocks merged back into one";
+}
+
+// Random allocations and frees of mixed sizes and alignments over heaps from
+// one block's room to many: no two live blocks overlap, every block is
+// aligned, zeroed and at least its size, frees of anything but a live block's
+// start are refused, and once all is freed the whole range is one block again.
+TEST_F(GuestMemory, HeapKeepsBlocksApartAndRefusesWhatIsNotABlock) {
+    for (uint32_t size : {0x10u, 0x70u, 0x1000u, 0x40000u}) {
+        SCOPED_TRACE(size);
+        tern::memory::GuestHeap h(memory(), 0x50000000, size);
+        std::mt19937 rng(size);
+        std::map<uint32_t, uint32_t> live;  // address -> block size
+        for (int step = 0; step < 4000; ++step) {
+            if (live.empty() || rng() % 100 < 55) {
+                const uint32_t want = rng() % 4 == 0 ? rng() % 3000 : rng() % 200;
+                const uint32_t align = 16u << (rng() % 8 == 0 ? rng() % 4 : 0);
+                const uint32_t a = h.Alloc(want, align);
+                if (a == 0) continue;
+                ASSERT_EQ(a % align, 0u);
+                const uint32_t block = h.BlockSize(a);
+                ASSERT_GE(block, want);
+                auto next = live.lower_bound(a);
+                if (next != live.end()) ASSERT_LE(a + block, next->first) << "overlaps the next block";
+                if (next != live.begin()) ASSERT_LE(std::prev(next)->first + std::prev(next)->second, a);
+                for (uint32_t i = 0; i < block; i += 4) ASSERT_EQ(Load32(a + i), 0u) << "not zeroed";
+                for (uint32_t i = 0; i < block; i += 4) Store32(a + i, 0xA5A5A5A5);
+                live[a] = block;
+            } else {
+                auto it = live.begin();
+                std::advance(it, rng() % live.size());
+                const uint32_t a = it->first;
+                EXPECT_FALSE(h.Free(a + 8)) << "inside a block";
+                if (!live.count(a + 16)) EXPECT_FALSE(h.Free(a + 16));
+                ASSERT_TRUE(h.Free(a));
+                EXPECT_FALSE(h.Free(a)) << "freed twice";
+                live.erase(it);
+            }
+        }
+        uint32_t in_use = 0;
+        for (const auto& [a, block] : live) in_use += block;
+        EXPECT_EQ(h.bytes_in_use(), in_use);
+        for (const auto& [a, block] : live) ASSERT_TRUE(h.Free(a));
+        EXPECT_EQ(h.bytes_in_use(), 0u);
+        EXPECT_EQ(h.Alloc(size), 0x50000000u) << "all merged back into one block";
+        EXPECT_FALSE(h.Free(0x50000000 + size)) << "past the range";
+        EXPECT_FALSE(h.Free(0x4FFFFFF0)) << "before the range";
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generated/default/core/alloc.h"
+#include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/sim/ball.h"
 #include "generated/default/sim/player_tests.h"
 #include "generated/default/sim/record_data.h"
@@ -269,6 +270,51 @@ TEST_F(PlayerActionTest, BaseDestroyFreesOnlyWithBitZero) {
     EXPECT_TRUE(ActionLog().freed.empty());
     DestroyActionStateBase(guest(), state, 1);
     EXPECT_EQ(ActionLog().freed, (std::vector<uint32_t>{state.address()}));
+}
+
+}  // namespace
+
+namespace {
+
+// A rollback rebuilds every player's state. Where the state's class destroys
+// with the base destroy (every class of the title), a live block that holds
+// this player's state is given its code's table in place: the bytes a free and
+// a fresh allocation would leave, without either.
+TEST_F(PlayerActionTest, RebuildReusesALiveStateOfThePlayerWithoutAllocating) {
+    struct Case {
+        const char* name;
+        int32_t live_code;  // the class the block holds
+        bool freed;         // the live run freed the block since
+        bool other_player;  // the block holds another player's state
+        bool reused;
+    };
+    const Case cases[] = {
+        {"same class", 4, false, false, true},
+        {"class changed since the save", 9, false, false, true},
+        {"block freed since the save", 4, true, false, false},
+        {"block of another player", 4, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t code : {4, 9})
+            Store32(rd::ActionTable(code) + 4 * rd::kDestroyAction,
+                    GuestAddressOf<&DestroyActionStateBase>());
+        const auto state = Start(c.live_code);
+        if (c.other_player) state->player = SlotPlayer(1).address();
+        if (c.freed) crt::Free(state.address());
+        p()->action_code = 4;  // what the restore brought back
+
+        RebuildPlayerAction(guest(), p());
+
+        EXPECT_EQ(ActionLog().allocations, c.reused ? 0 : 1);
+        // A freed block may well come back from the allocator.
+        if (!c.freed) EXPECT_EQ(p()->action == state.address(), c.reused);
+        const GuestPtr<PlayerActionState> now(p()->action);
+        EXPECT_EQ(now->table, rd::ActionTable(4));
+        EXPECT_EQ(now->player, p().address());
+        EXPECT_EQ(Load32(now.address() + 8) | Load32(now.address() + 12), 0u) << "the rest stays zero";
+        EXPECT_TRUE(calls().empty()) << "no entry runs";
+    }
 }
 
 }  // namespace

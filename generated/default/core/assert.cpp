@@ -21,6 +21,7 @@ using tern::memory::ReadGuestWide;
 // suffix and the terminator still fit, appends the suffix and hands the text
 // to the observer; the text goes nowhere else.
 void ReportNarrow(Guest& g, ReportKind kind, uint32_t format, uint32_t va, std::string_view prefix) {
+    if (!ReportsObserved()) return;
     std::string suffix = ReadGuestString(core_data::kNarrowSuffix, kNarrowReportBuffer - 1);
     prefix = prefix.substr(0, kNarrowReportBuffer - 1);
     suffix.resize(std::min(suffix.size(), kNarrowReportBuffer - 1 - prefix.size()));
@@ -49,6 +50,7 @@ void DebugPrintfVa(Guest& g, uint32_t format, uint32_t va) {
 }
 
 void DebugPrintfPrefixedVa(Guest& g, uint32_t format, uint32_t va) {
+    if (!ReportsObserved()) return;
     std::string prefix = ReadGuestString(core_data::kNarrowPrefix, 9);
     ReportNarrow(g, ReportKind::DebugPrintfPrefixed, format, va, prefix);
 }
@@ -69,7 +71,7 @@ void AssertMsgWideVa(Guest& g, uint32_t condition, uint32_t format, uint32_t va)
 }
 
 void Assert(Guest& g, uint32_t condition) {
-    if (uint8_t(condition) != 0) return;
+    if (uint8_t(condition) != 0 || !ReportsObserved()) return;
     // Printed as DebugPrintf prints the fixed text, with no arguments.
     crt::VarArgs none(g);
     ReportNarrow(g, ReportKind::Assert, core_data::kAssertText, none.va(), {});
@@ -95,17 +97,22 @@ void VariadicEntry(PPCContext& ctx, uint8_t* base) {
 }
 
 // The condition is tested before the arguments are gathered, as a passing
-// assertion costs nothing.
+// assertion costs nothing; so does a report nothing observes.
 void AssertMsgEntry(PPCContext& ctx, uint8_t* base) {
-    if (uint8_t(ctx.r3.u32) == 0) VariadicEntry<&AssertMsgVa, 2>(ctx, base);
+    if (uint8_t(ctx.r3.u32) == 0 && ReportsObserved()) VariadicEntry<&AssertMsgVa, 2>(ctx, base);
 }
 void AssertMsgValueEntry(PPCContext& ctx, uint8_t* base) {
-    if (ctx.r3.u32 == 0) VariadicEntry<&AssertMsgValueVa, 2>(ctx, base);
+    if (ctx.r3.u32 == 0 && ReportsObserved()) VariadicEntry<&AssertMsgValueVa, 2>(ctx, base);
 }
 
 KEL_ENTRY_INIT const EntryRegistrar kAssertMsgEntry{0x820edd40, &AssertMsgEntry, "AssertMsg", nullptr};
-KEL_ENTRY_INIT const EntryRegistrar kAssertMsgValueEntry{0x820ede50, &AssertMsgValueEntry, "AssertMsgValue", nullptr};
-KEL_ENTRY_INIT const EntryRegistrar kDebugPrintfEntry{0x820edee0, &VariadicEntry<&DebugPrintfVa, 1>, "DebugPrintf", nullptr};
+KEL_ENTRY_INIT const EntryRegistrar kAssertMsgValueEntry{0x820ede50, &AssertMsgValueEntry, "AssertMsgValue",
+                                                         nullptr};
+void DebugPrintfEntry(PPCContext& ctx, uint8_t* base) {
+    if (ReportsObserved()) VariadicEntry<&DebugPrintfVa, 1>(ctx, base);
+}
+
+KEL_ENTRY_INIT const EntryRegistrar kDebugPrintfEntry{0x820edee0, &DebugPrintfEntry, "DebugPrintf", nullptr};
 
 }  // namespace
 

@@ -20,5 +20,8 @@ using ReportObserver = std::function<void(const Report&)>;
 // Installs the observer (an empty one removes it); returns the previous one.
 ReportObserver SetReportObserver(ReportObserver observer);
 void NotifyReport(ReportKind kind, std::string_view text);
+// Whether an observer is installed. The narrow reports have no other receiver,
+// so without one their text is not even formatted.
+bool ReportsObserved();
 
 }  // namespace title

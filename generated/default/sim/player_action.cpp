@@ -1,6 +1,8 @@
 #include "generated/default/sim/player_action.h"
 
+#include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/sim/ball.h"
+#include "generated/default/sim/player_tests.h"
 #include "generated/default/sim/record_data.h"
 #include "generated/default/sim/sim_calls.h"
 #include "generated/default/sim/slot_player.h"
@@ -31,6 +33,32 @@ uint32_t AskRosterSlot(Guest& g, GuestPtr<Player> player) {
     return AskActionSlot(g, player, rd::kQueryActionForRoster) != 0 ? 1 : 0;
 }
 
+bool IsActionTable(uint32_t table) {
+    if (table == rd::kActionBaseTable) return true;
+    const uint32_t first = rd::ActionTable(rd::kFirstActionCode);
+    return table >= first && table <= rd::ActionTable(rd::kLastActionCode) &&
+           (table - first) % rd::kActionTableSize == 0;
+}
+
+// Destroying a state whose class frees it with the base destroy, then making
+// one for `code`, leaves a zero-filled block holding only the new table and the
+// player. A live block that already holds this player's state has those bytes
+// but the table, so a rebuild rewrites the table in place: a rollback rebuilds
+// every player's state, and would otherwise free and allocate ten blocks each time.
+bool RetableActionState(GuestPtr<Player> player, int32_t code) {
+    if (uint32_t(code - rd::kFirstActionCode) > uint32_t(rd::kLastActionCode - rd::kFirstActionCode))
+        return false;
+    const uint32_t address = player->action;
+    // A restored pointer may name a block the live run has freed since.
+    if (address == 0 || crt::BlockSize(address) < rd::kPlayerActionStateSize) return false;
+    const GuestPtr<PlayerActionState> state(address);
+    if (state->player != player.address() || !IsActionTable(state->table)) return false;
+    if (Load32(state->table + 4 * rd::kDestroyAction) != GuestAddressOf<&DestroyActionStateBase>())
+        return false;
+    state->table = rd::ActionTable(code);
+    return true;
+}
+
 }  // namespace
 
 void SetPlayerAction(Guest& g, GuestPtr<Player> player, int32_t code, uint32_t enter) {
@@ -58,6 +86,7 @@ void SetPlayerAction(Guest& g, GuestPtr<Player> player, int32_t code, uint32_t e
 TITLE_FUNCTION(0x82096408, SetPlayerAction);
 
 void RebuildPlayerAction(Guest& g, GuestPtr<Player> player) {
+    if (RetableActionState(player, player->action_code)) return;
     SetPlayerAction(g, player, player->action_code, 0);
 }
 TITLE_FUNCTION(0x82098108, RebuildPlayerAction);

@@ -27,9 +27,12 @@ void AddPieces(CopyPlan& plan, size_t group, const CopyRun& run, uint32_t at) {
 
 void CutIntoPieces(CopyPlan& plan) {
     for (auto& group : plan.pieces) group.clear();
+    plan.long_runs.clear();
     for (const CopyRun& run : plan.runs) {
         const uint32_t n = run.size;
-        if (n >= 32) {
+        if (n >= kWholeRunBytes) {
+            plan.long_runs.push_back(run);
+        } else if (n >= 32) {
             uint32_t at = 0;
             for (; at + 32 <= n; at += 32) AddPieces(plan, 0, run, at);
             if (at < n) AddPieces(plan, 0, run, n - 32);

@@ -29,10 +29,16 @@ struct CopyPiece {
 };
 inline constexpr uint32_t kPieceWidths[] = {32, 16, 8, 4, 1};
 
+// Runs at least this long are copied whole by the library copy; shorter ones
+// are cut into pieces.
+inline constexpr uint32_t kWholeRunBytes = 64;
+
 struct CopyPlan {
     std::vector<CopyRun> runs;
-    // The runs' pieces grouped by width (kPieceWidths): each group is a loop
-    // without a branch on the size, which short runs would otherwise pay for.
+    // The runs of kWholeRunBytes and more, as they are.
+    std::vector<CopyRun> long_runs;
+    // The shorter runs' pieces grouped by width (kPieceWidths): each group is a
+    // loop without a branch on the size, which short runs would otherwise pay for.
     std::vector<CopyPiece> pieces[std::size(kPieceWidths)];
     // Two registered blocks share live bytes: a restore then copies run by run,
     // in table order, so that the later block wins as it does in the title.

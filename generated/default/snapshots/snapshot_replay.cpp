@@ -39,6 +39,7 @@ void PiecesFromImage(const std::vector<snapshot_detail::CopyPiece>& pieces, cons
 // Image positions never overlap between runs, so the pieces may go in any order.
 void CopyOut(const CopyPlan& plan, uint8_t* image) {
     using snapshot_detail::kPieceWidths;
+    for (const CopyRun& run : plan.long_runs) std::memcpy(image + run.position, run.live, run.size);
     PiecesToImage<kPieceWidths[0]>(plan.pieces[0], image);
     PiecesToImage<kPieceWidths[1]>(plan.pieces[1], image);
     PiecesToImage<kPieceWidths[2]>(plan.pieces[2], image);
@@ -53,6 +54,7 @@ void CopyIn(const CopyPlan& plan, const uint8_t* image) {
             snapshot_detail::CopyRunBytes(run.live, image + run.position, run.size);
         return;
     }
+    for (const CopyRun& run : plan.long_runs) std::memcpy(run.live, image + run.position, run.size);
     PiecesFromImage<kPieceWidths[0]>(plan.pieces[0], image);
     PiecesFromImage<kPieceWidths[1]>(plan.pieces[1], image);
     PiecesFromImage<kPieceWidths[2]>(plan.pieces[2], image);
