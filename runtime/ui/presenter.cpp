@@ -32,6 +32,10 @@ void Presenter::SubmitGuestFrame(GuestFrame frame) {
     {
         std::lock_guard lock(frame_mutex_);
         lists.swap(pending_ui_lists_);
+        // A frame that recorded nothing (a Present with nothing resolved, while
+        // the title waits for a loader) shows the front buffer as the last
+        // frame left it: that frame's draws again.
+        if (!frame.draws) frame.draws = guest_frame_->draws;
     }
     for (UiDrawList& list : lists) frame.ui_lists.push_back(std::move(list));
     auto shared = std::make_shared<const GuestFrame>(std::move(frame));

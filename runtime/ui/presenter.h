@@ -72,7 +72,7 @@ class Presenter {
     void SubmitUiList(UiDrawList list);
     // From any thread: the guest's latest frame, shown at the next paint. It
     // takes the UI lists submitted since the previous frame; the frame's own
-    // lists come before those.
+    // lists come before those. A frame without draws keeps the last frame's.
     void SubmitGuestFrame(GuestFrame frame);
     // The latest frame, shared: the painting thread holds it while it paints,
     // and a frame submitted meanwhile replaces it without waiting and without

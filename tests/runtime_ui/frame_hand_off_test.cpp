@@ -81,4 +81,15 @@ TEST(FrameHandOff, APaintHoldingAFrameDoesNotHoldUpTheNext) {
     EXPECT_EQ(first_draws.use_count(), 1) << "the replaced frame is let go once its paint ends";
 }
 
+TEST(FrameHandOff, AFrameThatRecordedNothingShowsTheLastDrawsAgain) {
+    BarePresenter presenter;
+    std::shared_ptr<const GuestDrawList> draws;
+    presenter.SubmitGuestFrame(FrameWithOneDraw(3, draws));
+    presenter.SubmitGuestFrame(GuestFrame{0, 0, 0, 1, 1280, 720});
+    EXPECT_EQ(presenter.shared_guest_frame()->draws, draws);
+    std::shared_ptr<const GuestDrawList> next;
+    presenter.SubmitGuestFrame(FrameWithOneDraw(4, next));
+    EXPECT_EQ(presenter.shared_guest_frame()->draws, next) << "a frame that drew shows its own";
+}
+
 }  // namespace frame_hand_off_test
