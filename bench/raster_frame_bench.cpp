@@ -4,13 +4,16 @@
 // its draw calls and state changes as counters.
 //
 // The frame is recorded here through the graphics library, as the title
-// draws a match: a clear, a textured court, 40 textured models of 1152
-// triangles each (indexed, depth-tested, culled, two shader pairs, six
-// textures in 8888, DXT1 and DXT5, a matrix each), 12 batches of 32 blended
+// draws a match: a clear, a textured court over the whole screen, 40
+// textured models of 1152 triangles each (indexed, depth-tested, culled, two
+// shader pairs, six noise textures in 8888, DXT1 and DXT5, a matrix each:
+// ten players of about 64 x 160 pixels, thirty crowd and scenery models of
+// about 77 x 72 pixels), 12 batches of 32 blended
 // particle quads (additive, depth writes off), the resolve into the front
 // buffer and the Present; and two UI lists of 24 rectangles, 8 images and
 // 12 texts.
 
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -35,6 +38,7 @@
 #include "runtime/ui/sdl_windowed_app_context.h"
 #include "runtime/ui/window.h"
 #include "tests/support/plugin_window.h"
+#include "tests/support/screen_pixel.h"
 
 namespace {
 
@@ -96,7 +100,7 @@ class Recording {
         const uint32_t textures[6] = {Texture(kFormatA8R8G8B8, 256), Texture(kFormatDxt1, 256),
                                       Texture(kFormatDxt5, 256),     Texture(kFormatA8R8G8B8, 128),
                                       Texture(kFormatDxt1, 512),     Texture(kFormatDxt5, 128)};
-        const uint32_t court = Texture(kFormatDxt1, 512), spark = Texture(kFormatDxt5, 64);
+        const uint32_t court = Texture(kFormatA8R8G8B8, 512, false), spark = Texture(kFormatDxt5, 64);
         const uint32_t vs = Shader(kVertexShader, true);
         const uint32_t unlit = Shader(kUnlitPixelShader, false), lit = Shader(kLitPixelShader, false);
         const auto [vertex_buffer, index_buffer, index_count] = Grid(24);
@@ -121,8 +125,15 @@ class Recording {
         for (int m = 0; m < 40; ++m) {
             SetPixelShader(g_, device_, m % 3 == 0 ? unlit : lit);
             SetTexture(g_, device_, 0, textures[m % 6]);
-            Matrix(-0.9f + 0.2f * float(m % 10), -0.7f + 0.4f * float(m / 10), 0.25f, 0.5f,
-                   0.2f + 0.01f * float(m));
+            // Ten players on the court, then thirty crowd and scenery models in rows above it.
+            if (m < 10) {
+                Matrix(-0.8f + 0.17f * float(m), -0.3f + 0.05f * float(m % 3), 0.1f, 0.45f,
+                       0.2f + 0.01f * float(m));
+            } else {
+                const int k = m - 10;
+                Matrix(-0.9f + 0.2f * float(k % 10), 0.45f + 0.2f * float(k / 10), 0.12f, 0.2f,
+                       0.5f + 0.01f * float(k));
+            }
             PreDraw(g_, device_, 0);
             DrawIndexedPrimitive(g_, device_, kPrimitiveTriangleList, 0, 0, index_count);
         }
@@ -179,8 +190,9 @@ class Recording {
         SetVertexDeclaration(g_, device_, CreateVertexDeclaration(g_, device_, at));
     }
 
-    // A square texture of `size` texels with a pattern of noise.
-    uint32_t Texture(uint32_t format, uint32_t size) {
+    // A square texture of `size` texels with a pattern of noise, or a plain
+    // wood-like 8888 gradient.
+    uint32_t Texture(uint32_t format, uint32_t size, bool noise = true) {
         const uint32_t texture = CreateTexture(g_, size, size, 1, 1, 0, format, 0, 0);
         const uint32_t locked = Alloc(8);
         LockTextureRect(g_, texture, 0, locked, 0, 0);
@@ -189,7 +201,11 @@ class Recording {
                                                        : size * size * 4;
         uint8_t* p = GuestToHost(Load32(locked + 4));
         uint32_t seed = size * 2654435761u + format;
-        for (uint32_t i = 0; i < bytes; ++i) p[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+        for (uint32_t i = 0; i < bytes; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const uint8_t plain[4] = {0xFF, uint8_t(150 + (i / 4) % size / 8), 100, 50};
+            p[i] = noise ? uint8_t(seed >> 24) : plain[i % 4];
+        }
         UnlockTextureRect(g_, texture, 0);
         return texture;
     }
@@ -262,7 +278,7 @@ class Recording {
             for (uint32_t x = 0; x < n; ++x) {
                 const uint16_t a = uint16_t(y * (n + 1) + x), b = uint16_t(a + 1), c = uint16_t(a + n + 1),
                                d = uint16_t(c + 1);
-                idx.insert(idx.end(), {a, c, b, b, c, d});
+                idx.insert(idx.end(), {a, b, c, b, d, c});
             }
         }
         const uint32_t vb = CreateVertexBuffer(g_, device_, uint32_t(v.size() * sizeof(Vertex)), 0, 0);
@@ -362,14 +378,27 @@ void BM_ReplayRecordedFrame(benchmark::State& state) {
         state.SkipWithError("the frame recorded nothing");
         return;
     }
+    // The whole frame, or a part of it to see where the time goes: 1 the
+    // recorded draws alone, 2 the UI lists alone, 3 neither (clear and swap).
+    const int64_t part = state.range(0);
     tern::ui::GuestFrame frame{0.1f, 0.1f, 0.1f, 1.0f, kWidth, kHeight};
-    frame.draws = draws;
-    frame.ui_lists = UiLists();
+    if (part == 0 || part == 1) frame.draws = draws;
+    if (part == 0 || part == 2) frame.ui_lists = UiLists();
     tern::ui::Presenter* presenter = shown.presenter();
     // The first paints compile the shaders and upload the textures.
     for (int i = 0; i < 3; ++i) {
         presenter->SubmitGuestFrame(frame);
         presenter->PaintFromUIThread();
+    }
+    // What the frame covers, read from the screen: a frame that drew nothing
+    // would measure nothing.
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(shown.window->native_handle(), &x, &y);
+    std::vector<test::Pixel> pixels;
+    double covered = 0;
+    if (test::ScreenArea(x, y, int(kWidth), int(kHeight), pixels)) {
+        for (const test::Pixel& p : pixels) covered += (p.r != 26 || p.g != 26 || p.b != 26);
+        covered = 100.0 * covered / double(pixels.size());
     }
     for (auto _ : state) {
         presenter->SubmitGuestFrame(frame);
@@ -379,7 +408,8 @@ void BM_ReplayRecordedFrame(benchmark::State& state) {
         }
     }
     int draw_calls = 0;
-    const int changes = StateChanges(*draws, draw_calls);
+    const int changes = frame.draws ? StateChanges(*draws, draw_calls) : 0;
+    state.counters["covered_pct"] = covered;
     state.counters["draws"] = draw_calls;
     state.counters["state_changes"] = changes;
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -387,6 +417,11 @@ void BM_ReplayRecordedFrame(benchmark::State& state) {
     shown.window->SetPresenter(nullptr);
     shown.window->Close();
 }
-BENCHMARK(BM_ReplayRecordedFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ReplayRecordedFrame)
+    ->ArgName("part")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 }  // namespace
