@@ -74,7 +74,9 @@ bool GLPresenter::PaintFromUIThread() {
     SDL_GL_GetDrawableSize(gl_window_, &width, &height);
     if (width <= 0 || height <= 0) return false;
     glViewport(0, 0, width, height);
-    PaintGuestFrame(guest_frame(), uint32_t(width), uint32_t(height));
+    // Held, not copied: the title may submit its next frame meanwhile.
+    const std::shared_ptr<const ui::GuestFrame> frame = shared_guest_frame();
+    PaintGuestFrame(*frame, uint32_t(width), uint32_t(height));
     // The post effect asked for takes effect with this frame.
     swap_post_effect_in_use.store(swap_post_effect_requested.load());
     ui::UIDrawContext context{*this, uint32_t(width), uint32_t(height)};

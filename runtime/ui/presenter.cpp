@@ -1,6 +1,7 @@
 #include "runtime/ui/presenter.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tern::ui {
 
@@ -27,19 +28,33 @@ void Presenter::SubmitUiList(UiDrawList list) {
 }
 
 void Presenter::SubmitGuestFrame(GuestFrame frame) {
+    std::vector<UiDrawList> lists;
     {
         std::lock_guard lock(frame_mutex_);
-        for (UiDrawList& list : pending_ui_lists_) frame.ui_lists.push_back(std::move(list));
-        pending_ui_lists_.clear();
-        guest_frame_ = std::move(frame);
+        lists.swap(pending_ui_lists_);
+        // A frame that recorded nothing (a Present with nothing resolved, while
+        // the title waits for a loader) shows the front buffer as the last
+        // frame left it: that frame's draws again.
+        if (!frame.draws) frame.draws = guest_frame_->draws;
     }
+    for (UiDrawList& list : lists) frame.ui_lists.push_back(std::move(list));
+    auto shared = std::make_shared<const GuestFrame>(std::move(frame));
+    std::shared_ptr<const GuestFrame> replaced;
+    {
+        std::lock_guard lock(frame_mutex_);
+        replaced = std::exchange(guest_frame_, std::move(shared));
+    }
+    // The frame replaced is freed here, outside the lock, unless a paint still holds it.
+    replaced.reset();
     ++guest_frame_count_;
 }
 
-GuestFrame Presenter::guest_frame() const {
+std::shared_ptr<const GuestFrame> Presenter::shared_guest_frame() const {
     std::lock_guard lock(frame_mutex_);
     return guest_frame_;
 }
+
+GuestFrame Presenter::guest_frame() const { return *shared_guest_frame(); }
 
 void Presenter::ReleaseUIDrawerGraphics() {
     for (const auto& [order, drawer] : ui_drawers_) drawer->ReleaseGraphics();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -71,8 +72,13 @@ class Presenter {
     void SubmitUiList(UiDrawList list);
     // From any thread: the guest's latest frame, shown at the next paint. It
     // takes the UI lists submitted since the previous frame; the frame's own
-    // lists come before those.
+    // lists come before those. A frame without draws keeps the last frame's.
     void SubmitGuestFrame(GuestFrame frame);
+    // The latest frame, shared: the painting thread holds it while it paints,
+    // and a frame submitted meanwhile replaces it without waiting and without
+    // copying either (the lock guards only the pointer).
+    std::shared_ptr<const GuestFrame> shared_guest_frame() const;
+    // A copy of the latest frame.
     GuestFrame guest_frame() const;
     uint64_t guest_frame_count() const { return guest_frame_count_.load(); }
     uint64_t painted_frame_count() const { return painted_frame_count_.load(); }
@@ -92,7 +98,7 @@ class Presenter {
   private:
     std::vector<std::pair<size_t, UIDrawer*>> ui_drawers_;
     mutable std::mutex frame_mutex_;
-    GuestFrame guest_frame_;
+    std::shared_ptr<const GuestFrame> guest_frame_ = std::make_shared<const GuestFrame>();
     std::vector<UiDrawList> pending_ui_lists_;
     std::atomic<uint64_t> guest_frame_count_{0};
     std::atomic<uint64_t> painted_frame_count_{0};

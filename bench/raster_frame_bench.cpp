@@ -1,0 +1,427 @@
+// One recorded frame replayed through the real GPU plugin in a 1280 x 720
+// window (run it under Xvfb; on Mesa's software renderer it measures the
+// rasteriser on the CPU): the time a frame takes from hand-off to swap, with
+// its draw calls and state changes as counters.
+//
+// The frame is recorded here through the graphics library, as the title
+// draws a match: a clear, a textured court over the whole screen, 40
+// textured models of 1152 triangles each (indexed, depth-tested, culled, two
+// shader pairs, six noise textures in 8888, DXT1 and DXT5, a matrix each:
+// ten players of about 64 x 160 pixels, thirty crowd and scenery models of
+// about 77 x 72 pixels), 12 batches of 32 blended
+// particle quads (additive, depth writes off), the resolve into the front
+// buffer and the Present; and two UI lists of 24 rectangles, 8 images and
+// 12 texts.
+
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "generated/default/image_info.h"
+#include "generated/default/sdk/crt/crt_heap.h"
+#include "generated/default/sdk/gfx/pgl_device.h"
+#include "generated/default/sdk/gfx/pgl_present.h"
+#include "generated/default/sdk/gfx/pgl_recorder.h"
+#include "generated/default/title_data.h"
+#include "runtime/cpu/function_table.h"
+#include "runtime/kernel/guest_thread_state.h"
+#include "runtime/memory/guest_heap.h"
+#include "runtime/memory/guest_layout.h"
+#include "runtime/memory/guest_memory.h"
+#include "runtime/ui/presenter.h"
+#include "runtime/ui/sdl_windowed_app_context.h"
+#include "runtime/ui/window.h"
+#include "tests/support/plugin_window.h"
+#include "tests/support/screen_pixel.h"
+
+namespace {
+
+using namespace title::pgl;
+
+constexpr uint32_t kWidth = 1280, kHeight = 720;
+
+constexpr const char* kVertexShader = R"(pgl-shader vertex
+out vec4 colour;
+out vec2 uv;
+void main() {
+    vec4 p = vec4(in_position.xyz, 1.0);
+    gl_Position = vec4(dot(p, c[4]), dot(p, c[5]), dot(p, c[6]), dot(p, c[7]));
+    colour = in_color;
+    uv = in_texcoord0;
+}
+)";
+constexpr const char* kUnlitPixelShader = R"(pgl-shader pixel
+in vec4 colour;
+in vec2 uv;
+void main() { out_color = texture(s[0], uv) * colour; }
+)";
+constexpr const char* kLitPixelShader = R"(pgl-shader pixel
+in vec4 colour;
+in vec2 uv;
+void main() {
+    vec4 t = texture(s[0], uv);
+    out_color = vec4(t.rgb * (c[0].rgb + colour.rgb * c[1].rgb), t.a);
+}
+)";
+
+struct Vertex {
+    float x, y, z;
+    uint32_t argb;
+    float u, v;
+};
+
+class Recording {
+  public:
+    Recording() {
+        memory_.Commit(tern::memory::kImageBase, tern::memory::kImageSize);
+        thread_.MakeCurrent();
+        PPCImageInfo info = title::MakeImageInfo();
+        tern::runtime::InstallFunctionTable(info, memory_);
+        title::WriteTitleData(memory_);
+        title::crt::InstallHeap(&heap_);
+        ResetLibrary();
+        TheRecorder().Reset();
+    }
+    ~Recording() {
+        SetFrameSink(nullptr);
+        ResetLibrary();
+        title::crt::InstallHeap(nullptr);
+    }
+
+    // Records the frame described at the top and returns what Present handed over.
+    std::shared_ptr<const tern::ui::GuestDrawList> Record() {
+        MakeDevice();
+        const uint32_t textures[6] = {Texture(kFormatA8R8G8B8, 256), Texture(kFormatDxt1, 256),
+                                      Texture(kFormatDxt5, 256),     Texture(kFormatA8R8G8B8, 128),
+                                      Texture(kFormatDxt1, 512),     Texture(kFormatDxt5, 128)};
+        const uint32_t court = Texture(kFormatA8R8G8B8, 512, false), spark = Texture(kFormatDxt5, 64);
+        const uint32_t vs = Shader(kVertexShader, true);
+        const uint32_t unlit = Shader(kUnlitPixelShader, false), lit = Shader(kLitPixelShader, false);
+        const auto [vertex_buffer, index_buffer, index_count] = Grid(24);
+
+        std::shared_ptr<const tern::ui::GuestDrawList> recorded;
+        SetFrameSink([&](const PresentedFrame& f) { recorded = f.draws; });
+        Clear(g_, device_, 0, 0, 0x31, 0xFF203040, 1.0f, 0);
+        SetVertexShader(g_, device_, vs);
+        SetRenderState(g_, device_, RenderState::kZWriteEnable, 1);
+        PixelConstants({0.3f, 0.3f, 0.3f, 1}, {0.8f, 0.8f, 0.7f, 1});
+
+        // The court: one quad under everything.
+        SetPixelShader(g_, device_, unlit);
+        SetTexture(g_, device_, 0, court);
+        Matrix(0, 0, 2.0f, 2.0f, 0.9f);
+        Quads({{-1, -1, 2, 2}}, 0xFFFFFFFF, 0.9f);
+
+        // The models.
+        SetRenderState(g_, device_, RenderState::kCullMode, 2);
+        SetStreamSource(g_, device_, 0, vertex_buffer, 0, sizeof(Vertex));
+        SetIndices(g_, device_, index_buffer);
+        for (int m = 0; m < 40; ++m) {
+            SetPixelShader(g_, device_, m % 3 == 0 ? unlit : lit);
+            SetTexture(g_, device_, 0, textures[m % 6]);
+            // Ten players on the court, then thirty crowd and scenery models in rows above it.
+            if (m < 10) {
+                Matrix(-0.8f + 0.17f * float(m), -0.3f + 0.05f * float(m % 3), 0.1f, 0.45f,
+                       0.2f + 0.01f * float(m));
+            } else {
+                const int k = m - 10;
+                Matrix(-0.9f + 0.2f * float(k % 10), 0.45f + 0.2f * float(k / 10), 0.12f, 0.2f,
+                       0.5f + 0.01f * float(k));
+            }
+            PreDraw(g_, device_, 0);
+            DrawIndexedPrimitive(g_, device_, kPrimitiveTriangleList, 0, 0, index_count);
+        }
+
+        // The particles: blended quads, in batches.
+        SetRenderState(g_, device_, RenderState::kCullMode, 0);
+        SetRenderState(g_, device_, RenderState::kZWriteEnable, 0);
+        SetRenderState(g_, device_, RenderState::kAlphaBlendEnable, 1);
+        SetRenderState(g_, device_, RenderState::kSrcBlend, 6);
+        SetRenderState(g_, device_, RenderState::kDestBlend, 1);
+        SetPixelShader(g_, device_, unlit);
+        SetTexture(g_, device_, 0, spark);
+        Matrix(0, 0, 1, 1, 0.1f);
+        for (int b = 0; b < 12; ++b) {
+            std::vector<std::array<float, 4>> quads;
+            for (int q = 0; q < 32; ++q) {
+                const float a = float(b * 32 + q) * 0.37f;
+                quads.push_back({0.8f * std::cos(a) * float(q) / 32.0f, 0.8f * std::sin(a) * float(q) / 32.0f,
+                                 0.08f, 0.14f});
+            }
+            Quads(quads, 0x80FFC080, 0.1f);
+        }
+        SetRenderState(g_, device_, RenderState::kAlphaBlendEnable, 0);
+
+        Resolve(g_, device_, 0x100, 0, front_, 0, 0, 0, 0, 0.0f, 0, 0);
+        Present(g_, device_, front_, 0);
+        SetFrameSink(nullptr);
+        return recorded;
+    }
+
+  private:
+    uint32_t Alloc(uint32_t size) { return heap_.Alloc(size); }
+
+    void MakeDevice() {
+        auto pp = GuestPtr<PresentParameters>(Alloc(sizeof(PresentParameters)));
+        pp->back_buffer_width = kWidth;
+        pp->back_buffer_height = kHeight;
+        pp->back_buffer_format = kFormatA8R8G8B8;
+        pp->enable_auto_depth_stencil = 1u;
+        pp->auto_depth_stencil_format = kFormatD24S8;
+        const uint32_t out = Alloc(4);
+        CreateDevice(g_, 0, 1, 0, 1, pp, out);
+        device_ = Load32(out);
+        front_ = CreateTexture(g_, kWidth, kHeight, 1, 1, 0, kFormatFrontBuffer, 0, 3);
+        AcquireThreadOwnership(g_, device_);
+        const std::array<VertexElement, 4> elements = {{
+            {0, 0, kTypeFloat3, 0, kUsagePosition, 0, 0},
+            {0, 12, kTypeColor, 0, kUsageColor, 0, 0},
+            {0, 16, kTypeFloat2, 0, kUsageTexCoord, 0, 0},
+            {kEndStream, 0, kTypeUnused, 0, 0, 0, 0},
+        }};
+        const uint32_t at = Alloc(sizeof(elements));
+        std::memcpy(GuestToHost(at), elements.data(), sizeof(elements));
+        SetVertexDeclaration(g_, device_, CreateVertexDeclaration(g_, device_, at));
+    }
+
+    // A square texture of `size` texels with a pattern of noise, or a plain
+    // wood-like 8888 gradient.
+    uint32_t Texture(uint32_t format, uint32_t size, bool noise = true) {
+        const uint32_t texture = CreateTexture(g_, size, size, 1, 1, 0, format, 0, 0);
+        const uint32_t locked = Alloc(8);
+        LockTextureRect(g_, texture, 0, locked, 0, 0);
+        const uint32_t bytes = format == kFormatDxt1   ? size * size / 2
+                               : format == kFormatDxt5 ? size * size
+                                                       : size * size * 4;
+        uint8_t* p = GuestToHost(Load32(locked + 4));
+        uint32_t seed = size * 2654435761u + format;
+        for (uint32_t i = 0; i < bytes; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const uint8_t plain[4] = {0xFF, uint8_t(150 + (i / 4) % size / 8), 100, 50};
+            p[i] = noise ? uint8_t(seed >> 24) : plain[i % 4];
+        }
+        UnlockTextureRect(g_, texture, 0);
+        return texture;
+    }
+
+    uint32_t Shader(const std::string& blob, bool vertex) {
+        const uint32_t at = Alloc(uint32_t(blob.size()));
+        std::memcpy(GuestToHost(at), blob.data(), blob.size());
+        return vertex ? CreateVertexShader(g_, device_, at, uint32_t(blob.size()))
+                      : CreatePixelShader(g_, device_, at, uint32_t(blob.size()));
+    }
+
+    void Floats(uint32_t at, const float* values, size_t count) {
+        for (size_t i = 0; i < count; ++i) StoreF32(at + uint32_t(4 * i), values[i]);
+    }
+
+    // Registers 4-7: a scale and offset in clip space, at depth z.
+    void Matrix(float x, float y, float sx, float sy, float z) {
+        const float rows[16] = {sx, 0, 0, x, 0, sy, 0, y, 0, 0, 0, z * 2 - 1, 0, 0, 0, 1};
+        const uint32_t at = Alloc(64);
+        Floats(at, rows, 16);
+        SetVertexShaderConstantF(g_, device_, 4, at, 4, ~0ull);
+    }
+
+    void PixelConstants(std::array<float, 4> ambient, std::array<float, 4> light) {
+        const uint32_t at = Alloc(32);
+        Floats(at, ambient.data(), 4);
+        Floats(at + 16, light.data(), 4);
+        SetPixelShaderConstantF(g_, device_, 0, at, 2, ~0ull);
+    }
+
+    // Quads {x, y, w, h} in model space, two triangles each, from guest memory.
+    void Quads(const std::vector<std::array<float, 4>>& quads, uint32_t argb, float z) {
+        std::vector<Vertex> v;
+        for (const auto& q : quads) {
+            const Vertex a{q[0], q[1], 0, argb, 0, 0}, b{q[0] + q[2], q[1], 0, argb, 1, 0},
+                c{q[0] + q[2], q[1] + q[3], 0, argb, 1, 1}, d{q[0], q[1] + q[3], 0, argb, 0, 1};
+            v.insert(v.end(), {a, b, c, a, c, d});
+        }
+        (void)z;
+        const uint32_t at = Alloc(uint32_t(v.size() * sizeof(Vertex)));
+        WriteVertices(at, v);
+        DrawPrimitiveUP(g_, device_, kPrimitiveTriangleList, uint32_t(v.size()), at, sizeof(Vertex));
+    }
+
+    void WriteVertices(uint32_t at, const std::vector<Vertex>& vertices) {
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            const Vertex& v = vertices[i];
+            const uint32_t p = at + uint32_t(i * sizeof(Vertex));
+            StoreF32(p, v.x), StoreF32(p + 4, v.y), StoreF32(p + 8, v.z);
+            Store32(p + 12, v.argb);
+            StoreF32(p + 16, v.u), StoreF32(p + 20, v.v);
+        }
+    }
+
+    struct Mesh {
+        uint32_t vertices, indices, index_count;
+    };
+    // A bumpy n x n grid of quads over the unit square, in buffers.
+    Mesh Grid(uint32_t n) {
+        std::vector<Vertex> v;
+        for (uint32_t y = 0; y <= n; ++y) {
+            for (uint32_t x = 0; x <= n; ++x) {
+                const float u = float(x) / float(n), t = float(y) / float(n);
+                v.push_back({u - 0.5f, t - 0.5f, 0.05f * std::sin(7 * u) * std::cos(5 * t),
+                             0xFF000000u | (x * 10) << 16 | (y * 10) << 8 | 0x80, u, t});
+            }
+        }
+        std::vector<uint16_t> idx;
+        for (uint32_t y = 0; y < n; ++y) {
+            for (uint32_t x = 0; x < n; ++x) {
+                const uint16_t a = uint16_t(y * (n + 1) + x), b = uint16_t(a + 1), c = uint16_t(a + n + 1),
+                               d = uint16_t(c + 1);
+                idx.insert(idx.end(), {a, b, c, b, d, c});
+            }
+        }
+        const uint32_t vb = CreateVertexBuffer(g_, device_, uint32_t(v.size() * sizeof(Vertex)), 0, 0);
+        WriteVertices(LockVertexBuffer(g_, vb, 0, 0, 0), v);
+        UnlockVertexBuffer(g_, vb);
+        const uint32_t ib = CreateIndexBuffer(g_, device_, uint32_t(idx.size() * 2), 0, kIndexFormat16, 0);
+        const uint32_t at = LockIndexBuffer(g_, ib, 0, 0, 0);
+        for (size_t i = 0; i < idx.size(); ++i) Store16(at + uint32_t(2 * i), idx[i]);
+        UnlockIndexBuffer(g_, ib);
+        return {vb, ib, uint32_t(idx.size())};
+    }
+
+    tern::memory::Memory memory_;
+    tern::memory::GuestHeap heap_{memory_, tern::memory::kHeapBase, 0x08000000};
+    tern::kernel::GuestThreadState thread_{memory_};
+    Guest g_{thread_.context(), memory_.base()};
+    uint32_t device_ = 0, front_ = 0;
+};
+
+// Two UI lists: a score bar and a menu-like panel.
+std::vector<tern::ui::UiDrawList> UiLists() {
+    auto image = std::make_shared<tern::ui::UiImage>();
+    image->width = image->height = 64;
+    image->rgba.resize(64 * 64 * 4);
+    for (size_t i = 0; i < image->rgba.size(); ++i) image->rgba[i] = uint8_t(i * 31);
+    std::vector<tern::ui::UiDrawList> lists(2);
+    for (int l = 0; l < 2; ++l) {
+        auto& items = lists[size_t(l)].items;
+        for (int i = 0; i < 12; ++i) {
+            tern::ui::UiDrawItem rect;
+            rect.x0 = 40.0f + 100.0f * float(i % 6),
+            rect.y0 = 40.0f + 300.0f * float(l) + 40.0f * float(i / 6);
+            rect.x1 = rect.x0 + 90, rect.y1 = rect.y0 + 32;
+            rect.argb = 0xC0101828;
+            items.push_back(rect);
+        }
+        for (int i = 0; i < 4; ++i) {
+            tern::ui::UiDrawItem picture;
+            picture.kind = tern::ui::UiDrawItem::Kind::kImage;
+            picture.x0 = 700.0f + 70.0f * float(i), picture.y0 = 40.0f + 300.0f * float(l);
+            picture.x1 = picture.x0 + 64, picture.y1 = picture.y0 + 64;
+            picture.argb = 0xFFFFFFFF;
+            picture.texture = uint32_t(0x100 + i);
+            picture.image = image;
+            items.push_back(picture);
+        }
+        for (int i = 0; i < 6; ++i) {
+            tern::ui::UiDrawItem text;
+            text.kind = tern::ui::UiDrawItem::Kind::kText;
+            text.x0 = 44.0f + 100.0f * float(i), text.y0 = 44.0f + 300.0f * float(l);
+            text.x1 = text.x0 + 90, text.y1 = text.y0 + 24;
+            text.argb = 0xFFFFFFFF;
+            text.text = "HOME " + std::to_string(10 * i + l);
+            text.text_size = 20;
+            items.push_back(text);
+        }
+    }
+    return lists;
+}
+
+// Counts the state a draw changes from the draw before it: the shader pair,
+// each texture stage, each render state set, the colour target.
+int StateChanges(const tern::ui::GuestDrawList& list, int& draws) {
+    const tern::ui::GuestDrawStep* last = nullptr;
+    int changes = 0;
+    draws = 0;
+    for (const auto& step : list.steps) {
+        if (step.kind != tern::ui::GuestDrawStep::Kind::kDraw) continue;
+        ++draws;
+        if (!last) {
+            last = &step;
+            continue;
+        }
+        changes +=
+            step.vertex_shader.id != last->vertex_shader.id || step.pixel_shader.id != last->pixel_shader.id;
+        changes += step.color.surface != last->color.surface;
+        for (size_t s = 0; s < step.samplers.size(); ++s)
+            changes += step.samplers[s].texture != last->samplers[s].texture;
+        for (size_t r = 0; r < step.render_states.size(); ++r)
+            changes += step.render_states[r] != last->render_states[r];
+        last = &step;
+    }
+    return changes;
+}
+
+void BM_ReplayRecordedFrame(benchmark::State& state) {
+    tern::ui::SDLWindowedAppContext context;
+    test::PluginWindow shown;
+    if (!context.Initialize() ||
+        !test::OpenPluginWindow(context, "keltalvane raster bench", int(kWidth), int(kHeight), shown)) {
+        state.SkipWithError("no window: run under xvfb-run -s \"-screen 0 1280x720x24\"");
+        return;
+    }
+    Recording recording;
+    const auto draws = recording.Record();
+    if (!draws) {
+        state.SkipWithError("the frame recorded nothing");
+        return;
+    }
+    // The whole frame, or a part of it to see where the time goes: 1 the
+    // recorded draws alone, 2 the UI lists alone, 3 neither (clear and swap).
+    const int64_t part = state.range(0);
+    tern::ui::GuestFrame frame{0.1f, 0.1f, 0.1f, 1.0f, kWidth, kHeight};
+    if (part == 0 || part == 1) frame.draws = draws;
+    if (part == 0 || part == 2) frame.ui_lists = UiLists();
+    tern::ui::Presenter* presenter = shown.presenter();
+    // The first paints compile the shaders and upload the textures.
+    for (int i = 0; i < 3; ++i) {
+        presenter->SubmitGuestFrame(frame);
+        presenter->PaintFromUIThread();
+    }
+    // What the frame covers, read from the screen: a frame that drew nothing
+    // would measure nothing.
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(shown.window->native_handle(), &x, &y);
+    std::vector<test::Pixel> pixels;
+    double covered = 0;
+    if (test::ScreenArea(x, y, int(kWidth), int(kHeight), pixels)) {
+        for (const test::Pixel& p : pixels) covered += (p.r != 26 || p.g != 26 || p.b != 26);
+        covered = 100.0 * covered / double(pixels.size());
+    }
+    for (auto _ : state) {
+        presenter->SubmitGuestFrame(frame);
+        if (!presenter->PaintFromUIThread()) {
+            state.SkipWithError("the window did not paint");
+            break;
+        }
+    }
+    int draw_calls = 0;
+    const int changes = frame.draws ? StateChanges(*draws, draw_calls) : 0;
+    state.counters["covered_pct"] = covered;
+    state.counters["draws"] = draw_calls;
+    state.counters["state_changes"] = changes;
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    SetFrameSink(nullptr);
+    shown.window->SetPresenter(nullptr);
+    shown.window->Close();
+}
+BENCHMARK(BM_ReplayRecordedFrame)
+    ->ArgName("part")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+
+}  // namespace
