@@ -122,7 +122,7 @@ TEST_F(LaunchTest, EachPassMemberAimsTimesAndCuesItsFlight) {
         EXPECT_EQ(float(ball()->velocity[0]), 3.0f / float(n)) << k.name;
         EXPECT_EQ(float(ball()->velocity[1]), 0.0f) << k.name;
         EXPECT_EQ(float(ball()->velocity[2]), (0.5f * (t * t) + k.lift * Step()) / t) << k.name;
-        EXPECT_EQ(int32_t(receiver()->word32), n) << k.name;
+        EXPECT_EQ(int32_t(receiver()->wait_steps), n) << k.name;
         EXPECT_EQ(int32_t(receiver()->word116), k.receiver_countdown) << k.name;
         if (k.cue_kind == 0) {
             EXPECT_TRUE(Launches().ranged_cues.empty()) << k.name;

@@ -255,19 +255,19 @@ TEST_F(ControllerMoveTest, RandomMoveStartsWithinRangeOnTheOnlyKind4Entry) {
     EXPECT_EQ(int32_t(c()->state_word), 3);
     EXPECT_EQ(float(c()->match_call_countdown), 4.0f);
     // Step counts reach the slot's player, not the empty +96.
-    EXPECT_EQ(int32_t(owner()->word32), SaturateToInt32((scale * (((0.25f + 0.25f) + 0.5f) + unit)) * q));
+    EXPECT_EQ(int32_t(owner()->wait_steps), SaturateToInt32((scale * (((0.25f + 0.25f) + 0.5f) + unit)) * q));
     EXPECT_EQ(int32_t(owner()->word100), SaturateToInt32((scale * ((0.25f + 0.5f) + unit)) * q));
 }
 
 TEST_F(ControllerMoveTest, RandomMoveWithoutKind4EntriesDrawsAndChangesNothing) {
     Place(9.0f, 0.0f);
     c()->move_index = 3;
-    owner()->word32 = 5;
+    owner()->wait_steps = 5;
     EXPECT_EQ(StartControllerRandomMove(guest(), c()), 0u);
     EXPECT_EQ(random_.draws(), 1);
     EXPECT_EQ(int32_t(c()->move_index), 3);
     EXPECT_EQ(c()->random_move, 0);
-    EXPECT_EQ(int32_t(owner()->word32), 5);
+    EXPECT_EQ(int32_t(owner()->wait_steps), 5);
     EXPECT_EQ(cues_.count(sc::kFireMatchCue10), 0);
 }
 
@@ -292,7 +292,7 @@ TEST_F(ControllerMoveTest, ChosenMoveSetsState7AndTheCallFromTheRoll) {
     const float t1 = 0.5f * scale;
     EXPECT_EQ(float(c()->move_first_phase_time), t1);
     EXPECT_EQ(float(c()->move_countdown), scale * (0.25f + 0.5f));
-    EXPECT_EQ(int32_t(owner()->word32), SaturateToInt32((scale * ((0.25f + 0.25f) + 0.5f)) * q));
+    EXPECT_EQ(int32_t(owner()->wait_steps), SaturateToInt32((scale * ((0.25f + 0.25f) + 0.5f)) * q));
     EXPECT_EQ(int32_t(owner()->word100), SaturateToInt32((0.75f * scale) * q));
     const float shift = 0.5f + Const(cd::kMoveLengthOffset);
     EXPECT_EQ(float(c()->flight_velocity[0]), Over(std::fma(-shift, Const(cd::kMoveLengthScale), 4.0f), t1));

@@ -110,7 +110,7 @@ class PadActionTest : public test::SimMatchWorld {
         for (int i = 0; i < 10; ++i) {
             SlotPlayer(i)->holds_ball = 0;
             SlotPlayer(i)->byte30 = 0;
-            SlotPlayer(i)->word32 = 0;
+            SlotPlayer(i)->wait_steps = 0;
             SlotPlayer(i)->action_code = 1;
             SlotPlayer(i)->byte29 = 0;
             SlotPlayer(i)->byte129 = 0;
@@ -242,13 +242,13 @@ TEST_F(PadActionTest, AStoppedPeriodTakesTheStickAndTheCallAway) {
 }
 
 TEST_F(PadActionTest, AButtonsOnlyStepLeavesTheStickAndItsCountdownAlone) {
-    SlotPlayer(0)->word32 = 3;
+    SlotPlayer(0)->wait_steps = 3;
     Press(0, 0x0100, 50, 0, 1);
-    EXPECT_EQ(int32_t(SlotPlayer(0)->word32), 3);
+    EXPECT_EQ(int32_t(SlotPlayer(0)->wait_steps), 3);
     EXPECT_EQ(PadSteps().Count(kTarget), 0);
     EXPECT_EQ(PadSteps().Count(kSelectPlay), 0);
     Press(0, 0x0100, 50, 0, 0);
-    EXPECT_EQ(int32_t(SlotPlayer(0)->word32), 2);
+    EXPECT_EQ(int32_t(SlotPlayer(0)->wait_steps), 2);
     EXPECT_EQ(PadSteps().Count(kTarget), 0);
 }
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "generated/default/sim/ball.h"
+#include "generated/default/sim/player_action.h"
 #include "generated/default/sim/team.h"
+#include "generated/default/snapshots/wander_follow.h"
 #include "tests/support/sim_match_world.h"
 
 namespace {
@@ -58,7 +60,7 @@ TEST_F(PlayerLinksTest, PadHandOverToTheNewHolder) {
         if (k.pad1_slot >= 0) DrivePad(k.pad1_slot, 1);
         ball()->last_slot = k.last_holder;
         PlaceAt(k.taker, 3.0f, -2.0f);
-        SlotPlayer(k.taker)->word32 = 9;
+        SlotPlayer(k.taker)->wait_steps = 9;
 
         MarkPlayerHasBall(guest(), SlotPlayer(k.taker));
 
@@ -67,7 +69,7 @@ TEST_F(PlayerLinksTest, PadHandOverToTheNewHolder) {
         EXPECT_EQ(int32_t(SlotPlayer(k.taker)->pad), k.expect_taker_pad) << k.name;
         EXPECT_EQ(SlotPlayer(k.taker)->holds_ball, 1) << k.name;
         EXPECT_EQ(SlotController(k.taker)->holds_ball, 1) << k.name;
-        EXPECT_EQ(int32_t(SlotPlayer(k.taker)->word32), 0) << k.name;
+        EXPECT_EQ(int32_t(SlotPlayer(k.taker)->wait_steps), 0) << k.name;
         EXPECT_EQ(int32_t(ball_state()->presentation_mode), kBallPlacedMode) << k.name;
         EXPECT_EQ(float(ball_state()->position[0]), 3.0f) << k.name;
         EXPECT_EQ(float(ball_state()->position[1]), -2.0f) << k.name;
@@ -88,7 +90,7 @@ TEST_F(PlayerLinksTest, ReleasingAPadAimsThePlayerWhereItStands) {
 TEST_F(PlayerLinksTest, PassReceiverTargetArmsTheJumpCountdownOnlyWithTheFlag) {
     const auto point = Point(1.0f, 2.0f, 0.0f);
     SetPassReceiverTarget(guest(), SlotPlayer(3), point, 12, 0x100);  // only the low byte counts
-    EXPECT_EQ(int32_t(SlotPlayer(3)->word32), 12);
+    EXPECT_EQ(int32_t(SlotPlayer(3)->wait_steps), 12);
     EXPECT_EQ(int32_t(SlotPlayer(3)->word116), 0);
     EXPECT_EQ(float(SlotController(3)->target[1]), 2.0f);
     SetPassReceiverTarget(guest(), SlotPlayer(3), point, 12, 1);
@@ -111,6 +113,31 @@ TEST_F(PlayerLinksTest, RosterRecordsReachTheControllerOnlyWhenPresent) {
     EXPECT_EQ(SlotPlayer(8)->foul_record, 0u);
     EXPECT_EQ(int32_t(SlotController(8)->roster_class), 3);
     EXPECT_EQ(SlotController(8)->roster_word, 0x55u);
+}
+
+}  // namespace
+
+namespace {
+
+// A computer receiver is switched to wandering as the ball leaves the passer;
+// the pass's step count is its wait, so it keeps to the meeting point until
+// the ball can have arrived, and only then wanders off.
+TEST_F(PlayerLinksTest, APassReceiverKeepsToTheMeetingPointForThePassSteps) {
+    const GuestPtr<Player> receiver = SlotPlayer(3);
+    SetPlayerAction(guest(), receiver, 1, 1);
+    const GuestPtr<PlayerActionState> wander(uint32_t(receiver->action));
+    const GuestPtr<be<float>> meeting(Alloc(12));
+    meeting[0] = 4.0f;
+    meeting[1] = 2.0f;
+    SetPassReceiverTarget(guest(), receiver, meeting, 3, 0);
+    for (int32_t left = 2; left >= 0; --left) {
+        StepWander(guest(), wander);
+        EXPECT_EQ(int32_t(receiver->wait_steps), left);
+        EXPECT_EQ(float(SlotController(3)->target[0]), 4.0f);
+        EXPECT_EQ(float(SlotController(3)->target[1]), 2.0f);
+    }
+    StepWander(guest(), wander);
+    EXPECT_NE(float(SlotController(3)->target[1]), 2.0f) << "the wait is over: the receiver wanders";
 }
 
 }  // namespace

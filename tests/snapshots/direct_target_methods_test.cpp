@@ -71,7 +71,8 @@ TEST_F(DirectTargetTest, ABallAboutToArriveWithinTheBoundsIsWaitedForElseChased)
         fakes().chase_point[0] = 7.0f;
         ChaseBallStep(guest(), state());
         if (c.positions) {
-            EXPECT_EQ(Logged(), (Log{"predict"}));
+            // No chase: the positioning sends the owner onto the ball instead.
+            EXPECT_EQ(Logged(), (Log{"predict", "target"}));
         } else {
             EXPECT_EQ(Logged(), (Log{"predict", "predict", "flagged target"}));
             EXPECT_EQ(fakes().targets, (Targets{{7.0f, 0.0f, 0.0f, true}}));

@@ -52,10 +52,10 @@ void InitPlayer(Guest& g, GuestPtr<Player> player, GuestPtr<PlayerSlot> slot, in
 
     player->byte0 = 0;
     player->byte29 = 0;
-    player->word32 = 0;
+    player->wait_steps = 0;
     player->action = 0;
     player->action_code = 0;
-    player->wait_steps = 0;
+    player->word48 = 0;
     player->byte57 = 0;
     player->word100 = 0;
     player->shot_countdown = 0;

@@ -26,10 +26,4 @@ TITLE_FUNCTION(0, IsControllerHeldInMotion);
 float GetPlayerMeasure(Guest& g, GuestPtr<Player> player) { return GetPlayerHoldTime(g, player); }
 TITLE_FUNCTION(0, GetPlayerMeasure);
 
-void UpdatePlayerPositioning(Guest&, GuestPtr<Player>, uint32_t) {}
-TITLE_FUNCTION(0, UpdatePlayerPositioning);
-
-void TryPlayerReaction(Guest&, GuestPtr<Player>) {}
-TITLE_FUNCTION(0, TryPlayerReaction);
-
 }  // namespace title

@@ -16,9 +16,5 @@ uint32_t IsControllerInTimedState(Guest& g, GuestPtr<Player> player);
 uint32_t IsControllerHeldInMotion(Guest& g, GuestPtr<Player> player);
 // The player's hold time, the measure the reaction compares in live play.
 float GetPlayerMeasure(Guest& g, GuestPtr<Player> player);
-// The player simulation's repositioning (flag 0 or 1) and its chance-gated
-// reaction; both stand still here until their owner lands.
-void UpdatePlayerPositioning(Guest& g, GuestPtr<Player> player, uint32_t flag);
-void TryPlayerReaction(Guest& g, GuestPtr<Player> player);
 
 }  // namespace title

@@ -257,8 +257,8 @@ void UpdatePlayerAction(Guest& g, GuestPtr<Player> p, uint32_t input, uint32_t b
     }
 
     if ((buttons_only & 0xff) != 0) return;
-    if (int32_t(p->word32) > 0) {
-        p->word32 = int32_t(p->word32) - 1;
+    if (int32_t(p->wait_steps) > 0) {
+        p->wait_steps = int32_t(p->wait_steps) - 1;
         return;
     }
 

@@ -41,7 +41,7 @@ void MarkPlayerHasBall(Guest& g, GuestPtr<Player> player) {
     if (team && IsCountPositive(g, team) != 0 && int32_t(player->pad) < 0) {
         HandPadToNewHolder(g, team, player, ball);
     }
-    player->word32 = 0;
+    player->wait_steps = 0;
     if (ball != 0) PlaceBallAt(g, GuestPtr<Ball>(ball), GuestPtr<be<float>>(player->position));
 }
 TITLE_FUNCTION(0x82096010, MarkPlayerHasBall);
@@ -62,7 +62,7 @@ void SetPassReceiverTarget(Guest& g, GuestPtr<Player> player, GuestPtr<be<float>
     if (const uint32_t controller = player->controller) {
         SetControllerTarget(g, GuestPtr<PlayerController>(controller), point);
     }
-    player->word32 = steps;
+    player->wait_steps = steps;
     player->word116 = uint8_t(flag) != 0 ? steps - 5 : 0;
 }
 TITLE_FUNCTION(0x820961c8, SetPassReceiverTarget);
@@ -80,7 +80,7 @@ void AttachRosterRecords(Guest& g, GuestPtr<Player> player, uint32_t record28, u
 TITLE_FUNCTION(0x82096f00, AttachRosterRecords);
 
 void SetPlayerStepCounts(Guest&, GuestPtr<Player> player, int32_t steps, int32_t countdown) {
-    player->word32 = steps;
+    player->wait_steps = steps;
     player->word100 = countdown;
 }
 TITLE_FUNCTION(0x82096208, SetPlayerStepCounts);

@@ -23,16 +23,16 @@ struct Player {
     uint8_t byte29;
     uint8_t byte30;
     uint8_t pad31;
-    be<int32_t> word32;
+    be<int32_t> wait_steps;   // +32: steps without stick handling or routine; set with a target
     be<uint32_t> team;        // +36: Team
     be<uint32_t> action;      // +40: current PlayerActionState (host-rebuilt, never registered)
     be<int32_t> action_code;  // +44: 1 to 20
-    be<int32_t> wait_steps;   // +48
+    be<int32_t> word48;
     uint8_t unset52[5];
     uint8_t byte57;
     uint8_t unset58[6];
-    be<float> float64[3];  // +64 player timer, +68 lane timer, +72 back-court timer
-    be<float> float76;     // facing-away timer
+    be<float> float64[3];        // +64 player timer, +68 lane timer, +72 back-court timer
+    be<float> float76;           // facing-away timer
     be<int32_t> reaction_count;  // +80: cleared while the marked opponent is without the ball
     uint8_t byte84;
     uint8_t pad85[3];

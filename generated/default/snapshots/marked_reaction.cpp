@@ -7,6 +7,7 @@
 #include "generated/default/match/match_accessors.h"
 #include "generated/default/sim/direction_sector.h"
 #include "generated/default/sim/marking_standins.h"
+#include "generated/default/sim/player_reaction.h"
 #include "generated/default/sim/player_accessors.h"
 #include "generated/default/sim/player_tests.h"
 #include "generated/default/sim/team.h"

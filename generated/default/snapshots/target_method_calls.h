@@ -11,6 +11,7 @@
 #include "generated/default/match/match_record.h"
 #include "generated/default/sim/ball_record.h"
 #include "generated/default/sim/marking_standins.h"
+#include "generated/default/sim/player_reaction.h"
 #include "generated/default/sim/player_action.h"
 #include "generated/default/sim/player_record.h"
 #include "generated/default/sim/slot_player.h"
