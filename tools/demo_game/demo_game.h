@@ -67,5 +67,9 @@ void WriteTypefaces(DemoGameWriter& out);
 void WriteRosterFiles(DemoGameWriter& out);
 void WriteEffectFiles(DemoGameWriter& out);
 void WriteTextTable(DemoGameWriter& out);
+void WriteLoadingScreens(DemoGameWriter& out);
+void WriteCameraFiles(DemoGameWriter& out);
+void WriteTeamFiles(DemoGameWriter& out);
+void WriteEventFiles(DemoGameWriter& out);
 
 }  // namespace demo_game

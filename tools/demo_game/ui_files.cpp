@@ -216,7 +216,8 @@ std::string MatchOptionsScene() {
     s += "  Text OptTeamB " + Rect(700, 40, 500, 40) + "\n";
     s += "  List OptSide " + Rect(80, 120, 400, 50) + " items=\"Home\",\"Away\"\n";
     s += "  List OptFactor " + Rect(80, 180, 400, 50) + " items=\"Short\",\"Medium\",\"Long\"\n";
-    s += "  List OptList1 " + Rect(80, 240, 400, 50) + "\n";
+    // The period lengths, shortest first: the options open on it.
+    s += "  List OptList1 " + Rect(80, 240, 400, 50) + " items=\"2 minutes\",\"5 minutes\",\"8 minutes\"\n";
     s += "  List OptList2 " + Rect(80, 300, 400, 50) + " items=\"Off\",\"On\",\"Low\",\"High\"\n";
     s += "  List OptList3 " + Rect(80, 360, 400, 50) + " items=\"Off\",\"On\",\"Low\",\"High\"\n";
     s += "  List OptList4 " + Rect(80, 420, 400, 50) + " items=\"Off\",\"On\"\n";
