@@ -33,11 +33,12 @@ class TitleRoadWindowTest : public ::testing::Test {
     }
 
     // Starts the game and waits for the main menu.
-    void Start() {
-        process_ = std::make_unique<test::KeltalvaneProcess>(
-            std::vector<std::string>{"--game_data_root=" + game_.string(), "--headless=true",
-                                     "--log_level=debug"},
-            dir_ / "output.txt", test::GameTestEnv(dir_.path()));
+    void Start(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--game_data_root=" + game_.string(), "--headless=true",
+                                         "--log_level=debug"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        process_ = std::make_unique<test::KeltalvaneProcess>(args, dir_ / "output.txt",
+                                                             test::GameTestEnv(dir_.path()));
         window_ = test::FindWindowByTitle(test::kGameWindowTitle, process_->pid(), 60s);
         ASSERT_NE(window_, 0ul) << Log();
         ASSERT_TRUE(Expect("main menu", "game:\\ui\\base.scn: scene opened, root MenuScene03", 120s));
@@ -95,6 +96,29 @@ class TitleRoadWindowTest : public ::testing::Test {
         return false;
     }
 
+    // Play versus from the main menu: one player picks both sides with the
+    // choose button below the grid, then confirms the match options as they
+    // open (the shortest period length first); the match loads and begins.
+    void PlayVersusIntoTheMatch() {
+        Press("space");
+        ASSERT_TRUE(Expect("team selection", "game:\\ui\\selection.scn: scene opened, root MenuScene06"))
+            << Log();
+        ASSERT_TRUE(PressUntilFocus("Down", "Button BtnSelect", 8)) << Log();
+        Press("space");
+        ASSERT_TRUE(Expect("side A picked", "focus on MenuScene05 ItemBAY")) << Log();
+        ASSERT_TRUE(PressUntilFocus("Down", "Button BtnSelect", 8)) << Log();
+        Press("space");
+        Press("space");
+        ASSERT_TRUE(Expect("match options", "game:\\ui\\match_options.scn: scene opened, root MenuScene04"))
+            << Log();
+        ASSERT_TRUE(Expect("options focus", "focus on Button OptConfirm")) << Log();
+        Press("space");
+        ASSERT_TRUE(Expect("options confirmed", "game:\\ui\\matchstart.scn: scene opened")) << Log();
+        ASSERT_TRUE(Expect("match loading", "loading the match")) << Log();
+        ASSERT_TRUE(Expect("match loaded", "match loaded", 60s)) << Log();
+        ASSERT_TRUE(Expect("match begins", "game:\\ui\\front_end.scn: scene opened")) << Log();
+    }
+
     void Xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), {"timeout", "20", "xdotool"});
         EXPECT_EQ(test::RunProgram(args), 0) << args[3];
@@ -146,27 +170,56 @@ TEST_F(TitleRoadWindowTest, TheMainMenuMovesItsFocusAndItsQuitQuestionEndsTheTit
 
 TEST_F(TitleRoadWindowTest, PlayVersusPicksBothTeamsConfirmsTheOptionsAndLoadsTheMatch) {
     Start();
-    Press("space");
-    ASSERT_TRUE(Expect("team selection", "game:\\ui\\selection.scn: scene opened, root MenuScene06"))
-        << Log();
-    // One player picks both sides with the choose button below the grid.
-    ASSERT_TRUE(PressUntilFocus("Down", "Button BtnSelect", 8)) << Log();
-    Press("space");
-    ASSERT_TRUE(Expect("side A picked", "focus on MenuScene05 ItemBAY")) << Log();
-    ASSERT_TRUE(PressUntilFocus("Down", "Button BtnSelect", 8)) << Log();
-    Press("space");
-    Press("space");
-    ASSERT_TRUE(Expect("match options", "game:\\ui\\match_options.scn: scene opened, root MenuScene04"))
-        << Log();
-    ASSERT_TRUE(Expect("options focus", "focus on Button OptConfirm")) << Log();
-    Press("space");
-    ASSERT_TRUE(Expect("options confirmed", "game:\\ui\\matchstart.scn: scene opened")) << Log();
-    ASSERT_TRUE(Expect("match loading", "loading the match")) << Log();
-    ASSERT_TRUE(Expect("match begins", "game:\\ui\\front_end.scn: scene opened")) << Log();
+    PlayVersusIntoTheMatch();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(process_->Running()) << Log();
     ASSERT_TRUE(test::RequestWindowClose(window_));
     process_->Wait(30s);
     ExpectCleanLog();
+}
+
+// Computer players on both sides play the first period of a match of the
+// shortest length; frames run unpaced, and a match step is a frame whatever
+// the time it took. The log follows the period: its possessions, fouls,
+// restarts and points, up to the next period's start. The host overlay's quit
+// question then ends the game.
+TEST_F(TitleRoadWindowTest, ComputerPlayersPlayTheFirstPeriodOfAShortMatchAndTheHostOverlayQuits) {
+    Start({"--kel_frame_limit=0"});
+    PlayVersusIntoTheMatch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Expect("first period", "period 1 begins, score 0-0", 60s)) << Log();
+    const size_t period_start = taken_;
+    ASSERT_TRUE(Expect("second period", "period 2 begins, score ", 300s)) << Log();
+    const std::string period = Log().substr(period_start, taken_ - period_start);
+    std::cout << "[road] first period: " << Count(period, ": possession changes") << " possession changes, "
+              << Count(period, ": foul") << " fouls, " << Count(period, ": restart") << " restarts, "
+              << Count(period, " scores ") << " scores\n";
+    // Play goes on from one side to the other.
+    EXPECT_GT(Count(period, ": possession changes"), 0u);
+    EXPECT_GT(Count(period, ": restart"), 0u);
+
+    Xdotool({"key", "Escape"});
+    std::this_thread::sleep_for(500ms);
+    Xdotool({"key", "Right"});
+    std::this_thread::sleep_for(500ms);
+    Xdotool({"key", "space"});
+    const test::ProcessResult result = process_->Wait(60s);
+    EXPECT_EQ(result.exit_code, 0) << Log();
+    ExpectCleanLog();
+}
+
+// A direct match asked for by the keyed text table, without its options file:
+// the title says so and starts in the front end, whose menu answers keys.
+TEST_F(TitleRoadWindowTest, ADirectMatchWithoutItsOptionsFileStartsTheFrontEndInstead) {
+    dir_.Write("game/title.xml", "<keywords>\n<matchfromfile>true</matchfromfile>\n</keywords>\n");
+    Start();
+    EXPECT_NE(Log().find("the match file could not be loaded; the title starts in the front end"),
+              std::string::npos);
+    EXPECT_EQ(Log().find("loading the match"), Log().rfind("loading the match")) << "one attempt only";
+    EXPECT_NE(Press("Down").find("focus on Button PlaySeason"), std::string::npos);
+    ASSERT_TRUE(test::RequestWindowClose(window_));
+    const test::ProcessResult result = process_->Wait(30s);
+    EXPECT_EQ(result.exit_code, 0) << Log();
 }
 
 }  // namespace

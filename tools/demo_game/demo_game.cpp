@@ -20,6 +20,7 @@ const std::vector<DemoFamily>& DemoFamilies() {
         {"camera settings", &WriteCameraFiles},
         {"team files", &WriteTeamFiles},
         {"event files", &WriteEventFiles},
+        {"pictures", &WritePictureFiles},
     };
     return families;
 }

@@ -71,5 +71,6 @@ void WriteLoadingScreens(DemoGameWriter& out);
 void WriteCameraFiles(DemoGameWriter& out);
 void WriteTeamFiles(DemoGameWriter& out);
 void WriteEventFiles(DemoGameWriter& out);
+void WritePictureFiles(DemoGameWriter& out);
 
 }  // namespace demo_game
