@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/importer/stfs_writer.h"
-#include "tests/support/xex_writer.h"
+#include "tools/demo_game/xex_writer.h"
 
 namespace {
 
@@ -20,12 +20,12 @@ void Save(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 std::string TitleImage(uint16_t compression) {
-    test::XexImageSpec spec;
+    demo_game::XexImageSpec spec;
     spec.image_size = 0x3000;
     spec.entry_point = 0x82000100;
     spec.compression_type = compression;
     spec.Word(0x82000100, 0x4E800020).Word(0x82001000, 0x12345678);
-    const std::vector<uint8_t> file = test::BuildXex(spec);
+    const std::vector<uint8_t> file = demo_game::BuildXex(spec);
     return std::string(file.begin(), file.end());
 }
 

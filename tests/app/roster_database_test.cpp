@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,7 +16,9 @@
 #include "generated/default/sdk/xapi/xapi_paths.h"
 #include "runtime/memory/guest_text.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
+#include "tools/demo_game/demo_game.h"
 
 namespace {
 
@@ -77,6 +80,10 @@ class RosterTest : public test::GuestFixture {
     }
 
     void WriteFile(const std::string& name, const std::string& text) { folder_.Write(name, text); }
+    void WriteDemoRoster() {
+        demo_game::DemoGameWriter out(folder_.path());
+        demo_game::WriteRosterFiles(out);
+    }
     void RemoveFile(const std::string& name) { std::filesystem::remove(folder_ / name); }
 
     // A table of `count` new records.
@@ -350,6 +357,49 @@ TEST_F(RosterTest, HostileClubFilesTouchNoTableOutsideItsRange) {
     EXPECT_EQ(Team(teams, 1)->id, 40);
     EXPECT_EQ(Team(teams, 1)->group_flag, 0xABCDu) << "team id 40 selects no group flag";
     EXPECT_EQ(ReportsContaining("clubs.csv ends after 2 of 32 lines"), 1u);
+}
+
+// The demo game folder's roster, read by the title's own loaders: every
+// player and every team filled, every keyword known, the selection's
+// default codes among the teams.
+TEST_F(RosterTest, TheDemoFoldersRosterFillsEveryRecord) {
+    WriteDemoRoster();
+    const uint32_t players = PlayerTable(), teams = TeamTable();
+    LoadRosterPlayers(guest(), players);
+    LoadRosterTeams(guest(), teams, players);
+    EXPECT_TRUE(reports().empty()) << reports().front().text;
+    for (uint32_t i = 0; i < kRosterPlayerCount; ++i) {
+        const GuestPtr<RosterPlayer> p = Player(players, i);
+        ASSERT_EQ(p->id, int16_t(i));
+        EXPECT_NE(p->choice_a, 255);
+        EXPECT_NE(p->choice_b, 255);
+        EXPECT_NE(p->choice_c, 255);
+        EXPECT_NE(p->choice_d, 255);
+        EXPECT_FALSE(Wide(p.At(&RosterPlayer::last_name).address(), 25).empty());
+    }
+    std::vector<std::u16string> codes;
+    for (uint32_t t = 0; t < kRosterTeamCount; ++t) {
+        const GuestPtr<RosterTeam> team = Team(teams, t);
+        EXPECT_EQ(team->id, int32_t(t));
+        codes.push_back(Wide(team.At(&RosterTeam::short_name).address(), 4));
+        EXPECT_FALSE(Wide(team.At(&RosterTeam::name).address(), 26).empty());
+        for (uint32_t slot = 0; slot < 10; ++slot)
+            EXPECT_EQ(GuestPtr<RosterPlayer>(uint32_t(team->players[slot]))->id, int16_t(10 * t + slot));
+    }
+    EXPECT_NE(std::find(codes.begin(), codes.end(), u"HAW"), codes.end());
+    EXPECT_NE(std::find(codes.begin(), codes.end(), u"BAY"), codes.end());
+}
+
+TEST_F(RosterTest, AMissingFileIsLoggedAndLeavesTheRecordsAlone) {
+    test::LogCapture log;
+    const uint32_t players = PlayerTable(), teams = TeamTable();
+    LoadRosterPlayers(guest(), players);
+    LoadRosterTeams(guest(), teams, players);
+    const std::vector<std::string> lines = log.Texts("app");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("players.csv: cannot open the roster file"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("clubs.csv: cannot open the roster file"), std::string::npos) << lines[1];
+    EXPECT_EQ(Team(teams, 0)->id, 0) << "zero-filled, untouched";
 }
 
 }  // namespace

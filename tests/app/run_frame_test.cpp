@@ -25,7 +25,9 @@
 #include "generated/default/online/online_manager.h"
 #include "generated/default/online/online_session_base.h"
 #include "generated/default/presentation/match_presentation_update.h"
+#include "generated/default/ui/ui_frame.h"
 #include "generated/default/ui/ui_modes.h"
+#include "generated/default/ui/ui_system.h"
 #include "generated/default/users/game_pad.h"
 #include "tests/app/app_entry_fakes.h"
 #include "tests/support/function_patch.h"
@@ -73,6 +75,9 @@ void IgnoreApp(Guest&, TitleAppPtr) {}
 void IgnoreSession(Guest&, uint32_t, float, uint32_t) {}
 void NoteSession(Guest&, uint32_t log, float, uint32_t) { Note("session " + std::to_string(log)); }
 void Quit212(Guest&, uint32_t) { Note("quit session"); }
+uint32_t g_ui_up = 0;
+uint32_t FakeUiUp(Guest&) { return g_ui_up; }
+void FakeUiFrame(Guest&, uint32_t mode) { Note("ui frame " + std::to_string(mode)); }
 
 constexpr double (*kReadTimer)(Guest&) = &ReadTimerSeconds;
 constexpr float kP60 = 1.0f / 60.0f, kP50 = 1.0f / 50.0f;
@@ -101,6 +106,9 @@ class RunFrameTest : public test::GuestFixture {
         fakes_.Replace<&CompactAppHandlerLists, &IgnoreApp>();
         fakes_.Replace<&UpdateNetworkSession, &IgnoreSession>();
         fakes_.Replace<&UpdateTitleAudio, &IgnoreClock>();
+        fakes_.Replace<&IsUiSystemInitialised, &FakeUiUp>();
+        fakes_.Replace<&UpdateUiFrame, &FakeUiFrame>();
+        g_ui_up = 0;
         // As start-up leaves the timing fields.
         app_ = TheTitleApp();
         app_->last_frame_start = 0.0f;
@@ -216,6 +224,14 @@ TEST_F(RunFrameTest, AnOnlineSessionPicksTheInputModeByHost) {
     app_->input_mode = 4;
     app_->request_bytes[0] = 1;
     EXPECT_EQ(Frame(1.0).front(), "input mode 4");
+}
+
+TEST_F(RunFrameTest, TheUiFrameStepRunsOncePerFrameInEveryModeOnceTheUiIsUp) {
+    EXPECT_EQ(Frame(1.0), (std::vector<std::string>{Present(0.0f)})) << "no UI yet: no UI step";
+    g_ui_up = 1;
+    EXPECT_EQ(Frame(1.1), (std::vector<std::string>{"ui frame 0", Present(kP60)}));
+    app_->mode = kAppMatchRunning;
+    EXPECT_EQ(Frame(1.2), (std::vector<std::string>{"ui frame 0", Step(kP60), Present(kP60)}));
 }
 
 }  // namespace

@@ -12,7 +12,11 @@
 #include "generated/default/sdk/xapi/xapi_profile.h"
 #include "generated/default/sdk/xapi/xapi_sync.h"
 #include "generated/default/sdk/xapi/xapi_time.h"
+#include "generated/default/sdk/xapi/xapi_users.h"
+#include "runtime/cvar/cvar.h"
+#include "runtime/memory/guest_text.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -121,6 +125,30 @@ TEST_F(SystemApi, ConsoleConfigurationIsSettable) {
     EXPECT_EQ(SocketStartup(0x0202, Alloc(64)), 0u);
     EXPECT_EQ(NetworkStartup(0), 0u);
     EXPECT_EQ(SocketCleanup(), 0u);
+}
+
+// The console starts with a local profile on controller 0: the flag's
+// name, else the system user's.
+TEST_F(SystemApi, TheLocalPlayerIsSignedInOnTheFirstControllerByName) {
+    struct Case {
+        const char* flag;
+        const char* user;
+        const char* name;
+    } const cases[] = {{"Ann", "bob", "Ann"}, {"", "bob", "bob"}};
+    for (const Case& c : cases) {
+        ResetConsoleConfig();
+        ResetUserSlots();
+        test::ScopedEnv user("USER", c.user);
+        tern::cvar::SetFlagByName("kel_local_player", c.flag);
+        SignInLocalPlayer();
+        EXPECT_EQ(GetSigninState(0), kSignedInLocally);
+        EXPECT_EQ(GetSigninState(1), kNotSignedIn);
+        const uint32_t name = Alloc(16);
+        ASSERT_EQ(UserGetName(0, name, 16), kErrorSuccess);
+        EXPECT_EQ(tern::memory::ReadGuestString(name, 16), c.name);
+    }
+    tern::cvar::SetFlagByName("kel_local_player", "");
+    ResetUserSlots();
 }
 
 TEST_F(SystemApi, CriticalSectionsAreRecursiveAndExclusive) {

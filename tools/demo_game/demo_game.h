@@ -48,7 +48,7 @@ struct DemoFamily {
 };
 
 // Every family, in writing order. A new family is one source file with its
-// writer and one line in this list (demo_game.cpp).
+// writer, its declaration below and one line in this list (demo_game.cpp).
 const std::vector<DemoFamily>& DemoFamilies();
 
 // Writes the whole folder (created when missing); the files written.
