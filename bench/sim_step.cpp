@@ -2,11 +2,13 @@
 // their controllers, the ball) in live play: ten computer players, and two pad
 // players on the input script of the determinism checks. "x_realtime" is the
 // steps per second over the 60 steps of one second of play; the goal is 1000.
-// Also the cost of a call through a title function's entry against a direct one.
+// Also the driver's step of the match as the title starts one, and the cost of a call through a title
+// function's entry against a direct one.
 
 #include <benchmark/benchmark.h>
 
 #include "generated/default/app/entry_call.h"
+#include "generated/default/match/match_driver.h"
 #include "generated/default/sim/ball.h"
 #include "generated/default/sim/player_action.h"
 #include "generated/default/snapshots/play_state.h"
@@ -69,6 +71,24 @@ void BM_SimStepTwoPadPlayers(benchmark::State& state) {
     Report(state, steps, w.restarts);
 }
 BENCHMARK(BM_SimStepTwoPadPlayers);
+
+// The live match as the title starts one, through the driver with every
+// frame on time: ten computer players, one-minute periods (play goes on into
+// extra periods while the score is level).
+void BM_DriverStepTitleMatch(benchmark::State& state) {
+    BenchWorld w;
+    w.StartTitleMatch(0, -1, 1);
+    test::ScriptedInputLog& input = test::InputScript();
+    StepMatchSimulation(w.guest(), w.match, w.step_length);  // the clock start runs no step
+    int64_t steps = 0;
+    for (auto _ : state) {
+        input.arrived.insert(int32_t(w.match->step_index));
+        StepMatchSimulation(w.guest(), w.match, w.step_length);
+        ++steps;
+    }
+    Report(state, steps, 0);
+}
+BENCHMARK(BM_DriverStepTitleMatch);
 
 // A one-line accessor called through its registered entry and directly.
 void BM_CallThroughEntry(benchmark::State& state) {

@@ -2,12 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "generated/default/app/entry_call.h"
+#include "generated/default/app/shared_record_block.h"
 #include "generated/default/match/driver_calls.h"
+#include "generated/default/match/match_calls.h"
+#include "generated/default/match/match_data.h"
 #include "generated/default/match/match_driver.h"
 #include "generated/default/match/match_event_calls.h"
+#include "generated/default/match/match_option_globals.h"
+#include "generated/default/match/match_restart.h"
+#include "generated/default/match/possession.h"
 #include "generated/default/match/rule_calls.h"
+#include "generated/default/match/rule_checks.h"
 #include "generated/default/scenes/match_session.h"
 #include "generated/default/sim/ball.h"
 #include "generated/default/sim/pass_choice.h"
@@ -15,7 +24,9 @@
 #include "generated/default/sim/player_controller.h"
 #include "generated/default/sim/record_data.h"
 #include "generated/default/sim/shot_release.h"
+#include "generated/default/sim/team_step.h"
 #include "generated/default/snapshots/play_state.h"
+#include "generated/default/snapshots/play_state_transitions.h"
 #include "generated/default/snapshots/random_generator.h"
 #include "generated/default/snapshots/snapshot_replay.h"
 #include "generated/default/snapshots/snapshot_store.h"
@@ -42,6 +53,8 @@ constexpr uint32_t kWorldAnswer0 = tern::memory::kTestCodeBase + 0xC10;
 constexpr uint32_t kActionSlots = 7;
 
 constexpr int32_t kLivePlay = 3;
+constexpr int32_t kRestartTaken = 5;
+constexpr std::string_view kStopEvent = "match event STOP";
 // How long a computer holder keeps the ball before passing or shooting, and
 // how far up the court it shoots from (along its attacking direction).
 constexpr float kHoldTime = 0.75f;
@@ -131,6 +144,30 @@ uint32_t SinkOver(Guest&, uint32_t) { return 1; }
 uint32_t NoWord(Guest&, uint32_t) { return 0; }
 float NoDelay(Guest&, uint32_t) { return 0.0f; }
 
+// Counting entries: each counts its call, then runs the operation itself.
+void CountRuleChecks(PPCContext& ctx, uint8_t* base) {
+    MatchTally& t = Tally();
+    ++t.rule_check_calls;
+    const GuestPtr<Match> match(ctx.r3.u32);
+    const GuestPtr<PlayState> ps(match->play_state);
+    if (int32_t(ps->phase) == kLivePlay && float(ps->clock) > LoadF32(match_data::kTimerRest))
+        ++t.rule_searches;
+    TranslatedEntry<&CheckPlayViolations>(ctx, base);
+}
+void CountFoul(PPCContext& ctx, uint8_t* base) {
+    ++Tally().fouls;
+    TranslatedEntry<&CallFoul>(ctx, base);
+}
+void CountShot(PPCContext& ctx, uint8_t* base) {
+    MatchTally& t = Tally();
+    ++t.shot_calls;
+    const GuestPtr<PlayerController> c(GuestPtr<Player>(ctx.r3.u32)->controller);
+    const int32_t state = c->state_word;
+    if ((state == 6 && float(c->air_countdown) > 0.0f) || (state == 8 && float(c->state8_countdown) > 0.0f))
+        ++t.shots;
+    TranslatedEntry<&ReleaseShot>(ctx, base);
+}
+
 uint64_t HashBytes(uint64_t h, uint32_t address, uint32_t size) {
     const uint8_t* p = GuestToHost(address);
     for (uint32_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
@@ -138,6 +175,11 @@ uint64_t HashBytes(uint64_t h, uint32_t address, uint32_t size) {
 }
 
 }  // namespace
+
+MatchTally& Tally() {
+    static MatchTally tally;
+    return tally;
+}
 
 std::vector<CatchCue>& SimStepWorld::PlayerCues() {
     static std::vector<CatchCue> cues;
@@ -188,6 +230,63 @@ void SimStepWorld::StartPlay(bool pads, int32_t holder, int32_t snapshot_mode, b
     }
     if (holder >= 0) GiveBallToPlayer(guest(), MatchBall(), SlotPlayer(holder));
     ClearReports();
+}
+
+void SimStepWorld::StartTitleMatch(int32_t snapshot_mode, int32_t pad0_side, int32_t period_minutes) {
+    // The match's own team controllers and period end, not the driver
+    // tests' quiet ones.
+    Patch(driver_calls::kUpdateTeamControllers, &TranslatedEntry<&UpdateTeamControllers>);
+    Patch(driver_calls::kInitPlayStateRecord, &TranslatedEntry<&InitPlayStateRecord>);
+    // The application's roster records with their own snapshot rows: the
+    // statistics the presentation credits on live steps only stay out.
+    Store32(kRosterBlockPointer, 0);
+    CreateSharedRecordBlock(guest());
+    Patch(match_calls::kGetSharedRecord64, &TranslatedEntry<&GetSharedRecord64>);
+    Patch(match_calls::kGetSharedRecord28, &TranslatedEntry<&GetSharedRecord28>);
+    Patch(match_calls::kResetPlayerMatchRecord, &TranslatedEntry<&ResetSharedRecord28>);
+    Patch(match_calls::kRegisterRosterRecord, &TranslatedEntry<&RegisterSharedRecordBlock>);
+    SetPadSides(pad0_side, -1);
+    // The options a match text gives: the period length (the play state takes
+    // its clock from it when the match is set up) and fouls on ("noFouls" 0).
+    Store32(kOptionPeriodMinutes, uint32_t(period_minutes));
+    Store8(kOptionByte, 1);
+    match = SetUpMatch(snapshot_mode);
+    Store32(kTitleAppMatch, match.address());
+    RestartMatch(guest(), match);
+    ClearReports();
+}
+
+void SimStepWorld::CountMatchEvents() {
+    Tally() = MatchTally{};
+    possession_side_ = -1;
+    Patch(GuestAddressOf<&CheckPlayViolations>(), &CountRuleChecks);
+    Patch(GuestAddressOf<&CallFoul>(), &CountFoul);
+    Patch(GuestAddressOf<&ReleaseShot>(), &CountShot);
+    phase_ = int32_t(MatchPlayState()->phase);
+    reports_seen_ = reports().size();
+}
+
+void SimStepWorld::NoteStep() {
+    MatchTally& t = Tally();
+    const int32_t side = GuestPtr<Team>(match->team0)->has_possession != 0 ? 0 : 1;
+    if (side != possession_side_) ++t.possessions;
+    possession_side_ = side;
+    const GuestPtr<PlayState> ps = MatchPlayState();
+    t.periods = std::max<int64_t>(t.periods, int32_t(ps->period) + 1);
+    const int32_t phase = ps->phase;
+    if (phase == kRestartTaken && phase_ != kRestartTaken) ++t.restarts;
+    phase_ = phase;
+    t.points[0] = ps->points[0];
+    t.points[1] = ps->points[1];
+    // A violation's stop posts the event of its code.
+    if (reports_seen_ > reports().size()) reports_seen_ = 0;
+    for (; reports_seen_ < reports().size(); ++reports_seen_) {
+        const std::string& text = reports()[reports_seen_].text;
+        const size_t at = text.find(kStopEvent);
+        if (at == std::string::npos || at + kStopEvent.size() >= text.size()) continue;
+        const int code = text[at + kStopEvent.size()] - '0';
+        if (code >= 0 && code < 9) ++t.violations[code];
+    }
 }
 
 void SimStepWorld::PlaceAt(int slot, float x, float y) {

@@ -36,6 +36,19 @@ class SimStepWorld : public DriverWorld {
     // its spot and `holder` holding the ball.
     void StartPlay(bool pads, int32_t holder, int32_t snapshot_mode = 0, bool second_pad = true);
 
+    // The match as the title starts one: `InitMatch` on a fresh record with pad
+    // 0 playing for `pad0_side` (-1: computer players only), the restart the
+    // application runs before the first frame, and periods of
+    // `period_minutes`. The lead-in, the opening, every period start and
+    // every restart then come from the match's own rules, with the team
+    // controllers and the period end of the match itself.
+    void StartTitleMatch(int32_t snapshot_mode, int32_t pad0_side, int32_t period_minutes = 1);
+    // Counts what the match does (see MatchTally) from now on; NoteStep()
+    // after each confirmed step adds what the records and the match's event
+    // log show.
+    void CountMatchEvents();
+    void NoteStep();
+
     void Step(const InputBytes& frame);
     void DriverStep(const InputBytes& frame, bool live);
 
@@ -68,7 +81,36 @@ class SimStepWorld : public DriverWorld {
   private:
     uint32_t frame_ = 0;
     uint32_t hash_buffer_ = 0;
+    int32_t possession_side_ = -1;
+    int32_t phase_ = -1;
+    size_t reports_seen_ = 0;
 };
+
+// What a match did: every call of the per-step rule checks and, of those, the
+// steps whose guard let the code search run (live play with the period clock
+// running); the violations raised, by code (from the stop events they post);
+// the possessions (each change of the side holding it, the first included);
+// fouls called; shot releases asked for and, of those, the ones the
+// controller let go (in its timed shot state); restarts taken (play entering
+// the restart phase); the periods begun; and the points.
+struct MatchTally {
+    int64_t rule_check_calls = 0;
+    int64_t rule_searches = 0;
+    int64_t violations[9] = {};
+    int64_t possessions = 0;
+    int64_t fouls = 0;
+    int64_t shot_calls = 0;
+    int64_t shots = 0;
+    int64_t restarts = 0;
+    int64_t periods = 0;
+    int32_t points[2] = {};
+    int64_t violation_total() const {
+        int64_t n = 0;
+        for (int64_t v : violations) n += v;
+        return n;
+    }
+};
+MatchTally& Tally();
 
 // The step's input frame: pads 0 and 1 present with these stick bytes and buttons.
 InputBytes PadFrame(int8_t x0, int8_t y0, uint16_t buttons0, int8_t x1 = 0, int8_t y1 = 0,

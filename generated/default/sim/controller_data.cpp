@@ -71,7 +71,9 @@ constexpr TitleDatum kMoveConstants[] = {
     DatumF32("controller: holder faces the basket beyond", kFacingBasketLine, 6.0f, C),
     DatumF32("controller: ball facing time", kBallFacingTime, 0.5f, C),
     DatumF32("controller: state 2 time", kState2Time, 0.6f, C),
-    DatumF32("controller: state 11 time", kState11Time, 0.3f, C),
+    // Shorter than the computer ball handler's shortest shot countdown (four
+    // steps): its release needs the jump already under way.
+    DatumF32("controller: state 11 time", kState11Time, 0.05f, C),
     DatumF32("controller: landing recovery time", kLandingRecoveryTime, 0.4f, C),
     DatumF32("controller: state 3 hold line", kConstB544, 8.0f, C),
     DatumF32("controller: state 3 long time", kState3LongTime, 0.8f, C),
