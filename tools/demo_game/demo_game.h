@@ -1,8 +1,9 @@
 #pragma once
 // The demo game folder: a stand-in title image and the data files the title
-// opens from start-up to the start of a match, all made from this project's
-// own sources. Each family of files has its own writer; `WriteDemoGame` runs
-// them all in the order `DemoFamilies` lists them.
+// opens from start-up into a match (rosters, teams' kit files and pictures,
+// the event table, camera settings, loading screens), all made from this
+// project's own sources. Each family of files has its own writer;
+// `WriteDemoGame` runs them all in the order `DemoFamilies` lists them.
 
 #include <cstdint>
 #include <filesystem>
