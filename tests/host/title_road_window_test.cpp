@@ -213,7 +213,7 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayTheFirstPeriodOfAShortMatchAndThe
 TEST_F(TitleRoadWindowTest, ADirectMatchWithoutItsOptionsFileStartsTheFrontEndInstead) {
     dir_.Write("game/title.xml", "<keywords>\n<matchfromfile>true</matchfromfile>\n</keywords>\n");
     Start();
-    EXPECT_NE(Log().find("the match file could not be loaded; the title starts in the front end"),
+    EXPECT_NE(Log().find("the match file match.txt could not be loaded; the title starts in the front end"),
               std::string::npos);
     EXPECT_EQ(Log().find("loading the match"), Log().rfind("loading the match")) << "one attempt only";
     EXPECT_NE(Press("Down").find("focus on Button PlaySeason"), std::string::npos);

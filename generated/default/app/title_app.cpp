@@ -24,6 +24,7 @@
 #include "generated/default/users/game_pad.h"
 #include "generated/default/users/title_lock.h"
 #include "runtime/logging/logging.h"
+#include "runtime/memory/guest_text.h"
 
 namespace title {
 
@@ -159,7 +160,8 @@ void InitAppObject(Guest& g, TitleAppPtr app, GuestPtr<char> command_line) {
         // title goes on in the front end instead of stepping a match that
         // does not exist.
         if (app->match == 0 || app->input_log == 0) {
-            TERN_LOG_ERROR("app", "the match file could not be loaded; the title starts in the front end");
+            TERN_LOG_ERROR("app", "the match file {} could not be loaded; the title starts in the front end",
+                           tern::memory::ReadGuestString(Load32(kOptionsFilePathWord), 256));
             app->match_from_file = 0;
             PrepareFrontEndData(g);
         }
