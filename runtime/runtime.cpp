@@ -41,6 +41,8 @@ Runtime::~Runtime() {
     g_instance.compare_exchange_strong(self, nullptr);
     kernel_state_->TerminateTitle();
     bool threads_ended = kernel_state_->WaitForThreadsToEnd(std::chrono::milliseconds(2000));
+    // The title has shut its sound down by now (or been stopped): the output goes next.
+    CloseAudioSystem();
     graphics_system_.reset();
     if (!threads_ended) {
         // A guest thread that does not stop still uses guest memory and the
@@ -85,9 +87,32 @@ Status Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig config) {
         input_system_ = owned_input_system_.get();
     }
 
+    CreateAudioSystem();
+
     if (config.kernel_startup) config.kernel_startup(this, kernel_state_.get());
     set_up_ = true;
     return kStatusSuccess;
+}
+
+void Runtime::CreateAudioSystem() {
+    if (!audio_factory_) return;
+    // The output never calls into guest code (the title's engine pushes its
+    // mix), so it is given no dispatcher.
+    std::unique_ptr<system::IAudioSystem> audio = audio_factory_(nullptr);
+    if (!audio) {
+        // The factory has said why in its one warning line; the title plays into nothing.
+        KERNEL_LOG(debug, "runtime: no audio system; the title runs without sound");
+        return;
+    }
+    owned_audio_system_ = std::move(audio);
+    audio_system_.store(owned_audio_system_.get());
+}
+
+void Runtime::CloseAudioSystem() {
+    if (!owned_audio_system_) return;
+    if (audio_system_.load() == owned_audio_system_.get()) audio_system_.store(nullptr);
+    owned_audio_system_->Shutdown();
+    owned_audio_system_.reset();
 }
 
 std::filesystem::path Runtime::ResolveGamePath(std::string_view guest_path) const {

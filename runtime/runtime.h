@@ -61,9 +61,15 @@ class Runtime {
     void set_input_system(input::InputSystem* input_system) { input_system_ = input_system; }
 
     // The audio output the title's sound reaches, or null when there is none.
-    // Owned by whoever created it; the runtime only refers to it.
+    // Setup makes it from the configuration's audio factory and the runtime
+    // keeps it until it is destroyed, when it closes it; set_audio_system puts
+    // one that someone else owns in its place.
     system::IAudioSystem* audio_system() const { return audio_system_.load(); }
     void set_audio_system(system::IAudioSystem* audio_system) { audio_system_.store(audio_system); }
+    // The output Setup made, shared with whatever feeds it, so that a feeder
+    // still running when the runtime goes finds a closed output and never a
+    // destroyed one. Null when the factory gave none (or there was no factory).
+    std::shared_ptr<system::IAudioSystem> owned_audio_system() const { return owned_audio_system_; }
 
     // Owned by the application; the runtime only refers to them.
     ui::WindowedAppContext* app_context() const { return app_context_; }
@@ -88,6 +94,9 @@ class Runtime {
     const std::optional<xex::LoadedImage>& loaded_image() const { return loaded_image_; }
 
   private:
+    void CreateAudioSystem();
+    void CloseAudioSystem();
+
     std::filesystem::path game_root_;
     std::filesystem::path user_root_;
     std::filesystem::path update_root_;
@@ -99,6 +108,7 @@ class Runtime {
     std::unique_ptr<system::IGraphicsSystem> graphics_system_;
     std::unique_ptr<input::InputSystem> owned_input_system_;
     input::InputSystem* input_system_ = nullptr;
+    std::shared_ptr<system::IAudioSystem> owned_audio_system_;
     std::atomic<system::IAudioSystem*> audio_system_{nullptr};
     ui::WindowedAppContext* app_context_ = nullptr;
     ui::Window* display_window_ = nullptr;

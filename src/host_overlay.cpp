@@ -153,12 +153,27 @@ bool HostOverlayDialog::Debounced(const char* source) {
     return false;
 }
 
+// One press of F1 or Escape reaches the overlay through the bind, the keyboard poll and, while a page is
+// open, the key-down handler. A slow UI thread (a live settings change) can run these far apart, so a
+// time window cannot tell them from a second press: the press itself is remembered until the key is up.
+void HostOverlayDialog::PressF1() {
+    if (f1_press_acted_) return;
+    f1_press_acted_ = true;
+    Toggle(kSourceF1);
+}
+
+void HostOverlayDialog::PressEscape() {
+    if (escape_press_acted_) return;
+    escape_press_acted_ = true;
+    OnEscape();
+}
+
 void HostOverlayDialog::OnSettingsBind() {
-    if (Now() >= bind_suppression_end_) Toggle(kSourceF1);
+    if (Now() >= bind_suppression_end_) PressF1();
 }
 
 void HostOverlayDialog::OnQuitBind() {
-    if (Now() >= bind_suppression_end_) OnEscape();
+    if (Now() >= bind_suppression_end_) PressEscape();
 }
 
 void HostOverlayDialog::OpenVideoPage() {
@@ -275,17 +290,20 @@ void HostOverlayDialog::OnKeyDown(tern::ui::KeyEvent& event) {
     if (event.prev_state) return;  // auto-repeat
     if (page_ == OverlayPage::RedefineKeys && capture_slot_ >= 0) {
         event.handled = true;  // the capture polls the keyboard itself
+        NoteKeyActed(event);
         return;
     }
     if (page_ == OverlayPage::Closed) return;
     event.handled = true;
     const uint32_t vk = event.virtual_key;
     if (vk == tern::ui::kVkEscape) {
-        OnEscape();
+        NoteKeyActed(event);
+        PressEscape();
         return;
     }
     if (vk == tern::ui::kVkF1) {
-        Toggle(kSourceF1);
+        NoteKeyActed(event);
+        PressF1();
         return;
     }
     int vertical = 0;
@@ -294,6 +312,7 @@ void HostOverlayDialog::OnKeyDown(tern::ui::KeyEvent& event) {
     const bool left = vk == tern::ui::kVkLeft || vk == 'A';
     const bool right = vk == tern::ui::kVkRight || vk == 'D';
     const bool activate = vk == tern::ui::kVkSpace || vk == tern::ui::kVkReturn;
+    if (vertical != 0 || left || right || activate) NoteKeyActed(event);
     switch (page_) {
         case OverlayPage::VideoSettings:
             VideoKey(vertical, left, right, activate);
@@ -305,6 +324,25 @@ void HostOverlayDialog::OnKeyDown(tern::ui::KeyEvent& event) {
             PromptKey(left, right, activate);
             break;
     }
+}
+
+void HostOverlayDialog::OnKeyUp(tern::ui::KeyEvent& event) {
+    if (event.virtual_key == tern::ui::kVkF1) f1_press_acted_ = false;
+    if (event.virtual_key == tern::ui::kVkEscape) escape_press_acted_ = false;
+}
+
+void HostOverlayDialog::NoteKeyActed(const tern::ui::KeyEvent& event) {
+    // Bounded: a UI thread held up for long still keeps only the latest keys.
+    constexpr size_t kMaxKeys = 32;
+    if (keys_acted_.size() >= kMaxKeys) keys_acted_.erase(keys_acted_.begin());
+    keys_acted_.emplace_back(event.virtual_key, event.shift_pressed);
+}
+
+uint16_t HostOverlayDialog::ButtonsOfKey(uint32_t vk, bool shift) const {
+    if (env_.key_buttons) return env_.key_buttons(vk, shift);
+    tern::Runtime* runtime = tern::Runtime::instance();
+    if (!runtime || !runtime->input_system()) return 0;
+    return runtime->input_system()->ButtonsOfKey(vk, shift);
 }
 
 void HostOverlayDialog::PromptKey(bool left, bool right, bool activate) {
@@ -324,12 +362,18 @@ void HostOverlayDialog::PollGamepad() {
     const PadRead read = ReadPads(buttons);
     if (read == PadRead::Unavailable) {
         prev_buttons_ = {};
+        keys_acted_.clear();
         return;
     }
     if (read == PadRead::Busy) return;
+    // A key the overlay already acted on also presses the keyboard-mapped pad (Space is A): that
+    // press must not act a second time. The mapping is asked now, after any rebinding in between.
+    uint16_t acted_by_keys = 0;
+    for (const auto& [vk, shift] : keys_acted_) acted_by_keys |= ButtonsOfKey(vk, shift);
+    keys_acted_.clear();
     bool chord = false;
     for (size_t user = 0; user < 4; ++user) {
-        const uint16_t newly = uint16_t(buttons[user] & ~prev_buttons_[user]);
+        const uint16_t newly = uint16_t(buttons[user] & ~prev_buttons_[user] & ~acted_by_keys);
         new_buttons_ |= newly;
         if ((newly & kPadStart) && (prev_buttons_[user] & kPadBack) && (buttons[user] & kPadBack))
             chord = true;
@@ -353,8 +397,10 @@ void HostOverlayDialog::RunFrame(ImGuiIO* io) {
 
     const bool f1 = KeyDown(tern::ui::kVkF1);
     const bool escape = KeyDown(tern::ui::kVkEscape);
-    if (f1 && !prev_f1_down_) Toggle(kSourceF1);
-    if (escape && !prev_escape_down_) OnEscape();
+    if (f1 && !prev_f1_down_) PressF1();
+    if (escape && !prev_escape_down_) PressEscape();
+    if (!f1) f1_press_acted_ = false;
+    if (!escape) escape_press_acted_ = false;
     prev_f1_down_ = f1;
     prev_escape_down_ = escape;
 

@@ -56,6 +56,8 @@ struct HostOverlayEnvironment {
     std::function<bool()> start_restart;
     std::function<void()> close_window;
     std::function<void(std::function<void()>)> defer_to_ui;
+    // The pad buttons a key (with Shift held or not) presses through the keyboard mapping.
+    std::function<uint16_t(uint32_t, bool)> key_buttons;
 };
 
 class HostOverlayDialog final : public tern::ui::ImGuiDialog, public tern::ui::WindowInputListener {
@@ -84,6 +86,7 @@ class HostOverlayDialog final : public tern::ui::ImGuiDialog, public tern::ui::W
     void Confirm();
     void SetInputBlocked(bool blocked);
     void OnKeyDown(tern::ui::KeyEvent& event) override;
+    void OnKeyUp(tern::ui::KeyEvent& event) override;
 
     // Video page.
     void ChangeValue(int direction);
@@ -135,6 +138,12 @@ class HostOverlayDialog final : public tern::ui::ImGuiDialog, public tern::ui::W
     // settings.ini in the settings folder, which is created when missing.
     static std::string PrepareSettingsIni();
     bool Debounced(const char* source);
+    // F1 and Escape, from any of their paths: only the first path of one physical press acts.
+    void PressF1();
+    void PressEscape();
+    // Remembers a key the overlay acted on, so the pad poll does not take its mapped buttons again.
+    void NoteKeyActed(const tern::ui::KeyEvent& event);
+    uint16_t ButtonsOfKey(uint32_t vk, bool shift) const;
 
     void OpenVideoPage();
     void OpenKeysPage();
@@ -182,6 +191,11 @@ class HostOverlayDialog final : public tern::ui::ImGuiDialog, public tern::ui::W
     bool input_blocked_ = false;
     bool prev_f1_down_ = false;
     bool prev_escape_down_ = false;
+    // Set when a path acted on the current press; cleared when the key is seen up.
+    bool f1_press_acted_ = false;
+    bool escape_press_acted_ = false;
+    // Keys the overlay acted on since the last pad poll (virtual key, Shift held).
+    std::vector<std::pair<uint32_t, bool>> keys_acted_;
     const char* last_toggle_source_ = nullptr;
     uint64_t last_toggle_time_ = 0;
     std::array<int, kel_settings::kVideoSettingCount> current_{};

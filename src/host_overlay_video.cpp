@@ -1,15 +1,24 @@
 // The overlay's video page: staged values, their commit to settings.ini and their live application.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "hostapi/profile_ini.h"
+#include "runtime/cvar/cvar.h"
 #include "runtime/logging/logging.h"
 #include "runtime/ui/window.h"
 #include "runtime/ui/windowed_app_context.h"
 #include "src/host_overlay_dialog.h"
 #include "src/host_pause.h"
 #include "src/host_settings.h"
+
+// A live change of a display mode or a render size can hold the UI thread for half a second; tests make
+// every live change that slow to show that the overlay's input does not depend on the frame time.
+TERN_DEFINE_int32(kel_test_live_apply_stall_ms, 0, "Kel Talvane",
+                  "Testing: hold the UI thread this many milliseconds after each live settings change");
 
 namespace {
 
@@ -160,6 +169,8 @@ void HostOverlayDialog::ApplyVideoChangesLive(const std::vector<VideoChange>& ch
         TERN_LOG_INFO("core", "settings: {}", line);
     }
     if (!changes.empty() && changes.back().key == "resolution_scale") scale_line_logged_ = false;
+    const int stall_ms = FLAGS_kel_test_live_apply_stall_ms_storage_().load();
+    if (stall_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(stall_ms, 5000)));
     BuildNotice();
     bind_suppression_end_ = Now() + kBindSuppressMs;
 }

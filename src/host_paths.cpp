@@ -44,6 +44,8 @@ bool DecideRoot(std::filesystem::path& root, const char* flag, const std::filesy
     return true;
 }
 
+}  // namespace
+
 void LoadGpuPluginEarly() {
     if (tern::cvar::GetFlagInfo("vsync")) return;
     std::string plugin = tern::cvar::GetFlagByName("gpu_plugin");
@@ -56,8 +58,6 @@ void LoadGpuPluginEarly() {
     // Never freed: the flags it registers live in it.
     if (hostapi::LoadLibraryW(name.c_str())) Note("loaded terngpu-xenos.dll early to register video cvars");
 }
-
-}  // namespace
 
 std::filesystem::path GetLogFolder() { return GetSettingsFolder() / "logs"; }
 

@@ -56,6 +56,11 @@ void SaveCommandLine(int argc, const char* const* argv) {
     g_saved_arguments.assign(argv, argv + argc);
 }
 
+std::vector<std::string> SavedCommandLine() {
+    std::lock_guard lock(g_saved_mutex);
+    return g_saved_arguments;
+}
+
 std::vector<std::string> RestartArguments(const std::vector<std::string>& saved, const std::string& own_value,
                                           int handle) {
     std::vector<std::string> arguments = saved;
@@ -71,11 +76,7 @@ std::vector<std::string> RestartArguments(const std::vector<std::string>& saved,
 }  // namespace kel_restart
 
 bool StartKelRestart() {
-    std::vector<std::string> saved;
-    {
-        std::lock_guard lock(kel_restart::g_saved_mutex);
-        saved = kel_restart::g_saved_arguments;
-    }
+    const std::vector<std::string> saved = kel_restart::SavedCommandLine();
     if (saved.empty()) return false;
     const int handle = hostapi::OpenInheritableSelfDescriptor();
     if (handle < 0) return false;

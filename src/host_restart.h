@@ -17,6 +17,8 @@ unsigned long ParseHandoffHandle(const std::string& text);
 
 // Keeps the process's argument vector (the program path first) for a restart.
 void SaveCommandLine(int argc, const char* const* argv);
+// The kept argument vector.
+std::vector<std::string> SavedCommandLine();
 
 // The argument vector of the new instance: the saved one without a trailing
 // hand-off argument of this instance's own value, plus one for `handle`.

@@ -54,6 +54,9 @@ void ApplyPendingFlags();
 // The path hook: big-picture mode, the data roots, the early GPU plugin load, the forced defaults and
 // settings.ini.
 void ConfigurePathsAndDefaults(tern::PathConfig& paths);
+// Loads the GPU plugin beside the executable (when gpu_plugin names it or is empty) so that the video
+// flags it declares are registered; kept loaded for the life of the process.
+void LoadGpuPluginEarly();
 // Gives the title's file calls the decided roots as its "game", "user" and "cache" devices.
 void ShareDataRootsWithTitle(const tern::PathConfig& paths);
 // The settings folder joined with "logs".

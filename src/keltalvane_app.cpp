@@ -12,6 +12,7 @@
 #include "runtime/ui/binds.h"
 #include "runtime/ui/imgui_drawer.h"
 #include "runtime/ui/window.h"
+#include "src/command_line_flags.h"
 #include "src/frame_pacer.h"
 #include "src/frame_times.h"
 #include "src/host_pause.h"
@@ -66,6 +67,8 @@ void KelTalvaneApp::OnPostInitLogging() {
     TERN_LOG_INFO("core", "Build: version={} revision={} configured_utc={} cpu={} id={}", kel_build::kVersion,
                   kel_build::Revision(), kel_build::ConfiguredUtc(), kel_build::kCpu, kel_build::Id());
     kel_settings::FlushStartupLog();
+    // Before the game-file check: a misspelt data root is the likeliest reason for missing files.
+    kel_flags::WarnAboutCommandLineFlags();
     kel_settings::ReportMissingGameFiles();
 }
 
@@ -107,18 +110,8 @@ void KelTalvaneApp::OnCreateDialogs(tern::ui::ImGuiDrawer* drawer) {
 }
 
 void KelTalvaneApp::AttachTitleUiDrawer(tern::ui::Presenter* presenter) {
-    // The framework lets go of the drawer before it leaves the presenter.
-    title::xui::SetUiDrawer(nullptr);
-    if (title_ui_presenter_ && title_ui_drawer_)
-        title_ui_presenter_->RemoveUIDrawerFromUIThread(title_ui_drawer_.get());
-    title_ui_presenter_ = presenter;
-    if (!presenter) {
-        title_ui_drawer_.reset();
-        return;
-    }
-    if (!title_ui_drawer_) title_ui_drawer_ = std::make_unique<tern::ui::UiListDrawer>();
-    presenter->AddUIDrawerFromUIThread(title_ui_drawer_.get(), tern::ui::UiListDrawer::kOrder);
-    title::xui::SetUiDrawer(title_ui_drawer_.get());
+    // The title's UI lists join the frames the presenter shows; the GPU plugin draws them.
+    title::xui::SetUiPresenter(presenter);
 }
 
 void KelTalvaneApp::OnPreLaunchModule() {

@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "runtime/ui/ui_list_drawer.h"
 #include "src/host_overlay.h"
 #include "ternglue/share/ternglue/tern_app.h"
 
@@ -47,6 +46,4 @@ class KelTalvaneApp final : public tern::TernApp {
     void AttachTitleUiDrawer(tern::ui::Presenter* presenter);
 
     std::unique_ptr<KelHostOverlay> host_overlay_;
-    std::unique_ptr<tern::ui::UiListDrawer> title_ui_drawer_;
-    tern::ui::Presenter* title_ui_presenter_ = nullptr;
 };

@@ -44,6 +44,7 @@ void GLPresenter::DestroyContext() {
     if (!gl_context_) return;
     if (gl_window_) SDL_GL_MakeCurrent(gl_window_, gl_context_);
     ReleaseUIDrawerGraphics();
+    ui_lists_.ReleaseGraphics();
     SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(gl_context_);
     gl_context_ = nullptr;
@@ -55,6 +56,15 @@ void GLPresenter::RunWithGraphicsContext(const std::function<void()>& function) 
     function();
 }
 
+void GLPresenter::PaintGuestFrame(const ui::GuestFrame& frame, uint32_t width, uint32_t height) {
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(frame.red, frame.green, frame.blue, frame.alpha);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ui_lists_.PaintBackdrop(frame, width, height);
+    // What the title drew itself comes between its backdrop and its UI lists.
+    ui_lists_.PaintLists(frame, width, height);
+}
+
 bool GLPresenter::PaintFromUIThread() {
     if (!EnsureContext()) return false;
     if (SDL_GL_MakeCurrent(gl_window_, gl_context_) != 0) return false;
@@ -62,10 +72,7 @@ bool GLPresenter::PaintFromUIThread() {
     SDL_GL_GetDrawableSize(gl_window_, &width, &height);
     if (width <= 0 || height <= 0) return false;
     glViewport(0, 0, width, height);
-    ui::GuestFrame frame = guest_frame();
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(frame.red, frame.green, frame.blue, frame.alpha);
-    glClear(GL_COLOR_BUFFER_BIT);
+    PaintGuestFrame(guest_frame(), uint32_t(width), uint32_t(height));
     // The post effect asked for takes effect with this frame.
     swap_post_effect_in_use.store(swap_post_effect_requested.load());
     ui::UIDrawContext context{*this, uint32_t(width), uint32_t(height)};

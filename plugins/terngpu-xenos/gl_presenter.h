@@ -1,9 +1,11 @@
 #pragma once
-// Shows frames in the window through OpenGL: the guest frame's clear colour,
-// then the UI drawers (the host's ImGui overlay), then a buffer swap.
+// Shows frames in the window through OpenGL: the guest frame (its clear
+// colour, the backdrop of its UI lists, then the lists), then the UI drawers
+// (the host's ImGui overlay), then a buffer swap.
 
 #include <SDL2/SDL_video.h>
 
+#include "plugins/terngpu-xenos/gl_ui_list_painter.h"
 #include "runtime/ui/presenter.h"
 
 namespace tern::gpu {
@@ -23,11 +25,14 @@ class GLPresenter final : public ui::Presenter {
   private:
     bool EnsureContext();
     void DestroyContext();
+    // The guest's frame over the whole drawable.
+    void PaintGuestFrame(const ui::GuestFrame& frame, uint32_t width, uint32_t height);
 
     ui::Window* window_ = nullptr;
     SDL_Window* gl_window_ = nullptr;
     SDL_GLContext gl_context_ = nullptr;
     bool context_failed_ = false;
+    GLUiListPainter ui_lists_;
 };
 
 }  // namespace tern::gpu

@@ -1,6 +1,7 @@
 #include "runtime/audio/sdl_audio_system.h"
 
 #include <SDL2/SDL.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +12,11 @@ namespace tern::audio::sdl {
 
 std::unique_ptr<system::IAudioSystem> SDLAudioSystem::Create(runtime::FunctionDispatcher* dispatcher) {
     auto system = std::make_unique<SDLAudioSystem>(dispatcher);
-    if (StatusFailed(system->Setup())) return nullptr;
+    if (StatusFailed(system->Setup())) {
+        TERN_CORE_LOG(warn, "Audio: no sound output ({}); the game runs without sound",
+                      system->setup_error());
+        return nullptr;
+    }
     return system;
 }
 
@@ -21,9 +26,10 @@ SDLAudioSystem::SDLAudioSystem(runtime::FunctionDispatcher* dispatcher)
 SDLAudioSystem::~SDLAudioSystem() { Shutdown(); }
 
 Status SDLAudioSystem::Setup() {
+    std::lock_guard device_lock(device_mutex_);
     if (device_) return kStatusSuccess;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        TERN_CORE_LOG(err, "Audio: SDL audio initialization failed: {}", SDL_GetError());
+        setup_error_ = fmt::format("SDL audio cannot start: {}", SDL_GetError());
         return kStatusUnsuccessful;
     }
     subsystem_started_ = true;
@@ -38,12 +44,14 @@ Status SDLAudioSystem::Setup() {
     // The format is fixed; SDL converts for the device when it differs.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (!device_) {
-        TERN_CORE_LOG(err, "Audio: cannot open an output device: {}", SDL_GetError());
+        setup_error_ = fmt::format("cannot open an output device: {}", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem_started_ = false;
         return kStatusUnsuccessful;
     }
     const char* driver = SDL_GetCurrentAudioDriver();
+    device_rate_ = uint32_t(obtained.freq);
+    device_channels_ = obtained.channels;
     TERN_CORE_LOG(info, "Audio: output open on the '{}' driver, {} Hz, {} channels", driver ? driver : "?",
                   obtained.freq, int(obtained.channels));
     SDL_PauseAudioDevice(device_, paused_.load() ? 1 : 0);
@@ -51,6 +59,7 @@ Status SDLAudioSystem::Setup() {
 }
 
 void SDLAudioSystem::Shutdown() {
+    std::lock_guard device_lock(device_mutex_);
     if (device_) {
         SDL_CloseAudioDevice(device_);
         device_ = 0;
@@ -70,6 +79,7 @@ size_t SDLAudioSystem::SubmitFrames(const int16_t* interleaved, size_t frame_cou
         std::memcpy(&ring_[slot * kChannels], &interleaved[i * kChannels], kChannels * sizeof(int16_t));
     }
     queued_ += taken;
+    if (taken > 0) fed_ = true;
     return taken;
 }
 
@@ -79,11 +89,13 @@ size_t SDLAudioSystem::queued_frames() const {
 }
 
 void SDLAudioSystem::Pause() {
+    std::lock_guard device_lock(device_mutex_);
     paused_.store(true);
     if (device_) SDL_PauseAudioDevice(device_, 1);
 }
 
 void SDLAudioSystem::Resume() {
+    std::lock_guard device_lock(device_mutex_);
     paused_.store(false);
     if (device_) SDL_PauseAudioDevice(device_, 0);
 }
@@ -104,6 +116,8 @@ void SDLAudioSystem::Render(int16_t* out, size_t frame_count) {
         }
         read_frame_ = (read_frame_ + played) % kQueueFrames;
         queued_ -= played;
+        // Before the first frame arrives nothing feeds the device yet: that is no under-run.
+        if (played < frame_count && fed_) ++underruns_;
     }
     std::memset(&out[played * kChannels], 0, (frame_count - played) * kChannels * sizeof(int16_t));
     frames_rendered_ += frame_count;

@@ -88,6 +88,12 @@ uint32_t InputSystem::GetStateForUI(uint32_t user_index, X_INPUT_STATE* out_stat
     return QueryState(user_index, out_state);
 }
 
+uint16_t InputSystem::ButtonsOfKey(uint32_t virtual_key, bool shift) {
+    uint16_t buttons = 0;
+    for (const auto& driver : drivers_) buttons |= driver->ButtonsOfKey(virtual_key, shift);
+    return buttons;
+}
+
 uint32_t InputSystem::SetState(uint32_t user_index, const X_INPUT_VIBRATION* vibration) {
     X_INPUT_VIBRATION still{};
     const X_INPUT_VIBRATION* effective = TitleMayReadInput() ? vibration : &still;

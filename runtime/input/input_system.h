@@ -49,6 +49,9 @@ class InputSystem {
     uint32_t GetKeystroke(uint32_t user_index, uint32_t flags, X_INPUT_KEYSTROKE* out_keystroke);
     // For the host UI: the pads as they are, whatever blocks the title.
     uint32_t GetStateForUI(uint32_t user_index, X_INPUT_STATE* out_state);
+    // For the host UI: the buttons a key presses through the keyboard mapping, so that a UI that
+    // acts on the key itself can tell that press apart from a controller's.
+    uint16_t ButtonsOfKey(uint32_t virtual_key, bool shift);
 
     // A raw window-system event (SDL_Event) for every driver; the attached window's loop calls it.
     void HandleHostEvent(const void* event);

@@ -345,6 +345,16 @@ void SDLInputDriver::ClearKeystrokes() {
     keystrokes_.clear();
 }
 
+uint16_t SDLInputDriver::ButtonsOfKey(uint32_t virtual_key, bool shift) {
+    if (!keyboard_as_pad_ || virtual_key == ui::kVkNone) return 0;
+    std::lock_guard lock(mutex_);
+    return mapping_
+        .Evaluate([virtual_key, shift](uint32_t key) {
+            return key == virtual_key || (shift && key == ui::kVkShift);
+        })
+        .buttons;
+}
+
 bool SDLInputDriver::SetKeyboardKeys(PadInput input, std::string_view key_list) {
     std::lock_guard lock(mutex_);
     KeyboardMapping candidate = mapping_;

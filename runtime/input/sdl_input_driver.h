@@ -33,6 +33,7 @@ class SDLInputDriver final : public system::IInputSystem {
     uint32_t SetState(uint32_t user_index, const X_INPUT_VIBRATION* vibration) override;
     uint32_t GetKeystroke(uint32_t user_index, uint32_t flags, X_INPUT_KEYSTROKE* out_keystroke) override;
     void ClearKeystrokes() override;
+    uint16_t ButtonsOfKey(uint32_t virtual_key, bool shift) override;
 
     // False, with the old keys kept, when the list holds an unknown key name.
     bool SetKeyboardKeys(PadInput input, std::string_view key_list);

@@ -105,6 +105,13 @@ class IInputSystem {
     }
     // Drops keystrokes waiting to be read.
     virtual void ClearKeystrokes() {}
+    // The pad buttons this driver's keyboard mapping presses for one key (with Shift held or not);
+    // 0 for a driver that maps no keys.
+    virtual uint16_t ButtonsOfKey(uint32_t virtual_key, bool shift) {
+        (void)virtual_key;
+        (void)shift;
+        return 0;
+    }
 };
 
 }  // namespace system

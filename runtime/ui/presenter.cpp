@@ -19,10 +19,19 @@ void Presenter::RemoveUIDrawerFromUIThread(UIDrawer* drawer) {
     std::erase_if(ui_drawers_, [drawer](const auto& entry) { return entry.second == drawer; });
 }
 
-void Presenter::SubmitGuestFrame(const GuestFrame& frame) {
+void Presenter::SubmitUiList(UiDrawList list) {
+    std::lock_guard lock(frame_mutex_);
+    // A title that draws its UI and never presents must not pile lists up.
+    if (pending_ui_lists_.size() >= kMaxUiListsPerFrame) pending_ui_lists_.erase(pending_ui_lists_.begin());
+    pending_ui_lists_.push_back(std::move(list));
+}
+
+void Presenter::SubmitGuestFrame(GuestFrame frame) {
     {
         std::lock_guard lock(frame_mutex_);
-        guest_frame_ = frame;
+        for (UiDrawList& list : pending_ui_lists_) frame.ui_lists.push_back(std::move(list));
+        pending_ui_lists_.clear();
+        guest_frame_ = std::move(frame);
     }
     ++guest_frame_count_;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What paints a window: the graphics system's presenter shows the guest's
-// frame and then the UI drawers (the ImGui drawer and the like) over it.
+// frame (its picture, then the title UI lists it carries) and then the UI
+// drawers (the ImGui drawer and the like) over it.
 
 #include <atomic>
 #include <cstddef>
@@ -8,6 +9,8 @@
 #include <functional>
 #include <mutex>
 #include <vector>
+
+#include "runtime/ui/ui_draw_list.h"
 
 namespace tern::ui {
 
@@ -39,6 +42,9 @@ struct GuestFrame {
     float alpha = 1.0f;
     uint32_t width = 0;
     uint32_t height = 0;
+    // The title UI lists handed over since the Present before, in the order
+    // they were drawn; each is drawn over the ones before it.
+    std::vector<UiDrawList> ui_lists;
 };
 
 class Presenter {
@@ -54,8 +60,16 @@ class Presenter {
     void AddUIDrawerFromUIThread(UIDrawer* drawer, size_t order);
     void RemoveUIDrawerFromUIThread(UIDrawer* drawer);
 
-    // From any thread: the guest's latest frame, shown at the next paint.
-    void SubmitGuestFrame(const GuestFrame& frame);
+    // Lists one frame keeps at most; past it the oldest are let go.
+    static constexpr size_t kMaxUiListsPerFrame = 64;
+
+    // From any thread: a title UI list drawn for the frame being made. It
+    // joins that frame when the frame is submitted.
+    void SubmitUiList(UiDrawList list);
+    // From any thread: the guest's latest frame, shown at the next paint. It
+    // takes the UI lists submitted since the previous frame; the frame's own
+    // lists come before those.
+    void SubmitGuestFrame(GuestFrame frame);
     GuestFrame guest_frame() const;
     uint64_t guest_frame_count() const { return guest_frame_count_.load(); }
     uint64_t painted_frame_count() const { return painted_frame_count_.load(); }
@@ -76,6 +90,7 @@ class Presenter {
     std::vector<std::pair<size_t, UIDrawer*>> ui_drawers_;
     mutable std::mutex frame_mutex_;
     GuestFrame guest_frame_;
+    std::vector<UiDrawList> pending_ui_lists_;
     std::atomic<uint64_t> guest_frame_count_{0};
     std::atomic<uint64_t> painted_frame_count_{0};
 };

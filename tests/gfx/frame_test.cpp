@@ -124,4 +124,32 @@ TEST_F(Frames, OneTileClearsDepthAndResolvesTwoTilesUseATiledPass) {
     EXPECT_EQ(ReportCount(), 0u);
 }
 
+TEST_F(Frames, TheStateCountersAreReportedThenCountAgainFromZero) {
+    device_->shaderChanges = 1u;
+    device_->drawCalls = 2u;
+    device_->primitives = 3u;
+    device_->passPrimitives = 4u;
+    device_->effectBinds = 5u;
+    device_->drawStateChanges = 6u;
+    device_->textureBinds = 7u;
+    CallGuest(guest(), GuestAddressOf<&GfxReportStateCounters>());
+    ASSERT_EQ(ReportCount(), 1u);
+    EXPECT_NE(
+        reports()[0].text.find("1 shaders, 2 draws, 3 prims, 4 pass prims, 5 effects, 6 states, 7 textures"),
+        std::string::npos)
+        << reports()[0].text;
+    for (uint32_t counter :
+         {uint32_t(device_->shaderChanges), uint32_t(device_->drawCalls), uint32_t(device_->primitives),
+          uint32_t(device_->passPrimitives), uint32_t(device_->effectBinds),
+          uint32_t(device_->drawStateChanges), uint32_t(device_->textureBinds)})
+        EXPECT_EQ(counter, 0u);
+    EXPECT_EQ(recorder().Commands().size(), 0u) << "nothing reaches the platform device";
+
+    // Without a device there is nothing to report, and nothing to reset.
+    DestroyGraphicsDevice(guest());
+    ClearReports();
+    GfxReportStateCounters(guest());
+    EXPECT_EQ(ReportCount(), 0u);
+}
+
 }  // namespace

@@ -142,3 +142,33 @@ TEST_F(Constants, TheDefaultViewTakesTheOrthographicSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// The camera node's projection and kind, taken through the entry as the render frame calls it.
+TEST_F(Constants, TheCameraProjectionIsTakenWithItsKindFromTheNode) {
+    struct Case {
+        uint8_t perspective;
+        float corner;  // m33 of the node's matrix
+    };
+    for (const Case& c : {Case{1, 0.0f}, Case{0, 1.0f}}) {
+        auto camera = New<NodeTree>();
+        for (int i = 0; i < 16; ++i) camera->projection.m[i] = float(i + 1);
+        camera->projection.m[15] = c.corner;
+        camera->view.m[0] = 99.0f;  // the view beside it is not the projection
+        camera->perspective = c.perspective;
+        device_->perspective = c.perspective ^ 1;
+        recorder().ClearLog();
+        CallGuest(guest(), 0x82113da0u, camera.address());
+
+        auto stored = LoadMatrix(MatrixPtr(device_.address() + offsetof(GraphicsDevice, projection)));
+        EXPECT_EQ(std::vector<float>(stored.begin(), stored.end()), Rows(camera.At(&NodeTree::projection)));
+        EXPECT_EQ(device_->perspective, c.perspective);
+        const auto uploads = Uploads();
+        ASSERT_FALSE(uploads.empty());
+        EXPECT_EQ(uploads[0].args[0], 8u) << "the projection goes to c8-c11";
+        EXPECT_EQ(uploads[0].floats, Rows(camera.At(&NodeTree::projection)));
+    }
+}
+
+}  // namespace

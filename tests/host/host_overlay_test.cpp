@@ -8,6 +8,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -76,12 +77,26 @@ class HostOverlayTest : public test::SettingsTest {
         keys_.erase(vk);
         Frame();
     }
-    void Key(uint32_t vk) {
-        tern::ui::KeyEvent event(nullptr, vk, false, false, false, false);
+    // A whole press as the window's key events bring it to the dialog: down, then up.
+    void Key(uint32_t vk, bool shift = false) {
+        KeyDown(vk, shift);
+        Up(vk);
+    }
+    void KeyDown(uint32_t vk, bool shift = false) {
+        tern::ui::KeyEvent event(nullptr, vk, false, shift, false, false);
         Dialog().OnKeyDown(event);
     }
-    // The window's F1 event reaches the registered bind.
+    void Up(uint32_t vk) {
+        tern::ui::KeyEvent event(nullptr, vk, false, false, false, false);
+        Dialog().OnKeyUp(event);
+    }
+    // A whole press whose key-down event reaches the registered bind (the page is closed, or the
+    // dialog left the key unhandled).
     void BindKey(uint32_t vk) {
+        BindDown(vk);
+        Up(vk);
+    }
+    void BindDown(uint32_t vk) {
         Dialog();
         tern::ui::KeyEvent event(nullptr, vk, false, false, false, false);
         tern::ui::ProcessKeyEvent(event);
@@ -132,6 +147,109 @@ TEST_F(HostOverlayTest, OneF1PressSeenThreeTimesOpensOnceAndTheDebounceLasts80Ms
     EXPECT_EQ(Dialog().page(), OverlayPage::VideoSettings);
     now_ += 1;
     BindKey(kF1);
+    EXPECT_EQ(Dialog().page(), OverlayPage::Closed);
+}
+
+// A slow UI thread (a live change) runs the paths of one press far apart: the press still acts once.
+TEST_F(HostOverlayTest, OnePressActsOnceHoweverFarApartItsPathsRun) {
+    BindDown(kF1);
+    EXPECT_EQ(Dialog().page(), OverlayPage::VideoSettings);
+    now_ += 500;
+    keys_.insert(kF1);
+    Frame();  // the poll sees the same F1 down
+    KeyDown(kF1);
+    EXPECT_EQ(Dialog().page(), OverlayPage::VideoSettings);
+    keys_.erase(kF1);
+    Frame();
+    Up(kF1);
+
+    // Closing after a change that needs a restart: the live application holds the UI thread.
+    Dialog().set_video_row(3);
+    Key(39);
+    KeyDown(kF1);
+    ASSERT_EQ(Dialog().page(), OverlayPage::RestartPrompt);
+    RunDeferred();
+    now_ += 500;
+    keys_.insert(kF1);
+    Frame();
+    EXPECT_EQ(Dialog().page(), OverlayPage::RestartPrompt) << "the same press closed the prompt";
+    keys_.erase(kF1);
+    Frame();
+    now_ += 10;  // a new press, however soon after the end of the last
+    KeyDown(kF1);
+    EXPECT_EQ(Dialog().page(), OverlayPage::Closed);
+
+    // Escape likewise: the bind, then the poll of the same press.
+    now_ += 100;
+    BindDown(kEsc);
+    EXPECT_EQ(Dialog().page(), OverlayPage::QuitPrompt);
+    now_ += 300;
+    keys_.insert(kEsc);
+    Frame();
+    EXPECT_EQ(Dialog().page(), OverlayPage::QuitPrompt);
+    keys_.erase(kEsc);
+    Frame();
+    now_ += 100;
+    keys_.insert(kEsc);  // pressed again while another window has the focus: the poll alone sees it
+    Frame();
+    EXPECT_EQ(Dialog().page(), OverlayPage::Closed);
+}
+
+// Space is both the key that activates a row and, through the keyboard mapping, the pad's A.
+TEST_F(HostOverlayTest, AKeyTheOverlayActedOnDoesNotActAgainAsItsPadButton) {
+    constexpr uint16_t kPadA = 0x1000, kPadB = 0x2000, kPadDown = 0x0002;
+    std::map<std::pair<uint32_t, bool>, uint16_t> mapped = {
+        {{32, false}, kPadA}, {{13, false}, kPadStart}, {{40, true}, kPadDown}, {{8, false}, kPadB}};
+    HostOverlayEnvironment env;
+    env.now_ms = [this] { return now_; };
+    env.key_down = [this](uint32_t vk) { return keys_.count(vk) != 0; };
+    env.game_focused = [] { return true; };
+    env.read_pads = [this](std::array<uint16_t, 4>& out) {
+        out = pads_;
+        return PadRead::Read;
+    };
+    env.close_window = [this] { ++closes_; };
+    env.defer_to_ui = [this](std::function<void()> f) { deferred_.push_back(std::move(f)); };
+    env.key_buttons = [&mapped](uint32_t vk, bool shift) {
+        auto it = mapped.find({vk, shift});
+        return it == mapped.end() ? uint16_t(0) : it->second;
+    };
+    dialog_ = std::make_unique<HostOverlayDialog>(nullptr, nullptr, std::move(env));
+    // The keyboard press and its mapped button arrive together, before the frame's pad poll.
+    auto press = [&](uint32_t vk, bool shift, uint16_t button) {
+        KeyDown(vk, shift);
+        pads_[0] = button;
+        Frame();
+        Up(vk);
+        pads_[0] = 0;
+        Frame();
+    };
+    BindKey(kF1);
+    ASSERT_EQ(Dialog().page(), OverlayPage::VideoSettings);
+
+    Dialog().set_video_row(1);  // "Frame rate", 60
+    press(32, false, kPadA);
+    EXPECT_EQ(Dialog().current_value(1), 2) << "one step, to Unlimited";
+    press(40, true, kPadDown);  // Shift+Down: the arrow and the pad's down
+    EXPECT_EQ(Dialog().video_row(), 2);
+
+    Dialog().set_video_row(9);  // "Quit game"
+    press(32, false, kPadA);
+    EXPECT_TRUE(Dialog().quit_armed());
+    EXPECT_EQ(closes_, 0) << "one Space quit without the second press";
+
+    // A controller's A, with no key behind it, still acts.
+    pads_[1] = kPadA;
+    Frame();
+    EXPECT_EQ(closes_, 1);
+}
+
+TEST_F(HostOverlayTest, AKeyTheOverlayLeavesToThePadStillActsThroughIt) {
+    BindKey(kF1);
+    ASSERT_EQ(Dialog().page(), OverlayPage::VideoSettings);
+    Key(kBackspace);  // the overlay has no use for it: the pad's B closes the page
+    pads_[0] = 0x2000;
+    Frame();
     EXPECT_EQ(Dialog().page(), OverlayPage::Closed);
 }
 

@@ -191,7 +191,8 @@ Window FindIn(Display* display, Window parent, const std::string& title, int pid
     if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
     Window found = 0;
     for (unsigned int i = 0; i < count && !found; ++i) {
-        if (WindowTitle(display, children[i]) == title && WindowPid(display, children[i]) == pid) {
+        if (WindowTitle(display, children[i]) == title &&
+            (pid < 0 || WindowPid(display, children[i]) == pid)) {
             found = children[i];
         } else {
             found = FindIn(display, children[i], title, pid);

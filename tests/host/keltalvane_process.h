@@ -59,8 +59,9 @@ KeltalvaneProcess::Env GameTestEnv(const std::filesystem::path& home);
 // exit code, -1 when it could not run.
 int RunProgram(const std::vector<std::string>& argv);
 
-// X11: the window of the process pid with the given title, 0 when none
-// appears within the limit; and a close request as the window manager sends it.
+// X11: the window of the process pid (any process when pid is negative) with
+// the given title, 0 when none appears within the limit; and a close request as
+// the window manager sends it.
 unsigned long FindWindowByTitle(const std::string& title, int pid, std::chrono::seconds limit);
 bool RequestWindowClose(unsigned long window);
 // Where the window's inside lies on the screen; false when it is gone.

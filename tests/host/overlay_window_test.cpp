@@ -80,11 +80,12 @@ class OverlayWindowTest : public ::testing::Test {
     }
 
     // Starts the game and waits until its window shows the title's frame.
-    void Start() {
-        process_ = std::make_unique<test::KeltalvaneProcess>(
-            std::vector<std::string>{"--game_data_root=" + game_.string(), "--headless=true",
-                                     "--log_level=debug"},
-            dir_ / "output.txt", test::GameTestEnv(dir_.path()));
+    void Start(const std::vector<std::string>& extra_args = {}) {
+        std::vector<std::string> args{"--game_data_root=" + game_.string(), "--headless=true",
+                                      "--log_level=debug"};
+        args.insert(args.end(), extra_args.begin(), extra_args.end());
+        process_ = std::make_unique<test::KeltalvaneProcess>(args, dir_ / "output.txt",
+                                                             test::GameTestEnv(dir_.path()));
         window_ = test::FindWindowByTitle(test::kGameWindowTitle, process_->pid(), 60s);
         ASSERT_NE(window_, 0ul) << Output();
         ASSERT_TRUE(test::WindowScreenRect(window_, x_, y_, w_, h_));
@@ -163,21 +164,25 @@ class OverlayWindowTest : public ::testing::Test {
                Near(At(int(p.box.x0 + 0.5f * p.border), int(0.5f * (p.box.y0 + p.box.y1))), kFrame);
     }
 
-    // Opens the settings with F1. The overlay hears F1 both as a key event and
-    // in its own poll of the keyboard, and takes the second as a new press when
-    // a loaded machine runs them more than its debounce time apart: the panel
-    // then shows for a frame only, so try again.
+    // Opens the settings with one F1, which the overlay hears both as a key event
+    // and in its own poll of the keyboard, and acts on once.
     bool OpenPanel() {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            Key("F1");
-            if (WaitUntil([&] { return PanelShown(); }, 10s)) return true;
-        }
-        return false;
+        Key("F1");
+        return WaitUntil([&] { return PanelShown(); }, 10s);
+    }
+    bool GameShown() const { return Near(At(4, 4), kGame); }
+    // Whether `holds` is still true after a while, seen on a fresh screenshot.
+    bool StillAfter(std::chrono::milliseconds pause, const std::function<bool()>& holds) {
+        std::this_thread::sleep_for(pause);
+        return Capture() && holds();
+    }
+    std::string SettingsIni() const {
+        return test::ReadFileText((dir_ / "KELTalvane" / "settings.ini").string());
     }
     // Held long enough for a frame of the overlay's pad poll to see it.
-    void HoldKey(const std::string& key) {
+    void HoldKey(const std::string& key, std::chrono::milliseconds hold = 300ms) {
         Xdotool({"keydown", key});
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(hold);
         Xdotool({"keyup", key});
     }
 
@@ -251,6 +256,58 @@ TEST_F(OverlayWindowTest, ThePanelDimsTheGameAndTheNoticeBelowLeavesAfterNineSec
     ASSERT_TRUE(test::RequestWindowClose(window_));
     test::ProcessResult result = process_->Wait(30s);
     EXPECT_EQ(result.exit_code, 0) << result.output;
+}
+
+// Space activates the selected row, and through the keyboard's pad it is also A,
+// which activates it too: one press must act once.
+TEST_F(OverlayWindowTest, OneSpaceActsOnceAndQuitGameAsksForTheSecondPress) {
+    Start();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(OpenPanel()) << "no panel: " << Show(At(4, 4)) << "\n" << Output();
+    Key("Down");       // "Frame rate", 60
+    HoldKey("space");  // one step: "Unlimited" (two steps would come back round to "30")
+    Key("F1");
+    ASSERT_TRUE(WaitUntil([&] { return GameShown(); })) << Output();
+    EXPECT_NE(SettingsIni().find("frame_rate=unlimited"), std::string::npos) << SettingsIni();
+
+    std::this_thread::sleep_for(500ms);  // the binds rest for 400 ms after a live change
+    ASSERT_TRUE(OpenPanel()) << Output();
+    Key("Up");         // wraps round to "Quit game"
+    HoldKey("space");  // held over several frames, so the pad poll sees A too
+    EXPECT_TRUE(StillAfter(1500ms, [&] { return PanelShown(); })) << "one press quit\n" << Output();
+    ASSERT_TRUE(process_->Running()) << Output();
+    HoldKey("space");
+    test::ProcessResult result = process_->Wait(30s);
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+}
+
+// A live settings change holds the UI thread (here 600 ms on every change) between
+// the key event that closed the page and the next frame's keyboard poll, which
+// still sees the same F1 down.
+TEST_F(OverlayWindowTest, OneF1OpensAndTheNextClosesAlsoWhileALiveChangeHoldsTheUIThread) {
+    Start({"--kel_test_live_apply_stall_ms=600"});
+    if (HasFatalFailure()) return;
+    // Each F1 is held past the stall, so the poll after it still sees the key down.
+    HoldKey("F1", 1000ms);
+    ASSERT_TRUE(WaitUntil([&] { return PanelShown(); })) << Output();
+    EXPECT_TRUE(StillAfter(1s, [&] { return PanelShown(); })) << "one F1 opened and closed the panel";
+    HoldKey("F1", 1000ms);
+    ASSERT_TRUE(WaitUntil([&] { return GameShown(); })) << Output();
+    EXPECT_TRUE(StillAfter(1s, [&] { return GameShown(); })) << "one F1 closed and opened the panel";
+
+    // A change that needs a restart, closed with F1: the restart prompt comes up and stays.
+    ASSERT_TRUE(OpenPanel()) << Output();
+    for (int row = 0; row < kInternalResolutionRow; ++row) Key("Down");
+    Key("Right");
+    HoldKey("F1", 1000ms);
+    ASSERT_TRUE(WaitUntil([&] { return PromptShown(); })) << Output();
+    EXPECT_TRUE(StillAfter(2s, [&] { return PromptShown(); }))
+        << "the F1 that closed the page closed the restart prompt too\n"
+        << Output();
+    HoldKey("F1", 1000ms);
+    ASSERT_TRUE(WaitUntil([&] { return GameShown(); })) << "F1 left the restart prompt up\n" << Output();
+    EXPECT_TRUE(StillAfter(1s, [&] { return GameShown(); }));
+    ASSERT_TRUE(process_->Running()) << Output();
 }
 
 TEST_F(OverlayWindowTest, RestartNowEndsThisInstanceAndStartsTheNextOne) {

@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -16,6 +20,7 @@
 #include "generated/default/title_data.h"
 #include "runtime/memory/guest_layout.h"
 #include "tests/host/keltalvane_process.h"
+#include "tests/support/screen_pixel.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -104,6 +109,82 @@ TEST_F(StartupTest, MissingGameFilesBesideTheProgramEndStartupBeforeAnyWindow) {
             R"(\[error\] \[core\] .*Startup: game files missing \(expected game/default\.xex beside the executable\))")))
         << result.output;
     EXPECT_EQ(result.output.find("Startup: runtime initialized"), std::string::npos);
+}
+
+// On a desktop the same failure shows the error box with the game-file text, and the process
+// still ends with code 1 once the player has closed it.
+TEST_F(StartupTest, MissingGameFilesShowTheErrorBoxOnTheDesktop) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+    fs::path program = dir_ / "bin" / "keltalvane";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(test::KeltalvanePath(), program);
+    test::KeltalvaneProcess::Env env = Env();
+    env["CI"] = std::nullopt;  // an unattended run would write the box to standard error instead
+    env["SDL_VIDEODRIVER"] = std::nullopt;
+    test::KeltalvaneProcess process({}, dir_ / "output.txt", env, program);
+
+    const unsigned long box = test::FindWindowByTitle("Kel Talvane", -1, std::chrono::seconds(60));
+    ASSERT_NE(box, 0ul) << "no error box appeared\n" << test::ReadFileText((dir_ / "output.txt").string());
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(test::WindowScreenRect(box, x, y, w, h));
+    // Kept beside the build for whoever wants to see it.
+    const fs::path shot = fs::path(KEL_BUILD_DIR) / "test-screenshots" / "startup_error_box.png";
+    fs::create_directories(shot.parent_path());
+    EXPECT_EQ(test::RunProgram({"import", "-window", std::to_string(box), shot.string()}), 0);
+    std::vector<test::Pixel> pixels;
+    ASSERT_TRUE(test::ScreenArea(x, y, w, h, pixels));
+    std::set<int> colours;
+    for (const test::Pixel& p : pixels) colours.insert(p.r << 16 | p.g << 8 | p.b);
+    EXPECT_GE(colours.size(), 2u) << "the box shows no text";
+    EXPECT_TRUE(process.Running()) << "the process waits for the player to close the box";
+
+    ASSERT_TRUE(test::RequestWindowClose(box));
+    test::ProcessResult result = process.Wait(std::chrono::seconds(30));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.output.find("Startup: game files missing"), std::string::npos) << result.output;
+}
+
+TEST_F(StartupTest, HelpListsEveryFlagWithItsDefaultAndDescriptionAndExitsZero) {
+    test::ProcessResult result =
+        test::RunKeltalvane({"--help"}, dir_ / "output.txt", Env());  // no display needed, no window made
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    const std::string& out = result.output;
+    EXPECT_EQ(out.rfind("usage: keltalvane [--flag=value ...]\n", 0), 0u) << out;
+    for (const char* line : {
+             "  --headless=<bool>  (default: \"false\")\n",
+             "  --kel_disable_live_menu=<bool>  (default: \"true\")\n"
+             "      Force XamUserGetSigninState=0 (defense-in-depth for LIVE menu)\n",
+             "  --game_data_root=<text>  (default: \"\")\n",
+             "  --vsync=<bool>",  // declared by the GPU plugin
+             "\nKel Talvane:\n",
+         }) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    }
+    EXPECT_EQ(out.find("Startup"), std::string::npos) << "the game did not start";
+    EXPECT_FALSE(fs::exists(dir_ / "KELTalvane" / "logs")) << "nor did its logging";
+}
+
+TEST_F(StartupTest, FlagsThatSetNothingGetOneWarningEachAndTheGameStillStarts) {
+    WriteStandInGame(title::kStandInEntryReturn);
+    test::ProcessResult result = Run({"--game_data_root=" + game_.string(), "--log_levl=debug", "--zzqqxxw=1",
+                                      "--fullscreen", "--Kel_Frame_Limt=30"});
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_NE(result.output.find("Startup: loaded game executable"), std::string::npos) << result.output;
+    const std::vector<std::string> warnings = {
+        "Unknown flag --log_levl (did you mean --log_level?); it is ignored. keltalvane --help lists the "
+        "flags",
+        "Unknown flag --zzqqxxw; it is ignored. keltalvane --help lists the flags",
+        "Flag --fullscreen needs a value (--fullscreen=VALUE); it is ignored",
+        "Unknown flag --Kel_Frame_Limt (did you mean --kel_frame_limit?)",
+    };
+    for (const std::string& warning : warnings) {
+        const std::regex line("\\[warning\\] \\[core\\] .*" +
+                              std::regex_replace(warning, std::regex(R"([.?()\[\]+])"), R"(\$&)"));
+        auto found = std::sregex_iterator(result.output.begin(), result.output.end(), line);
+        EXPECT_EQ(std::distance(found, std::sregex_iterator()), 1) << warning << "\n" << result.output;
+    }
+    EXPECT_EQ(result.output.find("Unknown flag --game_data_root"), std::string::npos);
+    EXPECT_EQ(result.output.find("Unknown flag --headless"), std::string::npos);
 }
 
 TEST_F(StartupTest, TitleThatEndsByItselfQuitsTheLoopAndTearsDown) {

@@ -1,7 +1,10 @@
-// The kel_import program as the launcher sees it: its standard output lines and its
-// exit code. This build carries no reference digests unless it was configured with
-// them, so every source ends at validation here; accepted sources are covered by the
-// tests that give the import code a fixture build.
+// The importer's command line as the launcher sees it: its standard output lines and
+// its exit code. The argument and source cases run the command line with a build whose
+// digests match nothing (the real program of a build without digests refuses every
+// source at once, tested last); accepted sources are covered by the tests that give
+// the import code a fixture build.
+#include "tools/importer/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +13,7 @@
 #include "tests/importer/importer_test_util.h"
 #include "tests/importer/stfs_writer.h"
 #include "tools/importer/expected_build.h"
+#include "tools/importer/progress.h"
 
 namespace {
 
@@ -21,6 +25,22 @@ using importer_test::ReadFile;
 using importer_test::RunKelImport;
 using importer_test::TempDir;
 using importer_test::WriteFile;
+
+// A build with reference digests that no file here has.
+importer::ExpectedBuild UnmatchedBuild() {
+    importer::ExpectedBuild build = MakeFixtureBuild().build;
+    build.executable_digest->fill(0xAB);
+    for (auto& digest : build.package_digests) digest.fill(0xCD);
+    return build;
+}
+
+importer_test::ProgramRun RunWithUnmatchedBuild(const std::vector<std::string>& args) {
+    importer_test::ProgramRun run;
+    importer_test::OutputCapture capture;
+    run.exit_code = importer::RunCommandLine(args, UnmatchedBuild());
+    run.out = capture.Text();
+    return run;
+}
 
 const std::string kUsage =
     "usage: kel_import <zip|folder|LIVE package> <dest folder> | --prepare <zip|folder|LIVE package> <dest "
@@ -47,7 +67,7 @@ TEST(KelImportProgram, ArgumentLists) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
-        importer_test::ProgramRun run = RunKelImport(c.args);
+        importer_test::ProgramRun run = RunWithUnmatchedBuild(c.args);
         EXPECT_EQ(run.exit_code, c.code);
         EXPECT_EQ(run.out, c.out);
     }
@@ -85,7 +105,7 @@ TEST(KelImportProgram, SourcesItCannotUse) {
          "(or ZIP) with "
          "default.xex, or\n  - an Xbox LIVE package tree containing:\n      ...\\4D5A31C7\\000D0000\\" +
              name + "\n    (the inner file must match a supported SHA-256).\n"},
-        // Without the digests of the supported build, no executable and no package passes.
+        // Digests of another build: neither the executable nor the package passes.
         {{dir / "game_files", dir / "game"},
          4,
          "PROGRESS 68 100 Validating game files\nERROR default.xex is missing or is not the supported Kel "
@@ -106,7 +126,7 @@ TEST(KelImportProgram, SourcesItCannotUse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-        importer_test::ProgramRun run = RunKelImport(c.args);
+        importer_test::ProgramRun run = RunWithUnmatchedBuild(c.args);
         EXPECT_EQ(run.exit_code, c.code);
         EXPECT_EQ(run.out, c.out);
     }
@@ -114,13 +134,30 @@ TEST(KelImportProgram, SourcesItCannotUse) {
     EXPECT_TRUE(importer_test::NamesContaining(dir.path(), "-stage-").empty());
 }
 
-TEST(KelImportProgram, MissingDigestsAreNotedOnStandardErrorOnly) {
+TEST(KelImportProgram, ABuildWithoutDigestsSaysSoFirstAndAlone) {
     if (importer::SupportedBuildHasDigests()) GTEST_SKIP() << "this build carries reference digests";
-    importer_test::ProgramRun run = RunKelImport({});
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_EQ(run.out, kUsage);
-    EXPECT_NE(run.err.find("reference SHA-256 digests"), std::string::npos);
-    EXPECT_EQ(importer_test::Lines(run.err).size(), 1u);
+    TempDir dir;
+    MakeGameFolder(dir / "game_files", MakeFixtureBuild(), 10);
+    const std::string expected = std::string(importer::kNoDigestsLine) + "\n";
+    const std::vector<std::vector<std::string>> sources = {
+        {dir / "game_files", dir / "game"},
+        {"--prepare", dir / "game_files", dir / "game"},
+        {"--launcher-prepare", dir / "missing.zip", dir / "game"},
+    };
+    for (const auto& args : sources) {
+        SCOPED_TRACE(args[0]);
+        importer_test::ProgramRun run = RunKelImport(args);
+        EXPECT_EQ(run.exit_code, 4);
+        EXPECT_EQ(run.out, expected);
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(expected.rfind("ERROR ", 0), 0u) << "a line of the launcher's protocol";
+    EXPECT_NE(expected.find("-DKEL_IMPORT_XEX_SHA256="), std::string::npos) << "says how to build with them";
+    EXPECT_FALSE(Exists(dir / "game"));
+
+    importer_test::ProgramRun usage = RunKelImport({});
+    EXPECT_EQ(usage.exit_code, 2);
+    EXPECT_EQ(usage.out, kUsage);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -294,6 +295,83 @@ TEST_F(ImportTest, PackageFailures) {
                       kPackageName + ".\n");
     }
     EXPECT_FALSE(Exists(dir / "game"));
+    ExpectNoStagingFolders(dir.path());
+}
+
+// The digest is taken while the package is extracted, but what is shown stays in the
+// order of one step after the other: a package that fails its digest shows no line
+// of the extraction even when the extraction failed too, and a supported package's
+// extraction failure comes after the lines that lead to it.
+TEST_F(ImportTest, PackageDigestDecidesWhatTheExtractionShows) {
+    const std::string package = "pkg/" + std::string(kPackageName);
+    stfs_test::Package broken;
+    broken.entries = {stfs_test::File("default.xex", fixture.executable), stfs_test::File("ok.txt", "ok")};
+    stfs_test::Entry fragmented = stfs_test::File("frag.bin", "x");
+    fragmented.consecutive = false;
+    broken.entries.push_back(fragmented);
+    broken.entries.push_back(stfs_test::File("never.txt", "never"));
+
+    stfs_test::Write(dir / package, broken);
+    {
+        OutputCapture capture;
+        EXPECT_EQ(Import(dir / package, dir / "game"), 4);
+        EXPECT_EQ(capture.Text(), std::string("PROGRESS 4 100 Verifying LIVE package hash\n"
+                                              "ERROR Unsupported SHA-256 for the inner LIVE package ") +
+                                      kPackageName + ".\n");
+    }
+    ExpectNoStagingFolders(dir.path());
+
+    importer_test::WriteAcceptedPackage(dir / package, broken, fixture);
+    {
+        OutputCapture capture;
+        EXPECT_EQ(Import(dir / package, dir / "game"), 5);
+        EXPECT_EQ(capture.Lines(), (std::vector<std::string>{
+                                       "PROGRESS 4 100 Verifying LIVE package hash",
+                                       "PROGRESS 5 100 Extracting Xbox LIVE package",
+                                       "PROGRESS 24 100 Extracting STFS package",
+                                       "PROGRESS 38 100 Extracting STFS package",
+                                       "ERROR STFS file is fragmented (not supported): frag.bin",
+                                   }));
+    }
+    EXPECT_FALSE(Exists(dir / "game"));
+    ExpectNoStagingFolders(dir.path());
+}
+
+// Extracted files reach a game folder that is already there as copied ones would:
+// same-named files are replaced, the others stay, and the progress counts every file.
+TEST_F(ImportTest, PackageImportIntoAnExistingGameFolder) {
+    MakeGameFolder(dir / "game_files", fixture, 300);
+    const std::string package = dir / ("pkg/" + std::string(kPackageName));
+    importer_test::WriteAcceptedPackage(package, importer_test::PackageOfFolder(dir / "game_files"), fixture);
+    WriteFile(dir / "game/data.idx", "old index");
+    WriteFile(dir / "game/media/set0/file0.bin", "old filler");
+    WriteFile(dir / "game/media/set0/mine.txt", "mine");
+    WriteFile(dir / "game/saves/mine.sav", "my save");
+
+    ASSERT_EQ(Import(package, dir / "game"), 0);
+    const std::vector<std::string> lines = out.Lines();
+    const std::vector<std::string> expected = ValidateAndCopyLines(300, " (from STFS package)");
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - expected.size(), lines.end()), expected);
+    std::vector<std::pair<std::string, std::string>> want = TreeContents(dir / "game_files");
+    want.emplace_back("media/set0/mine.txt", "mine");
+    want.emplace_back("saves/mine.sav", "my save");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(TreeContents(dir / "game"), want);
+    ExpectNoStagingFolders(dir.path());
+}
+
+// Files the import extracted itself are moved into place; a link inside the extracted
+// tree leads to the same files twice, and both names still arrive whole.
+TEST_F(ImportTest, ExtractedTreeWithALinkArrivesWhole) {
+    MakeGameFolder(dir / "src/game", fixture, 300);
+    fs::create_directory_symlink("set0", dir / "src/game/media/alias");
+    const std::string archive = dir / "linked.zip";
+    ASSERT_EQ(importer_test::RunTool(dir / "src", {"zip", "-qry", archive, "game"}), 0);
+    ASSERT_EQ(Import(archive, dir / "game"), 0);
+    EXPECT_EQ(ReadFile(dir / "game/media/alias/file0.bin"), "filler 0");
+    EXPECT_EQ(ReadFile(dir / "game/media/set0/file0.bin"), "filler 0");
+    EXPECT_FALSE(fs::is_symlink(dir / "game/media/alias"));
     ExpectNoStagingFolders(dir.path());
 }
 

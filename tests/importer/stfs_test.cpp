@@ -1,12 +1,15 @@
 #include "tools/importer/stfs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "hostapi/file_descriptor.h"
 #include "tests/importer/importer_test_util.h"
 #include "tests/importer/stfs_writer.h"
 
@@ -284,15 +287,33 @@ TEST(ExtractStfsPackage, UnwritableDestinationFails) {
     EXPECT_EQ(out.Text(), "ERROR Could not write extracted file: a.txt\n");
 }
 
-TEST(WriteExtractedFile, CreatesFoldersAndReplaces) {
+// The file is written from the pieces of the package in their order, replaces a
+// longer file of that name, and a piece the package does not hold fails the write.
+TEST(WriteExtractedFile, WritesThePiecesInOrderAndReplaces) {
     TempDir dir;
-    const uint8_t data[] = {1, 2, 3};
-    ASSERT_TRUE(importer::WriteExtractedFile(dir / "a/b/c.bin", data, 3));
-    ASSERT_TRUE(importer::WriteExtractedFile(dir / "a/b/c.bin", data, 1));
-    EXPECT_EQ(ReadFile(dir / "a/b/c.bin"), std::string("\x01"));
-    ASSERT_TRUE(importer::WriteExtractedFile(dir / "empty", data, 0));
+    WriteFile(dir / "package", "0123456789");
+    hostapi::FileDescriptor package(open((dir / "package").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(package.valid());
+    ASSERT_TRUE(importer::WriteExtractedFile(dir / "a/b/c.bin", package.get(), {{0, 10}}));
+    ASSERT_TRUE(importer::WriteExtractedFile(dir / "a/b/c.bin", package.get(), {{7, 2}, {1, 3}}));
+    EXPECT_EQ(ReadFile(dir / "a/b/c.bin"), "78123");
+    ASSERT_TRUE(importer::WriteExtractedFile(dir / "empty", package.get(), {}));
     EXPECT_TRUE(Exists(dir / "empty"));
     EXPECT_EQ(ReadFile(dir / "empty"), "");
+    EXPECT_FALSE(importer::WriteExtractedFile(dir / "past_end", package.get(), {{8, 3}}));
+}
+
+// A stop asked for from outside ends the extraction before the next entry.
+TEST(ExtractStfsPackage, StopEndsBeforeTheNextEntry) {
+    TempDir dir;
+    Package p;
+    p.entries = {File("a.txt", "a"), File("b.txt", "b")};
+    stfs_test::Write(dir / "pkg", p);
+    const std::atomic<bool> stop{true};
+    OutputCapture out;
+    EXPECT_EQ(importer::ExtractStfsPackage(dir / "pkg", dir / "out", nullptr, &stop), 6);
+    EXPECT_EQ(out.Text(), "");
+    EXPECT_FALSE(Exists(dir / "out/a.txt"));
 }
 
 }  // namespace

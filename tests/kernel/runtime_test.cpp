@@ -3,19 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "generated/default/image_info.h"
 #include "generated/default/standin_entry.h"
 #include "generated/default/title_data.h"
 #include "generated/default/title_function.h"
+#include "runtime/audio/sdl_audio_system.h"
 #include "runtime/kernel/kernel.h"
+#include "runtime/logging/logging_spdlog.h"
 #include "runtime/memory/guest_heap.h"
 #include "runtime/memory/guest_layout.h"
 #include "runtime/memory/guest_text.h"
 #include "tests/kernel/runtime_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tools/demo_game/xex_writer.h"
 
 namespace {
@@ -166,6 +172,82 @@ TEST_F(RuntimeTest, LaunchWriterFillsOurRegionAndLeavesTheLoadedImageAsItIs) {
 TEST_F(RuntimeTest, NoImageMeansNoModuleToLaunch) {
     ASSERT_EQ(SetupDefault(), tern::kStatusSuccess);
     EXPECT_FALSE(runtime_->PrepareModuleLaunch());
+}
+
+// An audio output that notes when it is closed and destroyed, and how many
+// guest threads still ran when it was closed.
+class NotedAudio : public tern::system::IAudioSystem {
+  public:
+    NotedAudio(std::vector<std::string>* notes, tern::Runtime* runtime) : notes_(notes), runtime_(runtime) {}
+    ~NotedAudio() override { notes_->push_back("destroyed"); }
+    void Shutdown() override {
+        notes_->push_back("closed with " + std::to_string(runtime_->kernel_state()->live_thread_count()) +
+                          " guest threads");
+    }
+
+  private:
+    std::vector<std::string>* notes_;
+    tern::Runtime* runtime_;
+};
+
+TEST_F(RuntimeTest, SetupMakesTheAudioSystemFromTheFactoryAndClosesItAfterTheTitlesThreads) {
+    std::vector<std::string> notes;
+    tern::RuntimeConfig config;
+    config.kernel_startup = &tern::kernel::InitializeKernel;
+    config.audio_factory = [&](tern::runtime::FunctionDispatcher*) {
+        notes.push_back("made");
+        return std::make_unique<NotedAudio>(&notes, runtime_.get());
+    };
+    ASSERT_EQ(runtime_->Setup(title::MakeImageInfo(), std::move(config)), tern::kStatusSuccess);
+    EXPECT_EQ(notes, std::vector<std::string>{"made"}) << "made once, during set-up";
+    ASSERT_NE(runtime_->audio_system(), nullptr);
+    EXPECT_EQ(runtime_->owned_audio_system().get(), runtime_->audio_system());
+
+    // A title thread that runs until the title is terminated.
+    demo_game::XexImageSpec spec;
+    spec.image_size = tern::memory::kImageSize;
+    spec.entry_point = title::kStandInEntryIdle;
+    spec.title_data = true;
+    demo_game::WriteXexFile(root_ / "game" / "default.xex", spec);
+    ASSERT_EQ(runtime_->LoadXexImage("game:\\default.xex"), tern::kStatusSuccess);
+    auto thread = runtime_->PrepareModuleLaunch();
+    ASSERT_TRUE(thread);
+    thread->Resume();
+    thread.reset();
+
+    // Whatever still feeds the output when the runtime goes finds it closed, not destroyed.
+    std::shared_ptr<tern::system::IAudioSystem> feeder = runtime_->owned_audio_system();
+    runtime_.reset();
+    EXPECT_EQ(notes, (std::vector<std::string>{"made", "closed with 0 guest threads"}));
+    feeder.reset();
+    EXPECT_EQ(notes.back(), "destroyed");
+}
+
+TEST_F(RuntimeTest, WithoutAnAudioDeviceSetupSucceedsWithOneWarningAndNoOutput) {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const std::string previous = driver ? driver : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    test::LogCapture log;
+    tern::RuntimeConfig config;
+    config.audio_factory = [](tern::runtime::FunctionDispatcher* dispatcher) {
+        return tern::audio::sdl::SDLAudioSystem::Create(dispatcher);
+    };
+    const tern::Status status = runtime_->Setup(title::MakeImageInfo(), std::move(config));
+    if (driver) {
+        setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+    } else {
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    EXPECT_EQ(status, tern::kStatusSuccess);
+    EXPECT_EQ(runtime_->audio_system(), nullptr);
+    EXPECT_EQ(runtime_->owned_audio_system(), nullptr);
+    std::vector<std::string> warnings;
+    for (const test::CapturedLine& line : log.lines()) {
+        if (line.level >= spdlog::level::warn) warnings.push_back(line.text);
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Audio: no sound output ("), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("the game runs without sound"), std::string::npos) << warnings[0];
 }
 
 TEST_F(RuntimeTest, SetupCallsTheKernelEntryAndKeepsTheConfiguration) {

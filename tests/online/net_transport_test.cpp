@@ -13,6 +13,8 @@
 
 #include "generated/default/online/net_service_pass.h"
 #include "generated/default/online/online_data.h"
+#include "generated/default/online/online_manager.h"
+#include "generated/default/online/online_session.h"
 #include "generated/default/online/voice_chat.h"
 #include "generated/default/sdk/voice/voice_engine.h"
 #include "generated/default/sdk/xapi/xapi_net.h"
@@ -38,6 +40,7 @@ class NetTransportTest : public test::VoiceChatFixture {
         tern::cvar::SetFlagByName("kel_net_port_base", std::to_string(base_));
     }
     void TearDown() override {
+        Store32(online_data::kOnlineManagerInstance, 0);
         ShutdownNetTransport(guest());
         tern::cvar::SetFlagByName("kel_net_loopback_address", "127.0.0.1");
         tern::cvar::SetFlagByName("kel_net_port_base", "0");
@@ -93,6 +96,23 @@ class NetTransportTest : public test::VoiceChatFixture {
         uint32_t count = 0;
         for (uint32_t i = 0; i < kNetSlotCount; ++i) count += slots[i].type != kFreeNetSlot;
         return count;
+    }
+
+    // An online manager whose session has these remote members (XUID, peer
+    // address): voice is taken only in a member's name from its address.
+    void RemoteMembers(const std::vector<std::pair<uint64_t, uint32_t>>& members) {
+        OnlineManagerPtr m(Alloc(sizeof(OnlineManager)));
+        OnlineSessionPtr session(Alloc(sizeof(OnlineSession)));
+        ConstructOnlineSession(guest(), session, 0);
+        for (const auto& [xuid, address] : members) {
+            GuestPtr<SessionMember> member(Alloc(sizeof(SessionMember)));
+            member->xuid = xuid;
+            member->peer_address = address;
+            PushPointerQueue(guest(), session.At(&OnlineSession::base).At(&OnlineSessionBase::members),
+                             member.address());
+        }
+        m->session = session.address();
+        Store32(online_data::kOnlineManagerInstance, m.address());
     }
 
     uint16_t base_ = 0;
@@ -321,15 +341,23 @@ TEST_F(NetTransportTest, MalformedAndStrangersDatagramsAreNotTaken) {
     }
 }
 
-TEST_F(NetTransportTest, OneShotRecordFromAStrangerIsFiledWithItsAddress) {
+TEST_F(NetTransportTest, OneShotRecordFromAStrangerIsFiledWithItsAddressOnlyFromItsListeningPort) {
     Open();
+    test::RawUdpSocket newcomer(0x7F000004, Port(1000));
     test::RawUdpSocket stranger(kOther, Port(kStrangerPort));
+    ASSERT_TRUE(newcomer.valid());
     AddOtherPeer();
+    newcomer.SendTo(kInstance, Port(1000), {0x40, 0, 0, 2, 5, 6});
+    Pass();
     stranger.SendTo(kInstance, Port(1000), {0x40, 0, 0, 2, 5, 6});
     Pass();
-    EXPECT_TRUE(stranger.Drain().empty()) << "one-shot records are not acknowledged";
+    EXPECT_TRUE(newcomer.Drain().empty()) << "one-shot records are not acknowledged";
+    EXPECT_TRUE(stranger.Drain().empty());
     ASSERT_EQ(layer()->incoming_records[0].type, kOneShotRecordDatagram);
-    EXPECT_EQ(uint32_t(layer()->incoming_senders[0]), kOther);
+    EXPECT_EQ(uint32_t(layer()->incoming_senders[0]), 0x7F000004u);
+    ASSERT_EQ(layer()->incoming_records[1].type, kOneShotRecordDatagram);
+    EXPECT_EQ(uint32_t(layer()->incoming_senders[1]), xapi::kStandInNetAddress)
+        << "another port of a peer's address is not that peer";
 }
 
 // Voice.
@@ -367,12 +395,17 @@ TEST_F(NetTransportTest, VoiceGoesToRemotePeersOnlyAndComesBackFromPeersOnly) {
                                    })}));
     EXPECT_TRUE(Heard().empty()) << "this machine sent itself nothing";
 
-    // Both senders are registered talkers: only the address decides.
-    other_voice.SendTo(kInstance, Port(1001), VoiceDatagram({RecordBytes(kRemoteA, kVoiceData, {7, 8})}));
+    // Both senders are registered talkers: a record is taken only from the
+    // address of the member it names.
+    RemoteMembers({{kRemoteA, kOther}, {kRemoteB, 0x7F000005}});
+    other_voice.SendTo(
+        kInstance, Port(1001),
+        VoiceDatagram({RecordBytes(kRemoteA, kVoiceData, {7, 8}), RecordBytes(kRemoteB, kVoiceData, {6}),
+                       RecordBytes(kRemoteA, kVoiceData, {5})}));
     other_voice.SendTo(kInstance, Port(1001), {0});  // no payload
     stranger.SendTo(kInstance, Port(1001), VoiceDatagram({RecordBytes(kRemoteB, kVoiceData, {9})}));
     Pass();
-    EXPECT_EQ(Heard(), (std::vector<std::pair<uint64_t, Bytes>>{{kRemoteA, {7, 8}}}));
+    EXPECT_EQ(Heard(), (std::vector<std::pair<uint64_t, Bytes>>{{kRemoteA, {7, 8}}, {kRemoteA, {5}}}));
 }
 
 TEST_F(NetTransportTest, FailedVoiceSendEndsThePass) {
@@ -382,6 +415,7 @@ TEST_F(NetTransportTest, FailedVoiceSendEndsThePass) {
     test::RawUdpSocket other_voice(kOther, Port(1001));
     CreateNetPeer(guest(), layer(), 0x0A000001, 0);  // 10.0.0.1: unreachable from loopback
     AddOtherPeer();
+    RemoteMembers({{kRemoteA, kOther}});
     other_voice.SendTo(kInstance, Port(1001), VoiceDatagram({RecordBytes(kRemoteA, kVoiceData, {5})}));
     Queue(0, kVoiceSendAboveBytes + 1);
     Pass();

@@ -13,9 +13,11 @@
 
 #include "generated/default/online/online_data.h"
 #include "generated/default/online/online_manager.h"
+#include "generated/default/online/system_notifications.h"
 #include "generated/default/sdk/xapi/xapi_config.h"
 #include "generated/default/sdk/xapi/xapi_event.h"
 #include "generated/default/sdk/xapi/xapi_net.h"
+#include "generated/default/sdk/xapi/xapi_overlapped.h"
 #include "generated/default/sdk/xapi/xapi_session.h"
 #include "generated/default/sdk/xapi/xapi_session_search.h"
 #include "generated/default/sdk/xapi/xapi_time.h"

@@ -59,4 +59,22 @@ TEST_F(AudioTest, PausedItKeepsTheQueueAndAFullQueueTakesOnlyWhatFits) {
     ASSERT_TRUE(WaitFor([&] { return audio->queued_frames() < SDLAudioSystem::kQueueFrames; }));
 }
 
+// An under-run is the device asking while nothing is queued, once frames have
+// begun to arrive: the silence before the first frame is not one.
+TEST_F(AudioTest, CountsUnderRunsOnlyOnceFramesHaveBegunToArrive) {
+    auto created = SDLAudioSystem::Create(nullptr);
+    ASSERT_TRUE(created);
+    auto* audio = static_cast<SDLAudioSystem*>(created.get());
+    EXPECT_EQ(audio->device_rate(), 48000u);
+    EXPECT_EQ(audio->device_channels(), 2u);
+    const uint64_t rendered = audio->frames_rendered();
+    ASSERT_TRUE(WaitFor([&] { return audio->frames_rendered() > rendered + 2048; }));
+    EXPECT_EQ(audio->underruns(), 0u) << "nothing fed the device yet";
+
+    std::vector<int16_t> frames(100 * 2, 5);
+    EXPECT_EQ(audio->SubmitFrames(frames.data(), 100), 100u);
+    ASSERT_TRUE(WaitFor([&] { return audio->underruns() > 0; }))
+        << "the device drained 100 frames and asked on";
+}
+
 }  // namespace

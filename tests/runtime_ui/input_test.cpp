@@ -143,6 +143,18 @@ TEST(KeyboardPad, EveryNameTheHostWritesIsKnown) {
     EXPECT_EQ(pad.buttons, kButtonX);
 }
 
+TEST(KeyboardPad, ButtonsOfOneKeyFollowTheMapping) {
+    SDLInputDriver driver(true);
+    EXPECT_EQ(driver.ButtonsOfKey(' ', false), kButtonA);
+    EXPECT_EQ(driver.ButtonsOfKey(0x0D, false), kButtonStart);  // Return
+    EXPECT_EQ(driver.ButtonsOfKey(0x28, false), 0) << "Down moves a stick, presses no button";
+    EXPECT_EQ(driver.ButtonsOfKey(0x28, true), kButtonDpadDown) << "Shift+Down is the pad's down";
+    EXPECT_EQ(driver.ButtonsOfKey(0x70, false), 0) << "F1 is no pad input";
+    ASSERT_TRUE(driver.SetKeyboardKeys(PadInput::kB, "Space"));
+    EXPECT_EQ(driver.ButtonsOfKey(' ', false), kButtonA | kButtonB) << "rebinding counts at once";
+    EXPECT_EQ(SDLInputDriver(false).ButtonsOfKey(' ', false), 0) << "no keyboard mapping, no buttons";
+}
+
 TEST(KeyboardPad, WithoutTheKeyboardNoUserIsConnected) {
     SDLInputDriver driver(false);
     X_INPUT_STATE state{};

@@ -1,6 +1,6 @@
 // The main menu in a real window: after one pad-down the focus fill shows on
 // the second button and the plain fill on the first, as the front end draws
-// its layer through the UI drawer on the GPU plugin's presenter.
+// its layer and the frame carries the list to the GPU plugin's presenter.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include "generated/default/ui/ui_system.h"
 #include "runtime/ui/presenter.h"
 #include "runtime/ui/sdl_windowed_app_context.h"
-#include "runtime/ui/ui_list_drawer.h"
 #include "runtime/ui/window.h"
 #include "tests/support/plugin_window.h"
 #include "tests/support/scene_kit.h"
@@ -54,21 +53,16 @@ TEST_F(MainMenuWindow, OnePadDownMovesTheFocusFillToTheSecondButton) {
     ASSERT_TRUE(test::OpenPluginWindow(context_, "keltalvane [main menu test]", 320, 240, shown));
     tern::ui::Presenter* presenter = shown.presenter();
     tern::ui::Window* window = shown.window.get();
-    presenter->SubmitGuestFrame({0.1f, 0.1f, 0.1f, 1.0f, 320, 240});
-    tern::ui::UiListDrawer drawer;
-    presenter->AddUIDrawerFromUIThread(&drawer, tern::ui::UiListDrawer::kOrder);
-    xui::SetUiDrawer(&drawer);
+    xui::SetUiPresenter(presenter);
 
     PressKey(0, 0x5811);  // d-pad down
     PumpKeys();
     EXPECT_EQ(FocusOf(0), Element(menu, "PlaySeason"));
-    // The menu's layer alone, as the front end draws it (each layer is a
-    // frame of its own to the drawer).
-    const size_t drawn = drawer.drawn_count();
-    const size_t submitted = drawer.submitted_count();
+    // The menu's layer, as the front end draws it, then the frame it belongs to.
     RenderUiFrame(guest(), 0);
-    EXPECT_EQ(drawer.submitted_count(), submitted + 1);
-    ASSERT_TRUE(test::PumpUntil(context_, [&] { return drawer.drawn_count() > drawn + 2; }));
+    presenter->SubmitGuestFrame({0.1f, 0.1f, 0.1f, 1.0f, 320, 240});
+    const uint64_t painted = presenter->painted_frame_count();
+    ASSERT_TRUE(test::PumpUntil(context_, [&] { return presenter->painted_frame_count() > painted + 2; }));
     SDL_RaiseWindow(window->native_handle());
     // The window manager may take a moment to put the raised window on top:
     // read until the second button shows a fill, within a deadline.
@@ -88,8 +82,7 @@ TEST_F(MainMenuWindow, OnePadDownMovesTheFocusFillToTheSecondButton) {
     EXPECT_LT(first.g, 10);
     EXPECT_GT(first.b, 245) << "the plain fill over the first button";
 
-    xui::SetUiDrawer(nullptr);
-    presenter->RemoveUIDrawerFromUIThread(&drawer);
+    xui::SetUiPresenter(nullptr);
     window->SetPresenter(nullptr);
     Store32(system_services_data::kSystemServices, 0);
 }

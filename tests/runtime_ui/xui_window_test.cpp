@@ -13,7 +13,6 @@
 #include "runtime/system/gpu_plugin.h"
 #include "runtime/ui/presenter.h"
 #include "runtime/ui/sdl_windowed_app_context.h"
-#include "runtime/ui/ui_list_drawer.h"
 #include "runtime/ui/window.h"
 #include "tests/support/plugin_window.h"
 #include "tests/support/screen_pixel.h"
@@ -47,10 +46,7 @@ TEST_F(XuiWindow, TheFocusedButtonShowsItsFocusFillAtTheScaledPlace) {
     ASSERT_TRUE(test::OpenPluginWindow(context_, "keltalvane [ui test]", 320, 240, shown));
     tern::ui::Presenter* presenter = shown.presenter();
     tern::ui::Window* window = shown.window.get();
-    presenter->SubmitGuestFrame({0.1f, 0.1f, 0.1f, 1.0f, 320, 240});
-    tern::ui::UiListDrawer drawer;
-    presenter->AddUIDrawerFromUIThread(&drawer, tern::ui::UiListDrawer::kOrder);
-    SetUiDrawer(&drawer);
+    SetUiPresenter(presenter);
 
     // One frame the way the front end draws a layer.
     uint32_t context_out = Alloc(4);
@@ -69,9 +65,12 @@ TEST_F(XuiWindow, TheFocusedButtonShowsItsFocusFillAtTheScaledPlace) {
     UiSendMessage(guest(), layer, message);
     UiRenderEnd(context);
     UiRenderPresent(context, 0, 0, 0);
-    EXPECT_EQ(drawer.submitted_count(), 1u);
+    // The list is shown with the frame the title presents next.
+    presenter->SubmitGuestFrame({0.1f, 0.1f, 0.1f, 1.0f, 320, 240});
+    ASSERT_EQ(presenter->guest_frame().ui_lists.size(), 1u);
 
-    ASSERT_TRUE(PumpUntil(context_, [&] { return drawer.drawn_count() > 2; }));
+    const uint64_t painted = presenter->painted_frame_count();
+    ASSERT_TRUE(PumpUntil(context_, [&] { return presenter->painted_frame_count() > painted + 2; }));
     SDL_RaiseWindow(window->native_handle());
     auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
     while (std::chrono::steady_clock::now() < settle) context_.PumpOnce(5);
@@ -88,11 +87,11 @@ TEST_F(XuiWindow, TheFocusedButtonShowsItsFocusFillAtTheScaledPlace) {
     EXPECT_LT(other.r, 10);
     EXPECT_LT(other.g, 10);
     EXPECT_GT(other.b, 245) << "plain fill of the other button";
-    EXPECT_NEAR(unscaled.r, 26, 3) << "nothing at the unscaled place: the clear colour";
-    EXPECT_NEAR(between.g, 26, 3);
+    EXPECT_NEAR(unscaled.r, 0x20, 3) << "nothing at the unscaled place: the list's background";
+    EXPECT_NEAR(unscaled.b, 0x40, 3);
+    EXPECT_NEAR(between.g, 0x20, 3);
 
-    SetUiDrawer(nullptr);
-    presenter->RemoveUIDrawerFromUIThread(&drawer);
+    SetUiPresenter(nullptr);
     window->SetPresenter(nullptr);
 }
 

@@ -13,9 +13,11 @@
 #include "generated/default/sdk/gfx/pgl_helper.h"
 #include "generated/default/sdk/gfx/pgl_present.h"
 #include "generated/default/sdk/gfx/pgl_recorder.h"
+#include "generated/default/sdk/gfx/pgl_texture_image.h"
 #include "runtime/cpu/function_table.h"
 #include "runtime/kernel/guest_thread_state.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -470,6 +472,99 @@ TEST_F(GraphicsLibrary, TheLogKeepsTheNewestCallsWithinItsLimit) {
     EXPECT_LT(commands.front().sequence, commands.back().sequence);
     EXPECT_EQ(recorder().Device(device)->render_states[uint32_t(RenderState::kZFunc)], 4u)
         << "the shadow does not depend on the log";
+}
+
+// An image file made by ImageMagick in a fresh folder.
+std::string MadeImage(const test::TempDir& dir, const std::string& make, const std::string& file) {
+    const std::string line = "cd '" + dir.path() + "' && " + make + file;
+    EXPECT_EQ(std::system(line.c_str()), 0) << line;
+    return test::TempDir::Read(dir / file.substr(file.find(':') + 1));
+}
+
+TEST_F(GraphicsLibrary, TheHelperFillsTheTextureWithTheFilesPixelsAndTheyReadAsRgba) {
+    test::TempDir dir;
+    std::string dds(128, '\0');
+    auto le = [&](size_t at, uint32_t v) { std::memcpy(dds.data() + at, &v, 4); };
+    std::memcpy(dds.data(), "DDS ", 4);
+    le(12, 1), le(16, 2), le(28, 1), le(80, 0x41), le(88, 32);
+    dds += std::string("\x1e\xc8\x0a\x80\x01\x02\x03\xff", 8);  // B, G, R, A twice
+    const std::string png =
+        MadeImage(dir, "convert -size 2x1 xc:'rgba(10,200,30,0.5019608)' ", "PNG32:p.png");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> rgba;  // the first pixel as read; empty: nothing of the file shows
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"png", png, {10, 200, 30, 128}, 0},
+        {"jpeg",
+         MadeImage(dir, "convert -size 8x8 xc:'rgb(200,40,90)' -quality 100 ", "JPEG:j.jpg"),
+         {200, 40, 90, 255},
+         4},
+        {"dds", dds, {10, 200, 30, 128}, 0},
+        {"png cut in its pixels", png.substr(0, 45), {}, 0},
+    };
+    const uint32_t out = Alloc(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t data = Alloc(uint32_t(c.bytes.size()));
+        std::memcpy(GuestToHost(data), c.bytes.data(), c.bytes.size());
+        ASSERT_EQ(helper::CreateTextureFromFileInMemory(guest(), 0, data, uint32_t(c.bytes.size()), 0, 0, 0,
+                                                        0, kFormatUnknown, 0, 0x80004, 5, 0, 0, 0, out),
+                  kOk);
+        auto image = TextureImage(Load32(out));
+        ASSERT_TRUE(image);
+        ASSERT_GE(image->rgba.size(), 4u);
+        const std::vector<int> first(image->rgba.begin(), image->rgba.begin() + 4);
+        if (c.rgba.empty()) {
+            EXPECT_NE(first, (std::vector<int>{10, 200, 30, 128})) << "nothing of a broken file is taken";
+            continue;
+        }
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(first[size_t(k)], c.rgba[size_t(k)], c.tolerance) << k;
+    }
+}
+
+TEST_F(GraphicsLibrary, ATextureReadingIsKeptUntilItsPixelsAreWrittenAgain) {
+    struct Case {
+        uint32_t format;
+        std::vector<uint8_t> pixel;  // guest bytes of one pixel
+        std::vector<uint8_t> rgba;
+    };
+    const Case cases[] = {
+        {kFormatA8R8G8B8, {0x80, 10, 20, 30}, {10, 20, 30, 0x80}},
+        {kFormatR5G6B5, {0xF8, 0x1F}, {255, 0, 255, 255}},
+        {kFormatA1R5G5B5, {0x7C, 0x00}, {255, 0, 0, 0}},
+        {kFormatL8, {77}, {77, 77, 77, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const uint32_t texture = CreateTexture(guest(), 1, 1, 1, 1, 0, c.format, 0, 0);
+        ASSERT_NE(texture, 0u);
+        const uint32_t locked = Alloc(8);
+        ASSERT_EQ(LockTextureRect(guest(), texture, 0, locked, 0, 0), kOk);
+        std::memcpy(GuestToHost(Load32(locked + 4)), c.pixel.data(), c.pixel.size());
+        UnlockTextureRect(guest(), texture, 0);
+        auto first = TextureImage(texture);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->rgba, c.rgba);
+        EXPECT_EQ(TextureImage(texture), first) << "read once while unchanged";
+        ASSERT_EQ(LockTextureRect(guest(), texture, 0, locked, 0, 0), kOk);
+        std::memset(GuestToHost(Load32(locked + 4)), 0, c.pixel.size());
+        UnlockTextureRect(guest(), texture, 0);
+        EXPECT_NE(TextureImage(texture), first) << "read again after a write";
+        Release(guest(), texture);
+        EXPECT_FALSE(TextureImage(texture)) << "a released texture has nothing to show";
+    }
+    // One DXT1 block: colour 0 red, colour 1 blue, the first pixel colour 1, the rest colour 0.
+    const uint32_t dxt = CreateTexture(guest(), 4, 4, 1, 1, 0, kFormatDxt1, 0, 0);
+    const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x01, 0x00, 0x00, 0x00};
+    std::memcpy(GuestToHost(uint32_t(GuestPtr<TextureBlock>(dxt)->data)), block, 8);
+    auto blocks = TextureImage(dxt);
+    ASSERT_TRUE(blocks);
+    EXPECT_EQ(std::vector<uint8_t>(blocks->rgba.begin(), blocks->rgba.begin() + 8),
+              (std::vector<uint8_t>{0, 0, 255, 255, 255, 0, 0, 255}));
+    EXPECT_FALSE(TextureImage(0));
 }
 
 }  // namespace

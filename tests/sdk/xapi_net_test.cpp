@@ -99,14 +99,52 @@ TEST_F(NetCalls, GuestPortsAreMovedByTheBaseAndLoopbackIsThisInstance) {
     EXPECT_EQ(Load32(sender_length), 16u);
     EXPECT_EQ(NetDll_recvfrom(guest(), kTitle, socket, buffer, 1024, 0, sender, 0), -1) << "nothing waiting";
 
-    // Another address of 127/8 is reached as it is.
-    test::RawUdpSocket other(kOther, uint16_t(base_ + 1000));
-    EXPECT_EQ(NetDll_sendto(guest(), kTitle, socket, data, 4, 0, Record(kOther, 1000), 16), 4);
+    // Another address of 127/8 is reached as it is, and read as it is when
+    // it sends from the port of the socket it reaches.
+    test::RawUdpSocket other(kOther, uint16_t(base_ + 1001));
+    EXPECT_EQ(NetDll_sendto(guest(), kTitle, socket, data, 4, 0, Record(kOther, 1001), 16), 4);
     EXPECT_EQ(other.Receive(1000), (Bytes{0xCA, 0xFE, 0xF0, 0x0D}));
     other.SendTo(kInstance, uint16_t(base_ + 1001), {1, 2});
     EXPECT_EQ(NetDll_recvfrom(guest(), kTitle, socket, buffer, 1024, 0, sender, 0), 2);
     EXPECT_EQ(Load32(sender + 4), kOther);
-    EXPECT_EQ(Load16(sender + 2), 1000u);
+    EXPECT_EQ(Load16(sender + 2), 1001u);
+}
+
+TEST_F(NetCalls, SendersAwayFromTheListeningPortReadAsTheStandInAddress) {
+    int32_t socket = Socket(kNetProtocolUdp);
+    NonBlocking(socket);
+    ASSERT_EQ(Bind(socket, 1000), 0);
+    uint32_t buffer = Alloc(1024), sender = Alloc(16);
+    struct Case {
+        const char* name;
+        uint32_t ipv4;
+        uint16_t port;  // guest port
+    };
+    const Case cases[] = {
+        {"a peer's address at another port", kOther, 2000},
+        {"this instance's address at another port", kInstance, 2001},
+        {"a foreign program on 127.0.0.1", 0x7F000001, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RawUdpSocket stranger(c.ipv4, uint16_t(base_ + c.port));
+        ASSERT_TRUE(stranger.valid());
+        stranger.SendTo(kInstance, uint16_t(base_ + 1000), {7});
+        ASSERT_EQ(NetDll_recvfrom(guest(), kTitle, socket, buffer, 1024, 0, sender, 0), 1);
+        EXPECT_EQ(Load32(sender + 4), kStandInNetAddress);
+        EXPECT_EQ(Load16(sender + 2), 0u);
+    }
+    EXPECT_EQ(NetDll_sendto(guest(), kTitle, socket, buffer, 1, 0, Record(kStandInNetAddress, 0), 16), -1)
+        << "nothing is sent to it";
+}
+
+TEST_F(NetCalls, AnUnboundSocketSendsNothing) {
+    int32_t socket = Socket(kNetProtocolUdp);
+    test::RawUdpSocket other(kOther, uint16_t(base_ + 1000));
+    uint32_t data = Alloc(4);
+    EXPECT_EQ(NetDll_sendto(guest(), kTitle, socket, data, 4, 0, Record(kOther, 1000), 16), -1)
+        << "the system would bind it to every interface";
+    EXPECT_FALSE(other.Receive(100).has_value());
 }
 
 TEST_F(NetCalls, TrafficLeavesNoLoopbackAndBadArgumentsAreRefused) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -130,7 +131,9 @@ TEST_F(Xui, BrokenFilesFailWithOneLineAndCreateNothing) {
         const char* name;
         std::string content;
         int line;
+        const char* reason = "";  // when given, the logged line names it
     };
+    constexpr const char* kTab = "tab character (indent and separate with spaces)";
     const Case cases[] = {
         {"cut line", "TestScene s\n  TestButton b rect=1,2,\n", 2},
         {"cut element line", "TestScene s\n  TestButton\n", 2},
@@ -145,9 +148,11 @@ TEST_F(Xui, BrokenFilesFailWithOneLineAndCreateNothing) {
         {"element count", many, 1025},
         {"bad UTF-8", "TestScene s\n  Text t text=\"\xC3\x28\"\n", 2},
         {"overlong UTF-8", "TestScene s text=\"\xC0\xAF\"\n", 1},
-        {"second root", "TestScene a\nTestScene b\n", 2},
+        {"second root", "TestScene a\nTestScene b\n", 2, "a second root element"},
         {"root not a scene", "Button b\n", 1},
-        {"tab", "TestScene s\n\tText t\n", 2},
+        {"tab", "TestScene s\n\tText t\n", 2, kTab},
+        {"tab after spaces", "TestScene s\n  Element e\n  \tText t\n", 3, kTab},
+        {"tab in a line", "TestScene s\n  Text\tt\n", 2, kTab},
         {"odd indent", "TestScene s\n   Text t\n", 2},
     };
     for (const Case& c : cases) {
@@ -162,6 +167,7 @@ TEST_F(Xui, BrokenFilesFailWithOneLineAndCreateNothing) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("game:\\broken.scn:" + std::to_string(c.line) + ":"), std::string::npos)
             << lines[0];
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
         EXPECT_EQ(ElementCount(), 0u);
         EXPECT_TRUE(Calls().empty());
     }
@@ -311,6 +317,31 @@ TEST_F(Xui, AnUnhandledPressOpensThePressTarget) {
     Handles()[kMsgNotify] = true;
     InjectKeystroke(guest(), 0, kKeyA);
     EXPECT_EQ(SceneStack(layer).size(), 2u) << "ok is a TestButton whose press the scene handles";
+}
+
+TEST_F(Xui, AnUnhandledBackPressReturnsToTheSceneBelowWithItsFocus) {
+    WriteGameFile("menu.scn", "TestScene menu\n  Button ask press=\"question.scn\"\n");
+    WriteGameFile("question.scn", "TestScene question\n  Button yes\n  Button no press=\"back\"\n");
+    const uint32_t layer = NewLayer();
+    const uint32_t menu = OpenScene("menu.scn");
+    UiNavigateFirst(guest(), layer, menu, 0);
+    UiSetInitialFocus(guest(), menu, 0, 0);
+    InjectKeystroke(guest(), 0, kKeyA);
+    ASSERT_EQ(SceneStack(layer).size(), 2u);
+    InjectKeystroke(guest(), 0, 0x5821);  // right, onto "no"
+    ASSERT_EQ(GetElementState(FocusOf(0)).identifier, "no");
+    InjectKeystroke(guest(), 0, kKeyA);
+    ASSERT_EQ(SceneStack(layer), std::vector<uint32_t>{menu});
+    EXPECT_EQ(GetElementState(FocusOf(0)).identifier, "ask");
+
+    // With nothing below, a back press stays where it is.
+    const uint32_t lone_layer = NewLayer();
+    const uint32_t lone = OpenScene("question.scn");
+    UiNavigateFirst(guest(), lone_layer, lone, 1);
+    UiSetInitialFocus(guest(), lone, 1, 0);
+    InjectKeystroke(guest(), 1, 0x5821);
+    InjectKeystroke(guest(), 1, kKeyA);
+    EXPECT_EQ(SceneStack(lone_layer), std::vector<uint32_t>{lone});
 }
 
 TEST_F(Xui, ATimelineFromANamedFrameSendsFifteenOnceAtItsEnd) {
@@ -561,5 +592,74 @@ TEST_F(Xui, RenderingALayerTellsTitleScenesAndRecordsThroughTheViewTransform) {
     EXPECT_EQ(LastPresentedList().items[0].argb, 0xFF0000FFu) << "the skin's fill without focus";
     EXPECT_EQ(UiRenderBegin(context + 1, 0), kUiInvalidArgument);
 }
+
+// A TrueType font directory with one table that lies inside the file.
+std::string TinyFontFile() {
+    return std::string(
+        "\0\1\0\0\0\1\0\0\0\0\0\0head\0\0\0\0\0\0\0\x1c\0\0\0\x04"
+        "abcd",
+        32);
+}
+
+struct TypefaceCase {
+    const char* name;
+    std::string file;  // written as game:\ui\face.ttf; empty: no file
+    const char* locator;
+    bool has_face;
+};
+
+class XuiTypeface : public test::XuiFixture, public testing::WithParamInterface<TypefaceCase> {};
+
+TEST_P(XuiTypeface, TextsCarryTheDefaultTypefaceReadFromItsFileOnce) {
+    const TypefaceCase& c = GetParam();
+    if (!c.file.empty()) WriteGameFile("ui/face.ttf", c.file);
+    const uint32_t descriptor = Alloc(20);
+    Store32(descriptor, GuestWideText(u"Heading"));
+    Store32(descriptor + 4, GuestWideText(u"file://game:/ui/other.ttf"));
+    ASSERT_EQ(UiRegisterTypeface(descriptor, 0), 0u);
+    Store32(descriptor, GuestWideText(u"Body"));
+    std::u16string locator(c.locator, c.locator + std::strlen(c.locator));
+    Store32(descriptor + 4, GuestWideText(locator));
+    ASSERT_EQ(UiRegisterTypeface(descriptor, 1), 0u) << "the default one";
+
+    WriteGameFile("t.scn", "TestScene t\n  Text label rect=0,0,50,10 text=\"hello\"\n");
+    const uint32_t layer = NewLayer();
+    const uint32_t t = OpenScene("t.scn");
+    ASSERT_NE(t, 0u);
+    UiNavigateFirst(guest(), layer, t, 0);
+    uint32_t context_out = Alloc(4);
+    ASSERT_EQ(UiCreateDrawContext(context_out), 0u);
+    const uint32_t context = Load32(context_out);
+    uint32_t message = Alloc(20), block = Alloc(20);
+    Store32(message, 20);
+    Store32(message + 12, 20);
+    Store32(message + 16, block);
+    Store32(block, context);
+    test::LogCapture log;
+    for (int frame = 0; frame < 2; ++frame) {
+        UiRenderBegin(context, 0);
+        UiSendMessage(guest(), layer, message);
+        UiRenderPresent(context, 0, 0, 0);
+    }
+    const auto list = LastPresentedList();
+    ASSERT_EQ(list.items.size(), 1u);
+    ASSERT_EQ(bool(list.items[0].typeface), c.has_face);
+    if (c.has_face) {
+        EXPECT_EQ(list.items[0].typeface->name, "Body");
+        EXPECT_EQ(list.items[0].typeface->file_bytes, c.file);
+    } else {
+        EXPECT_EQ(log.Texts("xui").size(), 1u) << "said once, not every frame";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, XuiTypeface,
+    testing::Values(TypefaceCase{"font", TinyFontFile(), "file://game:/ui/face.ttf", true},
+                    TypefaceCase{"missing", "", "file://game:/ui/face.ttf", false},
+                    TypefaceCase{"text", "plain text, long enough to be a directory",
+                                 "file://game:/ui/face.ttf", false},
+                    TypefaceCase{"cut", TinyFontFile().substr(0, 30), "file://game:/ui/face.ttf", false},
+                    TypefaceCase{"nofile", TinyFontFile(), "game:/ui/face.ttf", false}),
+    [](const testing::TestParamInfo<TypefaceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
+#include "runtime/kernel/guest_thread_state.h"
 #include "tests/sound/sound_fixture.h"
 
 namespace {
@@ -199,6 +202,39 @@ TEST_F(AudioVoices, RefusedStreamBlockIsReportedAndOfferedAgain) {
     EXPECT_EQ(ReportCount(), 1u);
     EXPECT_EQ(int32_t(stream_->buffer_set->cursor), 0);
     EXPECT_EQ(EngineState(voice).buffers_queued, 0u);
+    // The fill ran but nothing was queued: the stream has not ended.
+    UpdateAudioVoices(guest(), 0.016f);
+    ASSERT_EQ(voice->playing, 1) << "a stream whose block was refused is not over";
+    g_fill_result = 4096;
+    PumpAudioVoiceStream(guest(), voice);
+    EXPECT_EQ(EngineState(voice).buffers_queued, 1u);
+    EXPECT_EQ(int32_t(stream_->buffer_set->cursor), 1);
+}
+
+// The audio thread's first pump of a fresh stream racing the frame's update
+// on the main thread: whatever the interleaving, the update never finds the
+// stream fed with nothing queued, so it never ends a stream at its start.
+TEST_F(AudioVoices, StreamStartRacingItsFirstPumpIsNeverEndedByTheUpdate) {
+    g_fill_result = 4096;
+    for (int round = 0; round < 300; ++round) {
+        GuestPtr<AudioVoice> voice = StartStream();
+        std::atomic<bool> go{false};
+        std::thread audio_thread([&] {
+            tern::kernel::GuestThreadState state(memory());
+            state.MakeCurrent();
+            Guest g{state.context(), base()};
+            while (!go.load()) {
+            }
+            PumpAudioVoiceStream(g, voice);
+        });
+        go.store(true);
+        for (int i = 0; i < 20; ++i) UpdateAudioVoices(guest(), 0.0f);
+        audio_thread.join();
+        ASSERT_EQ(voice->playing, 1) << "round " << round;
+        ASSERT_EQ(EngineState(voice).buffers_queued, 1u) << "round " << round;
+        StopAudioVoice(guest(), voice);
+        ReleaseSoundBuffer(guest(), stream_);
+    }
 }
 
 TEST_F(AudioVoices, StreamOfAPlayingVoiceCannotChange) {

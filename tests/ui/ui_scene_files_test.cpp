@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "generated/default/core/math_matrix.h"
+#include "generated/default/gfx/graphics_device.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_inspect.h"
 #include "generated/default/ui/front_end_lock.h"
@@ -116,7 +117,13 @@ TEST_F(SceneFiles, RenderScalesTheLayerToTheDisplayAndRestoresTheView) {
 
     for (bool wide : {true, false}) {
         SetWidescreen(wide);
+        TheGraphicsDevice()->drawCalls = 5u;
+        ClearReports();
         RenderUiFrame(guest(), 0);
+        EXPECT_EQ(uint32_t(TheGraphicsDevice()->drawCalls), 0u)
+            << "the frame's counters were reported and reset";
+        ASSERT_FALSE(reports().empty());
+        EXPECT_NE(reports()[0].text.find(" 5 draws"), std::string::npos) << reports()[0].text;
         EXPECT_EQ(g_render_words, (std::vector<uint32_t>{context, 0xFFFFFFFF, 1, 0, 0}));
         const float kx = LoadF32(wide ? ui_data::kUiScaleXWide : ui_data::kUiScaleXNarrow);
         const float ky = LoadF32(ui_data::kUiScaleY);

@@ -151,7 +151,7 @@ std::string LoadingScene() {
 std::string MessageScene() {
     return "MenuScene08 Message " + Rect(240, 200, 800, 320) + " fill=#F0182040\n" +
            "  RangeControl MessageText " + Rect(40, 40, 720, 120) + " focusable=0\n" + "  Button ButtonA " +
-           Rect(120, 220, 240, 50) + "\n" + "  Button ButtonB " + Rect(440, 220, 240, 50) + "\n" +
+           Rect(120, 220, 240, 50) + "\n" + "  Button ButtonB " + Rect(440, 220, 240, 50) + " press=\"back\"\n" +
            "  Element Busy " + Rect(760, 20, 20, 20) + " shown=0\n";
 }
 

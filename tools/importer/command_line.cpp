@@ -7,6 +7,12 @@ namespace importer {
 
 int RunCommandLine(const std::vector<std::string>& args, const ExpectedBuild& build,
                    const PatchScript& script) {
+    // Without the executable's reference digest no source can pass validation: say so before any
+    // work, rather than reporting every player's files as missing or as the wrong build.
+    if (args.size() >= 2 && !build.executable_digest) {
+        PrintLine("%s\n", kNoDigestsLine);
+        return kExitWrongBuild;
+    }
     if (args.size() == 3 && args[0] == "--launcher-prepare") {
         return PrepareGameFolder(args[1], args[2], true, build, script);
     }

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "hostapi/file_copy.h"
@@ -55,6 +58,21 @@ bool HoldsExecutable(const std::string& folder) {
     return false;
 }
 
+// True when a symbolic link, or a file with a second name, lies below the folder.
+bool TreeHoldsLinks(const std::string& folder) {
+    auto entries = hostapi::ListFolder(folder);
+    if (!entries) return false;
+    for (const hostapi::FolderEntry& entry : *entries) {
+        if (entry.is_link) return true;
+        const std::string path = folder + "/" + entry.name;
+        if (entry.kind == hostapi::PathKind::kFolder && TreeHoldsLinks(path)) return true;
+        struct stat st;
+        if (entry.kind == hostapi::PathKind::kFile && lstat(path.c_str(), &st) == 0 && st.st_nlink > 1)
+            return true;
+    }
+    return false;
+}
+
 struct FolderId {
     dev_t device;
     ino_t inode;
@@ -81,6 +99,11 @@ class GameSourceImport {
     int AfterExtraction();
     int ValidateAndCopy(const std::string& game_folder, const char* suffix);
     int CopyGameFiles(const std::string& root, const std::string& relative);
+    bool MakeTargetFolder(const std::string& relative, bool& made);
+    bool MoveWholeFolder(const std::string& source, const std::string& relative,
+                         const std::string& entry_relative, bool& parent_made);
+    void CountMovedFiles(const std::string& folder);
+    void CountCopiedFile(uint64_t bytes);
     void DeleteStagingFolders();
 
     std::string ZipStage() const { return destination_ + ".zip-stage-" + std::to_string(getpid()); }
@@ -93,6 +116,7 @@ class GameSourceImport {
     std::string zip_stage_;             // set while a ZIP staging folder exists
     std::string stfs_stage_;            // set while an STFS staging folder exists
     std::vector<FolderId> copy_chain_;  // folders being copied, outermost first
+    bool move_files_ = false;           // the files copied are the import's own
 };
 
 int GameSourceImport::Run(const std::string& source) {
@@ -143,26 +167,7 @@ int GameSourceImport::ExtractZip(const std::string& archive) {
 int GameSourceImport::SearchFolder(const std::string& folder) {
     if (auto game_folder = FindGameFolder(folder, kGameFolderSearchDepth))
         return ValidateAndCopy(*game_folder, "");
-    if (auto package = FindLiveContentFile(folder, kContentFileSearchDepth)) {
-        int result = VerifyLivePackage(*package, build_);
-        if (result != kExitOk) {
-            DeleteStagingFolders();
-            return result;
-        }
-        const std::string stage = StfsStage();
-        DeleteTree(stage);
-        stfs_stage_ = stage;
-        PrintProgress(0.05, kStageExtractingPackage);
-        result = ExtractStfsPackage(*package, stage, PrintProgress);
-        // The package may lie inside the ZIP staging folder; it is not needed any more.
-        DeleteTree(zip_stage_);
-        zip_stage_.clear();
-        if (result != kExitOk) {
-            DeleteStagingFolders();
-            return result;
-        }
-        return AfterExtraction();
-    }
+    if (auto package = FindLiveContentFile(folder, kContentFileSearchDepth)) return ExtractPackage(*package);
     PrintLine(
         "ERROR No usable Kel Talvane content found.\n"
         "Point Setup at either:\n"
@@ -175,14 +180,53 @@ int GameSourceImport::SearchFolder(const std::string& folder) {
     return kExitSourceNotUsable;
 }
 
+// The package's digest decides whether anything past the "Verifying" line may be
+// shown, but it costs a whole pass over the package. It runs on a second thread while
+// this one extracts, with every line held back until the digest is known: a supported
+// package then shows its lines as if the two had run one after the other, and any
+// other stops the extraction, leaves nothing behind and shows only its refusal.
 int GameSourceImport::ExtractPackage(const std::string& package) {
-    int result = VerifyLivePackage(package, build_);
-    if (result != kExitOk) return result;
+    int result = CheckLivePackageFile(package);
+    if (result != kExitOk) {
+        DeleteStagingFolders();
+        return result;
+    }
+    PrintProgress(0.04, kStageVerifyingPackage);
+
+    std::atomic<bool> refused{false};
+    PackageDigest digest = PackageDigest::kUnreadable;
+    auto hash = [&] {
+        digest = HashLivePackage(package, build_);
+        if (digest == PackageDigest::kSupported) {
+            ReleaseHeldOutput();
+        } else {
+            refused.store(true);
+        }
+    };
+    HoldOutput();
+    std::thread hasher;
+    try {
+        hasher = std::thread(hash);
+    } catch (const std::system_error&) {
+        hash();  // no second thread to be had: hash first, then extract
+    }
+
     const std::string stage = StfsStage();
-    DeleteTree(stage);
-    stfs_stage_ = stage;
-    PrintProgress(0.05, kStageExtractingPackage);
-    result = ExtractStfsPackage(package, stage, PrintProgress);
+    if (!refused.load()) {
+        DeleteTree(stage);
+        stfs_stage_ = stage;
+        PrintProgress(0.05, kStageExtractingPackage);
+        result = ExtractStfsPackage(package, stage, PrintProgress, &refused);
+    }
+    if (hasher.joinable()) hasher.join();
+    if (digest != PackageDigest::kSupported) {
+        DiscardHeldOutput();
+        DeleteStagingFolders();
+        return ReportPackageDigest(digest);
+    }
+    // The package may lie inside the ZIP staging folder; it is not needed any more.
+    DeleteTree(zip_stage_);
+    zip_stage_.clear();
     if (result != kExitOk) {
         DeleteStagingFolders();
         return result;
@@ -207,6 +251,10 @@ int GameSourceImport::ValidateAndCopy(const std::string& game_folder, const char
         return result;
     }
     PrintProgress(0.70, kStageCopying);
+    // Files the import extracted itself are moved into place rather than copied; the
+    // user's own files are copied. Links inside an extracted tree could lead to the
+    // same file twice, or give two game files one body, so such a tree is copied.
+    move_files_ = (!zip_stage_.empty() || !stfs_stage_.empty()) && !TreeHoldsLinks(game_folder);
     result = CopyGameFiles(game_folder, "");
     DeleteStagingFolders();
     if (result != kExitOk) {
@@ -238,6 +286,7 @@ int GameSourceImport::CopyGameFiles(const std::string& root, const std::string& 
     const std::optional<FolderId> destination = IdOf(destination_);
 
     int result = kExitOk;
+    bool target_folder_made = false;
     for (const hostapi::FolderEntry& entry : *entries) {
         const std::string entry_relative = relative.empty() ? entry.name : relative + "/" + entry.name;
         const std::string source_path = root + "/" + entry_relative;
@@ -247,6 +296,9 @@ int GameSourceImport::CopyGameFiles(const std::string& root, const std::string& 
             bool on_chain = false;
             for (const FolderId& seen : copy_chain_) on_chain = on_chain || seen == *id;
             if (on_chain) continue;
+            if (move_files_ && MoveWholeFolder(source_path, relative, entry_relative, target_folder_made)) {
+                continue;
+            }
             if (CopyGameFiles(root, entry_relative) != kExitOk) {
                 result = kExitFileSystem;
                 break;
@@ -256,22 +308,61 @@ int GameSourceImport::CopyGameFiles(const std::string& root, const std::string& 
         // Devices, pipes and dangling links are no game files.
         if (entry.kind != hostapi::PathKind::kFile) continue;
 
-        const std::string target_folder = relative.empty() ? destination_ : destination_ + "/" + relative;
-        uint64_t bytes = 0;
-        if (!hostapi::CreateFolderTree(target_folder) ||
-            !hostapi::CopyFileReplacing(source_path, destination_ + "/" + entry_relative, &bytes)) {
+        if (!MakeTargetFolder(relative, target_folder_made)) {
             result = kExitFileSystem;
             break;
         }
-        bytes_copied_ += bytes;
-        ++files_copied_;
-        if (files_copied_ % kCopyProgressEvery == 0) {
-            PrintProgress(0.70 + 0.25 * static_cast<double>(files_copied_) / kExpectedFileCount,
-                          kStageCopying);
+        uint64_t bytes = 0;
+        const std::string target = destination_ + "/" + entry_relative;
+        if (!(move_files_ ? hostapi::MoveFileReplacing(source_path, target, &bytes)
+                          : hostapi::CopyFileReplacing(source_path, target, &bytes))) {
+            result = kExitFileSystem;
+            break;
         }
+        CountCopiedFile(bytes);
     }
     copy_chain_.pop_back();
     return result;
+}
+
+bool GameSourceImport::MakeTargetFolder(const std::string& relative, bool& made) {
+    if (made) return true;
+    made = hostapi::CreateFolderTree(relative.empty() ? destination_ : destination_ + "/" + relative);
+    return made;
+}
+
+// A folder of the import's own that the destination does not have yet arrives in one
+// rename instead of file by file, and leaves nothing behind to be removed; its files
+// are counted (and reported) as if they had come one by one, in the same order.
+bool GameSourceImport::MoveWholeFolder(const std::string& source, const std::string& relative,
+                                       const std::string& entry_relative, bool& parent_made) {
+    const std::string target = destination_ + "/" + entry_relative;
+    if (hostapi::PathExists(target) || !MakeTargetFolder(relative, parent_made)) return false;
+    if (!hostapi::MovePath(source, target)) return false;
+    CountMovedFiles(target);
+    return true;
+}
+
+void GameSourceImport::CountMovedFiles(const std::string& folder) {
+    auto entries = hostapi::ListFolder(folder);
+    if (!entries) return;
+    for (const hostapi::FolderEntry& entry : *entries) {
+        const std::string path = folder + "/" + entry.name;
+        if (entry.kind == hostapi::PathKind::kFolder) {
+            CountMovedFiles(path);
+        } else if (entry.kind == hostapi::PathKind::kFile) {
+            struct stat st;
+            CountCopiedFile(lstat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0);
+        }
+    }
+}
+
+void GameSourceImport::CountCopiedFile(uint64_t bytes) {
+    bytes_copied_ += bytes;
+    ++files_copied_;
+    if (files_copied_ % kCopyProgressEvery == 0) {
+        PrintProgress(0.70 + 0.25 * static_cast<double>(files_copied_) / kExpectedFileCount, kStageCopying);
+    }
 }
 
 void GameSourceImport::DeleteStagingFolders() {

@@ -20,6 +20,13 @@ void PrintProgress(double fraction, const char* stage);
 // Writes a formatted line (the format holds its own newline) and flushes it.
 void PrintLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// While output is held, lines are kept back in order instead of written: work can
+// then start before it is known whether its lines may be shown at all. Releasing
+// writes them (from any thread) and ends the hold; discarding drops them.
+void HoldOutput();
+void ReleaseHeldOutput();
+void DiscardHeldOutput();
+
 using ProgressCallback = void (*)(double fraction, const char* stage);
 
 // Stage texts, in the order a run can reach them.

@@ -5,21 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <optional>
-#include <utility>
 #include <vector>
 
+#include "hostapi/file_copy.h"
 #include "hostapi/file_descriptor.h"
 #include "hostapi/folders.h"
 
 namespace importer {
 namespace {
 
-constexpr size_t kPieceSize = 1 << 20;
 constexpr uint64_t kReadProgressStep = 8ull << 20;
 constexpr uint8_t kTitleId[4] = {0x4D, 0x5A, 0x31, 0xC7};
 constexpr uint32_t kEntrySize = 64;
@@ -110,6 +107,39 @@ std::string JoinPath(const std::string& folder, const std::string& relative) {
     return folder + "/" + relative;
 }
 
+// The file table read in windows as it is walked, so that a table of any length
+// costs one window of memory. Entries are 64 bytes and never straddle a window.
+class TableReader {
+  public:
+    TableReader(int fd, uint64_t base, uint32_t entry_count)
+        : fd_(fd), base_(base), entry_count_(entry_count) {}
+
+    uint32_t entry_count() const { return entry_count_; }
+
+    // The entry's 64 bytes, or null when they cannot be read.
+    const uint8_t* At(uint32_t index) {
+        if (index < first_ || index >= first_ + loaded_) {
+            const uint32_t count = std::min(kWindowEntries, entry_count_ - index);
+            if (!ReadAt(fd_, base_ + uint64_t{index} * kEntrySize, window_, size_t{count} * kEntrySize)) {
+                loaded_ = 0;
+                return nullptr;
+            }
+            first_ = index;
+            loaded_ = count;
+        }
+        return window_ + size_t{index - first_} * kEntrySize;
+    }
+
+  private:
+    static constexpr uint32_t kWindowEntries = 16 * kEntriesPerBlock;
+    int fd_;
+    uint64_t base_;
+    uint32_t entry_count_;
+    uint32_t first_ = 0;
+    uint32_t loaded_ = 0;
+    uint8_t window_[kWindowEntries * kEntrySize];
+};
+
 }  // namespace
 
 bool CheckStfsHeader(const std::string& package_path) {
@@ -154,7 +184,7 @@ std::string StfsNameToUtf8(const uint8_t* bytes, size_t length) {
 }
 
 int ExtractStfsPackage(const std::string& package_path, const std::string& destination,
-                       ProgressCallback progress) {
+                       ProgressCallback progress, const std::atomic<bool>* stop) {
     if (!CheckStfsHeader(package_path)) {
         PrintLine("ERROR That STFS package is not Kel Talvane (title 4D5A31C7).\n");
         return kExitSourceNotUsable;
@@ -166,31 +196,28 @@ int ExtractStfsPackage(const std::string& package_path, const std::string& desti
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     if (size < kStfsMinPackageSize || size > kStfsMaxPackageSize) return kExitSourceNotUsable;
 
-    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[size]);
-    if (!image) return kExitFileSystem;
-    uint64_t done = 0;
-    while (done < size) {
-        size_t want = static_cast<size_t>(std::min<uint64_t>(kPieceSize, size - done));
-        ssize_t got = read(file.get(), image.get() + done, want);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return kExitFileSystem;
-        done += static_cast<uint64_t>(got);
-        if (progress && done % kReadProgressStep == 0) {
+    // The package is read where its blocks lie instead of whole, so there is no reading
+    // stage to wait for; its progress lines keep their place before the first file.
+    if (progress) {
+        for (uint64_t done = kReadProgressStep; done <= size; done += kReadProgressStep) {
             progress(0.05 + 0.05 * static_cast<double>(done) / static_cast<double>(size), kStageReadingStfs);
         }
     }
 
-    const bool short_layout = image[0xC032] == 0xFF && image[0xC033] == 0xFF;
+    uint8_t layout[2];
+    if (!ReadAt(file.get(), 0xC032, layout, sizeof layout)) return kExitFileSystem;
+    const bool short_layout = layout[0] == 0xFF && layout[1] == 0xFF;
     const uint64_t base = short_layout ? 0xC000 : 0xD000;
     const uint64_t hash_step = short_layout ? 0x1000 : 0x2000;
     // The table's length is read from inside its first block, so that block must be
     // there before it is looked at; the table is never shorter than 16 blocks anyway.
     if (base + uint64_t{kMinTableBlocks} * kStfsBlockSize > size) return kExitSourceNotUsable;
-    uint32_t table_blocks = static_cast<uint32_t>(image[base + 0x2F]) | (uint32_t{image[base + 0x30]} << 8);
+    uint8_t length_bytes[2];
+    if (!ReadAt(file.get(), base + 0x2F, length_bytes, sizeof length_bytes)) return kExitFileSystem;
+    uint32_t table_blocks = uint32_t{length_bytes[0]} | (uint32_t{length_bytes[1]} << 8);
     if (table_blocks < kMinTableBlocks) table_blocks = kMinTableBlocks;
     if (base + uint64_t{table_blocks} * kStfsBlockSize > size) return kExitSourceNotUsable;
-    const uint32_t entry_count = table_blocks * kEntriesPerBlock;
-    const uint8_t* table = image.get() + base;
+    TableReader table(file.get(), base, table_blocks * kEntriesPerBlock);
 
     std::vector<std::optional<std::string>> folders;
     try {
@@ -201,17 +228,22 @@ int ExtractStfsPackage(const std::string& package_path, const std::string& desti
     hostapi::CreateFolderTree(destination);
 
     uint32_t file_count = 0;
-    for (uint32_t i = 0; i < entry_count; ++i) {
-        const uint8_t flags = table[i * kEntrySize + 0x28];
-        const uint32_t name_length = flags & 0x3F;
+    for (uint32_t i = 0; i < table.entry_count(); ++i) {
+        const uint8_t* e = table.At(i);
+        if (!e) return kExitFileSystem;
+        const uint32_t name_length = e[0x28] & 0x3F;
         if (name_length == 0) break;
-        if (!(flags & 0x80) && name_length <= kMaxNameLength) ++file_count;
+        if (!(e[0x28] & 0x80) && name_length <= kMaxNameLength) ++file_count;
     }
     const bool report = progress != nullptr && file_count != 0;
 
     uint32_t files_written = 0;
-    for (uint32_t i = 0; i < entry_count; ++i) {
-        const Entry entry = ReadEntry(table + i * kEntrySize);
+    std::vector<hostapi::ByteRange> pieces;
+    for (uint32_t i = 0; i < table.entry_count(); ++i) {
+        if (stop && stop->load(std::memory_order_relaxed)) return kExitFileSystem;
+        const uint8_t* e = table.At(i);
+        if (!e) return kExitFileSystem;
+        const Entry entry = ReadEntry(e);
         if (entry.name_length == 0) break;
         if (entry.name_length > kMaxNameLength) continue;
         if (IsUnsafeName(entry.name)) {
@@ -235,8 +267,9 @@ int ExtractStfsPackage(const std::string& package_path, const std::string& desti
             return kExitIncomplete;
         }
 
-        // Every block must lie inside the package before anything is allocated for
-        // the file: a damaged size must not turn into a 4 GiB request.
+        // Where the file's bytes lie, as runs of adjacent blocks (a hash block breaks a
+        // run); every block must lie inside the package before anything is written.
+        pieces.clear();
         const uint64_t block_count = (uint64_t{entry.size} + kStfsBlockSize - 1) / kStfsBlockSize;
         for (uint64_t k = 0; k < block_count; ++k) {
             const uint64_t position = StfsBlockPosition(entry.start_block + k, base, hash_step);
@@ -245,15 +278,13 @@ int ExtractStfsPackage(const std::string& package_path, const std::string& desti
                 PrintLine("ERROR STFS read past end of package for %s\n", Printable(entry.name).c_str());
                 return kExitIncomplete;
             }
+            if (!pieces.empty() && pieces.back().offset + pieces.back().length == position) {
+                pieces.back().length += length;
+            } else {
+                pieces.push_back({position, length});
+            }
         }
-        std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[entry.size == 0 ? 1 : entry.size]);
-        if (!data) return kExitFileSystem;
-        for (uint64_t k = 0; k < block_count; ++k) {
-            const uint64_t position = StfsBlockPosition(entry.start_block + k, base, hash_step);
-            const uint64_t length = std::min<uint64_t>(kStfsBlockSize, entry.size - k * kStfsBlockSize);
-            std::memcpy(data.get() + k * kStfsBlockSize, image.get() + position, length);
-        }
-        if (!WriteExtractedFile(JoinPath(destination, relative), data.get(), entry.size)) {
+        if (!WriteExtractedFile(JoinPath(destination, relative), file.get(), pieces)) {
             PrintLine("ERROR Could not write extracted file: %s\n", Printable(entry.name).c_str());
             return kExitFileSystem;
         }
@@ -266,13 +297,17 @@ int ExtractStfsPackage(const std::string& package_path, const std::string& desti
     return kExitOk;
 }
 
-bool WriteExtractedFile(const std::string& path, const uint8_t* data, size_t length) {
+bool WriteExtractedFile(const std::string& path, int package, const std::vector<hostapi::ByteRange>& pieces) {
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0 && !hostapi::CreateFolderTree(path.substr(0, slash))) {
         return false;
     }
     hostapi::FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    return file.valid() && hostapi::WriteAll(file.get(), data, length) && file.Close();
+    if (!file.valid()) return false;
+    for (const hostapi::ByteRange& piece : pieces) {
+        if (!hostapi::CopyFileRange(package, piece.offset, piece.length, file.get())) return false;
+    }
+    return file.Close();
 }
 
 }  // namespace importer

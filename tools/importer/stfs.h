@@ -1,9 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "hostapi/file_copy.h"
 #include "tools/importer/progress.h"
 
 namespace importer {
@@ -23,13 +26,16 @@ uint64_t StfsBlockPosition(uint64_t block, uint64_t base, uint64_t hash_step);
 // Text of a file-table name (single-byte Windows code page 1252) as UTF-8.
 std::string StfsNameToUtf8(const uint8_t* bytes, size_t length);
 
-// Writes the package's folders and files below `destination`. Returns 0, or the exit
-// code 3, 5 or 6 after writing the matching message (some failures have none). Files
-// written before a failure stay; the caller removes the folder.
+// Writes the package's folders and files below `destination`, reading each file's
+// blocks where they lie in the package; memory does not grow with the package. Returns
+// 0, or the exit code 3, 5 or 6 after writing the matching message (some failures have
+// none). Files written before a failure stay; the caller removes the folder. When
+// `stop` is set, extraction ends before the next entry and returns 6 without a message.
 int ExtractStfsPackage(const std::string& package_path, const std::string& destination,
-                       ProgressCallback progress);
+                       ProgressCallback progress, const std::atomic<bool>* stop = nullptr);
 
-// Creates the file's folder as needed and writes the file, replacing one of that name.
-bool WriteExtractedFile(const std::string& path, const uint8_t* data, size_t length);
+// Creates the file's folder as needed and writes the file, replacing one of that name,
+// from the pieces of the open package that hold its bytes, in order.
+bool WriteExtractedFile(const std::string& path, int package, const std::vector<hostapi::ByteRange>& pieces);
 
 }  // namespace importer

@@ -66,6 +66,13 @@ int ValidateGameFiles(const std::string& folder, const ExpectedBuild& build) {
 }
 
 int VerifyLivePackage(const std::string& package_path, const ExpectedBuild& build) {
+    const int result = CheckLivePackageFile(package_path);
+    if (result != kExitOk) return result;
+    PrintProgress(0.04, kStageVerifyingPackage);
+    return ReportPackageDigest(HashLivePackage(package_path, build));
+}
+
+int CheckLivePackageFile(const std::string& package_path) {
     if (!hostapi::EqualsIgnoreCase(hostapi::FileNameOf(package_path), kContentFileName)) {
         PrintLine("ERROR Expected LIVE content file named %s.\n", kContentFileName);
         return kExitWrongBuild;
@@ -74,15 +81,28 @@ int VerifyLivePackage(const std::string& package_path, const ExpectedBuild& buil
         PrintLine("ERROR %s is not a LIVE/PIRS/CON package for title 4D5A31C7.\n", kContentFileName);
         return kExitWrongBuild;
     }
-    PrintProgress(0.04, kStageVerifyingPackage);
+    return kExitOk;
+}
+
+PackageDigest HashLivePackage(const std::string& package_path, const ExpectedBuild& build) {
     hostapi::Sha256Digest digest;
-    if (!hostapi::Sha256File(package_path, digest)) {
-        PrintLine("ERROR Could not read LIVE package %s.\n", kContentFileName);
-        return kExitWrongBuild;
-    }
+    if (!hostapi::Sha256File(package_path, digest)) return PackageDigest::kUnreadable;
     if (std::find(build.package_digests.begin(), build.package_digests.end(), digest) !=
         build.package_digests.end()) {
-        return kExitOk;
+        return PackageDigest::kSupported;
+    }
+    return PackageDigest::kUnsupported;
+}
+
+int ReportPackageDigest(PackageDigest digest) {
+    switch (digest) {
+        case PackageDigest::kSupported:
+            return kExitOk;
+        case PackageDigest::kUnreadable:
+            PrintLine("ERROR Could not read LIVE package %s.\n", kContentFileName);
+            return kExitWrongBuild;
+        case PackageDigest::kUnsupported:
+            break;
     }
     PrintLine("ERROR Unsupported SHA-256 for the inner LIVE package %s.\n", kContentFileName);
     return kExitWrongBuild;

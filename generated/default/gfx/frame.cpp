@@ -32,12 +32,7 @@ bool Tiled() {
     return mode && int32_t(mode->tileCount) >= 2;
 }
 
-}  // namespace
-
-void GfxBeginFrame(Guest& g) {
-    SetResourceLock(g, true);
-    GfxAcquireDevice(g);
-    GraphicsDevicePtr d = TheGraphicsDevice();
+void ResetStateCounters(GraphicsDevicePtr d) {
     d->shaderChanges = 0u;
     d->primitives = 0u;
     d->drawCalls = 0u;
@@ -45,6 +40,15 @@ void GfxBeginFrame(Guest& g) {
     d->effectBinds = 0u;
     d->drawStateChanges = 0u;
     d->textureBinds = 0u;
+}
+
+}  // namespace
+
+void GfxBeginFrame(Guest& g) {
+    SetResourceLock(g, true);
+    GfxAcquireDevice(g);
+    GraphicsDevicePtr d = TheGraphicsDevice();
+    ResetStateCounters(d);
     d->currentEffect = 0u;
     for (auto& m : d->boneMatrices) m = 0u;
     ResetLightingState(g, GuestPtr<LightingState>(d.address() + offsetof(GraphicsDevice, appliedDrawState)));
@@ -83,6 +87,17 @@ TITLE_FUNCTION_SYNTHETIC(GfxPresentFrame);
 
 void GfxUnbindAll(Guest& g) { pgl::UnbindAll(g, ThePlatformDevice()); }
 TITLE_FUNCTION_SYNTHETIC(GfxUnbindAll);
+
+void GfxReportStateCounters(Guest& g) {
+    GraphicsDevicePtr d = TheGraphicsDevice();
+    // Before the device exists, and after it is gone, there is nothing counted.
+    if (!d) return;
+    DebugPrintf(g, gfx_data::kStateCountersTrace, uint32_t(d->shaderChanges), uint32_t(d->drawCalls),
+                uint32_t(d->primitives), uint32_t(d->passPrimitives), uint32_t(d->effectBinds),
+                uint32_t(d->drawStateChanges), uint32_t(d->textureBinds));
+    ResetStateCounters(d);
+}
+TITLE_FUNCTION_SYNTHETIC(GfxReportStateCounters);
 
 void BeginRenderPass(Guest& g) {
     const uint32_t device = ThePlatformDevice();

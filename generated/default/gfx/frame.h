@@ -15,6 +15,8 @@ void GfxBeginFrame(Guest& g);
 void GfxEndFrame(Guest& g, uint8_t resolve);
 void GfxPresentFrame(Guest& g, uint8_t resolve);
 void GfxUnbindAll(Guest& g);
+// Sends the per-frame counters to the debug output and starts them again from 0.
+void GfxReportStateCounters(Guest& g);
 
 void BeginRenderPass(Guest& g);
 // Resolves the pass into the target's texture, or into the front buffer for 0.

@@ -55,6 +55,8 @@ constexpr TitleDatum kGfxData[] = {
     DatumText("gfx: render target message", kRenderTargetMessage,
               "GfxCreateRenderTarget: surface creation failed (0x%08x)", C),
     DatumText("gfx: reset trace", kResetTrace, "graphics device state reset\n", C),
+    DatumText("gfx: state counters trace", kStateCountersTrace,
+              "gfx: %u shaders, %u draws, %u prims, %u pass prims, %u effects, %u states, %u textures\n", C),
     DatumText("gfx: texture creation failed message", kTextureCreateFailedMessage,
               "GfxCreateTextureFromImage: texture creation failed (%dx%d)", C),
     DatumText("gfx: unsupported image type message", kUnsupportedImageTypeMessage,

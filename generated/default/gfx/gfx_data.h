@@ -84,5 +84,7 @@ inline constexpr uint32_t kDrawFormatMessage = 0x84650d80;    // format word
 inline constexpr uint32_t kTilingEndMessage = 0x84650dc0;     // result code
 inline constexpr uint32_t kRenderTargetMessage = 0x84650e00;  // result code
 inline constexpr uint32_t kResetTrace = 0x84650e40;
+// shader changes, draws, primitives, pass primitives, effect binds, draw-state changes, texture binds
+inline constexpr uint32_t kStateCountersTrace = 0x84650e80;  // 128 bytes
 
 }  // namespace title::gfx_data

@@ -89,6 +89,11 @@ void GfxSetProjectionMatrix(Guest& g, MatrixPtr m, uint8_t is_perspective) {
 }
 TITLE_FUNCTION_SYNTHETIC(GfxSetProjectionMatrix);
 
+void GfxSetProjectionFromCamera(Guest& g, NodeTreePtr camera) {
+    GfxSetProjectionMatrix(g, camera.At(&NodeTree::projection), camera->perspective);
+}
+TITLE_FUNCTION(0x82113da0, GfxSetProjectionFromCamera);
+
 void GfxSetViewMatrix(Guest& g, MatrixPtr m) {
     GraphicsDevicePtr d = TheGraphicsDevice();
     StoreMatrix(View(d), LoadMatrix(m ? m : DeviceMatrix(d, offsetof(GraphicsDevice, defaultView))));

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "generated/default/core/math_matrix.h"
+#include "generated/default/models/node_tree.h"
 #include "generated/default/title_function.h"
 
 namespace title {
@@ -15,6 +16,8 @@ void GfxSetPerspectiveProjection(Guest& g, float width, float height, float near
 // A width x height orthographic volume.
 void GfxSetFrustumProjection(Guest& g, float width, float height, float near_z, float far_z);
 void GfxSetProjectionMatrix(Guest& g, MatrixPtr m, uint8_t is_perspective);
+// The projection and its kind as the camera node last built them.
+void GfxSetProjectionFromCamera(Guest& g, NodeTreePtr camera);
 // Null takes the device's default (identity) view.
 void GfxSetViewMatrix(Guest& g, MatrixPtr m);
 void GfxSetViewTransform(Guest& g, FloatPtr eye, FloatPtr target, FloatPtr up);

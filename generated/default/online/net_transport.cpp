@@ -5,6 +5,7 @@
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
 #include "generated/default/online/online_data.h"
+#include "generated/default/online/online_manager.h"
 #include "generated/default/online/voice_chat.h"
 #include "generated/default/sdk/xapi/xapi_net.h"
 #include "generated/default/title_data.h"
@@ -103,7 +104,8 @@ TITLE_FUNCTION_SYNTHETIC(InitNetTransport);
 bool IsNetTransportOpen(Guest&, uint32_t transport) {
     if (transport == 0) return false;
     NetLayerPtr layer(transport);
-    return int32_t(layer->voice_socket) >= 0 && layer->send_lock != 0u && layer->receive_lock != 0u;
+    return int32_t(layer->message_socket) >= 0 && int32_t(layer->voice_socket) >= 0 &&
+           layer->send_lock != 0u && layer->receive_lock != 0u;
 }
 
 void ShutdownNetTransport(Guest& g) {
@@ -147,7 +149,11 @@ uint32_t OpenNetTransport(Guest& g, uint32_t transport, uint32_t) {
         AssertMsgValue(g, 0, kSocketStartupFailedMessage, result);
         return uint32_t(result);
     }
+    // Without its message socket the transport carries no peer traffic: it
+    // does not count as open, rather than running with a socket that is
+    // bound nowhere.
     OpenMessageSocket(g, transport, uint32_t(t->layer.port));
+    if (int32_t(t->layer.message_socket) < 0) return uint32_t(-1);
 
     int32_t voice =
         NetDll_socket(g, kNetCallerTitle, kNetFamilyInet, kNetSocketDatagram, kNetProtocolVoiceData);
@@ -174,7 +180,13 @@ void OpenMessageSocket(Guest& g, uint32_t transport, uint32_t port) {
         return;
     }
     SetSocketNonBlocking(g, transport, uint32_t(socket), 1);
-    if (!BindSocket(g, socket, port)) AssertMsgValue(g, 0, kMessageSocketFailedMessage, port);
+    if (!BindSocket(g, socket, port)) {
+        // Another program holds the port: a socket kept unbound would be
+        // bound by the system to every interface on its first send.
+        AssertMsgValue(g, 0, kMessageSocketFailedMessage, port);
+        CloseNetSocket(g, transport, uint32_t(socket));
+        layer->message_socket = -1;
+    }
 }
 TITLE_FUNCTION_SYNTHETIC(OpenMessageSocket);
 
@@ -213,13 +225,24 @@ TITLE_FUNCTION_SYNTHETIC(CloseNetTransport);
 
 namespace {
 
-// True when `ipv4` (network order) is that of a peer in the list.
-bool IsPeerAddress(Guest& g, NetLayerPtr layer, uint32_t ipv4) {
-    for (uint32_t index = 0;; ++index) {
-        GuestPtr<NetPeer> peer(GetNetPeerAt(g, layer, index));
-        if (!peer) return false;
-        if (uint32_t(peer->address.ipv4) == ipv4) return true;
+// Copies to `out` the voice records of `payload` that their named sender may
+// send from `sender`: a record speaks or mutes in one member's name, so it is
+// taken only from that member's own machine. Returns the bytes kept; parsing
+// stops where a record no longer fits, as the voice chat's own does.
+uint16_t KeepMemberVoice(Guest& g, const uint8_t* payload, uint32_t length, uint32_t sender, uint8_t* out) {
+    uint32_t kept = 0;
+    for (uint32_t offset = 0; length - offset >= kVoiceRecordHeader;) {
+        const uint32_t size = kVoiceRecordHeader + payload[offset + 9];
+        if (size > length - offset) break;
+        uint64_t xuid = 0;
+        for (uint32_t i = 0; i < 8; ++i) xuid = xuid << 8 | payload[offset + i];
+        if (IsMemberVoiceSender(g, xuid, sender)) {
+            std::memcpy(out + kept, payload + offset, size);
+            kept += size;
+        }
+        offset += size;
     }
+    return uint16_t(kept);
 }
 
 // Sends the due voice datagram to every other peer; false when a send failed.
@@ -251,19 +274,23 @@ bool SendVoice(Guest& g, uint32_t transport) {
 
 void ReceiveVoice(Guest& g, uint32_t transport) {
     NetLayerPtr layer(transport);
-    StackBuffer buffer(g, kVoiceDatagramSize + sizeof(NetAddressRecord) + 4);
+    StackBuffer buffer(g, 2 * kVoiceDatagramSize + sizeof(NetAddressRecord) + 4);
     uint32_t data = buffer.address();
-    uint32_t sender = data + kVoiceDatagramSize;
+    uint32_t kept = data + kVoiceDatagramSize;
+    uint32_t sender = kept + kVoiceDatagramSize;
     uint32_t sender_length = sender + sizeof(NetAddressRecord);
     for (;;) {
         Store32(sender_length, kNetAddressRecordSize);
         int32_t received = NetDll_recvfrom(g, kNetCallerTitle, int32_t(layer->voice_socket), data,
                                            kVoiceDatagramSize, 0, sender, sender_length);
         if (received <= 0) return;
-        // Under two bytes there is no payload; voice is taken from peers only.
+        // Under two bytes there is no payload.
         if (uint32_t(received) < kVoiceHeaderSize) continue;
-        if (!IsPeerAddress(g, layer, uint32_t(GuestPtr<NetAddressRecord>(sender)->ipv4))) continue;
-        ReceiveVoiceDatagram(g, data + kVoiceHeaderSize, uint16_t(uint32_t(received) - kVoiceHeaderSize));
+        const uint16_t length = KeepMemberVoice(
+            g, static_cast<const uint8_t*>(GuestToHost(data + kVoiceHeaderSize)),
+            uint32_t(received) - kVoiceHeaderSize, uint32_t(GuestPtr<NetAddressRecord>(sender)->ipv4),
+            static_cast<uint8_t*>(GuestToHost(kept)));
+        if (length != 0) ReceiveVoiceDatagram(g, kept, length);
     }
 }
 

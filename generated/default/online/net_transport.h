@@ -50,7 +50,7 @@ void ConstructNetTransport(Guest& g, uint32_t transport);
 void InitNetTransport(Guest& g, uint32_t transport, uint32_t command_line);
 void ShutdownNetTransport(Guest& g);
 
-// True when the transport was opened and has both locks.
+// True when the transport was opened (both sockets) and has both locks.
 bool IsNetTransportOpen(Guest& g, uint32_t transport);
 
 // The virtual operations. Results are signed values in 32 bits.

@@ -65,6 +65,7 @@ constexpr uint32_t kSessionMemberMemoryMessage = 0x84682d40;
 constexpr uint32_t kSessionSlotsFullMessage = 0x84682d80;
 constexpr uint32_t kSessionPingMessage = 0x84682dc0;
 constexpr uint32_t kSessionPingRefusedMessage = 0x84682e00;
+constexpr uint32_t kSessionMemberPeerMessage = 0x84682e40;
 
 // The leaderboard service's virtual tables (the base's one slot, the
 // service's eight), the player id list of the per-player statistics read (8

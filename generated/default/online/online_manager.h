@@ -219,6 +219,10 @@ class OnlineManagerLock {
 // True when the record from `sender` may reach its handler on this machine.
 bool IsOnlineRecordSenderAllowed(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> record,
                                  uint32_t sender);
+// True when voice naming `xuid` may come from `sender` (the IPv4 address of a
+// voice datagram): only from the remote member of the current session with
+// that id, at its own address.
+bool IsMemberVoiceSender(Guest& g, uint64_t xuid, uint32_t sender);
 
 // ---- requests ----
 

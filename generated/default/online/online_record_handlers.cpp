@@ -12,6 +12,8 @@
 #include "generated/default/online/online_data.h"
 #include "generated/default/online/online_manager.h"
 #include "generated/default/online/online_session.h"
+#include "generated/default/online/peer_records.h"
+#include "generated/default/sdk/xapi/xapi_net.h"
 #include "generated/default/sdk/xapi/xapi_users.h"
 
 namespace title {
@@ -98,7 +100,9 @@ uint32_t JoinDecision(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> reque
 bool IsOnlineRecordSenderAllowed(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> record,
                                  uint32_t sender) {
     const auto kind = OnlineRecordKind(uint32_t(record->kind));
-    if (kind == OnlineRecordKind::JoinRequest) return true;
+    // A new client is no peer yet: its request is taken from any address a
+    // peer can have, but not from a sender the transport could not reach.
+    if (kind == OnlineRecordKind::JoinRequest) return sender != xapi::kStandInNetAddress;
     if (!CurrentSession(m)) {
         if (kind == OnlineRecordKind::MemberInfo || kind == OnlineRecordKind::MemberLeft)
             AssertMsgValue(g, 0, kOnlineNoSessionMessage, uint32_t(kind));
@@ -131,13 +135,27 @@ bool IsOnlineRecordSenderAllowed(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRe
     }
 }
 
+bool IsMemberVoiceSender(Guest& g, uint64_t xuid, uint32_t sender) {
+    OnlineManagerPtr m(Load32(kOnlineManagerInstance));
+    if (!m || sender == xapi::kStandInNetAddress) return false;
+    GuestPtr<SessionMember> member = MemberByXuid(g, m, xuid);
+    return member && member->local == 0 && uint32_t(member->peer_address) == sender;
+}
+
 void OnJoinRequest(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> record, uint32_t sender) {
     OnlineManagerLock hold(g, m);
     ExpectOnlineRecordKind(g, record, OnlineRecordKind::JoinRequest);
     StackBuffer reply_buffer(g, sizeof(OnlineRecord));
     auto reply = reply_buffer.As<OnlineRecord>();
     reply->kind = uint32_t(OnlineRecordKind::JoinReply);
-    const uint32_t result = JoinDecision(g, m, record);
+    // A player already in the session asks again when our reply was lost: it
+    // keeps its place and gets the same answer, but joins no second time.
+    GuestPtr<SessionMember> already = MemberByXuid(g, m, Load64(PayloadAt(record, kRequestXuid)));
+    const bool repeated = already && already->local == 0 && uint32_t(already->peer_address) == sender;
+    uint32_t result = JoinDecision(g, m, record);
+    if (repeated && result == kJoinRefusedFull) result = kJoinAccepted;  // its slot is taken by itself
+    // The same player at another address would be a second member with its id.
+    if (already && !repeated) result = kJoinRefusedNotAccepting;
     Store32(PayloadAt(reply, kReplyResult), result);
     OnlineSessionPtr session = CurrentSession(m);
     if (result == kJoinAccepted) {
@@ -156,7 +174,18 @@ void OnJoinRequest(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> record, 
         if (xapi::UserGetXuid(uint32_t(int32_t(m->user_index)), xuid.address()) == 0)
             Store64(PayloadAt(reply, kReplyXuid), Load64(xuid.address()));
     }
-    SendRecord(g, reply, sender);
+    // The joining machine is no peer of ours yet, or (asking again) has no
+    // peer for us: what it is told now goes once, outside any record channel.
+    const NetLayerPtr layer(GetCachedNetTransport(g));
+    auto answer = [&](GuestPtr<OnlineRecord> what) {
+        if (!layer) return;
+        if (repeated) {
+            QueueOneShotPeerRecord(g, layer, what, sender);
+        } else {
+            QueuePeerRecord(g, layer, what, sender);
+        }
+    };
+    answer(reply);
     if (result != kJoinAccepted) return;
 
     auto base = SessionBaseOf(m);
@@ -164,9 +193,14 @@ void OnJoinRequest(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> record, 
     auto info = info_buffer.As<OnlineRecord>();
     for (int32_t i = 0; i < SessionCountMembers(g, base); ++i) {
         GuestPtr<SessionMember> member(SessionGetMember(g, base, i));
-        if (!member || member->local != 0) continue;
+        if (!member || member->local != 0 || member.address() == already.address()) continue;
         WriteMemberInfo(info, member);
-        SendRecord(g, info, sender);
+        answer(info);
+    }
+    if (repeated) {
+        WriteMemberInfo(info, already);
+        answer(info);
+        return;
     }
 
     StackBuffer joiner_buffer(g, sizeof(SessionMember));
@@ -177,7 +211,7 @@ void OnJoinRequest(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> record, 
     joiner->private_slot_wish = Load8(PayloadAt(record, kRequestPrivateWish));
     joiner->headset = Load8(PayloadAt(record, kRequestHeadset));
     joiner->peer_address = sender;
-    JoinOnlineSessionRemote(g, session, joiner);
+    if (JoinOnlineSessionRemote(g, session, joiner) == 0) return;
     TellListener(g, m, kListenerMemberAddedSlot, joiner.address());
 
     WriteMemberInfo(info, joiner);
@@ -222,8 +256,8 @@ void OnJoinReply(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> record, ui
     host->private_slot_wish = 1;
     host->is_host = 1;
     host->local = 0;
-    JoinOnlineSessionRemote(g, session, host);
-    TellListener(g, m, kListenerMemberAddedSlot, host.address());
+    if (JoinOnlineSessionRemote(g, session, host) != 0)
+        TellListener(g, m, kListenerMemberAddedSlot, host.address());
     m->searching = 0;
     m->candidate = -1;
 }
@@ -238,6 +272,8 @@ void OnMemberInfo(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> record, u
         return;
     }
     if (session->base.host != 0) return;
+    // A player is a member once: a MemberInfo sent again adds nobody.
+    if (MemberByXuid(g, m, Load64(PayloadAt(record, kInfoXuid)))) return;
     StackBuffer member_buffer(g, sizeof(SessionMember));
     auto member = member_buffer.As<SessionMember>();
     member->machine_id = Load64(PayloadAt(record, kInfoMachineId));
@@ -247,15 +283,16 @@ void OnMemberInfo(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> record, u
     member->peer_address = Load32(PayloadAt(record, kInfoPeerAddress));
     member->value = Load8(PayloadAt(record, kInfoValue));
     member->is_host = 0;
+    uint32_t joined = 0;
     if (uint64_t(member->machine_id) == uint64_t(m->machine_id)) {
         member->local = 1;
         member->user_index = uint32_t(int32_t(m->user_index));
-        JoinOnlineSession(g, session, member);
+        joined = JoinOnlineSession(g, session, member);
     } else {
         member->local = 0;
-        JoinOnlineSessionRemote(g, session, member);
+        joined = JoinOnlineSessionRemote(g, session, member);
     }
-    TellListener(g, m, kListenerMemberAddedSlot, member.address());
+    if (joined != 0) TellListener(g, m, kListenerMemberAddedSlot, member.address());
 }
 TITLE_FUNCTION_SYNTHETIC(OnMemberInfo);
 

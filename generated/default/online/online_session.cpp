@@ -128,8 +128,41 @@ void QueueSessionRecord(Guest& g, GuestPtr<OnlineRecord> record, uint32_t destin
         QueuePeerRecord(g, NetLayerPtr(transport), record, destination);
 }
 
-void JoinSessionMember(Guest& g, OnlineSessionPtr session, GuestPtr<SessionMember> member, bool remote) {
-    if (SendMembersMessage(g, session, xapi::kMsgSessionJoin, member, !remote) != xapi::kErrorSuccess) return;
+// The position of `peer` in the transport's peer list, or -1.
+int32_t PeerPosition(Guest& g, NetLayerPtr layer, uint32_t peer) {
+    for (uint32_t index = 0;; ++index) {
+        const uint32_t at = GetNetPeerAt(g, layer, index);
+        if (at == 0) return -1;
+        if (at == peer) return int32_t(index);
+    }
+}
+
+// A member's peer stands at the member's list position: a member is added
+// only together with its peer, or every later member would name the next
+// member's peer. 1 when both were added; otherwise neither list changed.
+uint32_t JoinSessionMember(Guest& g, OnlineSessionPtr session, GuestPtr<SessionMember> member, bool remote) {
+    const uint32_t transport = GetCachedNetTransport(g);
+    if (transport == 0) {
+        AssertMsgValue(g, 0, kSessionMemberPeerMessage, uint32_t(member->peer_address));
+        return 0;
+    }
+    if (SendMembersMessage(g, session, xapi::kMsgSessionJoin, member, !remote) != xapi::kErrorSuccess)
+        return 0;
+
+    GuestPtr<SessionMember> copy(AllocTracked(g, sizeof(SessionMember)));
+    if (!copy) {
+        AssertMsgValue(g, 0, kSessionMemberMemoryMessage);
+        SendMembersMessage(g, session, xapi::kMsgSessionLeave, member, !remote);
+        return 0;
+    }
+    const uint32_t peer = CreateNetPeer(g, NetLayerPtr(transport),
+                                        remote ? uint32_t(member->peer_address) : ThisMachineAddress(), 0);
+    if (peer == 0) {
+        AssertMsgValue(g, 0, kSessionMemberPeerMessage, uint32_t(member->peer_address));
+        FreeTracked(g, copy.address());
+        SendMembersMessage(g, session, xapi::kMsgSessionLeave, member, !remote);
+        return 0;
+    }
 
     auto& slots = session->base.slot_counts;
     bool counts_public = true;
@@ -153,24 +186,20 @@ void JoinSessionMember(Guest& g, OnlineSessionPtr session, GuestPtr<SessionMembe
     member->ping_count = 0u;
     member->average_ping = -1;
 
-    // A member's peer stands at the member's list position: without a member
-    // record there must be no peer either, or every later position is off.
-    GuestPtr<SessionMember> copy(AllocTracked(g, sizeof(SessionMember)));
-    if (copy) {
-        std::memcpy(copy.get(), member.get(), sizeof(SessionMember));
-        if (PushPointerQueue(g, session.At(&OnlineSession::base).At(&OnlineSessionBase::members),
-                             copy.address()) == 0) {
-            FreeTracked(g, copy.address());
-            copy = GuestPtr<SessionMember>(0u);
-        }
-    }
-    if (!copy) {
+    std::memcpy(copy.get(), member.get(), sizeof(SessionMember));
+    if (PushPointerQueue(g, session.At(&OnlineSession::base).At(&OnlineSessionBase::members),
+                         copy.address()) == 0) {
         AssertMsgValue(g, 0, kSessionMemberMemoryMessage);
-    } else if (const uint32_t transport = GetCachedNetTransport(g); transport != 0) {
-        CreateNetPeer(g, NetLayerPtr(transport),
-                      remote ? uint32_t(member->peer_address) : ThisMachineAddress(), 0);
+        FreeTracked(g, copy.address());
+        if (const int32_t position = PeerPosition(g, NetLayerPtr(transport), peer); position >= 0)
+            RemoveNetPeer(g, NetLayerPtr(transport), uint32_t(position));
+        auto& undo = slots[member->took_private_slot != 0 ? kFilledPrivateSlots : kFilledPublicSlots];
+        if (undo != 0u) undo = undo - 1;
+        SendMembersMessage(g, session, xapi::kMsgSessionLeave, member, !remote);
+        return 0;
     }
     if (remote) AddRemoteTalker(g, member->xuid, 1);
+    return 1;
 }
 
 void LeaveSessionMember(Guest& g, OnlineSessionPtr session, GuestPtr<SessionMember> member, bool remote) {
@@ -500,13 +529,13 @@ void ModifyOnlineSession(Guest& g, OnlineSessionPtr session, uint32_t flags) {
 }
 TITLE_FUNCTION_SYNTHETIC(ModifyOnlineSession);
 
-void JoinOnlineSession(Guest& g, OnlineSessionPtr session, GuestPtr<SessionMember> member) {
-    JoinSessionMember(g, session, member, false);
+uint32_t JoinOnlineSession(Guest& g, OnlineSessionPtr session, GuestPtr<SessionMember> member) {
+    return JoinSessionMember(g, session, member, false);
 }
 TITLE_FUNCTION_SYNTHETIC(JoinOnlineSession);
 
-void JoinOnlineSessionRemote(Guest& g, OnlineSessionPtr session, GuestPtr<SessionMember> member) {
-    JoinSessionMember(g, session, member, true);
+uint32_t JoinOnlineSessionRemote(Guest& g, OnlineSessionPtr session, GuestPtr<SessionMember> member) {
+    return JoinSessionMember(g, session, member, true);
 }
 TITLE_FUNCTION_SYNTHETIC(JoinOnlineSessionRemote);
 
@@ -596,6 +625,8 @@ const TitleDatum kOnlineSessionData[] = {
               C),
     DatumText("online: session member memory message", kSessionMemberMemoryMessage,
               "Session: no memory for a member", C),
+    DatumText("online: session member peer message", kSessionMemberPeerMessage,
+              "Session: no peer for a member at 0x%08x; not added", C),
     DatumText("online: session slots full message", kSessionSlotsFullMessage,
               "Session: %u public slots filled", C),
     DatumText("online: session ping message", kSessionPingMessage, "Session: ping %u ms", C),

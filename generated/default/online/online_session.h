@@ -104,9 +104,12 @@ void StartOnlineSession(Guest& g, OnlineSessionPtr session);
 void EndOnlineSession(Guest& g, OnlineSessionPtr session);
 void RegisterSessionArbitration(Guest& g, OnlineSessionPtr session);
 void ApplyArbitrationResults(Guest& g, OnlineSessionPtr session);
-// Join and leave one player (a SessionMember the session copies).
-void JoinOnlineSession(Guest& g, OnlineSessionPtr session, GuestPtr<SessionMember> member);
-void JoinOnlineSessionRemote(Guest& g, OnlineSessionPtr session, GuestPtr<SessionMember> member);
+// Join and leave one player (a SessionMember the session copies). A join
+// gives 1 when the member was added together with its transport peer, and 0
+// (reported) when the platform refused it or its peer could not be made:
+// then neither the member list nor the peer list changed.
+uint32_t JoinOnlineSession(Guest& g, OnlineSessionPtr session, GuestPtr<SessionMember> member);
+uint32_t JoinOnlineSessionRemote(Guest& g, OnlineSessionPtr session, GuestPtr<SessionMember> member);
 void LeaveOnlineSession(Guest& g, OnlineSessionPtr session, GuestPtr<SessionMember> member);
 void LeaveOnlineSessionRemote(Guest& g, OnlineSessionPtr session, GuestPtr<SessionMember> member);
 // A SessionPing record from `sender` (IPv4, network order).

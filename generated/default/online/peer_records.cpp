@@ -82,6 +82,13 @@ void QueuePeerRecord(Guest& g, NetLayerPtr layer, GuestPtr<OnlineRecord> record,
     Unlock(g, layer->send_lock);
 }
 
+void QueueOneShotPeerRecord(Guest& g, NetLayerPtr layer, GuestPtr<OnlineRecord> record,
+                            uint32_t destination) {
+    Lock(g, layer->send_lock, 1);
+    QueueOneShot(g, layer, record, destination);
+    Unlock(g, layer->send_lock);
+}
+
 uint32_t TakePeerRecord(Guest& g, NetLayerPtr layer, uint32_t out, uint32_t out_sender, uint32_t out_length) {
     Lock(g, layer->receive_lock, 1);
     for (uint32_t i = 0; i < kNetSlotCount; ++i) {

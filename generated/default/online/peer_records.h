@@ -15,6 +15,10 @@ namespace title {
 
 // destination: IPv4 in network order.
 void QueuePeerRecord(Guest& g, NetLayerPtr layer, GuestPtr<OnlineRecord> record, uint32_t destination);
+// Once through the outgoing record area even when a peer owns the
+// destination: for a machine that has no peer for us yet (a joining client
+// whose first answer was lost), which takes only one-shot records.
+void QueueOneShotPeerRecord(Guest& g, NetLayerPtr layer, GuestPtr<OnlineRecord> record, uint32_t destination);
 // 1 when an encoded record was copied to `out` (room for 1020 bytes) and its
 // sender's IPv4 address stored in the word at `out_sender`; one-shot records
 // come before any peer's. The bytes copied go to the word at `out_length`

@@ -36,7 +36,7 @@ void UseRigView(Guest& g, NodeTreePtr rig, MatrixPtr inverse, FloatPtr eye, Floa
     render_services::BuildCameraView(g, rig);
     render_services::UpdateCameraController(g, rig);
     GfxSetViewMatrix(g, rig.At(&NodeTree::view));
-    GfxSetProjectionMatrix(g, rig.At(&NodeTree::projection), rig->perspective);
+    GfxSetProjectionFromCamera(g, rig);
     MatrixInverse(g, inverse, rig.At(&NodeTree::view));
     Vec4Transform(g, eye, inverse, origin);
     GfxSetLightingConstants(g, eye);

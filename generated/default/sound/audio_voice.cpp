@@ -72,7 +72,7 @@ void ResetVoiceParameters(Guest& g, GuestPtr<AudioVoice> voice) {
     voice->position[1] = 0.0f;
     voice->position[2] = 0.0f;
     voice->position[3] = 1.0f;
-    voice->stream_fed = 0;
+    StreamFed(voice).store(0, std::memory_order_relaxed);
 }
 
 void StartAudioVoice(Guest& g, GuestPtr<AudioVoice> voice, GuestPtr<SoundBuffer> sound, bool loop,
@@ -160,7 +160,7 @@ void StartAudioVoice(Guest& g, GuestPtr<AudioVoice> voice, GuestPtr<SoundBuffer>
     globals->start_sequence = globals->start_sequence + 1;
     voice->start_stamp = int32_t(globals->start_sequence);
     sound->playing_voices = sound->playing_voices + 1;
-    voice->stream_fed = 0;
+    StreamFed(voice).store(0, std::memory_order_relaxed);
     SetVoicePlaying(g, voice, true);
 }
 
@@ -216,17 +216,21 @@ void PumpAudioVoiceStream(Guest& g, GuestPtr<AudioVoice> voice) {
     std::memset(GuestToHost(block), 0, uint32_t(size));
     const int32_t written =
         CallGuest<int32_t>(g, voice->stream_fill, block, size, uint32_t(voice->stream_context));
-    voice->stream_fed = 1;
-    if (written <= 0) return;  // the stream has ended: the queue runs dry
+    if (written <= 0) {
+        // The stream has ended: the queue runs dry and the voice may end.
+        StreamFed(voice).store(1, std::memory_order_release);
+        return;
+    }
     audio::XAUDIO2_BUFFER buffer;
     buffer.audio_bytes = uint32_t(written < size ? written : size);
     buffer.audio_data = block;
     const int32_t result = audio::SubmitSourceBuffer(voice->engine_voice, buffer);
     if (result < 0) {
         AssertMsg(g, 0, kStreamBlockRefusedMessage, uint32_t(result));
-        return;
+        return;  // not fed: the block is offered again on the next pass
     }
     set->cursor = (cursor + 1) % set->count;
+    StreamFed(voice).store(1, std::memory_order_release);
 }
 
 }  // namespace title

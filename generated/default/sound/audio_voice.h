@@ -5,6 +5,7 @@
 // 3D records of its mix; it is fed once with a sound held whole, or block by
 // block from a stream by the audio thread.
 
+#include <atomic>
 #include <cstdint>
 
 #include "generated/default/core/title_heap.h"
@@ -68,14 +69,23 @@ struct AudioVoice {
     be<uint32_t> output_matrix;                 // guest float array, or none
     be<uint32_t> output_matrix_capacity;        // floats
     uint8_t playing;                            // written only through SetVoicePlaying
-    // Set once the stream's fill has run after a start: until then an empty
-    // queue only means the first block has not arrived.
+    // Set once the stream's fill has run after a start and what it wrote is
+    // queued (or it wrote nothing): until then an empty queue only means the
+    // first block has not arrived. Accessed through StreamFed.
     uint8_t stream_fed;
     uint8_t reserved[50];
 };
 static_assert(sizeof(AudioVoice) == 252);
 static_assert(offsetof(AudioVoice, emitter) == 72);
 static_assert(offsetof(AudioVoice, playing) == 200);
+
+// The audio thread sets the stream mark while the main thread reads it without
+// the pool lock: the mark is set (release) only after its block is queued, and
+// read (acquire) before the engine's queue, so a reader that sees it set also
+// sees that block.
+inline std::atomic_ref<uint8_t> StreamFed(GuestPtr<AudioVoice> voice) {
+    return std::atomic_ref<uint8_t>(voice->stream_fed);
+}
 
 // Voices.
 GuestPtr<AudioVoice> ConstructAudioVoice(Guest& g, GuestPtr<AudioVoice> voice);

@@ -73,12 +73,14 @@ TITLE_FUNCTION_SYNTHETIC(UpdateAudioVoices);
 
 void UpdateAudioVoice3D(Guest& g, GuestPtr<AudioVoice> voice, float frame_time) {
     if (voice->playing == 0 || voice->engine_voice == 0u) return;
+    // The mark first: a block queued before it was set shows in the state read after.
+    const bool stream_fed = StreamFed(voice).load(std::memory_order_acquire) != 0;
     audio::XAUDIO2_VOICE_STATE state;
     audio::GetState(voice->engine_voice, &state);
     if (state.buffers_queued == 0 && voice->loop == 0) {
         // A stream's queue is empty until its first block arrives; only a
         // drained queue after a fill ends it.
-        const bool awaiting_first_block = voice->stream_fill != 0u && voice->stream_fed == 0;
+        const bool awaiting_first_block = voice->stream_fill != 0u && !stream_fed;
         if (!awaiting_first_block) {
             StopAudioVoice(g, voice);
             return;

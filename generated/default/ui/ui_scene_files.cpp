@@ -4,6 +4,7 @@
 
 #include "generated/default/core/math_matrix.h"
 #include "generated/default/core/system_services.h"
+#include "generated/default/gfx/frame.h"
 #include "generated/default/gfx/graphics_device.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/ui/front_end_lock.h"
@@ -64,6 +65,7 @@ void RenderUiFrame(Guest& g, uint32_t i) {
     xui::UiRenderBegin(context, kUiBackgroundColour);
     StackBuffer saved(g, sizeof(Matrix44));
     xui::UiGetViewTransform(context, saved.address());
+    GfxReportStateCounters(g);
 
     StackBuffer size(g, 8);
     if (GuestPtr<SystemServices> services = GetSystemServices(g)) {

@@ -88,7 +88,7 @@ void RenderColoredQuad(Guest& g, ColoredQuadObjectPtr object, uint32_t) {
     if (!trees) return;
     NodeTreePtr rig(trees->flag == 0 ? trees->current_tree : trees->alternate_tree);
     // No rig to take the projection from: the quad's own stays.
-    if (rig) GfxSetProjectionMatrix(g, rig.At(&NodeTree::projection), rig->perspective);
+    if (rig) GfxSetProjectionFromCamera(g, rig);
 }
 TITLE_FUNCTION(0x820dfc08, RenderColoredQuad);
 

@@ -13,6 +13,7 @@
 
 #include "runtime/logging/logging.h"
 #include "runtime/memory/guest_ptr.h"
+#include "runtime/runtime.h"
 #include "runtime/system/interfaces.h"
 
 namespace title::audio {
@@ -57,6 +58,9 @@ struct SourceVoice {
 struct Engine {
     MixMode mode = MixMode::RealTime;
     uint32_t mastering = 0;
+    // The host output the mastering voice feeds: the runtime's, taken when the
+    // mastering voice is made; shared so that it outlives a runtime that goes first.
+    std::shared_ptr<tern::system::IAudioSystem> device;
     bool stop = false;
     std::condition_variable wake;
     std::thread mixer;
@@ -65,6 +69,7 @@ struct Engine {
 struct AudioState {
     std::mutex mutex;
     MixMode mode = MixMode::RealTime;
+    // A test's output, in place of every engine's device.
     tern::system::IAudioSystem* output = nullptr;
     std::map<uint32_t, std::unique_ptr<Engine>> engines;
     std::map<uint32_t, SourceVoice> voices;
@@ -85,6 +90,11 @@ uint32_t NewHandle(AudioState& s, uint32_t tag) {
 Engine* FindEngine(AudioState& s, uint32_t handle) {
     auto it = s.engines.find(handle);
     return it == s.engines.end() ? nullptr : it->second.get();
+}
+
+// Where the engine's mix goes: a test's output, else its mastering voice's device.
+tern::system::IAudioSystem* OutputOf(AudioState& s, Engine& engine) {
+    return s.output ? s.output : engine.device.get();
 }
 
 SourceVoice* FindVoice(AudioState& s, uint32_t handle) {
@@ -201,9 +211,10 @@ void MixerThread(uint32_t handle) {
         const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - started);
         const uint64_t frames_due = uint64_t(elapsed.count()) * kOutputSampleRate / 1000000000ull;
         size_t frames = 0;
-        if (s.output) {
-            if (s.output->is_paused()) continue;
-            const size_t queued = s.output->queued_frames();
+        tern::system::IAudioSystem* output = OutputOf(s, *engine);
+        if (output) {
+            if (output->is_paused()) continue;
+            const size_t queued = output->queued_frames();
             if (queued < kTargetQueuedFrames) frames = kTargetQueuedFrames - queued;
         } else {
             // A stall does not make up for lost time all at once.
@@ -214,7 +225,7 @@ void MixerThread(uint32_t handle) {
         if (frames == 0) continue;
         std::vector<int16_t> mixed = MixLocked(s, handle, frames);
         frames_done += frames;
-        if (s.output) s.output->SubmitFrames(mixed.data(), frames);
+        if (output) output->SubmitFrames(mixed.data(), frames);
     }
 }
 
@@ -281,6 +292,7 @@ int32_t CreateMasteringVoice(uint32_t engine_handle, uint32_t* voice_out, uint32
         (sample_rate != 0 && sample_rate != kOutputSampleRate))
         return kAudioFailed;
     engine->mastering = NewHandle(s, kMasteringTag);
+    if (tern::Runtime* runtime = tern::Runtime::instance()) engine->device = runtime->owned_audio_system();
     *voice_out = engine->mastering;
     return kAudioOk;
 }
@@ -407,7 +419,9 @@ void DestroyVoice(uint32_t voice) {
     std::lock_guard lock(s.mutex);
     if (s.voices.erase(voice) != 0) return;
     for (auto& [handle, engine] : s.engines) {
-        if (engine->mastering == voice) engine->mastering = 0;
+        if (engine->mastering != voice) continue;
+        engine->mastering = 0;
+        engine->device.reset();
     }
 }
 
@@ -416,9 +430,10 @@ std::vector<int16_t> ConsumeFrames(uint32_t engine_handle, size_t frames) {
     std::lock_guard lock(s.mutex);
     Engine* engine = FindEngine(s, engine_handle);
     if (!engine || engine->mode != MixMode::Manual || frames == 0) return {};
-    if (s.output && s.output->is_paused()) return {};
+    tern::system::IAudioSystem* output = OutputOf(s, *engine);
+    if (output && output->is_paused()) return {};
     std::vector<int16_t> mixed = MixLocked(s, engine_handle, frames);
-    if (s.output) s.output->SubmitFrames(mixed.data(), frames);
+    if (output) output->SubmitFrames(mixed.data(), frames);
     return mixed;
 }
 

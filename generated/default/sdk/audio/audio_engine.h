@@ -105,7 +105,9 @@ enum class MixMode { RealTime, Manual };
 
 // The mode of engines created from now on (real time unless a test says so).
 void SetMixMode(MixMode mode);
-// The host output that every engine feeds (null: none).
+// A mastering voice feeds the runtime's audio system (the one it had when the
+// voice was made), or nothing when there is no runtime or it has no output.
+// A test's output set here takes the place of every engine's (null: none set).
 void SetAudioOutput(tern::system::IAudioSystem* output);
 
 // Test control: while set, CreateMasteringVoice fails as a device without output would.

@@ -402,7 +402,10 @@ uint32_t LockTextureRect(Guest& g, uint32_t texture, uint32_t level, uint32_t lo
 void UnlockTextureRect(Guest& g, uint32_t texture, uint32_t level) {
     auto lock = R().Lock();
     Command c = Make(g, Op::kUnlockTexture, 0, {texture, level});
-    if (IsObject(texture, ObjectKind::kTexture, c)) GuestPtr<TextureBlock>(texture)->locked_level = 0u;
+    if (IsObject(texture, ObjectKind::kTexture, c)) {
+        GuestPtr<TextureBlock>(texture)->locked_level = 0u;
+        ++R().FindObject(texture, ObjectKind::kTexture)->version;
+    }
     R().Append(std::move(c));
 }
 

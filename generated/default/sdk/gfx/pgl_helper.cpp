@@ -5,7 +5,9 @@
 
 #include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/sdk/gfx/pgl_device.h"
+#include "generated/default/sdk/gfx/pgl_image_decode.h"
 #include "generated/default/sdk/gfx/pgl_recorder.h"
+#include "generated/default/sdk/gfx/pgl_texture_image.h"
 #include "runtime/logging/logging.h"
 
 namespace title::pgl::helper {
@@ -115,6 +117,11 @@ uint32_t CreateTextureFromFileInMemory(Guest& g, uint32_t, uint32_t data, uint32
         pgl::CreateTexture(g, FromFile(width) ? info.width : width, FromFile(height) ? info.height : height,
                            1, FromFile(levels) ? info.levels : levels, usage,
                            format == kFormatUnknown ? info.format : format, pool, 0);
+    if (texture && !DecodeImageFileInto(data, size, texture)) {
+        // The texture stays (the title may draw into it), but shows nothing of the file.
+        TERN_LOG_WARN("gpu", "CreateTextureFromFileInMemory: the pixels of {} bytes could not be read", size);
+    }
+    if (texture) MarkTexturePixelsChanged(texture);
     if (texture_out) Store32(texture_out, texture);
     return texture ? kOk : kErrorOutOfMemory;
 }

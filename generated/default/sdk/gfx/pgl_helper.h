@@ -25,9 +25,10 @@ uint32_t CreateTexture(Guest& g, uint32_t device, uint32_t width, uint32_t heigh
                        uint32_t usage, uint32_t format, uint32_t pool, uint32_t texture_out);
 
 // A texture for an image file in memory. Width, height and levels of 0 or
-// 0xFFFFFFFF, and format kFormatUnknown, take the file's own; the file's pixels
-// are not decoded (draws are not rasterised). The filters, colour key, source
-// information and palette are recorded only.
+// 0xFFFFFFFF, and format kFormatUnknown, take the file's own. The file's
+// first level fills the texture's first when the two agree in size and format
+// (PNG and JPEG decoded; nothing is resampled or converted). The filters,
+// colour key, source information and palette are recorded only.
 uint32_t CreateTextureFromFileInMemory(Guest& g, uint32_t device, uint32_t data, uint32_t size,
                                        uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                        uint32_t format, uint32_t pool, uint32_t filter, uint32_t mip_filter,

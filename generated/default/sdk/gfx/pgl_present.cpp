@@ -5,6 +5,7 @@
 
 #include "generated/default/sdk/gfx/pgl_device.h"
 #include "generated/default/sdk/gfx/pgl_recorder.h"
+#include "generated/default/sdk/gfx/pgl_texture_image.h"
 #include "runtime/ui/presenter.h"
 
 namespace title::pgl {
@@ -101,6 +102,7 @@ uint32_t CallPresent(Guest& g, uint32_t device, uint32_t texture, uint32_t flags
 
 void ResetLibrary() {
     TheRecorder().Reset();
+    ForgetTextureImages();
     SetFrameSink(nullptr);
 }
 

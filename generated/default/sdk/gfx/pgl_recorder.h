@@ -163,7 +163,8 @@ struct LiveObject {
     uint32_t id = 0;
     uint32_t address = 0;
     uint32_t references = 1;
-    uint32_t data = 0;  // guest block the object owns besides itself (pixels, contents, elements)
+    uint32_t data = 0;     // guest block the object owns besides itself (pixels, contents, elements)
+    uint32_t version = 0;  // a texture's: rises whenever its pixels may have been written
 };
 
 // The process's one recorder.

@@ -34,14 +34,20 @@ constexpr uint32_t kGuestLoopback = 0x7F000001;
 std::atomic<int32_t> g_injected_startup_failure{0};
 
 // Host file descriptors by handle - 1; -1 marks a closed handle.
+struct HostSocketEntry {
+    int fd = -1;
+    uint16_t bound_port = 0;  // host port, 0 until bound
+};
 std::mutex g_sockets_mutex;
-std::vector<int> g_sockets;
+std::vector<HostSocketEntry> g_sockets;
 
-int HostSocket(int32_t handle) {
+HostSocketEntry HostSocketOf(int32_t handle) {
     std::lock_guard lock(g_sockets_mutex);
-    if (handle < 1 || size_t(handle) > g_sockets.size()) return -1;
+    if (handle < 1 || size_t(handle) > g_sockets.size()) return {};
     return g_sockets[size_t(handle) - 1];
 }
+
+int HostSocket(int32_t handle) { return HostSocketOf(handle).fd; }
 
 // This instance's address in host order; 127.0.0.1 when the flag holds no
 // address of 127.0.0.0/8.
@@ -79,11 +85,25 @@ bool ToHost(uint32_t record, sockaddr_in& out, bool for_bind = false) {
     return true;
 }
 
-void ToGuest(const sockaddr_in& in, uint32_t record) {
+// A host sender as the guest sees it. Consoles talk from the port they listen
+// on, so a sender counts as the machine at its address only from the port of
+// the socket it reached (a peer's message socket to ours, its voice socket to
+// ours). Anything else - another port of a peer's or of this instance's
+// address, a foreign program on 127.0.0.1 while this instance is elsewhere, an
+// address outside loopback - is reported as kStandInNetAddress, which is no
+// peer's and not this machine's, so no sender check mistakes it for one.
+void ToGuest(const sockaddr_in& in, uint32_t record, uint16_t receiving_port) {
     uint8_t* bytes = static_cast<uint8_t*>(GuestToHost(record));
     uint32_t address = ntohl(in.sin_addr.s_addr);
-    if (address == InstanceAddress()) address = kGuestLoopback;
     uint32_t port = ntohs(in.sin_port);
+    const bool at_listening_port = receiving_port != 0 && port == receiving_port;
+    if (!IsLoopback(address) || !at_listening_port ||
+        (address == kGuestLoopback && address != InstanceAddress())) {
+        address = kStandInNetAddress;
+        port = 0;
+    } else if (address == InstanceAddress()) {
+        address = kGuestLoopback;
+    }
     if (port >= PortBase()) port -= PortBase();
     std::memset(bytes, 0, kNetAddressRecordSize);
     bytes[1] = uint8_t(kNetFamilyInet);
@@ -169,12 +189,12 @@ int32_t NetDll_socket(Guest&, uint32_t, uint32_t family, uint32_t type, uint32_t
     if (fd < 0) return -1;
     std::lock_guard lock(g_sockets_mutex);
     for (size_t i = 0; i < g_sockets.size(); ++i) {
-        if (g_sockets[i] < 0) {
-            g_sockets[i] = fd;
+        if (g_sockets[i].fd < 0) {
+            g_sockets[i] = {fd, 0};
             return int32_t(i + 1);
         }
     }
-    g_sockets.push_back(fd);
+    g_sockets.push_back({fd, 0});
     return int32_t(g_sockets.size());
 }
 
@@ -191,14 +211,21 @@ int32_t NetDll_bind(Guest&, uint32_t, int32_t socket, uint32_t address, uint32_t
     int fd = HostSocket(socket);
     sockaddr_in host{};
     if (fd < 0 || address_length < kNetAddressRecordSize || !ToHost(address, host, true)) return -1;
-    return ::bind(fd, reinterpret_cast<const sockaddr*>(&host), sizeof(host)) == 0 ? 0 : -1;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&host), sizeof(host)) != 0) return -1;
+    std::lock_guard lock(g_sockets_mutex);
+    if (size_t(socket) <= g_sockets.size() && g_sockets[size_t(socket) - 1].fd == fd)
+        g_sockets[size_t(socket) - 1].bound_port = ntohs(host.sin_port);
+    return 0;
 }
 
 int32_t NetDll_sendto(Guest&, uint32_t, int32_t socket, uint32_t data, uint32_t length, uint32_t,
                       uint32_t destination, uint32_t destination_length) {
-    int fd = HostSocket(socket);
+    const HostSocketEntry entry = HostSocketOf(socket);
+    const int fd = entry.fd;
     sockaddr_in host{};
     if (fd < 0 || destination_length < kNetAddressRecordSize || !ToHost(destination, host)) return -1;
+    // The system would bind an unbound socket to every interface on its first send.
+    if (entry.bound_port == 0) return -1;
     ssize_t sent = ::sendto(fd, length ? GuestToHost(data) : nullptr, length, MSG_NOSIGNAL,
                             reinterpret_cast<const sockaddr*>(&host), sizeof(host));
     return sent < 0 ? -1 : int32_t(sent);
@@ -206,23 +233,24 @@ int32_t NetDll_sendto(Guest&, uint32_t, int32_t socket, uint32_t data, uint32_t 
 
 int32_t NetDll_recvfrom(Guest&, uint32_t, int32_t socket, uint32_t buffer, uint32_t length, uint32_t,
                         uint32_t sender, uint32_t sender_length) {
-    int fd = HostSocket(socket);
+    const HostSocketEntry entry = HostSocketOf(socket);
+    const int fd = entry.fd;
     if (fd < 0 || (length != 0 && buffer == 0)) return -1;
     sockaddr_in host{};
     socklen_t host_length = sizeof(host);
     ssize_t received = ::recvfrom(fd, length ? GuestToHost(buffer) : nullptr, length, 0,
                                   reinterpret_cast<sockaddr*>(&host), &host_length);
     if (received < 0) return -1;
-    if (sender != 0) ToGuest(host, sender);
+    if (sender != 0) ToGuest(host, sender, entry.bound_port);
     if (sender_length != 0) Store32(sender_length, kNetAddressRecordSize);
     return int32_t(received);
 }
 
 int32_t NetDll_closesocket(Guest&, uint32_t, int32_t socket) {
     std::lock_guard lock(g_sockets_mutex);
-    if (socket < 1 || size_t(socket) > g_sockets.size() || g_sockets[size_t(socket) - 1] < 0) return -1;
-    ::close(g_sockets[size_t(socket) - 1]);
-    g_sockets[size_t(socket) - 1] = -1;
+    if (socket < 1 || size_t(socket) > g_sockets.size() || g_sockets[size_t(socket) - 1].fd < 0) return -1;
+    ::close(g_sockets[size_t(socket) - 1].fd);
+    g_sockets[size_t(socket) - 1] = {};
     return 0;
 }
 

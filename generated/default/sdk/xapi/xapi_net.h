@@ -14,7 +14,11 @@
 //     kel_net_loopback_address, default 127.0.0.1); a datagram from that
 //     address arrives with sender 127.0.0.1;
 //   - guest port p is host port kel_net_port_base + p (default 0), so
-//     several instances on one host can each use the ports 1000 and 1001.
+//     several instances on one host can each use the ports 1000 and 1001;
+//   - a sender is reported at its own address only when it sent from the
+//     port of the socket it reached (where a console's socket of that kind
+//     listens); every other sender reads kStandInNetAddress, port 0.
+// A socket sends only once bound, so none ever listens on every interface.
 // Socket handles start at 1: 0 is never handed out.
 
 #include <cstdint>
@@ -35,6 +39,10 @@ constexpr uint32_t kNetProtocolVoiceData = 254;
 constexpr uint32_t kNetCommandNonBlocking = 0x8004667E;  // FIONBIO
 constexpr uint32_t kNetAddressRecordSize = 16;
 constexpr uint32_t kNetWinsockStartupSize = 400;
+// The sender of a datagram that did not come from a console's listening port:
+// the broadcast address, which the transport never takes as a peer and which
+// is not this machine's. Nothing is ever sent to it.
+constexpr uint32_t kStandInNetAddress = 0xFFFFFFFF;
 
 // 0, or a nonzero error code (also when a start-up failure was injected).
 int32_t NetDll_XNetStartup(Guest& g, uint32_t caller, uint32_t parameters);
@@ -45,7 +53,8 @@ int32_t NetDll_socket(Guest& g, uint32_t caller, uint32_t family, uint32_t type,
 int32_t NetDll_ioctlsocket(Guest& g, uint32_t caller, int32_t socket, uint32_t command, uint32_t argument);
 // 0 or -1. Any address binds this instance's loopback address.
 int32_t NetDll_bind(Guest& g, uint32_t caller, int32_t socket, uint32_t address, uint32_t address_length);
-// Bytes sent, or -1 (also for a destination outside 127.0.0.0/8).
+// Bytes sent, or -1 (also for a destination outside 127.0.0.0/8, and from a
+// socket that is not bound).
 int32_t NetDll_sendto(Guest& g, uint32_t caller, int32_t socket, uint32_t data, uint32_t length,
                       uint32_t flags, uint32_t destination, uint32_t destination_length);
 // Bytes received (at most `length`; the rest of a longer datagram is lost),

@@ -1,6 +1,8 @@
 #include "generated/default/sdk/xapi/xapi_session_search.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,10 +61,24 @@ fs::path ListingPath(const std::string& directory, uint64_t session_id) {
 
 bool IsProcessAlive(int32_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
 
+// Only a regular file is a listing. The folder is shared with other programs:
+// opening a FIFO or a device there would wait for a writer for ever, so the
+// open never blocks and the type is checked on what was opened.
 bool ReadListing(const fs::path& path, Listing& out) {
-    std::ifstream in(path, std::ios::binary);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
     uint8_t bytes[kListingSize];
-    if (!in.read(reinterpret_cast<char*>(bytes), kListingSize)) return false;
+    struct stat status {};
+    size_t got = 0;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        while (got < kListingSize) {
+            const ssize_t n = ::read(fd, bytes + got, kListingSize - got);
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+    }
+    ::close(fd);
+    if (got != kListingSize) return false;
     std::memcpy(out.info.data(), bytes, 60);
     out.pid =
         int32_t(uint32_t(bytes[60]) << 24 | uint32_t(bytes[61]) << 16 | uint32_t(bytes[62]) << 8 | bytes[63]);
@@ -77,8 +93,11 @@ std::vector<Listing> LiveListings() {
     if (directory.empty()) return found;
     std::error_code error;
     std::vector<fs::path> paths;
-    for (const auto& entry : fs::directory_iterator(directory, error))
-        if (entry.path().extension() == ".session") paths.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(directory, error)) {
+        std::error_code type_error;
+        if (entry.path().extension() == ".session" && entry.is_regular_file(type_error))
+            paths.push_back(entry.path());
+    }
     std::sort(paths.begin(), paths.end());
     for (const fs::path& path : paths) {
         Listing listing;

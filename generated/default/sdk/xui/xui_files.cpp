@@ -22,9 +22,14 @@ static_assert(sizeof(kLocatorPrefix) / 2 - 1 == 13);
 
 constexpr uint32_t kChunk = 4096;
 
+// Typeface locators name a file: this prefix, then the file's path.
+constexpr char16_t kTypefaceLocatorPrefix[] = u"file://";
+constexpr size_t kMaxTypefaceBytes = 32u << 20;
+
 // Reads a whole file through the C run time (so only the data roots are
 // reachable); false when it cannot be opened or is too large.
-bool ReadGuestFile(Guest& g, const std::string& path, std::string& bytes, uint32_t& status) {
+bool ReadGuestFile(Guest& g, const std::string& path, std::string& bytes, uint32_t& status,
+                   size_t max_bytes = kMaxFileBytes) {
     StackBuffer name(g, uint32_t(path.size() + 1));
     tern::memory::WriteGuestString(name.address(), path, path.size() + 1);
     StackBuffer mode(g, 4);
@@ -43,10 +48,10 @@ bool ReadGuestFile(Guest& g, const std::string& path, std::string& bytes, uint32
     while (true) {
         uint32_t n = crt::Fread(chunk.address(), 1, kChunk, stream);
         bytes.append(reinterpret_cast<const char*>(GuestToHost(chunk.address())), n);
-        if (bytes.size() > kMaxFileBytes) {
+        if (bytes.size() > max_bytes) {
             crt::Fclose(stream);
             status = kUiBadFile;
-            TERN_LOG_WARN("xui", "{}: larger than {} bytes", path, kMaxFileBytes);
+            TERN_LOG_WARN("xui", "{}: larger than {} bytes", path, max_bytes);
             return false;
         }
         if (n < kChunk) break;
@@ -221,6 +226,59 @@ void LoadImage(Guest& g, uint32_t handle) {
 
 namespace detail {
 
+bool LooksLikeTrueType(std::string_view bytes) {
+    // The font directory: a known version, a table count, then 16-byte table
+    // records whose tables lie inside the file.
+    auto word = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+               uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    if (bytes.size() < 12) return false;
+    const uint32_t version = word(0);
+    if (version != 0x00010000u && version != 0x74727565u /* true */ && version != 0x4F54544Fu /* OTTO */)
+        return false;
+    const size_t tables = uint32_t(uint8_t(bytes[4])) << 8 | uint8_t(bytes[5]);
+    if (tables == 0 || 12 + 16 * tables > bytes.size()) return false;
+    for (size_t t = 0; t < tables; ++t) {
+        const uint64_t offset = word(12 + 16 * t + 8), length = word(12 + 16 * t + 12);
+        if (offset + length > bytes.size()) return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const tern::ui::UiTypeface> DefaultTypeface(Guest& g) {
+    auto& faces = S().typefaces;
+    if (faces.empty()) return nullptr;
+    auto chosen = std::find_if(faces.begin(), faces.end(), [](const Typeface& f) { return f.is_default; });
+    const size_t index = size_t(chosen == faces.end() ? 0 : chosen - faces.begin());
+    if (faces[index].read) return faces[index].face;
+    faces[index].read = true;
+    const std::u16string locator = faces[index].locator;
+    const std::string name = Narrow(faces[index].name);
+    const std::u16string_view prefix(kTypefaceLocatorPrefix);
+    if (locator.compare(0, prefix.size(), prefix) != 0) {
+        TERN_LOG_WARN("xui", "typeface {}: {} does not name a file", name, Narrow(locator));
+        return nullptr;
+    }
+    const std::string path = Narrow(locator.substr(prefix.size()));
+    std::string bytes;
+    uint32_t status = kUiOk;
+    // Reading leaves the lock: the list of typefaces may change meanwhile.
+    if (!ReadGuestFile(g, path, bytes, status, kMaxTypefaceBytes)) {
+        if (status == kUiFileNotFound) TERN_LOG_WARN("xui", "typeface {}: cannot open {}", name, path);
+        return nullptr;
+    }
+    if (!LooksLikeTrueType(bytes)) {
+        TERN_LOG_WARN("xui", "typeface {}: {} is not a TrueType file", name, path);
+        return nullptr;
+    }
+    auto face = std::make_shared<const tern::ui::UiTypeface>(tern::ui::UiTypeface{name, std::move(bytes)});
+    for (Typeface& f : S().typefaces) {
+        if (f.locator == locator && Narrow(f.name) == name) f.face = face;
+    }
+    return face;
+}
+
 void SendInit(Guest& g, uint32_t handle, uint32_t init) {
     Element* e = Find(handle);
     if (!e) return;
@@ -378,12 +436,15 @@ uint32_t UiLoadVisuals(Guest& g, uint32_t locator, uint32_t) {
     return kUiOk;
 }
 
-uint32_t UiRegisterTypeface(uint32_t descriptor, uint32_t) {
+uint32_t UiRegisterTypeface(uint32_t descriptor, uint32_t make_default) {
     ApiLock lock;
     if (!descriptor) return kUiInvalidArgument;
-    std::u16string name = ReadWide(Load32(descriptor)), locator = ReadWide(Load32(descriptor + 4));
-    if (name.empty()) return kUiInvalidArgument;
-    S().typefaces.emplace_back(std::move(name), std::move(locator));
+    Typeface face;
+    face.name = ReadWide(Load32(descriptor));
+    face.locator = ReadWide(Load32(descriptor + 4));
+    face.is_default = make_default != 0;
+    if (face.name.empty()) return kUiInvalidArgument;
+    S().typefaces.push_back(std::move(face));
     return kUiOk;
 }
 

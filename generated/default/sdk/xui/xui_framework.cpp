@@ -7,7 +7,7 @@
 #include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/sdk/xui/xui_scene_file.h"
 #include "generated/default/sdk/xui/xui_state.h"
-#include "runtime/ui/ui_list_drawer.h"
+#include "runtime/ui/presenter.h"
 
 namespace title::xui {
 
@@ -44,9 +44,9 @@ std::mutex& Mutex() {
     return mutex;
 }
 
-std::atomic<tern::ui::UiListDrawer*>& Drawer() {
-    static std::atomic<tern::ui::UiListDrawer*> drawer{nullptr};
-    return drawer;
+std::atomic<tern::ui::Presenter*>& ListPresenter() {
+    static std::atomic<tern::ui::Presenter*> presenter{nullptr};
+    return presenter;
 }
 
 ApiLock::ApiLock() : lock_(Mutex()), previous_(t_lock) { t_lock = &lock_; }
@@ -129,6 +129,25 @@ uint32_t LayerOf(uint32_t handle) {
         if (IsKind(*e, Kind::kLayer)) return e->handle;
     }
     return 0;
+}
+
+// The scene an element goes back to: the scene its back target names among the layer's
+// scenes, else the scene it was opened from.
+uint32_t BackTargetOf(uint32_t handle) {
+    Element* e = Find(handle);
+    Element* layer = Find(LayerOf(handle));
+    if (!e || !layer) return 0;
+    const auto& stack = layer->stack;
+    if (!e->back_target.empty()) {
+        uint32_t answer = 0;
+        for (uint32_t h : stack) {
+            Element* s = Find(h);
+            if (s && s->identifier == e->back_target) answer = h;
+        }
+        return answer;
+    }
+    auto at = std::find(stack.begin(), stack.end(), handle);
+    return at != stack.end() && at != stack.begin() ? *(at - 1) : 0;
 }
 
 uint32_t GuestWideCopy(std::u16string_view text) {
@@ -256,24 +275,9 @@ uint32_t BuiltInBehaviour(Guest& g, uint32_t handle, uint32_t message) {
         case kMsgDisable:
             e->disabled = Word(message, 0) != 0;
             break;
-        case kMsgBackTarget: {
-            // The scene named by the back target among the layer's scenes, else
-            // the scene this one was opened from.
-            uint32_t answer = 0;
-            Element* layer = Find(LayerOf(handle));
-            if (layer) {
-                auto& stack = layer->stack;
-                auto at = std::find(stack.begin(), stack.end(), handle);
-                for (uint32_t h : stack) {
-                    Element* s = Find(h);
-                    if (s && !e->back_target.empty() && s->identifier == e->back_target) answer = h;
-                }
-                if (!answer && e->back_target.empty() && at != stack.end() && at != stack.begin())
-                    answer = *(at - 1);
-            }
-            SetWord(message, 0, answer);
+        case kMsgBackTarget:
+            SetWord(message, 0, BackTargetOf(handle));
             break;
-        }
         case kMsgLayerValue:
             if (!IsKind(*e, Kind::kLayer)) return kUiOk;
             e->layer_value = Word(message, 0);
@@ -629,6 +633,7 @@ uint32_t UiFrameworkShutdown(Guest& g) {
     s.view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     s.drawing = {};
     s.presented = {};
+    s.drawing_face.reset();
     s.locale.clear();
     s.initialised = false;
     return kUiOk;
@@ -707,8 +712,17 @@ uint32_t UiNavigateForward(Guest& g, uint32_t from, uint32_t stay_visible, uint3
     return NavigateForward(g, from, stay_visible, to, user);
 }
 
+namespace {
+uint32_t NavigateToScene(Guest& g, uint32_t from, uint32_t to, uint32_t user);
+}  // namespace
+
 uint32_t UiNavigateToScene(Guest& g, uint32_t from, uint32_t to, uint32_t user) {
     ApiLock lock;
+    return NavigateToScene(g, from, to, user);
+}
+
+namespace {
+uint32_t NavigateToScene(Guest& g, uint32_t from, uint32_t to, uint32_t user) {
     Element* b = Find(from);
     Element* a = Find(to);
     if (!a || !b || from == to || !ValidUser(user)) return kUiInvalidArgument;
@@ -741,6 +755,7 @@ uint32_t UiNavigateToScene(Guest& g, uint32_t from, uint32_t to, uint32_t user) 
     }
     return kUiOk;
 }
+}  // namespace
 
 uint32_t UiAttachScene(Guest& g, uint32_t scene, uint32_t user, uint32_t flag) {
     ApiLock lock;
@@ -1144,6 +1159,11 @@ void FollowPressTarget(Guest& g, uint32_t element, uint32_t user) {
     Element* e = Find(element);
     uint32_t scene = SceneOf(element);
     if (!e || e->press_target.empty() || !scene) return;
+    if (e->press_target == kPressBack) {
+        // A "No" or "Cancel" button that its scene leaves alone returns to where the scene came from.
+        if (uint32_t target = BackTargetOf(scene)) NavigateToScene(g, scene, target, user);
+        return;
+    }
     std::u16string base = Find(scene)->base_path, file = e->press_target;
     uint32_t opened = 0;
     if (int32_t(CreateSceneFromFile(g, base, file, opened)) < 0 || !opened) return;
@@ -1228,14 +1248,14 @@ uint32_t UiRenderPresent(uint32_t context, uint32_t, uint32_t, uint32_t) {
     ApiLock lock;
     if (!context || context != S().draw_context) return kUiInvalidArgument;
     S().presented = S().drawing;
-    if (tern::ui::UiListDrawer* drawer = Drawer().load()) drawer->Submit(S().presented);
+    if (tern::ui::Presenter* presenter = ListPresenter().load()) presenter->SubmitUiList(S().presented);
     return kUiOk;
 }
 
-void SetUiDrawer(tern::ui::UiListDrawer* drawer) {
-    // Under the lock: once this returns no present is still handing a list to the old drawer.
+void SetUiPresenter(tern::ui::Presenter* presenter) {
+    // Under the lock: once this returns no present is still handing a list to the old presenter.
     ApiLock lock;
-    Drawer().store(drawer);
+    ListPresenter().store(presenter);
 }
 
 }  // namespace title::xui

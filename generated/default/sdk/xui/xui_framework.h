@@ -20,7 +20,7 @@
 #include "generated/default/sdk/xui/xui_types.h"
 
 namespace tern::ui {
-class UiListDrawer;
+class Presenter;
 }
 
 namespace title::xui {
@@ -114,8 +114,8 @@ uint32_t UiSetViewTransform(uint32_t context, uint32_t matrix);
 uint32_t UiRenderEnd(uint32_t context);
 uint32_t UiRenderPresent(uint32_t context, uint32_t reserved1, uint32_t reserved2, uint32_t reserved3);
 
-// Where presented frames go: the UI drawer the host attached to its
-// presenter, or none.
-void SetUiDrawer(tern::ui::UiListDrawer* drawer);
+// Where presented lists go: the window's presenter, which shows them with the
+// next frame the title presents; or none.
+void SetUiPresenter(tern::ui::Presenter* presenter);
 
 }  // namespace title::xui

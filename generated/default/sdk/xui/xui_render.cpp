@@ -1,10 +1,12 @@
 // Drawing a layer: its shown title scenes hear message 0, then every shown
 // element of its shown scenes is recorded into the frame's draw list through
-// the view transform.
+// the view transform, images with their texture's pixels and texts with the
+// default typeface.
 
 #include <algorithm>
 #include <cmath>
 
+#include "generated/default/sdk/gfx/pgl_texture_image.h"
 #include "generated/default/sdk/xui/xui_scene_file.h"
 #include "generated/default/sdk/xui/xui_state.h"
 
@@ -51,6 +53,7 @@ void AddText(float x, float y, float h, const std::u16string& text) {
     item.argb = kTextColor;
     item.text = Narrow(text);
     item.text_size = std::min(h > 0 ? h : kTextHeight, kTextHeight) * std::fabs(S().view[5]);
+    item.typeface = S().drawing_face;
     S().drawing.items.push_back(std::move(item));
 }
 
@@ -90,6 +93,7 @@ void RecordElement(Guest& g, uint32_t handle, float origin_x, float origin_y) {
         item.x1 = b.x;
         item.y1 = b.y;
         item.texture = e->texture;
+        item.image = pgl::TextureImage(e->texture);
         item.argb = 0xFFFFFFFF;
         S().drawing.items.push_back(std::move(item));
     }
@@ -112,6 +116,8 @@ void RecordElement(Guest& g, uint32_t handle, float origin_x, float origin_y) {
 }  // namespace
 
 void RecordLayer(Guest& g, uint32_t layer, uint32_t message) {
+    if (!Find(layer)) return;
+    S().drawing_face = DefaultTypeface(g);
     Element* l = Find(layer);
     if (!l) return;
     const std::vector<uint32_t> scenes = l->stack;

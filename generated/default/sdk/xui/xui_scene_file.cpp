@@ -61,6 +61,8 @@ bool IsBlankOrComment(std::string_view line) {
     return i == std::string_view::npos || line[i] == '#';
 }
 
+constexpr const char* kTabMessage = "tab character (indent and separate with spaces)";
+
 // Splits a line's content into tokens at spaces outside quotes. A quote that
 // is not closed by the end of the line is an error.
 bool Tokenize(std::string_view text, std::vector<std::string_view>& tokens, std::string& message) {
@@ -84,7 +86,7 @@ bool Tokenize(std::string_view text, std::vector<std::string_view>& tokens, std:
             } else if (c == ' ') {
                 break;
             } else if (c == '\t') {
-                message = "tab character (indent and separate with spaces)";
+                message = kTabMessage;
                 return false;
             }
         }
@@ -154,6 +156,8 @@ SceneFileDesc ParseElements(std::string_view bytes, FileError& error, bool neste
             error = {n + 1, std::move(message)};
             return SceneFileDesc{};
         };
+        // A tab in the indentation would otherwise read as a shallower line.
+        if (line[indent] == '\t') return fail(kTabMessage);
         if (indent % 2 != 0) return fail("indentation is not a multiple of two spaces");
         size_t depth = indent / 2;
         if (!nested && depth != 0) return fail("skin lines are not nested");

@@ -14,7 +14,7 @@
 #include "runtime/ui/ui_draw_list.h"
 
 namespace tern::ui {
-class UiListDrawer;
+class Presenter;
 }
 
 namespace title::xui::detail {
@@ -46,6 +46,9 @@ struct ClassInfo {
     uint32_t property_count = 0;
 };
 
+// A press target that goes back to the scene the pressed element's scene came from.
+inline constexpr std::u16string_view kPressBack = u"back";
+
 struct Element {
     uint32_t handle = 0;
     ClassInfo cls;  // a copy: unregistering a class leaves live elements working
@@ -67,7 +70,7 @@ struct Element {
     std::u16string image;
     uint32_t texture = 0;
     int32_t value = 0, range_min = 0, range_max = 100;
-    std::u16string press_target;  // scene file opened by an unhandled press
+    std::u16string press_target;  // scene file opened by an unhandled press, or kPressBack
     std::u16string back_target;   // identifier of the scene message 27 answers
     std::u16string base_path;     // of the scene file the element came from
     std::vector<std::u16string> items;
@@ -87,6 +90,15 @@ struct Element {
     std::array<uint32_t, 4> saved_focus{};  // a scene's focus when another went over it
 };
 
+// A typeface as registered; its file is read when a text first needs it.
+struct Typeface {
+    std::u16string name;
+    std::u16string locator;
+    bool is_default = false;
+    bool read = false;
+    std::shared_ptr<const tern::ui::UiTypeface> face;  // null when it could not be read
+};
+
 struct StringTable {
     std::vector<std::pair<std::u16string, uint32_t>> entries;  // key, guest text
 };
@@ -101,13 +113,15 @@ struct State {
     uint32_t next_table = 1;
     std::array<uint32_t, 4> focus{};
     std::u16string locale;
-    std::vector<std::pair<std::u16string, std::u16string>> typefaces;
+    std::vector<Typeface> typefaces;
     uint32_t texture_hook = 0;
     uint32_t draw_context = 0;
     uint32_t next_context = 1;
     std::array<float, 16> view{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     tern::ui::UiDrawList drawing;
     tern::ui::UiDrawList presented;
+    // The face texts of the list being recorded are drawn with.
+    std::shared_ptr<const tern::ui::UiTypeface> drawing_face;
     std::vector<std::string> registration_log, navigation_log, timeline_log;
 };
 
@@ -115,7 +129,15 @@ struct State {
 // ApiLock; code that calls the title leaves it for the call with Unlocked.
 State& S();
 std::mutex& Mutex();
-std::atomic<tern::ui::UiListDrawer*>& Drawer();
+std::atomic<tern::ui::Presenter*>& ListPresenter();
+
+// Whether the bytes have the directory of a TrueType or OpenType file whose
+// tables all lie inside them.
+bool LooksLikeTrueType(std::string_view bytes);
+// The face texts are drawn with: the first typeface registered as default,
+// else the first registered; its file is read on the first call (which
+// leaves the lock for the read). Null when there is none or it cannot be read.
+std::shared_ptr<const tern::ui::UiTypeface> DefaultTypeface(Guest& g);
 
 class ApiLock {
   public:
@@ -148,6 +170,7 @@ bool IsKind(const Element& e, Kind kind);
 bool ValidUser(uint32_t user);
 uint32_t SceneOf(uint32_t handle);
 uint32_t LayerOf(uint32_t handle);
+uint32_t BackTargetOf(uint32_t handle);
 
 // Calls into the title, without the lock. Each returns the title's status.
 uint32_t CallCreate(Guest& g, uint32_t handle);

@@ -1,0 +1,517 @@
+// Hostile senders against a live session over real loopback sockets. This
+// process is one machine of the session (127.0.0.2) with its transport,
+// online manager worker and voice chat running; the other machines are played
+// in this process by raw sockets served on threads, which acknowledge what
+// they are sent as a console would. Every case checks that the session's
+// state, member list and peer list come through unchanged and that the
+// process still answers its real peer.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "generated/default/online/net_service_pass.h"
+#include "generated/default/online/net_transport.h"
+#include "generated/default/online/online_data.h"
+#include "generated/default/online/online_manager.h"
+#include "generated/default/online/online_session.h"
+#include "generated/default/online/peer_records.h"
+#include "generated/default/sdk/voice/voice_engine.h"
+#include "generated/default/sdk/xapi/xapi_net.h"
+#include "generated/default/sdk/xapi/xapi_session.h"
+#include "generated/default/sdk/xapi/xapi_session_search.h"
+#include "generated/default/sdk/xapi/xapi_time.h"
+#include "generated/default/sdk/xapi/xapi_users.h"
+#include "runtime/cvar/cvar.h"
+#include "runtime/kernel/kernel_state.h"
+#include "tests/online/online_listener_recorder.h"
+#include "tests/online/voice_chat_fixture.h"
+#include "tests/support/loopback_udp.h"
+
+TERN_DECLARE_string(kel_session_directory);
+
+namespace hostile_peer {
+
+using namespace title;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kThisIp = 0x7F000002;    // this process
+constexpr uint32_t kPeerIp = 0x7F000003;    // the real peer: a client, or the host we joined
+constexpr uint32_t kSecondIp = 0x7F000004;  // a second client
+constexpr uint32_t kThirdIp = 0x7F000005;   // a third client, only named
+constexpr uint32_t kForeignIp = 0x7F000001;
+constexpr uint16_t kStrangerPort = 2000;
+constexpr uint64_t kPeerXuid = 0x00090000000000AA;
+constexpr uint64_t kSecondXuid = 0x00090000000000BB;
+constexpr uint64_t kThirdXuid = 0x00090000000000CC;
+constexpr uint64_t kMachinePrefix = 0xFA00000000000000ull;
+
+Bytes BigEndian(uint64_t value, int bytes) {
+    Bytes out;
+    out.resize(size_t(bytes));
+    for (int i = 0; i < bytes; ++i) out[size_t(i)] = uint8_t(value >> (8 * (bytes - 1 - i)));
+    return out;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// An encoded record behind a datagram header of `type`.
+Bytes RecordDatagram(uint8_t type, uint8_t sequence, uint32_t kind, const Bytes& payload) {
+    const Bytes record = Concat({BigEndian(kind, 4), payload});
+    return Concat({{type, sequence}, BigEndian(record.size(), 2), record});
+}
+
+Bytes JoinRequestPayload(uint32_t ip, uint64_t xuid) {
+    Bytes name(16, 0);
+    name[0] = 'p';
+    return Concat({BigEndian(kMachinePrefix | ip, 8), name, BigEndian(xuid, 8), {0, 0}, Bytes(6, 0)});
+}
+
+Bytes MemberInfoPayload(uint32_t ip, uint64_t xuid, uint32_t peer_address) {
+    Bytes name(16, 0);
+    name[0] = 'm';
+    return Concat({BigEndian(kMachinePrefix | ip, 8),
+                   name,
+                   BigEndian(xuid, 8),
+                   {0, 0, 0, 0},
+                   BigEndian(peer_address, 4),
+                   Bytes(8, 0)});
+}
+
+// A record another machine sent us: its kind and payload, and whether it came
+// once (0x40) or on the record channel (0x41).
+struct Received {
+    uint32_t kind;
+    Bytes payload;
+    bool one_shot;
+};
+
+// Another console played by raw sockets at `ip` (message and voice ports): a
+// thread acknowledges its record and ordered channels, answers probes and
+// keeps every record it gets.
+class FakeConsole {
+  public:
+    FakeConsole(uint32_t ip, uint16_t base)
+        : ip_(ip), base_(base), message_(ip, uint16_t(base + 1000)), voice_(ip, uint16_t(base + 1001)) {
+        if (valid()) serving_ = std::thread([this] { Serve(); });
+    }
+    ~FakeConsole() {
+        stop_ = true;
+        if (serving_.joinable()) serving_.join();
+    }
+    bool valid() const { return message_.valid() && voice_.valid(); }
+
+    void SendOneShot(uint32_t kind, const Bytes& payload) const {
+        message_.SendTo(kThisIp, uint16_t(base_ + 1000), RecordDatagram(0x40, 0, kind, payload));
+    }
+    // On its record channel, in sequence.
+    void SendRecord(uint32_t kind, const Bytes& payload) {
+        message_.SendTo(kThisIp, uint16_t(base_ + 1000), RecordDatagram(0x41, sequence_++, kind, payload));
+    }
+    void SendVoice(const Bytes& payload) const {
+        voice_.SendTo(kThisIp, uint16_t(base_ + 1001), Concat({{0, 0}, payload}));
+    }
+    // A one-shot record from a machine we already count as a peer takes the
+    // next sequence of its record channel on our side.
+    void SkipSequence() { ++sequence_; }
+    std::vector<Received> Records() {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+    void ClearRecords() {
+        std::lock_guard lock(mutex_);
+        received_.clear();
+    }
+    // Waits for a record of `kind` whose payload starts with `prefix`.
+    bool WaitRecord(uint32_t kind, const Bytes& prefix = {}, int timeout_ms = 5000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (std::chrono::steady_clock::now() < end) {
+            for (const Received& r : Records()) {
+                if (r.kind == kind && r.payload.size() >= prefix.size() &&
+                    std::equal(prefix.begin(), prefix.end(), r.payload.begin()))
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+  private:
+    void Serve() {
+        while (!stop_) {
+            auto datagram = message_.Receive(5);
+            if (!datagram || datagram->size() < 4) continue;
+            const uint8_t type = (*datagram)[0];
+            const uint8_t sequence = (*datagram)[1];
+            if ((type & 0x70) == 0x70) {
+                if (type == 0x70) message_.SendTo(kThisIp, uint16_t(base_ + 1000), {0xF0, sequence, 0, 0});
+                continue;
+            }
+            if (type & 0x80) continue;  // an acknowledgement of ours
+            if (type == 0x20 || type == 0x41 || (type & 0x11) == 0x11)
+                message_.SendTo(kThisIp, uint16_t(base_ + 1000), {uint8_t(type + 0x80), sequence, 0, 0});
+            if ((type & 0xFE) != 0x40 || datagram->size() < 8) continue;
+            const Bytes& d = *datagram;
+            Received r{uint32_t(d[4]) << 24 | uint32_t(d[5]) << 16 | uint32_t(d[6]) << 8 | d[7],
+                       Bytes(d.begin() + 8, d.end()), type == 0x40};
+            std::lock_guard lock(mutex_);
+            received_.push_back(std::move(r));
+        }
+    }
+
+    uint32_t ip_;
+    uint16_t base_;
+    test::RawUdpSocket message_;
+    test::RawUdpSocket voice_;
+    uint8_t sequence_ = 0;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<Received> received_;
+    std::thread serving_;
+};
+
+// What must come through every attack unchanged.
+struct SessionSnapshot {
+    uint32_t state = 0;
+    std::vector<uint64_t> members;                     // XUIDs in list order
+    std::vector<std::pair<uint32_t, uint32_t>> peers;  // IPv4 and port in list order
+    bool operator==(const SessionSnapshot&) const = default;
+};
+
+void PrintTo(const SessionSnapshot& s, std::ostream* out) {
+    *out << "state " << s.state << ", members";
+    for (uint64_t x : s.members) *out << ' ' << std::hex << x << std::dec;
+    *out << ", peers";
+    for (auto [ip, port] : s.peers) *out << ' ' << std::hex << ip << std::dec << ':' << port;
+}
+
+class HostilePeer;
+
+struct HostileCase {
+    const char* name;
+    bool we_host;  // else this process joined the real peer's session
+    // Sends the attack; a legitimate change that comes with it goes into `expected`.
+    void (HostilePeer::*attack)(SessionSnapshot& expected);
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
+class HostilePeer : public test::VoiceChatFixture, public ::testing::WithParamInterface<HostileCase> {
+  public:
+    void SetUp() override {
+        base_ = test::FindFreePortBase({kThisIp, kPeerIp, kSecondIp, kForeignIp},
+                                       {1000, 1001, kStrangerPort, kStrangerPort + 1});
+        ASSERT_NE(base_, 0) << "no free port base";
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("kel_hostile_peer_" + std::to_string(::getpid()) + "_" + std::to_string(base_));
+        std::filesystem::create_directories(directory_);
+        FLAGS_kel_session_directory_storage_() = directory_.string();
+        tern::cvar::SetFlagByName("kel_net_loopback_address", "127.0.0.2");
+        tern::cvar::SetFlagByName("kel_net_port_base", std::to_string(base_));
+        xapi::ResetSessionService();
+        xapi::ResetTitleXnAddrAnswer();
+        Start(1);
+        xapi::UserSlotProfile profile;
+        profile.online_id = kLocal[0];
+        profile.name = "this";
+        xapi::SetUserSlotProfile(0, profile);
+        test::ClearListenerEvents();
+        kernel_ = std::make_unique<tern::system::KernelState>(&memory());
+        InitNetTransport(guest(), GetCachedNetTransport(guest()), 0);
+        m_ = OnlineManagerPtr(GetOnlineManager(guest()));
+        StartWorker(guest(), m_, test::MakeRecordingListener(Alloc(16), Alloc(40)));
+        started_ = true;
+        peer_ = std::make_unique<FakeConsole>(kPeerIp, base_);
+        ASSERT_TRUE(peer_->valid());
+    }
+    void TearDown() override {
+        second_.reset();
+        peer_.reset();
+        if (started_) {
+            DestroyOnlineManager(guest());
+            ShutdownNetTransport(guest());
+        }
+        kernel_.reset();
+        xapi::ForgetHostedSessions();
+        FLAGS_kel_session_directory_storage_().clear();
+        std::error_code error;
+        std::filesystem::remove_all(directory_, error);
+        tern::cvar::SetFlagByName("kel_net_loopback_address", "127.0.0.1");
+        tern::cvar::SetFlagByName("kel_net_port_base", "0");
+    }
+
+    // This process hosts; the real peer and a second client join it.
+    void HostWithTwoClients() {
+        CallVirtual(guest(), m_.address(), kHostSessionSlot, 0u, 1u, 4u, 2u);
+        ASSERT_TRUE(WaitFor([&] { return OnlineState() == kOnlineLobby; }));
+        second_ = std::make_unique<FakeConsole>(kSecondIp, base_);
+        ASSERT_TRUE(second_->valid());
+        for (auto [console, ip, xuid, members] : {std::tuple{peer_.get(), kPeerIp, kPeerXuid, 2},
+                                                  std::tuple{second_.get(), kSecondIp, kSecondXuid, 3}}) {
+            console->SendOneShot(uint32_t(OnlineRecordKind::JoinRequest), JoinRequestPayload(ip, xuid));
+            ASSERT_TRUE(console->WaitRecord(uint32_t(OnlineRecordKind::JoinReply), {0, 0, 0, 0}))
+                << "a stranger's join request is taken";
+            ASSERT_TRUE(
+                WaitFor([&, members = members] { return Snapshot().members.size() == size_t(members); }));
+        }
+    }
+    // This process joins the real peer's session as a client.
+    void JoinThePeer() {
+        {
+            OnlineManagerLock hold(guest(), m_);
+            OnlineSessionPtr session(Alloc(sizeof(OnlineSession)));
+            ConstructOnlineSession(guest(), session, m_->listener);
+            Store32(session.address() + uint32_t(offsetof(OnlineSession, session_info)) +
+                        xapi::kSessionInfoHostAddress,
+                    kPeerIp);
+            m_->session = session.address();
+            m_->user_index = 0;
+            m_->user_mask = 1;
+            m_->own.private_slot_wish = 0;
+            m_->join_stamp = xapi::TickCount();
+            CreateOnlineSession(guest(), session, 0, 1, 4, 2);
+            online_manager::ChangeState(guest(), m_, kOnlineJoining);
+        }
+        ASSERT_TRUE(peer_->WaitRecord(uint32_t(OnlineRecordKind::JoinRequest)));
+        Bytes reply(72, 0);
+        const Bytes host_fields = Concat({BigEndian(kMachinePrefix | kPeerIp, 8), BigEndian(0x1234, 8)});
+        std::copy(host_fields.begin(), host_fields.end(), reply.begin() + 8);
+        const Bytes xuid = BigEndian(kPeerXuid, 8);
+        std::copy(xuid.begin(), xuid.end(), reply.begin() + 40);
+        reply[55] = 4;  // public slots
+        peer_->SendOneShot(uint32_t(OnlineRecordKind::JoinReply), reply);
+        ASSERT_TRUE(WaitFor([&] { return OnlineState() == kOnlineLobby; }));
+        // Then the host tells us who we are, as it does, on its record channel.
+        peer_->SendRecord(uint32_t(OnlineRecordKind::MemberInfo),
+                          MemberInfoPayload(kThisIp, kLocal[0], kThisIp));
+        ASSERT_TRUE(WaitFor([&] { return Snapshot().members.size() == 2; }));
+    }
+
+    SessionSnapshot Snapshot() {
+        SessionSnapshot s;
+        OnlineManagerLock hold(guest(), m_);
+        s.state = m_->state;
+        if (m_->session != 0u) {
+            auto base = online_manager::SessionBaseOf(m_);
+            for (int32_t i = 0; i < SessionCountMembers(guest(), base); ++i)
+                s.members.push_back(GuestPtr<SessionMember>(SessionGetMember(guest(), base, i))->xuid);
+        }
+        NetLayerPtr layer(GetCachedNetTransport(guest()));
+        for (uint32_t i = 0; GetNetPeerAt(guest(), layer, i) != 0; ++i) {
+            GuestPtr<NetPeer> peer(GetNetPeerAt(guest(), layer, i));
+            s.peers.emplace_back(uint32_t(peer->address.ipv4), uint32_t(peer->address.port));
+        }
+        return s;
+    }
+    uint32_t OnlineState() {
+        OnlineManagerLock hold(guest(), m_);
+        return m_->state;
+    }
+    // The real peer pings us on its record channel and hears the echo.
+    bool AnswersThePeer() {
+        peer_->SendRecord(uint32_t(OnlineRecordKind::SessionPing), {0});
+        return peer_->WaitRecord(uint32_t(OnlineRecordKind::SessionPing), {1});
+    }
+    // Lets the worker take whatever was sent.
+    static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+    static bool WaitFor(const std::function<bool()>& done, int timeout_ms = 5000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    // A raw socket at `ip`:base + `port` sending one-shot records to us.
+    void SendFrom(uint32_t ip, uint16_t port, uint32_t kind, const Bytes& payload) {
+        test::RawUdpSocket socket(ip, uint16_t(base_ + port));
+        ASSERT_TRUE(socket.valid());
+        ASSERT_TRUE(socket.SendTo(kThisIp, uint16_t(base_ + 1000), RecordDatagram(0x40, 0, kind, payload)));
+    }
+    // What steers this machine when a sender passes for a member or for itself.
+    void SendSteeringRecords(uint32_t ip, uint16_t port) {
+        SendFrom(ip, port, uint32_t(OnlineRecordKind::MemberLeft), BigEndian(kPeerXuid, 8));
+        SendFrom(ip, port, uint32_t(OnlineRecordKind::MemberLeft), BigEndian(kLocal[0], 8));
+        SendFrom(ip, port, uint32_t(OnlineRecordKind::LobbyReady), {});
+        SendFrom(ip, port, uint32_t(OnlineRecordKind::MatchStart), {});
+    }
+    bool Muted(uint64_t remote) {
+        for (const auto& entry : State()->mutes[0])
+            if (uint64_t(entry) == remote) return true;
+        return false;
+    }
+    std::vector<uint64_t> HeardFrom() {
+        std::vector<uint64_t> out;
+        for (const auto& chat : voice::IncomingChatData(Engine())) out.push_back(chat.remote);
+        return out;
+    }
+
+    // The attacks, each with its own expectations.
+    void StrangerOnAPeersAddress(SessionSnapshot&) { SendSteeringRecords(kPeerIp, kStrangerPort); }
+    void OwnAddressAtAnotherPort(SessionSnapshot&) { SendSteeringRecords(kThisIp, kStrangerPort + 1); }
+    void ForeignLocalPort(SessionSnapshot&) { SendSteeringRecords(kForeignIp, 1000); }
+    // A member without its peer would stand at the next member's peer: the
+    // host names a player at the refused address, then a real third machine.
+    void MemberInfoWithARefusedAddress(SessionSnapshot& expected) {
+        peer_->SendRecord(uint32_t(OnlineRecordKind::MemberInfo),
+                          MemberInfoPayload(kSecondIp, kSecondXuid, 0xFFFFFFFF));
+        peer_->SendRecord(uint32_t(OnlineRecordKind::MemberInfo),
+                          MemberInfoPayload(kThirdIp, kThirdXuid, kThirdIp));
+        expected.members.push_back(kThirdXuid);
+        expected.peers.emplace_back(kThirdIp, 1000);
+    }
+    void RepeatedJoinRequest(SessionSnapshot&) {
+        peer_->ClearRecords();
+        peer_->SendOneShot(uint32_t(OnlineRecordKind::JoinRequest), JoinRequestPayload(kPeerIp, kPeerXuid));
+        peer_->SkipSequence();
+        EXPECT_TRUE(peer_->WaitRecord(uint32_t(OnlineRecordKind::JoinReply), {0, 0, 0, 0}))
+            << "a client whose reply was lost can still join";
+        EXPECT_TRUE(
+            peer_->WaitRecord(uint32_t(OnlineRecordKind::MemberInfo), BigEndian(kMachinePrefix | kPeerIp, 8)))
+            << "it learns who it is again";
+    }
+    void FifoInTheSessionFolder(SessionSnapshot&) {
+        const std::string fifo = (directory_ / "0000000000000001.session").string();
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const uint32_t block = Alloc(xapi::kSearchBlockSize);
+        Store32(block + xapi::kSearchMaxResults, 25);
+        Store32(block + xapi::kSearchUserCount, 1);
+        auto search =
+            std::async(std::launch::async, [block] { return xapi::SessionSearchRequest(0, block); });
+        const bool finished = search.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+        if (!finished) {
+            // Let the stuck search go: a writer that comes and goes releases its open.
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+            search.wait();
+        }
+        EXPECT_TRUE(finished) << "the search hung on a FIFO";
+        EXPECT_EQ(Load32(block + xapi::kSearchSize), xapi::kSearchResultsHeader + xapi::kSearchResultSize)
+            << "our own listing is still found";
+    }
+    void VoiceInAnotherMembersName(SessionSnapshot&) {
+        peer_->SendVoice(Concat({RecordBytes(kSecondXuid, kVoiceMuted, IdBytes(kLocal[0])),
+                                 RecordBytes(kSecondXuid, kVoiceData, {1, 2})}));
+        Settle();
+        EXPECT_FALSE(Muted(kSecondXuid)) << "a mute in another member's name";
+        EXPECT_TRUE(HeardFrom().empty()) << "voice in another member's name";
+        // Its own is still taken.
+        peer_->SendVoice(RecordBytes(kPeerXuid, kVoiceMuted, IdBytes(kLocal[0])));
+        EXPECT_TRUE(WaitFor([&] { return Muted(kPeerXuid); }));
+    }
+
+    uint16_t base_ = 0;
+    std::filesystem::path directory_;
+    std::unique_ptr<FakeConsole> peer_;
+    std::unique_ptr<FakeConsole> second_;
+
+  private:
+    std::unique_ptr<tern::system::KernelState> kernel_;
+    OnlineManagerPtr m_;
+    bool started_ = false;
+};
+
+TEST_P(HostilePeer, SessionMembersAndPeersStayAndThePeerIsStillServed) {
+    const HostileCase& c = GetParam();
+    if (c.we_host) {
+        HostWithTwoClients();
+    } else {
+        JoinThePeer();
+    }
+    if (HasFatalFailure()) return;
+    Settle();
+    const SessionSnapshot before = Snapshot();
+    SessionSnapshot expected = before;
+    (this->*c.attack)(expected);
+    if (HasFatalFailure()) return;
+    Settle();
+    EXPECT_EQ(Snapshot(), expected);
+    EXPECT_TRUE(AnswersThePeer()) << "the real peer is no longer served";
+}
+
+const HostileCase kCases[] = {
+    {"StrangerOnAPeersAddressAtAnotherPort", true, &HostilePeer::StrangerOnAPeersAddress},
+    {"OwnAddressAtAnotherPort", true, &HostilePeer::OwnAddressAtAnotherPort},
+    {"ForeignLocalPort", true, &HostilePeer::ForeignLocalPort},
+    {"MemberInfoWithARefusedAddress", false, &HostilePeer::MemberInfoWithARefusedAddress},
+    {"RepeatedJoinRequestIsAnsweredAgain", true, &HostilePeer::RepeatedJoinRequest},
+    {"FifoInTheSessionFolder", true, &HostilePeer::FifoInTheSessionFolder},
+    {"VoiceInAnotherMembersName", true, &HostilePeer::VoiceInAnotherMembersName},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostilePeer, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+// With its message port held by another program the transport does not open,
+// and nothing of this process ever listens on every interface.
+class BusyMessagePort : public test::GuestFixture {};
+
+// Local ports of this process's UDP sockets bound to 0.0.0.0.
+std::vector<unsigned> PortsOnEveryInterface() {
+    std::vector<std::string> inodes;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+        if (target.rfind("socket:[", 0) == 0) inodes.push_back(target.substr(8, target.size() - 9));
+    }
+    std::vector<unsigned> ports;
+    FILE* table = std::fopen("/proc/net/udp", "r");
+    if (!table) return ports;
+    char line[512];
+    std::fgets(line, sizeof(line), table);
+    while (std::fgets(line, sizeof(line), table)) {
+        unsigned address = 0, port = 0;
+        char inode[32] = {};
+        if (std::sscanf(line, " %*d: %8X:%4X %*s %*s %*s %*s %*s %*s %*s %31s", &address, &port, inode) != 3)
+            continue;
+        if (address == 0 && std::find(inodes.begin(), inodes.end(), inode) != inodes.end())
+            ports.push_back(port);
+    }
+    std::fclose(table);
+    return ports;
+}
+
+TEST_F(BusyMessagePort, TransportStaysClosedAndNothingListensOnEveryInterface) {
+    const uint16_t base = test::FindFreePortBase({kThisIp}, {1000, 1001});
+    ASSERT_NE(base, 0);
+    tern::cvar::SetFlagByName("kel_net_loopback_address", "127.0.0.2");
+    tern::cvar::SetFlagByName("kel_net_port_base", std::to_string(base));
+    test::RawUdpSocket squatter(kThisIp, uint16_t(base + 1000));
+    ASSERT_TRUE(squatter.valid());
+    const uint32_t transport = GetCachedNetTransport(guest());
+    InitNetTransport(guest(), transport, 0);
+    NetLayerPtr layer(transport);
+    EXPECT_FALSE(IsNetTransportOpen(guest(), transport));
+    EXPECT_LT(int32_t(layer->message_socket), 0) << "the unbound socket is closed";
+
+    // A record for this machine and a pass: a socket kept open would be bound
+    // to every interface by its first send.
+    StackBuffer record_buffer(guest(), sizeof(OnlineRecord));
+    auto record = record_buffer.As<OnlineRecord>();
+    record->kind = uint32_t(OnlineRecordKind::LobbyReady);
+    QueuePeerRecord(guest(), layer, record, kLocalNetAddress);
+    for (int pass = 0; pass < 3; ++pass) ServiceNetTransport(guest(), transport);
+    EXPECT_TRUE(PortsOnEveryInterface().empty());
+    ShutdownNetTransport(guest());
+    tern::cvar::SetFlagByName("kel_net_loopback_address", "127.0.0.1");
+    tern::cvar::SetFlagByName("kel_net_port_base", "0");
+}
+
+}  // namespace hostile_peer
