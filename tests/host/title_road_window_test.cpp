@@ -178,25 +178,48 @@ TEST_F(TitleRoadWindowTest, PlayVersusPicksBothTeamsConfirmsTheOptionsAndLoadsTh
     ExpectCleanLog();
 }
 
-// Computer players on both sides play the first period of a match of the
-// shortest length; frames run unpaced, and a match step is a frame whatever
-// the time it took. The log follows the period: its possessions, fouls,
-// restarts and points, up to the next period's start. The host overlay's quit
-// question then ends the game.
-TEST_F(TitleRoadWindowTest, ComputerPlayersPlayTheFirstPeriodOfAShortMatchAndTheHostOverlayQuits) {
+// Computer players on both sides play a match of the shortest period length
+// to its result; frames run unpaced, and a match step is a frame whatever the
+// time it took. The log follows the first period (its possessions, fouls,
+// restarts and points); at each period break the score summary opens and a
+// person continues it; at the end the final summary and its follow-up lead
+// back to the main menu, where the host overlay's quit question ends the game.
+TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitleReturnsToTheMainMenu) {
     Start({"--kel_frame_limit=0"});
     PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(Expect("first period", "period 1 begins, score 0-0", 60s)) << Log();
-    const size_t period_start = taken_;
+    const size_t match_start = taken_;
     ASSERT_TRUE(Expect("second period", "period 2 begins, score ", 300s)) << Log();
-    const std::string period = Log().substr(period_start, taken_ - period_start);
+    const std::string period = Log().substr(match_start, taken_ - match_start);
     std::cout << "[road] first period: " << Count(period, ": possession changes") << " possession changes, "
               << Count(period, ": foul") << " fouls, " << Count(period, ": restart") << " restarts, "
               << Count(period, " scores ") << " scores\n";
     // Play goes on from one side to the other.
     EXPECT_GT(Count(period, ": possession changes"), 0u);
     EXPECT_GT(Count(period, ": restart"), 0u);
+
+    // Each break's summary, then the final one; a person continues each.
+    constexpr const char* kSummary = "game:\\ui\\overlay_side.scn: scene opened, root MenuScene17";
+    for (int summaries = 1;; ++summaries) {
+        ASSERT_LE(summaries, 8) << "more summaries than periods";
+        ASSERT_TRUE(Expect("score summary " + std::to_string(summaries), kSummary, 300s)) << Log();
+        const bool over = Log().find("match over at step") != std::string::npos;
+        Press("space");
+        if (over) break;
+    }
+    const std::string played = Log().substr(match_start);
+    const size_t over_at = played.find("match over at step");
+    ASSERT_NE(over_at, std::string::npos);
+    std::cout << "[road] result: " << played.substr(over_at, played.find('\n', over_at) - over_at) << "\n";
+    std::cout << "[road] match: " << Count(played, ": possession changes") << " possession changes, "
+              << Count(played, ": foul") << " fouls, " << Count(played, ": restart") << " restarts, "
+              << Count(played, " scores ") << " scores, " << Count(played, " begins, score ") << " periods\n";
+    ASSERT_TRUE(Expect("result follow-up", "game:\\ui\\featured.scn: scene opened, root MenuScene26"))
+        << Log();
+    Press("space");
+    ASSERT_TRUE(Expect("main menu again", "game:\\ui\\base.scn: scene opened, root MenuScene03", 60s))
+        << Log();
 
     Xdotool({"key", "Escape"});
     std::this_thread::sleep_for(500ms);

@@ -508,6 +508,16 @@ std::string Id(uint32_t handle) {
 
 }  // namespace
 
+// Whether the element and every element above it are shown.
+bool ShownInTree(uint32_t handle) {
+    Element* e = Find(handle);
+    if (!e) return false;
+    for (; e; e = Find(e->parent)) {
+        if (!e->shown) return false;
+    }
+    return true;
+}
+
 uint32_t NavigateForward(Guest& g, uint32_t from, uint32_t stay, uint32_t to, uint32_t user) {
     Element* a = Find(from);
     Element* b = Find(to);
@@ -533,6 +543,15 @@ uint32_t NavigateForward(Guest& g, uint32_t from, uint32_t stay, uint32_t to, ui
     }
     Transition(g, from, kMsgTransitionEnd, kTransitionLeave);
     Transition(g, to, kMsgTransitionEnd, kTransitionEnter);
+    // A user whose focus stayed behind (in the scene left, on nothing, or on
+    // a hidden scene) follows to the new scene, so that its buttons answer.
+    if (Find(to)) {
+        for (uint32_t u : UsersOf(user, to)) {
+            const uint32_t focus = S().focus[u];
+            if (SceneOf(focus) != from && ShownInTree(focus)) continue;
+            if (uint32_t f = InitialFocus(g, to)) SetFocusOf(g, u, f);
+        }
+    }
     return kUiOk;
 }
 
