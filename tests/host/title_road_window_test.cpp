@@ -188,6 +188,7 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
     Start({"--kel_frame_limit=0"});
     PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
+    const size_t match_begin = taken_;
     ASSERT_TRUE(Expect("first period", "period 1 begins, score 0-0", 60s)) << Log();
     const size_t match_start = taken_;
     ASSERT_TRUE(Expect("second period", "period 2 begins, score ", 300s)) << Log();
@@ -208,7 +209,7 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
         Press("space");
         if (over) break;
     }
-    const std::string played = Log().substr(match_start);
+    const std::string played = Log().substr(match_begin);
     const size_t over_at = played.find("match over at step");
     ASSERT_NE(over_at, std::string::npos);
     std::cout << "[road] result: " << played.substr(over_at, played.find('\n', over_at) - over_at) << "\n";

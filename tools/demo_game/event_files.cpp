@@ -17,7 +17,7 @@ struct DemoEvent {
 };
 
 constexpr std::array<DemoEvent, 9> kEvents = {{
-    {"PERIOD_START_OFFLINE", "1.0"},
+    {"PERIOD_START", "1.0"},
     {"PERIOD_START_ONLINE", "1.0"},
     {"PERIOD_END_UP", "1.0"},
     {"PERIOD_END_DOWN", "1.0"},

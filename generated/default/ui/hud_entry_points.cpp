@@ -7,6 +7,7 @@
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/ui/front_end_lock.h"
 #include "generated/default/ui/overlay_scenes.h"
+#include "runtime/logging/logging.h"
 
 namespace title {
 
@@ -121,6 +122,7 @@ void UpdateHudFromGameObject(Guest& g, GuestPtr<UiManager> manager) {
         CallGuest(g, GuestAddressOf<&RefreshUserSlotsFromUi>(), kTitleApp, 1u);
         manager->user_refresh = 0;
     } else {
+        TERN_LOG_DEBUG("ui", "the match waits for the front end");
         CallGuest(g, GuestAddressOf<&RefreshUserSlotsFromUi>(), kTitleApp, 2u);
     }
 }
