@@ -73,6 +73,7 @@ void IgnoreTwo(Guest&, float, float) {}
 void IgnorePads(Guest&, GuestPtr<GuestPtr<GamePad>>) {}
 void IgnoreApp(Guest&, TitleAppPtr) {}
 void IgnoreSession(Guest&, uint32_t, float, uint32_t) {}
+void NoteSession(Guest&, uint32_t log, float, uint32_t) { Note("session " + std::to_string(log)); }
 void Quit212(Guest&, uint32_t) { Note("quit session"); }
 uint32_t g_ui_up = 0;
 uint32_t FakeUiUp(Guest&) { return g_ui_up; }
@@ -171,6 +172,14 @@ TEST_F(RunFrameTest, StepsFollowTheFirstFrameTheHoldAndTheFreeze) {
     EXPECT_EQ(Frame(1.06), (std::vector<std::string>{Step(kP50), Present(kP50)}));
     app_->step_freeze = 1;
     EXPECT_EQ(Frame(1.08), (std::vector<std::string>{Step(0.0f), Present(0.0f)}));
+}
+
+TEST_F(RunFrameTest, AMatchWithoutAnInputLogIsNeverStepped) {
+    app_->mode = kAppMatchRunning;
+    app_->input_log = 0;
+    fakes_.Replace<&UpdateNetworkSession, &NoteSession>();
+    Frame(1.0);
+    EXPECT_EQ(Frame(1.02), (std::vector<std::string>{}));
 }
 
 TEST_F(RunFrameTest, RequestsAreServedOnceAndTwoHundredTwelveWaitsForTwoHundredTen) {

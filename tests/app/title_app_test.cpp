@@ -13,6 +13,7 @@
 #include "generated/default/app/match_entry.h"
 #include "generated/default/app/match_input_log.h"
 #include "generated/default/app/title_app_data.h"
+#include "generated/default/app/title_startup.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/file_load.h"
 #include "generated/default/core/services_data.h"
@@ -22,6 +23,7 @@
 #include "generated/default/presentation/app_presentation_standins.h"
 #include "generated/default/presentation/controller_base.h"
 #include "generated/default/presentation/feed_guard.h"
+#include "generated/default/scenes/front_end_start.h"
 #include "generated/default/users/game_pad.h"
 #include "generated/default/users/quiet_resource_lookup.h"
 #include "generated/default/users/title_lock.h"
@@ -200,15 +202,27 @@ TEST_F(TitleAppTest, DirectMatchTakesTheInputModeOfTheLastModeNameOnTheCommandLi
     }
 }
 
-TEST_F(TitleAppTest, ADirectMatchWithoutItsOptionsFileTouchesNoMissingObject) {
+uint32_t NoteFrontEndStart(Guest&, uint32_t object) {
+    Note("start front end");
+    return object;
+}
+
+TEST_F(TitleAppTest, ADirectMatchWithoutItsOptionsFileStartsTheFrontEndInstead) {
+    fakes_.Replace<&StartFrontEnd, &NoteFrontEndStart>();
+    fakes_.Replace<&CreateRecordTables, &app_test::NoteCall<"record tables">>();
     app_test::EntryScript().load_result = -2;
     StartDirectMatch("versus");
-    EXPECT_EQ(CallLog(), (std::vector<std::string>{"start online worker", "controller list", "cue banks",
-                                                   "load options", "restart presentation", "text switch"}));
+    // Nothing of a match is begun or restarted; the front end gets what
+    // start-up left out for the direct match.
+    EXPECT_EQ(CallLog(),
+              (std::vector<std::string>{"start online worker", "controller list", "cue banks", "load options",
+                                        "sequence loadfront", "record tables", "bind 0", "start front end"}));
     EXPECT_EQ(uint32_t(app()->match), 0u);
     EXPECT_EQ(uint32_t(app()->input_log), 0u);
     EXPECT_EQ(QuietResourceLookup(guest()), 0) << "the quiet-lookup byte is cleared";
-    EXPECT_EQ(int32_t(app()->mode), kAppMatchRunning);
+    EXPECT_EQ(int32_t(app()->mode), kAppFrontEnd);
+    EXPECT_EQ(app()->match_from_file, 0) << "later returns reload the front end";
+    EXPECT_NE(uint32_t(app()->front_end), 0u);
 }
 
 TEST_F(TitleAppTest, RestartAppMatchRestartsWhatExistsUnlessAQuitIsRequested) {

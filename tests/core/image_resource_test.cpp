@@ -10,6 +10,8 @@
 #include "generated/default/gfx/graphics_device.h"
 #include "generated/default/sdk/gfx/pgl_recorder.h"
 #include "tests/core/resource_fixture.h"
+#include "tools/demo_game/dds_image.h"
+#include "tools/demo_game/png_image.h"
 
 namespace {
 
@@ -212,6 +214,32 @@ TEST_F(ImageLoading, DdsKeepsItsHeaderAndNoPixelPointer) {
         EXPECT_EQ(uint32_t(texture->levels), Load32(image->dds_header + 28) + 1);
         DestroyRenderTarget(guest(), image);
     }
+}
+
+// The demo folder's own image writers: what they write reads back as their
+// one colour, both here and in ImageMagick.
+TEST_F(ImageLoading, TheDemoFoldersImagesReadBackAsTheirColour) {
+    const uint32_t argb = 0x80112233;
+    const std::string rgba_pixel = "\x11\x22\x33\x80";
+    std::string expected;
+    for (int i = 0; i < 3 * 2; ++i) expected += rgba_pixel;
+
+    const std::string png = demo_game::PngImage(3, 2, argb);
+    const Loaded l = LoadBytes("picture.png", png);
+    EXPECT_EQ(l.result, 1u);
+    EXPECT_EQ(l.type, kImageArgb32);
+    EXPECT_EQ(AsRgba(l), expected);
+    Write("picture.png", png);
+    EXPECT_EQ(ReferenceRgba("picture.png"), expected);
+
+    const std::string dds = demo_game::DdsImage(3, 2, argb);
+    const Loaded d = LoadBytes("texture.dds", dds);
+    EXPECT_EQ(d.result, 1u);
+    EXPECT_EQ(d.type, kImageDds);
+    EXPECT_EQ(d.width, 3u);
+    EXPECT_EQ(d.height, 2u);
+    Write("texture.dds", dds);
+    EXPECT_EQ(ReferenceRgba("texture.dds"), expected);
 }
 
 TEST_F(ImageLoading, WithoutKeepPixelDataOnlyTheDescriptionStays) {

@@ -33,11 +33,12 @@ class TitleRoadWindowTest : public ::testing::Test {
     }
 
     // Starts the game and waits for the main menu.
-    void Start() {
-        process_ = std::make_unique<test::KeltalvaneProcess>(
-            std::vector<std::string>{"--game_data_root=" + game_.string(), "--headless=true",
-                                     "--log_level=debug"},
-            dir_ / "output.txt", test::GameTestEnv(dir_.path()));
+    void Start(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--game_data_root=" + game_.string(), "--headless=true",
+                                         "--log_level=debug"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        process_ = std::make_unique<test::KeltalvaneProcess>(args, dir_ / "output.txt",
+                                                             test::GameTestEnv(dir_.path()));
         window_ = test::FindWindowByTitle(test::kGameWindowTitle, process_->pid(), 60s);
         ASSERT_NE(window_, 0ul) << Log();
         ASSERT_TRUE(Expect("main menu", "game:\\ui\\base.scn: scene opened, root MenuScene03", 120s));
@@ -93,6 +94,29 @@ class TitleRoadWindowTest : public ::testing::Test {
             if (Press(key).find("focus on " + element) != std::string::npos) return true;
         }
         return false;
+    }
+
+    // Play versus from the main menu: one player picks both sides with the
+    // choose button below the grid, then confirms the match options as they
+    // open (the shortest period length first); the match loads and begins.
+    void PlayVersusIntoTheMatch() {
+        Press("space");
+        ASSERT_TRUE(Expect("team selection", "game:\\ui\\selection.scn: scene opened, root MenuScene06"))
+            << Log();
+        ASSERT_TRUE(PressUntilFocus("Down", "Button BtnSelect", 8)) << Log();
+        Press("space");
+        ASSERT_TRUE(Expect("side A picked", "focus on MenuScene05 ItemBAY")) << Log();
+        ASSERT_TRUE(PressUntilFocus("Down", "Button BtnSelect", 8)) << Log();
+        Press("space");
+        Press("space");
+        ASSERT_TRUE(Expect("match options", "game:\\ui\\match_options.scn: scene opened, root MenuScene04"))
+            << Log();
+        ASSERT_TRUE(Expect("options focus", "focus on Button OptConfirm")) << Log();
+        Press("space");
+        ASSERT_TRUE(Expect("options confirmed", "game:\\ui\\matchstart.scn: scene opened")) << Log();
+        ASSERT_TRUE(Expect("match loading", "loading the match")) << Log();
+        ASSERT_TRUE(Expect("match loaded", "match loaded", 60s)) << Log();
+        ASSERT_TRUE(Expect("match begins", "game:\\ui\\front_end.scn: scene opened")) << Log();
     }
 
     void Xdotool(std::vector<std::string> args) {
@@ -151,27 +175,80 @@ TEST_F(TitleRoadWindowTest, TheMainMenuMovesItsFocusAndItsQuitQuestionGoesBackOn
 
 TEST_F(TitleRoadWindowTest, PlayVersusPicksBothTeamsConfirmsTheOptionsAndLoadsTheMatch) {
     Start();
-    Press("space");
-    ASSERT_TRUE(Expect("team selection", "game:\\ui\\selection.scn: scene opened, root MenuScene06"))
-        << Log();
-    // One player picks both sides with the choose button below the grid.
-    ASSERT_TRUE(PressUntilFocus("Down", "Button BtnSelect", 8)) << Log();
-    Press("space");
-    ASSERT_TRUE(Expect("side A picked", "focus on MenuScene05 ItemBAY")) << Log();
-    ASSERT_TRUE(PressUntilFocus("Down", "Button BtnSelect", 8)) << Log();
-    Press("space");
-    Press("space");
-    ASSERT_TRUE(Expect("match options", "game:\\ui\\match_options.scn: scene opened, root MenuScene04"))
-        << Log();
-    ASSERT_TRUE(Expect("options focus", "focus on Button OptConfirm")) << Log();
-    Press("space");
-    ASSERT_TRUE(Expect("options confirmed", "game:\\ui\\matchstart.scn: scene opened")) << Log();
-    ASSERT_TRUE(Expect("match loading", "loading the match")) << Log();
-    ASSERT_TRUE(Expect("match begins", "game:\\ui\\front_end.scn: scene opened")) << Log();
+    PlayVersusIntoTheMatch();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(process_->Running()) << Log();
     ASSERT_TRUE(test::RequestWindowClose(window_));
     process_->Wait(30s);
     ExpectCleanLog();
+}
+
+// Computer players on both sides play a match of the shortest period length
+// to its result; frames run unpaced, and a match step is a frame whatever the
+// time it took. The log follows the first period (its possessions, fouls,
+// restarts and points); at each period break the score summary opens and a
+// person continues it; at the end the final summary and its follow-up lead
+// back to the main menu, where the host overlay's quit question ends the game.
+TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitleReturnsToTheMainMenu) {
+    Start({"--kel_frame_limit=0"});
+    PlayVersusIntoTheMatch();
+    if (HasFatalFailure()) return;
+    const size_t match_begin = taken_;
+    ASSERT_TRUE(Expect("first period", "period 1 begins, score 0-0", 60s)) << Log();
+    const size_t match_start = taken_;
+    ASSERT_TRUE(Expect("second period", "period 2 begins, score ", 300s)) << Log();
+    const std::string period = Log().substr(match_start, taken_ - match_start);
+    std::cout << "[road] first period: " << Count(period, ": possession changes") << " possession changes, "
+              << Count(period, ": foul") << " fouls, " << Count(period, ": restart") << " restarts, "
+              << Count(period, " scores ") << " scores\n";
+    // Play goes on from one side to the other.
+    EXPECT_GT(Count(period, ": possession changes"), 0u);
+    EXPECT_GT(Count(period, ": restart"), 0u);
+
+    // Each break's summary, then the final one; a person continues each.
+    constexpr const char* kSummary = "game:\\ui\\overlay_side.scn: scene opened, root MenuScene17";
+    for (int summaries = 1;; ++summaries) {
+        ASSERT_LE(summaries, 8) << "more summaries than periods";
+        ASSERT_TRUE(Expect("score summary " + std::to_string(summaries), kSummary, 300s)) << Log();
+        const bool over = Log().find("match over at step") != std::string::npos;
+        Press("space");
+        if (over) break;
+    }
+    const std::string played = Log().substr(match_begin);
+    const size_t over_at = played.find("match over at step");
+    ASSERT_NE(over_at, std::string::npos);
+    std::cout << "[road] result: " << played.substr(over_at, played.find('\n', over_at) - over_at) << "\n";
+    std::cout << "[road] match: " << Count(played, ": possession changes") << " possession changes, "
+              << Count(played, ": foul") << " fouls, " << Count(played, ": restart") << " restarts, "
+              << Count(played, " scores ") << " scores, " << Count(played, " begins, score ") << " periods\n";
+    ASSERT_TRUE(Expect("result follow-up", "game:\\ui\\featured.scn: scene opened, root MenuScene26"))
+        << Log();
+    Press("space");
+    ASSERT_TRUE(Expect("main menu again", "game:\\ui\\base.scn: scene opened, root MenuScene03", 60s))
+        << Log();
+
+    Xdotool({"key", "Escape"});
+    std::this_thread::sleep_for(500ms);
+    Xdotool({"key", "Right"});
+    std::this_thread::sleep_for(500ms);
+    Xdotool({"key", "space"});
+    const test::ProcessResult result = process_->Wait(60s);
+    EXPECT_EQ(result.exit_code, 0) << Log();
+    ExpectCleanLog();
+}
+
+// A direct match asked for by the keyed text table, without its options file:
+// the title says so and starts in the front end, whose menu answers keys.
+TEST_F(TitleRoadWindowTest, ADirectMatchWithoutItsOptionsFileStartsTheFrontEndInstead) {
+    dir_.Write("game/title.xml", "<keywords>\n<matchfromfile>true</matchfromfile>\n</keywords>\n");
+    Start();
+    EXPECT_NE(Log().find("the match file match.txt could not be loaded; the title starts in the front end"),
+              std::string::npos);
+    EXPECT_EQ(Log().find("loading the match"), Log().rfind("loading the match")) << "one attempt only";
+    EXPECT_NE(Press("Down").find("focus on Button PlaySeason"), std::string::npos);
+    ASSERT_TRUE(test::RequestWindowClose(window_));
+    const test::ProcessResult result = process_->Wait(30s);
+    EXPECT_EQ(result.exit_code, 0) << Log();
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include "generated/default/app/title_audio.h"
 #include "generated/default/menus/front_end_flags.h"
 #include "generated/default/menus/menu_scene08.h"
+#include "generated/default/presentation/cue_choosers.h"
 #include "generated/default/presentation/feed_data.h"
-#include "generated/default/presentation/match_side_cues_standin.h"
 #include "generated/default/scenes/localized_text.h"
 #include "generated/default/scenes/menu_scene28.h"
 #include "generated/default/scenes/scene_helpers.h"
@@ -44,7 +44,7 @@ void RecordStartCue(Guest&, uint32_t, int32_t group, int32_t child, uint32_t) {
     g_scene_calls.push_back("start " + std::to_string(group) + " " + std::to_string(child));
 }
 void RecordStopSounds(Guest&, uint32_t) { g_scene_calls.push_back("stop sounds"); }
-void RecordSideCues(Guest&) { g_scene_calls.push_back("side cues"); }
+void RecordLevelStateCues(Guest&) { g_scene_calls.push_back("level-state cues"); }
 
 class SmallScenesTest : public test::SceneKit {
   protected:
@@ -177,7 +177,7 @@ TEST_F(SmallScenesTest, CueScenePlaysItsFirstCueOnOpenAndTheModeCueOnDestroy) {
     Replace(GuestAddressOf<&FindEntryChildByName>(), &TranslatedEntry<&RecordFindCue>);
     Replace(GuestAddressOf<&AddNamedTableEntry>(), &TranslatedEntry<&RecordStartCue>);
     Replace(GuestAddressOf<&StopAllSounds>(), &TranslatedEntry<&RecordStopSounds>);
-    Replace(GuestAddressOf<&FireMatchCueWithSides>(), &TranslatedEntry<&RecordSideCues>);
+    Replace(GuestAddressOf<&FireLevelStateCue>(), &TranslatedEntry<&RecordLevelStateCues>);
     Store32(app_data::kSoundCueTable, Alloc(64));
     Store32(feed_data::kSecondaryCueBankIndex, 7);
 
@@ -186,8 +186,8 @@ TEST_F(SmallScenesTest, CueScenePlaysItsFirstCueOnOpenAndTheModeCueOnDestroy) {
     EXPECT_EQ(g_scene_calls, (std::vector<std::string>{"stop sounds", "find 7 menu_enter", "start 7 4"}));
     const std::vector<std::string> by_mode[] = {
         {"stop sounds", "find 7 menu_leave", "start 7 6"},
-        {"side cues"},
-        {"side cues"},
+        {"level-state cues"},
+        {"level-state cues"},
         {},
     };
     for (int32_t mode = 0; mode < 4; ++mode) {

@@ -76,8 +76,6 @@ class HudEntryPoints : public test::FrontEndWorld {
              }},
             {"ShowTeamChoiceNotice", [=, this] { CallGuest(guest(), 0x820a7b90u, 0u, 1, 0, 3); },
              noted({"ShowTeamChoice", 0, {1, 0, 3}})},
-            {"HudShowMatchResult", [=, this] { HudShowMatchResult(guest(), manager_, 88, 90, 3, 1, 0); },
-             noted({"ShowMatchResult", 0, {88, 90, 3, 1, 0}})},
             {"HudOnMatchUpdate full", [=, this] { CallGuest(guest(), 0x820a7ac0u, m, 1u, 77); },
              flag(kHudBoardFlag0)},
             {"HudOnMatchUpdate other", [=, this] { CallGuest(guest(), 0x820a7ac0u, m, 0u, 78); },

@@ -11,6 +11,7 @@
 #include "generated/default/core/alloc.h"
 #include "generated/default/menus/front_end_flags.h"
 #include "generated/default/sdk/xui/xui_inspect.h"
+#include "generated/default/ui/hud_entry_points.h"
 #include "generated/default/ui/ui_frame.h"
 #include "generated/default/ui/ui_modes.h"
 #include "generated/default/ui/ui_scene_files.h"
@@ -78,6 +79,22 @@ TEST_F(OverlayScenes, ASlotSceneOpensOnceUntilTheFrontEndScenesAreLoadedAgain) {
     LoadFrontEndScenes(guest(), M(), 0);
     LoadOverlaySceneForSlot(guest(), M(), source_, 4, 1, 0);
     EXPECT_EQ(Logged({"Open"}), Lines{"Open overlay_side.scn"});
+}
+
+// The match's result opens the score summary over the overlay: the points,
+// the period as the slot and the match-over owner byte; once per period.
+TEST_F(OverlayScenes, TheMatchResultOpensTheSummaryOnceWithThePointsAndThePeriod) {
+    OpenOverlay();
+    HudShowMatchResult(guest(), manager_, 88, 90, 3, 1, 0);
+    Lines expected = kTakeInput;
+    expected.push_back("Open overlay_side.scn");
+    EXPECT_EQ(Log(), expected);
+    EXPECT_EQ(xui::NavigationLog(), Lines{"forward overlay overlayside user 255"});
+    EXPECT_EQ(Record(), (std::vector<uint32_t>{88, 90, 3, 1}));
+    Log().clear();
+    HudShowMatchResult(guest(), manager_, 1, 2, 3, 1, 0);
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(Record(), (std::vector<uint32_t>{88, 90, 3, 1}));
 }
 
 TEST_F(OverlayScenes, OwnerZeroMarksTheSlotAndFillsTheRecordButShowsNothing) {

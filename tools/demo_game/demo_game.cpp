@@ -9,10 +9,19 @@ namespace fs = std::filesystem;
 
 const std::vector<DemoFamily>& DemoFamilies() {
     static const std::vector<DemoFamily> families = {
-        {"title image", &WriteTitleImage},   {"draw descriptions", &WriteDrawDescriptions},
-        {"ui files", &WriteUiFiles},         {"typefaces", &WriteTypefaces},
-        {"roster files", &WriteRosterFiles}, {"effect files", &WriteEffectFiles},
-        {"text table", &WriteTextTable},     {"sound files", &WriteSoundFiles},
+        {"title image", &WriteTitleImage},
+        {"draw descriptions", &WriteDrawDescriptions},
+        {"ui files", &WriteUiFiles},
+        {"typefaces", &WriteTypefaces},
+        {"roster files", &WriteRosterFiles},
+        {"effect files", &WriteEffectFiles},
+        {"text table", &WriteTextTable},
+        {"loading screens", &WriteLoadingScreens},
+        {"camera settings", &WriteCameraFiles},
+        {"team files", &WriteTeamFiles},
+        {"event files", &WriteEventFiles},
+        {"pictures", &WritePictureFiles},
+        {"sound files", &WriteSoundFiles},
     };
     return families;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The demo game folder: a stand-in title image and the data files the title
-// opens from start-up to the start of a match, all made from this project's
-// own sources. Each family of files has its own writer; `WriteDemoGame` runs
-// them all in the order `DemoFamilies` lists them.
+// opens from start-up into a match (rosters, teams' kit files and pictures,
+// the event table, camera settings, loading screens), all made from this
+// project's own sources. Each family of files has its own writer;
+// `WriteDemoGame` runs them all in the order `DemoFamilies` lists them.
 
 #include <cstdint>
 #include <filesystem>
@@ -67,6 +68,16 @@ void WriteTypefaces(DemoGameWriter& out);
 void WriteRosterFiles(DemoGameWriter& out);
 void WriteEffectFiles(DemoGameWriter& out);
 void WriteTextTable(DemoGameWriter& out);
+void WriteLoadingScreens(DemoGameWriter& out);
+void WriteCameraFiles(DemoGameWriter& out);
+void WriteTeamFiles(DemoGameWriter& out);
+void WriteEventFiles(DemoGameWriter& out);
+void WritePictureFiles(DemoGameWriter& out);
 void WriteSoundFiles(DemoGameWriter& out);
+
+// The lines of the resource lists (the loading screens' files) that register
+// the demo's whole sounds, for the front end and for a match.
+std::string FrontEndSoundEntries();
+std::string MatchSoundEntries();
 
 }  // namespace demo_game

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/demo_game/demo_game.h"
+#include "tools/demo_game/roster_names.h"
 
 namespace demo_game {
 
@@ -21,12 +22,6 @@ constexpr const char* kPlayerHeader =
     "vision,hustle,endurance,strength,vertical,dunking,layup,defRebound";
 constexpr const char* kClubHeader = "name,tag,id,kit,court,p1,p2,p3,p4,p5,p6,p7,p8,p9,p10";
 
-// The front end's team codes, in team order.
-constexpr std::array<const char*, kTeamCount> kCodes = {
-    "ARC", "BAY", "CAP", "DUN", "ELK", "FOX", "GUL", "HAW", "IRO", "JAY", "KIT",
-    "LYN", "MAV", "NOR", "OWL", "PIK", "QUA", "RAM", "SUN", "TID", "UNI", "VIP",
-    "WOL", "XEN", "YAK", "ZEP", "ACE", "BOL", "COB", "DRA", "EAG", "FAL",
-};
 constexpr std::array<const char*, kTeamCount> kTeamNames = {
     "Arcton Archers",   "Bayside Breakers", "Capford Captains", "Dunmore Dunkers",  "Elkridge Elks",
     "Foxley Foxes",     "Gullport Gulls",   "Hawkstone Hawks",  "Ironvale Irons",   "Jaybrook Jays",
@@ -35,13 +30,6 @@ constexpr std::array<const char*, kTeamCount> kTeamNames = {
     "Union Unicorns",   "Viper Bay Vipers", "Wolfden Wolves",   "Xenford Xenons",   "Yakima Yaks",
     "Zephyr Zeppelins", "Acefield Aces",    "Boltham Bolts",    "Cobalt Cobras",    "Drake Dragons",
     "Eagleton Eagles",  "Falkirk Falcons",
-};
-constexpr std::array<const char*, 16> kFirstNames = {"Alex", "Ben",  "Carl",  "Dan", "Eli",  "Finn",
-                                                     "Gus",  "Hank", "Ivan",  "Jon", "Kurt", "Leo",
-                                                     "Max",  "Nate", "Oscar", "Pete"};
-constexpr std::array<const char*, 20> kLastNames = {
-    "Adams", "Baker", "Clark", "Dixon", "Evans", "Foster", "Grant", "Hayes", "Irwin", "Jones",
-    "Kemp",  "Lloyd", "Moore", "Nolan", "Owens", "Price",  "Quinn", "Reed",  "Stone", "Tate",
 };
 // One line-up: positions and roles of the ten players of a team.
 constexpr std::array<const char*, kPlayersPerTeam> kPositions = {"PG", "SG", "SF", "PF", "C",
@@ -80,7 +68,7 @@ void WriteRosterFiles(DemoGameWriter& out) {
 
     std::string clubs = std::string(kClubHeader) + "\r\n";
     for (int team = 0; team < kTeamCount; ++team) {
-        clubs += std::string(kTeamNames[team]) + "," + kCodes[team] + "," + std::to_string(team) + "," +
+        clubs += std::string(kTeamNames[team]) + "," + kTeamCodes[team] + "," + std::to_string(team) + "," +
                  std::to_string(team % 4) + "," + std::to_string(team % 3);
         for (int slot = 0; slot < kPlayersPerTeam; ++slot)
             clubs += "," + std::to_string(team * kPlayersPerTeam + slot);

@@ -268,13 +268,13 @@ std::string CueFile() {
     return s;
 }
 
-// A resource list registering whole sounds by the names the cue file gives
-// them ("resource:/sound/x.wav" is looked up as "/sound/x.xma").
-std::string SoundList(const std::vector<std::string>& names, bool keep) {
-    std::string s = "<resources>\n";
+// Resource-list entries registering whole sounds by the names the cue file
+// gives them ("resource:/sound/x.wav" is looked up as "/sound/x.xma").
+std::string SoundEntries(const std::vector<std::string>& names, bool keep) {
+    std::string s;
     for (const std::string& name : names)
         s += "  <sound path=\"/sound/" + name + ".xma\" keep=\"" + (keep ? "1" : "0") + "\"/>\n";
-    return s + "</resources>\n";
+    return s;
 }
 
 }  // namespace
@@ -290,12 +290,14 @@ void WriteSoundFiles(DemoGameWriter& out) {
             "the front end's chime, bound at start-up");
     out.Put("sound/theme.ogg", EncodeVorbis(Music(), kMusicRate), "the front end's music, streamed");
     out.Put("sound/cues.txt", CueFile(), "the cue definitions at start-up");
-    // Binding a sound group finds its whole sounds among the registered
-    // resources: the front end's list registers the chime, the match's list
-    // the effects.
-    out.Put("loadfront", SoundList({"chime"}, true), "the front end's resource list");
-    out.Put("loadmatch", SoundList({std::begin(kMatchCues), std::end(kMatchCues)}, false),
-            "the match's resource list");
+}
+
+// Binding a sound group finds its whole sounds among the registered resources:
+// the front end's lists register the chime, the match's list the effects.
+std::string FrontEndSoundEntries() { return SoundEntries({"chime"}, true); }
+
+std::string MatchSoundEntries() {
+    return SoundEntries({std::begin(kMatchCues), std::end(kMatchCues)}, false);
 }
 
 }  // namespace demo_game

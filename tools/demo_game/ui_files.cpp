@@ -151,8 +151,8 @@ std::string LoadingScene() {
 std::string MessageScene() {
     return "MenuScene08 Message " + Rect(240, 200, 800, 320) + " fill=#F0182040\n" +
            "  RangeControl MessageText " + Rect(40, 40, 720, 120) + " focusable=0\n" + "  Button ButtonA " +
-           Rect(120, 220, 240, 50) + "\n" + "  Button ButtonB " + Rect(440, 220, 240, 50) + " press=\"back\"\n" +
-           "  Element Busy " + Rect(760, 20, 20, 20) + " shown=0\n";
+           Rect(120, 220, 240, 50) + "\n" + "  Button ButtonB " + Rect(440, 220, 240, 50) +
+           " press=\"back\"\n" + "  Element Busy " + Rect(760, 20, 20, 20) + " shown=0\n";
 }
 
 // The two-side selection: one grid item per team, the named children of the
@@ -216,7 +216,8 @@ std::string MatchOptionsScene() {
     s += "  Text OptTeamB " + Rect(700, 40, 500, 40) + "\n";
     s += "  List OptSide " + Rect(80, 120, 400, 50) + " items=\"Home\",\"Away\"\n";
     s += "  List OptFactor " + Rect(80, 180, 400, 50) + " items=\"Short\",\"Medium\",\"Long\"\n";
-    s += "  List OptList1 " + Rect(80, 240, 400, 50) + "\n";
+    // The period lengths, shortest first: the options open on it.
+    s += "  List OptList1 " + Rect(80, 240, 400, 50) + " items=\"2 minutes\",\"5 minutes\",\"8 minutes\"\n";
     s += "  List OptList2 " + Rect(80, 300, 400, 50) + " items=\"Off\",\"On\",\"Low\",\"High\"\n";
     s += "  List OptList3 " + Rect(80, 360, 400, 50) + " items=\"Off\",\"On\",\"Low\",\"High\"\n";
     s += "  List OptList4 " + Rect(80, 420, 400, 50) + " items=\"Off\",\"On\"\n";
@@ -238,7 +239,51 @@ std::string MatchStartScene() {
            Rect(80, 320, 800, 60) + " text=\"The match is loading\"\n";
 }
 
-std::string FrontEndScene() { return "Scene FrontEnd " + Rect(0, 0, 1280, 720) + "\n"; }
+// The in-match overlay: the scene the match's notices and score summaries
+// open over. Its panels are left out; the overlay passes over missing ones.
+std::string FrontEndScene() { return "HudScene FrontEnd " + Rect(0, 0, 1280, 720) + "\n"; }
+
+// The score summary (MenuScene17), opened over the overlay at each period
+// break and at the match's end. Between periods its continue button, which
+// the scene leaves alone, goes back to the overlay.
+std::string SummaryScene() {
+    std::string s = "MenuScene17 Summary " + Rect(240, 140, 800, 440) + " fill=#F0182040\n";
+    s += "  Text Heading " + Rect(40, 20, 720, 50) + "\n";
+    s += "  Text HeadingShadow " + Rect(42, 22, 720, 50) + " shown=0\n";
+    s += "  Text Period " + Rect(40, 80, 720, 40) + "\n";
+    s += "  Text TeamA " + Rect(40, 150, 460, 50) + "\n";
+    s += "  Text ScoreA " + Rect(560, 150, 160, 50) + "\n";
+    s += "  Text ScoreAShadow " + Rect(562, 152, 160, 50) + " shown=0\n";
+    s += "  Text TeamB " + Rect(40, 220, 460, 50) + "\n";
+    s += "  Text ScoreB " + Rect(560, 220, 160, 50) + "\n";
+    s += "  Text ScoreBShadow " + Rect(562, 222, 160, 50) + " shown=0\n";
+    s += "  Button Continue " + Rect(240, 340, 320, 60) + " text=\"Continue\" press=\"back\"\n";
+    s += "  Visual Countdown " + Rect(740, 20, 40, 40) + " shown=0 timeline=60 frames=count:0,count_end:59\n";
+    return s;
+}
+
+// The follow-up of the final summary (MenuScene26): the winners' standout
+// player. Its continue opens the continue scene, and leaving it takes the
+// title back to the front end.
+std::string FeaturedScene() {
+    std::string s = "MenuScene26 Featured " + Rect(0, 0, 1280, 720) + " fill=#FF101830\n";
+    s += "  Text TeamCode " + Rect(80, 60, 600, 60) + "\n";
+    s += "  Text TeamCodeShadow " + Rect(82, 62, 600, 60) + " shown=0\n";
+    s += "  Text TeamCodeSmall " + Rect(80, 130, 300, 30) + "\n";
+    s += "  Image Picture " + Rect(80, 200, 200, 200) + "\n";
+    s += "  Text FirstName " + Rect(320, 220, 600, 50) + "\n";
+    s += "  Text LastName " + Rect(320, 280, 600, 50) + "\n";
+    for (int i = 1; i <= 3; ++i)
+        s += "  Text Figure" + std::to_string(i) + " " + Rect(320 + 160 * (i - 1), 360, 140, 50) + "\n";
+    s += "  Button Continue " + Rect(80, 560, 320, 60) + " text=\"Continue\"\n";
+    s += "  Visual Exit " + Rect(1180, 20, 40, 40) + " shown=0 timeline=60 frames=exit:0,exit_end:59\n";
+    return s;
+}
+
+std::string ContinueScene() {
+    return "Scene Continue " + Rect(0, 0, 1280, 720) + " fill=#FF101830\n" + "  Text Returning " +
+           Rect(80, 320, 800, 60) + " text=\"Back to the main menu\"\n";
+}
 
 }  // namespace
 
@@ -252,7 +297,12 @@ void WriteUiFiles(DemoGameWriter& out) {
     out.Put("ui/match_options.scn", MatchOptionsScene(),
             "the match options (MenuScene04), after the selection");
     out.Put("ui/matchstart.scn", MatchStartScene(), "the scene the match options' confirm opens");
-    out.Put("ui/front_end.scn", FrontEndScene(), "the front-end scene opened when the match begins");
+    out.Put("ui/front_end.scn", FrontEndScene(),
+            "the in-match overlay (HudScene), opened when the match begins");
+    out.Put("ui/overlay_side.scn", SummaryScene(),
+            "the score summary (MenuScene17), at each period break and at the match's end");
+    out.Put("ui/featured.scn", FeaturedScene(), "the final summary's follow-up (MenuScene26)");
+    out.Put("ui/continue.scn", ContinueScene(), "the scene the follow-up's continue opens");
 }
 
 }  // namespace demo_game

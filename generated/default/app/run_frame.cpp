@@ -112,8 +112,9 @@ void RunMatchWork(Guest& g, TitleAppPtr app, float step) {
         CallEntryOf<&UpdateMatchPresentation>(g, step);
         return;
     }
-    if (float(app->last_frame_start) > LoadF32(kStartThreshold)) {
-        const uint32_t log = app->input_log;
+    const uint32_t log = app->input_log;
+    // Without an input log there is no match to step, only its presentation.
+    if (float(app->last_frame_start) > LoadF32(kStartThreshold) && log != 0) {
         CallEntryOf<&UpdateNetworkSession>(g, log, step, uint32_t(app->pads));
         if (CallEntryOf<&IsMatchInputRunning>(g, log) != 0)
             CallEntryOf<&StepMatchSimulation>(g, match.address(), step);

@@ -10,6 +10,7 @@
 #include "generated/default/app/match_entry.h"
 #include "generated/default/app/match_input_log.h"
 #include "generated/default/app/title_app_data.h"
+#include "generated/default/app/title_startup.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/system_services.h"
 #include "generated/default/match/match_restart.h"
@@ -22,6 +23,8 @@
 #include "generated/default/ui/front_end_callbacks.h"
 #include "generated/default/users/game_pad.h"
 #include "generated/default/users/title_lock.h"
+#include "runtime/logging/logging.h"
+#include "runtime/memory/guest_text.h"
 
 namespace title {
 
@@ -150,6 +153,19 @@ void InitAppObject(Guest& g, TitleAppPtr app, GuestPtr<char> command_line) {
     if (object != 0) CallEntryOf<&ConstructStatusObject>(g, object);
     app->app_object = object;
 
+    if (app->match_from_file != 0) {
+        app->front_end = 0;
+        UpdateAppState(g, app);
+        // A match file that could not be read leaves no match to run: the
+        // title goes on in the front end instead of stepping a match that
+        // does not exist.
+        if (app->match == 0 || app->input_log == 0) {
+            TERN_LOG_ERROR("app", "the match file {} could not be loaded; the title starts in the front end",
+                           tern::memory::ReadGuestString(Load32(kOptionsFilePathWord), 256));
+            app->match_from_file = 0;
+            PrepareFrontEndData(g);
+        }
+    }
     if (app->match_from_file == 0) {
         ResetSlotIndexTables(app);
         const uint32_t front_end = AllocTracked(g, kFrontEndObjectSize);
@@ -157,13 +173,10 @@ void InitAppObject(Guest& g, TitleAppPtr app, GuestPtr<char> command_line) {
         app->front_end = front_end;
         app->mode = kAppFrontEnd;
     } else {
-        app->front_end = 0;
-        UpdateAppState(g, app);
         BeginAppMatch(g, app);
         CallEntryOf<&ReadTextTableSwitch>(g);
         const int32_t index = InputModeFromCommandLine(command_line);
-        // Without options the match has no input log to set.
-        if (app->input_log != 0) CallEntryOf<&SetMatchInputMode>(g, uint32_t(app->input_log), index);
+        CallEntryOf<&SetMatchInputMode>(g, uint32_t(app->input_log), index);
         app->mode = kAppMatchRunning;
     }
 

@@ -46,7 +46,8 @@ constexpr TitleDatum kTitleAppData[] = {
     DatumU32("app: application table: post 8", kTitleAppVtable + 36, 0x820d0278, DataOrigin::Given),
     DatumText("app: argument separator", kArgumentSeparator, " ", C),
     DatumU32("app: options file path pointer", kOptionsFilePathWord, kOptionsFilePath, C),
-    DatumText("app: options file path", kOptionsFilePath, "game:\\match.txt", C),
+    // Relative like every path of the file loader, which places paths under the game root itself.
+    DatumText("app: options file path", kOptionsFilePath, "match.txt", C),
     DatumText("app: options file missing", kOptionsFileMissingMessage, "App: no options file %d", C),
     DatumText("app: match loading display", kMatchLoadingDefinition, "loadmatch", C),
     DatumText("app: match loading sequence", kMatchLoadingSequence, "loadmatch", C),

@@ -85,12 +85,7 @@ void InitTitle(Guest& g, GuestPtr<char> command_line) {
     }
 
     StartLoadingWorker(g);
-    if (app->match_from_file == 0) {
-        CallEntryOf<&PreloadResourceList>(g, TheUiWorker(),
-                                          GuestPtr<char>(title_app_data::kFrontEndLoadingSequence));
-        CallEntryOf<&CreateRecordTables>(g);
-        CallEntryOf<&BindSoundGroups>(g, 0u);
-    }
+    if (app->match_from_file == 0) PrepareFrontEndData(g);
     // Particles first: the timed objects' tracks look particle definitions up by name.
     CallEntryOf<&InitParticleSystem>(g, GuestPtr<char>(kParticleFile));
     CallEntryOf<&ParseTimedObjectArray>(g, GuestPtr<char>(kTimedObjectFile));
@@ -130,6 +125,14 @@ void StartApp(Guest& g, GuestPtr<GuestPtr<GamePad>> pads, GuestPtr<char> command
     Store32(run_frame_data::kFrameCounter, uint32_t(kFrameCounterStart));
 }
 TITLE_FUNCTION(0x820d0848, StartApp);
+
+void PrepareFrontEndData(Guest& g) {
+    CallEntryOf<&PreloadResourceList>(g, TheUiWorker(),
+                                      GuestPtr<char>(title_app_data::kFrontEndLoadingSequence));
+    CallEntryOf<&CreateRecordTables>(g);
+    CallEntryOf<&BindSoundGroups>(g, 0u);
+}
+TITLE_FUNCTION_SYNTHETIC(PrepareFrontEndData);
 
 void CreateRecordTables(Guest& g) {
     for (uint32_t i = 0; i < kRosterTeamCount; ++i) {

@@ -44,6 +44,9 @@ inline constexpr int32_t kFrameCounterStart = -20;
 void InitTitle(Guest& g, GuestPtr<char> command_line);
 void StartApp(Guest& g, GuestPtr<GuestPtr<GamePad>> pads, GuestPtr<char> command_line);
 void ShutdownTitle(Guest& g);
+// What the front end needs from start-up beside its scenes: its loading
+// sequence on the UI worker, the roster tables and its sound groups.
+void PrepareFrontEndData(Guest& g);
 void CreateRecordTables(Guest& g);
 void DestroyRecordTables(Guest& g);
 

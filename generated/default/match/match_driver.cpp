@@ -8,6 +8,7 @@
 #include "generated/default/match/driver_calls.h"
 #include "generated/default/match/driver_data.h"
 #include "generated/default/match/match_data.h"
+#include "generated/default/match/match_log.h"
 #include "generated/default/match/stop_event_names.h"
 #include "generated/default/scenes/match_session.h"
 #include "generated/default/sdk/crt/crt_random.h"
@@ -213,6 +214,7 @@ void StoppedStep(Guest& g, GuestPtr<Match> match, bool live) {
                 Store32(pair.address(), uint32_t(dcalls::GetSideRecord(g, play_state, 0)));
                 Store32(pair.address() + 4, uint32_t(dcalls::GetSideRecord(g, play_state, 1)));
                 const int32_t period = int32_t(Load32(play_state + kPlayStatePeriod));
+                LogMatchMoment(match, "the summary of period " + std::to_string(period) + " opens");
                 dcalls::LoadOverlayScene(g, dcalls::GetUiManager(g), pair.address(), period - 1);
             }
             match->overlay_timer = DriverRest();

@@ -4,6 +4,7 @@
 #include "generated/default/match/court_geometry.h"
 #include "generated/default/match/match_data.h"
 #include "generated/default/match/match_event_calls.h"
+#include "generated/default/match/match_log.h"
 #include "generated/default/match/play_stops.h"
 #include "generated/default/match/possession_calls.h"
 #include "generated/default/match/possession_data.h"
@@ -56,6 +57,7 @@ void ChangePossession(Guest& g, GuestPtr<Match> match, uint32_t cue, uint32_t re
     const uint32_t team =
         possession_calls::HasPossession(g, match->team0) ? uint32_t(match->team0) : uint32_t(match->team1);
     possession_calls::GivePossessionToOpponent(g, team);
+    LogMatchMoment(match, "possession changes");
     match->possession_clock_running = 0;
     const float flip = LoadF32(match_data::kFlipFactor);
     match->attack_direction = float(match->attack_direction) * flip;
@@ -94,6 +96,7 @@ void CallFoul(Guest& g, GuestPtr<Match> match, GuestPtr<Player> fouler, GuestPtr
     possession_calls::FireMatchCue07(g);
     possession_calls::FireFoulCue(g);
     possession_calls::AddPlayerFoul(g, fouler.address());
+    LogMatchMoment(match, "foul");
 
     const auto is_shooting = [&] {
         return possession_calls::IsPlayerStateTimerPositive(g, fouled.address()) ||

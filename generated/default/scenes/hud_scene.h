@@ -158,9 +158,6 @@ struct HudScene {
     // The team-choice notice: side flag (side != 0), possession flag, the value chosen (0..3).
     static void ShowTeamChoice(Guest& g, uint32_t object, int32_t side_flag, int32_t possession,
                                int32_t value);
-    // The final result: the two sides' points, the period index and two flags.
-    static void ShowMatchResult(Guest& g, uint32_t object, int32_t points0, int32_t points1, int32_t period,
-                                int32_t a, int32_t b);
 };
 
 // Replays the show of every panel still busy and clears its flag (one side

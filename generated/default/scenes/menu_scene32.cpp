@@ -1,8 +1,8 @@
 #include "generated/default/scenes/menu_scene32.h"
 
 #include "generated/default/app/title_audio.h"
+#include "generated/default/presentation/cue_choosers.h"
 #include "generated/default/presentation/feed_data.h"
-#include "generated/default/presentation/match_side_cues_standin.h"
 #include "generated/default/scenes/press_handler.h"
 #include "generated/default/scenes/scene_helpers.h"
 #include "generated/default/scenes/scenes_data.h"
@@ -64,7 +64,7 @@ uint32_t MenuScene32::PlayModeCue(Guest& g, uint32_t) {
     if (mode == 0)
         PlayPresentationCue(g, SceneText::kSecondCue);
     else if (mode == 1 || mode == 2)
-        CallGuest(g, GuestAddressOf<&FireMatchCueWithSides>());
+        CallGuest(g, GuestAddressOf<&FireLevelStateCue>());
     return 0;
 }
 TITLE_FUNCTION_SYNTHETIC(MenuScene32::PlayModeCue);

@@ -1,6 +1,7 @@
 #include "generated/default/snapshots/play_state_rules.h"
 
 #include <algorithm>
+#include <string>
 
 #include "generated/default/app/achievements.h"
 #include "generated/default/app/entry_call.h"
@@ -10,6 +11,7 @@
 #include "generated/default/match/match_accessors.h"
 #include "generated/default/match/match_data.h"
 #include "generated/default/match/match_events.h"
+#include "generated/default/match/match_log.h"
 #include "generated/default/match/match_restart.h"
 #include "generated/default/match/possession.h"
 #include "generated/default/online/online_manager.h"
@@ -27,6 +29,7 @@
 #include "generated/default/snapshots/play_state_transitions.h"
 #include "generated/default/ui/hud_entry_points.h"
 #include "generated/default/ui/ui_manager.h"
+#include "runtime/logging/logging.h"
 
 namespace title {
 namespace {
@@ -270,11 +273,17 @@ void BeginNextPeriod(Guest& g, GuestPtr<PlayState> ps) {
     ps->pending_stoppage = 0;
     for (auto& slot : ps->stoppage_queue) slot = kNoStoppage;
     if (period >= kFirstExtraPeriod) ps->phase = kExtraLeadIn;
+    LogMatchMoment(match, "period " + std::to_string(period + 1) + " begins, score " +
+                              std::to_string(int32_t(ps->points[0])) + "-" +
+                              std::to_string(int32_t(ps->points[1])));
 }
 TITLE_FUNCTION_SYNTHETIC(BeginNextPeriod);
 
 void FinishMatch(Guest& g, GuestPtr<PlayState> ps) {
     if (IsPlayStateQuiet()) return;
+    if (const GuestPtr<Match> match = PlayStateMatch(); match && match->resimulating == 0)
+        TERN_LOG_INFO("match", "match over at step {}: score {}-{}", int32_t(match->step_index),
+                      int32_t(ps->points[0]), int32_t(ps->points[1]));
     for (int32_t s = 0; s < 2; ++s) {
         const int32_t own = ps->points[s], other = ps->points[1 - s];
         if (own - other > kAwardMargin) CallEntryOf<&AwardSideAchievement>(g, s, kMarginAward);

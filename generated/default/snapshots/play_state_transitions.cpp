@@ -1,11 +1,14 @@
 #include "generated/default/snapshots/play_state_transitions.h"
 
+#include <string>
+
 #include "generated/default/app/achievements.h"
 #include "generated/default/app/entry_call.h"
 #include "generated/default/app/shared_record_block.h"
 #include "generated/default/app/title_app.h"
 #include "generated/default/core/assert.h"
 #include "generated/default/match/match_accessors.h"
+#include "generated/default/match/match_log.h"
 #include "generated/default/match/play_stops.h"
 #include "generated/default/match/possession.h"
 #include "generated/default/presentation/cue_choosers.h"
@@ -183,6 +186,7 @@ void BeginRestartPossession(Guest& g, GuestPtr<PlayState> ps) {
         return;
     }
     ps->phase = kRestartTakenPhase;
+    LogMatchMoment(PlayStateMatch(), "restart");
     if (float(ps->clock) == float(CallEntryOf<&GetPeriodLengthSeconds>(g)))
         CallEntryOf<&FireLevelStateCueIfLive>(g);
 }
@@ -216,6 +220,9 @@ TITLE_FUNCTION(0x8209f5c0, QueueTeamEvent);
 void AddSidePoints(Guest& g, GuestPtr<PlayState> ps, int32_t side, int32_t points) {
     const int32_t s = side != 0 ? 1 : 0;
     ps->points[s] = int32_t(ps->points[s]) + points;
+    LogMatchMoment(PlayStateMatch(), "side " + std::to_string(s) + " scores " + std::to_string(points) +
+                                         ", score " + std::to_string(int32_t(ps->points[0])) + "-" +
+                                         std::to_string(int32_t(ps->points[1])));
     if (!IsPlayStateQuiet()) {
         // The scorer is the ball's last holder; without one there is nobody
         // to credit, so the overlay gets the points alone.

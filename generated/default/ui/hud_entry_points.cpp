@@ -6,6 +6,8 @@
 #include "generated/default/scenes/hud_scene.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/ui/front_end_lock.h"
+#include "generated/default/ui/overlay_scenes.h"
+#include "runtime/logging/logging.h"
 
 namespace title {
 
@@ -102,10 +104,15 @@ void ShowTeamChoiceNotice(Guest& g, GuestPtr<UiManager>, int32_t side_flag, int3
 }
 TITLE_FUNCTION(0x820a7b90, ShowTeamChoiceNotice);
 
-void HudShowMatchResult(Guest& g, GuestPtr<UiManager>, int32_t points0, int32_t points1, int32_t period,
-                        int32_t a, int32_t b) {
-    if (const uint32_t overlay = FindOverlayObject(g))
-        HudScene::ShowMatchResult(g, overlay, points0, points1, period, a, b);
+void HudShowMatchResult(Guest& g, GuestPtr<UiManager> manager, int32_t points0, int32_t points1,
+                        int32_t period, int32_t owner, int32_t under) {
+    // The result is the score summary opened over the overlay: the two points
+    // are its source pair, the period names its slot (one summary per period)
+    // and the owner byte tells it the match is over.
+    StackBuffer pair(g, 8);
+    Store32(pair.address(), uint32_t(points0));
+    Store32(pair.address() + 4, uint32_t(points1));
+    LoadOverlaySceneForSlot(g, manager.address(), pair.address(), period, uint8_t(owner), uint8_t(under));
 }
 TITLE_FUNCTION_SYNTHETIC(HudShowMatchResult);
 
@@ -115,6 +122,7 @@ void UpdateHudFromGameObject(Guest& g, GuestPtr<UiManager> manager) {
         CallGuest(g, GuestAddressOf<&RefreshUserSlotsFromUi>(), kTitleApp, 1u);
         manager->user_refresh = 0;
     } else {
+        TERN_LOG_DEBUG("ui", "the match waits for the front end");
         CallGuest(g, GuestAddressOf<&RefreshUserSlotsFromUi>(), kTitleApp, 2u);
     }
 }

@@ -34,9 +34,11 @@ void ShowHudPanelForCue(Guest& g, GuestPtr<UiManager> manager, uint32_t key);
 // side_flag: the side is not 0; possession: the side has the ball; value 0..3.
 void ShowTeamChoiceNotice(Guest& g, GuestPtr<UiManager> manager, int32_t side_flag, int32_t possession,
                           int32_t value);
-// The final result: both sides' points, the period index and two flags (1, 0).
+// The final result: opens the score summary over the overlay with both sides'
+// points, the period index as its slot, the owner byte (1: the match is over)
+// and the under-user-scene flag.
 void HudShowMatchResult(Guest& g, GuestPtr<UiManager> manager, int32_t points0, int32_t points1,
-                        int32_t period, int32_t a, int32_t b);
+                        int32_t period, int32_t owner, int32_t under);
 // Refreshes the application's user slots: in mode 1 once after the manager's
 // user refresh byte was set (and clears it), in mode 2 otherwise.
 void UpdateHudFromGameObject(Guest& g, GuestPtr<UiManager> manager);

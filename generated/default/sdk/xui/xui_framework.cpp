@@ -508,6 +508,16 @@ std::string Id(uint32_t handle) {
 
 }  // namespace
 
+// Whether the element and every element above it are shown.
+bool ShownInTree(uint32_t handle) {
+    Element* e = Find(handle);
+    if (!e) return false;
+    for (; e; e = Find(e->parent)) {
+        if (!e->shown) return false;
+    }
+    return true;
+}
+
 uint32_t NavigateForward(Guest& g, uint32_t from, uint32_t stay, uint32_t to, uint32_t user) {
     Element* a = Find(from);
     Element* b = Find(to);
@@ -516,6 +526,10 @@ uint32_t NavigateForward(Guest& g, uint32_t from, uint32_t stay, uint32_t to, ui
     Element* l = Find(layer);
     if (!l) return kUiInvalidArgument;
     S().navigation_log.push_back("forward " + Id(from) + " " + Id(to) + " user " + std::to_string(user));
+    std::vector<uint32_t> unfocused;
+    for (uint32_t u : UsersOf(user, to)) {
+        if (!ShownInTree(S().focus[u])) unfocused.push_back(u);
+    }
     // Remember where each user's focus was, to give it back when we return.
     for (uint32_t u = 0; u < 4; ++u) a->saved_focus[u] = SceneOf(S().focus[u]) == from ? S().focus[u] : 0;
     if (Element* old_parent = Find(b->parent)) {
@@ -533,6 +547,13 @@ uint32_t NavigateForward(Guest& g, uint32_t from, uint32_t stay, uint32_t to, ui
     }
     Transition(g, from, kMsgTransitionEnd, kTransitionLeave);
     Transition(g, to, kMsgTransitionEnd, kTransitionEnter);
+    // A user whose focus was on nothing shown follows to the new scene, so
+    // that its buttons answer; a focus on a live scene is its opener's to move.
+    if (Find(to)) {
+        for (uint32_t u : unfocused) {
+            if (uint32_t f = InitialFocus(g, to)) SetFocusOf(g, u, f);
+        }
+    }
     return kUiOk;
 }
 
