@@ -31,7 +31,7 @@ GuestFrame FrameWithOneDraw(uint8_t first_byte, std::shared_ptr<const GuestDrawL
     step.vertex_bytes.assign(4096, first_byte);
     list->steps.push_back(std::move(step));
     draws = list;
-    GuestFrame frame{0, 0, 0, 1, 1280, 720};
+    GuestFrame frame{0, 0, 0, 1, 1280, 720, {}, {}};
     frame.draws = draws;
     return frame;
 }
@@ -85,7 +85,7 @@ TEST(FrameHandOff, AFrameThatRecordedNothingShowsTheLastDrawsAgain) {
     BarePresenter presenter;
     std::shared_ptr<const GuestDrawList> draws;
     presenter.SubmitGuestFrame(FrameWithOneDraw(3, draws));
-    presenter.SubmitGuestFrame(GuestFrame{0, 0, 0, 1, 1280, 720});
+    presenter.SubmitGuestFrame(GuestFrame{0, 0, 0, 1, 1280, 720, {}, {}});
     EXPECT_EQ(presenter.shared_guest_frame()->draws, draws);
     std::shared_ptr<const GuestDrawList> next;
     presenter.SubmitGuestFrame(FrameWithOneDraw(4, next));

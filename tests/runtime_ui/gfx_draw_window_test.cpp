@@ -20,7 +20,7 @@
 #include "runtime/ui/presenter.h"
 #include "runtime/ui/sdl_windowed_app_context.h"
 #include "runtime/ui/window.h"
-#include "tests/support/guest_fixture.h"
+#include "tests/support/gfx_window_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/plugin_window.h"
 #include "tests/support/screen_pixel.h"
@@ -31,31 +31,16 @@ namespace {
 
 using namespace title::pgl;
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 180;
-constexpr uint32_t kBackground = 0xFF202020;
+using Fixture = test::GfxWindowFixture;
+constexpr int kWidth = Fixture::kWidth;
+constexpr int kHeight = Fixture::kHeight;
+constexpr uint32_t kBackground = Fixture::kBackground;
+using Vertex = Fixture::Vertex;
 
-// Positions in back-buffer pixels (y down) and depth; the constant register 0
-// holds the back buffer's size.
-constexpr const char* kPixelSpaceVertexShader = R"(pgl-shader vertex
-out vec4 colour;
-out vec2 uv;
-void main() {
-    vec2 ndc = in_position.xy / c[0].xy * vec2(2.0, -2.0) + vec2(-1.0, 1.0);
-    gl_Position = vec4(ndc, in_position.z * 2.0 - 1.0, 1.0);
-    colour = in_color;
-    uv = in_texcoord0;
-}
-)";
 constexpr const char* kFlatPixelShader = R"(pgl-shader pixel
 in vec4 colour;
 in vec2 uv;
 void main() { out_color = c[1]; }
-)";
-constexpr const char* kVertexColourPixelShader = R"(pgl-shader pixel
-in vec4 colour;
-in vec2 uv;
-void main() { out_color = colour; }
 )";
 constexpr const char* kTexturedPixelShader = R"(pgl-shader pixel
 in vec4 colour;
@@ -63,106 +48,16 @@ in vec2 uv;
 void main() { out_color = texture(s[0], uv); }
 )";
 
-struct Vertex {
-    float x, y, z;
-    uint32_t argb;
-    float u, v;
-};
-
-class DrawsInTheWindow : public test::GuestFixture {
+class DrawsInTheWindow : public test::GfxWindowFixture {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(context_.Initialize());
-        ASSERT_TRUE(test::OpenPluginWindow(context_, "keltalvane draws", kWidth, kHeight, shown_));
-        SendFramesTo(shown_.presenter());
-        auto pp = New<PresentParameters>();
-        pp->back_buffer_width = uint32_t(kWidth);
-        pp->back_buffer_height = uint32_t(kHeight);
-        pp->back_buffer_format = kFormatA8R8G8B8;
-        pp->enable_auto_depth_stencil = 1u;
-        pp->auto_depth_stencil_format = kFormatD24S8;
-        const uint32_t out = Alloc(4);
-        ASSERT_EQ(CreateDevice(guest(), 0, 1, 0, 1, pp, out), kOk);
-        device_ = Load32(out);
-        front_ = CreateTexture(guest(), kWidth, kHeight, 1, 1, 0, kFormatFrontBuffer, 0, 3);
-        declaration_ = Declaration();
-        AcquireThreadOwnership(guest(), device_);
-        SetVertexDeclaration(guest(), device_, declaration_);
+        ASSERT_NO_FATAL_FAILURE(OpenDrawingWindow("keltalvane draws"));
         Constant(0, {float(kWidth), float(kHeight), 0, 0}, true);
-    }
-    void TearDown() override {
-        SetFrameSink(nullptr);
-        if (shown_.window) {
-            shown_.window->SetPresenter(nullptr);
-            shown_.window->Close();
-        }
-        ResetLibrary();
-    }
-
-    uint32_t Declaration() {
-        const std::array<VertexElement, 4> elements = {{
-            {0, 0, kTypeFloat3, 0, kUsagePosition, 0, 0},
-            {0, 12, kTypeColor, 0, kUsageColor, 0, 0},
-            {0, 16, kTypeFloat2, 0, kUsageTexCoord, 0, 0},
-            {kEndStream, 0, kTypeUnused, 0, 0, 0, 0},
-        }};
-        const uint32_t at = Alloc(sizeof(elements));
-        std::memcpy(GuestToHost(at), elements.data(), sizeof(elements));
-        return CreateVertexDeclaration(guest(), device_, at);
-    }
-    uint32_t Shader(const std::string& blob, bool vertex) {
-        const uint32_t at = Alloc(uint32_t(blob.size()));
-        std::memcpy(GuestToHost(at), blob.data(), blob.size());
-        return vertex ? CreateVertexShader(guest(), device_, at, uint32_t(blob.size()))
-                      : CreatePixelShader(guest(), device_, at, uint32_t(blob.size()));
     }
     void UseShaders(const std::string& vertex, const std::string& pixel) {
         SetVertexShader(guest(), device_, Shader(vertex, true));
         SetPixelShader(guest(), device_, Shader(pixel, false));
     }
-    void Constant(uint32_t reg, std::array<float, 4> value, bool vertex) {
-        const uint32_t at = Alloc(16);
-        for (int i = 0; i < 4; ++i) StoreF32(at + 4 * i, value[size_t(i)]);
-        (vertex ? SetVertexShaderConstantF : SetPixelShaderConstantF)(guest(), device_, reg, at, 1, ~0ull);
-    }
-    void DrawTriangles(const std::vector<Vertex>& vertices) {
-        const uint32_t at = Alloc(uint32_t(vertices.size() * 24));
-        for (size_t i = 0; i < vertices.size(); ++i) {
-            const Vertex& v = vertices[i];
-            const uint32_t p = at + uint32_t(i * 24);
-            StoreF32(p, v.x), StoreF32(p + 4, v.y), StoreF32(p + 8, v.z);
-            Store32(p + 12, v.argb);
-            StoreF32(p + 16, v.u), StoreF32(p + 20, v.v);
-        }
-        DrawPrimitiveUP(guest(), device_, kPrimitiveTriangleList, uint32_t(vertices.size()), at, 24);
-    }
-    void BeginFrame() { Clear(guest(), device_, 0, 0, 0x31, kBackground, 1.0f, 0); }
-    // Resolves into the front buffer, presents it and waits until the window
-    // has painted it a few times.
-    void ShowFrame() {
-        Resolve(guest(), device_, 0x100, 0, front_, 0, 0, 0, 0, 0.0f, 0, 0);
-        const uint64_t painted = shown_.presenter()->painted_frame_count();
-        CallPresent(guest(), device_, front_, 0);
-        ASSERT_TRUE(test::PumpUntil(context_,
-                                    [&] { return shown_.presenter()->painted_frame_count() > painted + 2; }));
-        SDL_RaiseWindow(shown_.window->native_handle());
-        test::PumpFor(context_, std::chrono::milliseconds(150));
-    }
-    // The window's pixels, row by row.
-    std::vector<test::Pixel> Screen() {
-        int x = 0, y = 0;
-        SDL_GetWindowPosition(shown_.window->native_handle(), &x, &y);
-        std::vector<test::Pixel> pixels;
-        EXPECT_TRUE(test::ScreenArea(x, y, kWidth, kHeight, pixels)) << "ImageMagick import failed";
-        return pixels;
-    }
-    static test::Pixel At(const std::vector<test::Pixel>& pixels, int x, int y) {
-        return pixels[size_t(y) * kWidth + size_t(x)];
-    }
-
-    tern::ui::SDLWindowedAppContext context_;
-    test::PluginWindow shown_;
-    uint32_t device_ = 0, front_ = 0, declaration_ = 0;
 };
 
 bool Near(const test::Pixel& p, int r, int g, int b, int tolerance = 3) {

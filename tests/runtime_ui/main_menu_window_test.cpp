@@ -60,7 +60,7 @@ TEST_F(MainMenuWindow, OnePadDownMovesTheFocusFillToTheSecondButton) {
     EXPECT_EQ(FocusOf(0), Element(menu, "PlaySeason"));
     // The menu's layer, as the front end draws it, then the frame it belongs to.
     RenderUiFrame(guest(), 0);
-    presenter->SubmitGuestFrame({0.1f, 0.1f, 0.1f, 1.0f, 320, 240});
+    presenter->SubmitGuestFrame({0.1f, 0.1f, 0.1f, 1.0f, 320, 240, {}, {}});
     const uint64_t painted = presenter->painted_frame_count();
     ASSERT_TRUE(test::PumpUntil(context_, [&] { return presenter->painted_frame_count() > painted + 2; }));
     SDL_RaiseWindow(window->native_handle());

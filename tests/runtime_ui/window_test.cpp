@@ -116,7 +116,7 @@ TEST_F(WindowTest, OpensPaintsThroughThePluginTakesABoundKeyAndCloses) {
     EXPECT_STREQ(SDL_GetWindowTitle(window->native_handle()), "keltalvane [window test]");
 
     window->SetPresenter(presenter);
-    presenter->SubmitGuestFrame({0.8f, 0.2f, 0.1f, 1.0f, 320, 240});
+    presenter->SubmitGuestFrame({0.8f, 0.2f, 0.1f, 1.0f, 320, 240, {}, {}});
     auto immediate = graphics->immediate_drawer_factory()();
     ASSERT_TRUE(immediate);
     immediate->SetPresenter(presenter);

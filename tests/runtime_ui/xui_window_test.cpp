@@ -66,7 +66,7 @@ TEST_F(XuiWindow, TheFocusedButtonShowsItsFocusFillAtTheScaledPlace) {
     UiRenderEnd(context);
     UiRenderPresent(context, 0, 0, 0);
     // The list is shown with the frame the title presents next.
-    presenter->SubmitGuestFrame({0.1f, 0.1f, 0.1f, 1.0f, 320, 240});
+    presenter->SubmitGuestFrame({0.1f, 0.1f, 0.1f, 1.0f, 320, 240, {}, {}});
     ASSERT_EQ(presenter->guest_frame().ui_lists.size(), 1u);
 
     const uint64_t painted = presenter->painted_frame_count();

@@ -41,7 +41,9 @@ void SendFramesTo(tern::ui::Presenter* presenter) {
     }
     SetFrameSink([presenter](const PresentedFrame& frame) {
         auto channel = [&](int shift) { return float((frame.color >> shift) & 0xFF) / 255.0f; };
-        tern::ui::GuestFrame shown{channel(16), channel(8), channel(0), channel(24), frame.width, frame.height};
+        tern::ui::GuestFrame shown;
+        shown.red = channel(16), shown.green = channel(8), shown.blue = channel(0), shown.alpha = channel(24);
+        shown.width = frame.width, shown.height = frame.height;
         shown.draws = frame.draws;
         presenter->SubmitGuestFrame(std::move(shown));
     });
@@ -55,7 +57,8 @@ uint32_t Present(Guest& g, uint32_t device, uint32_t texture, uint32_t flags) {
     c.thread = CurrentGuestThread(g);
     c.device = device;
     c.args = {device, texture, flags};
-    PresentedFrame frame{device, texture};
+    PresentedFrame frame;
+    frame.device = device, frame.texture = texture;
     DeviceState* d = r.FindDevice(device);
     if (!d) {
         c.flags |= kFlagBadObject;

@@ -245,7 +245,8 @@ LiveObject* Recorder::FindObject(uint32_t address, std::optional<ObjectKind> kin
 
 LiveObject& Recorder::AddObject(ObjectKind kind, uint32_t address, uint32_t data) {
     LiveObject& o = objects_[address];
-    o = LiveObject{kind, next_id_++, address, 1, data};
+    o = LiveObject{};
+    o.kind = kind, o.id = next_id_++, o.address = address, o.references = 1, o.data = data;
     Store32(address, MagicOf(kind));
     Store32(address + 4, o.id);
     if (kind == ObjectKind::kDevice) AddDevice(address);
