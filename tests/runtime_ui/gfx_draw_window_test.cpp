@@ -116,7 +116,9 @@ TEST_F(DrawsInTheWindow, AFlatTriangleCoversThePixelsItsEdgesEnclose) {
                     ADD_FAILURE() << "pixel " << x << "," << y << " is " << p.r << "," << p.g << "," << p.b
                                   << (inside ? ", not covered" : ", covered");
             }
-            if (!painted && !inside) EXPECT_TRUE(Near(p, 0x20, 0x20, 0x20)) << x << "," << y;
+            if (!painted && !inside) {
+                EXPECT_TRUE(Near(p, 0x20, 0x20, 0x20)) << x << "," << y;
+            }
         }
     }
     EXPECT_GT(covered, 10000);
