@@ -13,14 +13,15 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "bench/audio_bench_world.h"
 #include "generated/default/core/system_services.h"
 #include "generated/default/image_info.h"
 #include "generated/default/sdk/audio/audio_engine.h"
@@ -68,34 +69,16 @@ struct OutputRuntime {
     }
 };
 
-// Guest memory with the title's functions and data, the heap, one guest thread and the kernel.
-struct World {
-    tern::memory::Memory memory;
-    tern::memory::GuestHeap heap{memory, tern::memory::kHeapBase, 0x08000000};
-    tern::kernel::GuestThreadState thread{memory};
-    Guest g{thread.context(), memory.base()};
-    std::unique_ptr<tern::system::KernelState> kernel;
-    World() {
-        memory.Commit(tern::memory::kImageBase, tern::memory::kImageSize);
-        thread.MakeCurrent();
-        PPCImageInfo info = title::MakeImageInfo();
-        tern::runtime::InstallFunctionTable(info, memory);
-        title::WriteTitleData(memory);
-        title::crt::InstallHeap(&heap);
-        kernel = std::make_unique<tern::system::KernelState>(&memory);
-        title::audio::SetMixMode(title::audio::MixMode::RealTime);
-        title::audio::SetAudioOutput(nullptr);
+// The benchmark world in real time, with the services object set up.
+struct World : AudioBenchWorld {
+    World() : AudioBenchWorld(title::audio::MixMode::RealTime) {
         // The mix reads the user's volume of each category from the services object.
         GuestPtr<title::SystemServices> services(heap.Alloc(sizeof(title::SystemServices)));
         std::memset(services.get(), 0, sizeof(title::SystemServices));
         for (int i = 0; i < 3; ++i) services->gains[i] = 1.0f;
         Store32(title::system_services_data::kSystemServices, services.address());
     }
-    ~World() {
-        Store32(title::system_services_data::kSystemServices, 0);
-        kernel.reset();
-        title::crt::InstallHeap(nullptr);
-    }
+    ~World() { Store32(title::system_services_data::kSystemServices, 0); }
     uint32_t Text(const std::string& text) {
         const uint32_t at = heap.Alloc(uint32_t(text.size() + 1));
         tern::memory::WriteGuestString(at, text, text.size() + 1);

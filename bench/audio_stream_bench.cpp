@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "generated/default/image_info.h"
+#include "bench/audio_bench_world.h"
 #include "generated/default/sdk/audio/audio_engine.h"
 #include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/sdk/xapi/xapi_paths.h"
@@ -26,28 +26,8 @@
 
 namespace {
 
-// Guest memory with the title's functions and data, the heap, one guest thread and the kernel.
-struct World {
-    tern::memory::Memory memory;
-    tern::memory::GuestHeap heap{memory, tern::memory::kHeapBase, 0x08000000};
-    tern::kernel::GuestThreadState thread{memory};
-    Guest g{thread.context(), memory.base()};
-    std::unique_ptr<tern::system::KernelState> kernel;
-    World() {
-        memory.Commit(tern::memory::kImageBase, tern::memory::kImageSize);
-        thread.MakeCurrent();
-        PPCImageInfo info = title::MakeImageInfo();
-        tern::runtime::InstallFunctionTable(info, memory);
-        title::WriteTitleData(memory);
-        title::crt::InstallHeap(&heap);
-        kernel = std::make_unique<tern::system::KernelState>(&memory);
-        title::audio::SetMixMode(title::audio::MixMode::Manual);
-        title::audio::SetAudioOutput(nullptr);
-    }
-    ~World() {
-        kernel.reset();
-        title::crt::InstallHeap(nullptr);
-    }
+struct World : AudioBenchWorld {
+    World() : AudioBenchWorld(title::audio::MixMode::Manual) {}
 };
 
 void BM_AudioThreadPassOver64Voices(benchmark::State& state) {
