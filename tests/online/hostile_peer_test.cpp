@@ -37,6 +37,7 @@
 #include "generated/default/sdk/xapi/xapi_users.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/kernel/kernel_state.h"
+#include "tests/online/client_join.h"
 #include "tests/online/online_listener_recorder.h"
 #include "tests/online/voice_chat_fixture.h"
 #include "tests/support/loopback_udp.h"
@@ -274,21 +275,7 @@ class HostilePeer : public test::VoiceChatFixture, public ::testing::WithParamIn
     }
     // This process joins the real peer's session as a client.
     void JoinThePeer() {
-        {
-            OnlineManagerLock hold(guest(), m_);
-            OnlineSessionPtr session(Alloc(sizeof(OnlineSession)));
-            ConstructOnlineSession(guest(), session, m_->listener);
-            Store32(session.address() + uint32_t(offsetof(OnlineSession, session_info)) +
-                        xapi::kSessionInfoHostAddress,
-                    kPeerIp);
-            m_->session = session.address();
-            m_->user_index = 0;
-            m_->user_mask = 1;
-            m_->own.private_slot_wish = 0;
-            m_->join_stamp = xapi::TickCount();
-            CreateOnlineSession(guest(), session, 0, 1, 4, 2);
-            online_manager::ChangeState(guest(), m_, kOnlineJoining);
-        }
+        test::BeginClientJoin(guest(), m_, Alloc(sizeof(OnlineSession)), kPeerIp);
         ASSERT_TRUE(peer_->WaitRecord(uint32_t(OnlineRecordKind::JoinRequest)));
         Bytes reply(72, 0);
         const Bytes host_fields = Concat({BigEndian(kMachinePrefix | kPeerIp, 8), BigEndian(0x1234, 8)});

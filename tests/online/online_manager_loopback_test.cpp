@@ -37,6 +37,7 @@
 #include "generated/default/sdk/xapi/xapi_users.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/kernel/kernel_state.h"
+#include "tests/online/client_join.h"
 #include "tests/online/online_listener_recorder.h"
 #include "tests/support/guest_fixture.h"
 #include "tests/support/loopback_udp.h"
@@ -164,23 +165,9 @@ class OnlineLoopbackTest : public test::GuestFixture {
     }
     void Request(uint32_t slot) { CallVirtual(guest(), m_.address(), slot); }
 
-    // The client's side of joining the host: the session is created with the
-    // host's address as its session information holds it, then the worker
-    // sends the join request.
+    // The client's side of joining the host.
     void BeginJoin(uint32_t host_ipv4) {
-        OnlineManagerLock hold(guest(), m_);
-        OnlineSessionPtr session(Alloc(sizeof(OnlineSession)));
-        ConstructOnlineSession(guest(), session, m_->listener);
-        Store32(session.address() + uint32_t(offsetof(OnlineSession, session_info)) +
-                    xapi::kSessionInfoHostAddress,
-                host_ipv4);
-        m_->session = session.address();
-        m_->user_index = 0;
-        m_->user_mask = 1;
-        m_->own.private_slot_wish = 0;
-        m_->join_stamp = xapi::TickCount();
-        CreateOnlineSession(guest(), session, 0, 1, 4, 2);
-        online_manager::ChangeState(guest(), m_, kOnlineJoining);
+        test::BeginClientJoin(guest(), m_, Alloc(sizeof(OnlineSession)), host_ipv4);
     }
     void Host(bool ranked = false) {
         m_->ranked = ranked ? 1 : 0;

@@ -1,6 +1,7 @@
 // The save-game manager: device choice per controller, and saves listed,
 // read, written and deleted through the content service stand-in.
 
+#include "generated/default/core/alloc.h"
 #include "generated/default/online/save_game_manager.h"
 
 #include <gtest/gtest.h>
