@@ -146,12 +146,7 @@ TEST_F(DrawsInTheWindow, ATexturedQuadShowsThePixelsOfItsPng) {
     UseShaders(kPixelSpaceVertexShader, kTexturedPixelShader);
     BeginFrame();
     const float x0 = 60, y0 = 20, x1 = 260, y1 = 160;
-    DrawTriangles({{x0, y0, 0.5f, 0, 0, 0},
-                   {x1, y0, 0.5f, 0, 1, 0},
-                   {x1, y1, 0.5f, 0, 1, 1},
-                   {x0, y0, 0.5f, 0, 0, 0},
-                   {x1, y1, 0.5f, 0, 1, 1},
-                   {x0, y1, 0.5f, 0, 0, 1}});
+    DrawRect(x0, y0, x1, y1, 0.5f, 0);
     ShowFrame();
 
     const auto pixels = Screen();
@@ -300,12 +295,7 @@ TEST_F(DrawsInTheWindow, WhatIsDrawnOffscreenAndResolvedIsSampledTheRightWayUp) 
     SetTexture(guest(), device_, 0, picture);
     BeginFrame();
     const float x0 = 100, y0 = 30, x1 = 220, y1 = 150;
-    DrawTriangles({{x0, y0, 0.5f, 0, 0, 0},
-                   {x1, y0, 0.5f, 0, 1, 0},
-                   {x1, y1, 0.5f, 0, 1, 1},
-                   {x0, y0, 0.5f, 0, 0, 0},
-                   {x1, y1, 0.5f, 0, 1, 1},
-                   {x0, y1, 0.5f, 0, 0, 1}});
+    DrawRect(x0, y0, x1, y1, 0.5f, 0);
     ShowFrame();
 
     const auto pixels = Screen();

@@ -220,14 +220,6 @@ class TexturesInTheWindow : public test::GfxWindowFixture {
         for (int i = 0; i < 4; ++i) StoreF32(at + 4 * i, value[i]);
         SetVertexShaderConstantF(guest(), device_, 0, at, 1, ~0ull);
     }
-    void DrawRect(float x0, float y0, float x1, float y1, float z, uint32_t argb) {
-        DrawTriangles({{x0, y0, z, argb, 0, 0},
-                       {x1, y0, z, argb, 1, 0},
-                       {x1, y1, z, argb, 1, 1},
-                       {x0, y0, z, argb, 0, 0},
-                       {x1, y1, z, argb, 1, 1},
-                       {x0, y1, z, argb, 0, 1}});
-    }
     // Texels read at their centres, not mixed with their neighbours.
     void PointSampling(uint32_t stage) {
         EditFetchField(guest(), device_, stage, FetchField::kMagFilter, 0);

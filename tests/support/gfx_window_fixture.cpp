@@ -82,6 +82,15 @@ void GfxWindowFixture::DrawTriangles(const std::vector<Vertex>& vertices) {
     DrawPrimitiveUP(guest(), device_, kPrimitiveTriangleList, uint32_t(vertices.size()), at, 24);
 }
 
+void GfxWindowFixture::DrawRect(float x0, float y0, float x1, float y1, float z, uint32_t argb) {
+    DrawTriangles({{x0, y0, z, argb, 0, 0},
+                   {x1, y0, z, argb, 1, 0},
+                   {x1, y1, z, argb, 1, 1},
+                   {x0, y0, z, argb, 0, 0},
+                   {x1, y1, z, argb, 1, 1},
+                   {x0, y1, z, argb, 0, 1}});
+}
+
 void GfxWindowFixture::BeginFrame() { Clear(guest(), device_, 0, 0, 0x31, kBackground, 1.0f, 0); }
 
 void GfxWindowFixture::ShowFrame() {

@@ -62,6 +62,8 @@ void main() { out_color = colour; }
     uint32_t Shader(const std::string& blob, bool vertex);
     void Constant(uint32_t reg, std::array<float, 4> value, bool vertex);
     void DrawTriangles(const std::vector<Vertex>& vertices);
+    // A rectangle of two triangles, textured corner to corner.
+    void DrawRect(float x0, float y0, float x1, float y1, float z, uint32_t argb);
     void BeginFrame();
     // Resolves into the front buffer, presents it and waits until the window
     // has painted it a few times.
