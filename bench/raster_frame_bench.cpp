@@ -381,7 +381,7 @@ void BM_ReplayRecordedFrame(benchmark::State& state) {
     // The whole frame, or a part of it to see where the time goes: 1 the
     // recorded draws alone, 2 the UI lists alone, 3 neither (clear and swap).
     const int64_t part = state.range(0);
-    tern::ui::GuestFrame frame{0.1f, 0.1f, 0.1f, 1.0f, kWidth, kHeight};
+    tern::ui::GuestFrame frame{0.1f, 0.1f, 0.1f, 1.0f, kWidth, kHeight, {}, {}};
     if (part == 0 || part == 1) frame.draws = draws;
     if (part == 0 || part == 2) frame.ui_lists = UiLists();
     tern::ui::Presenter* presenter = shown.presenter();
