@@ -666,6 +666,7 @@ void GLGuestDrawPainter::Draw(const ui::GuestDrawStep& step, const Bound& bound)
     }
     ApplyRenderStates(step, bound, *program);
     const size_t vertices = step.vertex_bytes.size() / step.stride;
+    CountDraw(step, mode);
     if (step.indices.empty()) {
         glDrawArrays(mode, 0, GLsizei(vertices));
     } else {
@@ -753,8 +754,34 @@ void GLGuestDrawPainter::DropUnusedImages() {
     }
 }
 
+void GLGuestDrawPainter::CountDraw(const ui::GuestDrawStep& step, uint32_t mode) {
+    const size_t n = step.indices.empty() ? step.vertex_bytes.size() / step.stride : step.indices.size();
+    ++counted_draws_;
+    if (mode == GL_TRIANGLES) counted_triangles_ += n / 3;
+    else if ((mode == GL_TRIANGLE_STRIP || mode == GL_TRIANGLE_FAN) && n >= 3) counted_triangles_ += n - 2;
+}
+
+void GLGuestDrawPainter::LogFrameCounts() {
+    // Called as a frame begins: the counts so far are of whole frames.
+    const auto now = std::chrono::steady_clock::now();
+    if (counted_frames_ == 0) count_start_ = now;
+    const auto elapsed = now - count_start_;
+    if (counted_frames_ > 0 && elapsed >= std::chrono::seconds(1)) {
+        const double seconds = std::chrono::duration<double>(elapsed).count();
+        TERN_CORE_LOG(debug, "GPU: {} draws and {} triangles a frame, {:.1f} frames a second",
+                      counted_draws_ / counted_frames_, counted_triangles_ / counted_frames_,
+                      double(counted_frames_) / seconds);
+        count_start_ = now;
+        counted_frames_ = 0;
+        counted_draws_ = 0;
+        counted_triangles_ = 0;
+    }
+    ++counted_frames_;
+}
+
 void GLGuestDrawPainter::Paint(const ui::GuestFrame& frame, uint32_t width, uint32_t height) {
     ++paints_;
+    LogFrameCounts();
     if (!frame.draws || frame.draws->steps.empty() || !EnsureObjects()) return;
     const ui::GuestDrawList& list = *frame.draws;
     // The window is the surface last resolved into the presented texture, or

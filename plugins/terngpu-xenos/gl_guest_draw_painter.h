@@ -8,6 +8,7 @@
 // header, then GLSL); a blob in any other form is refused once, with one log
 // line, and every draw that uses it is skipped.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -74,6 +75,10 @@ class GLGuestDrawPainter {
     void RestoreState(uint32_t width, uint32_t height);
     void DropUnusedImages();
     void WarnOnce(const std::string& what);
+    // Counts a painted draw; once a second logs (debug) the draws and
+    // triangles a frame and the frames painted.
+    void CountDraw(const ui::GuestDrawStep& step, uint32_t mode);
+    void LogFrameCounts();
 
     bool objects_made_ = false;
     uint32_t vertex_array_ = 0, vertex_buffer_ = 0, index_buffer_ = 0;
@@ -86,6 +91,9 @@ class GLGuestDrawPainter {
     std::map<uint32_t, Target> resolved_;         // textures resolved into, by the library's number
     std::map<std::shared_ptr<const ui::UiImage>, Image> images_;
     std::set<std::string> warned_;
+    // The counts of the current second.
+    std::chrono::steady_clock::time_point count_start_{};
+    uint64_t counted_frames_ = 0, counted_draws_ = 0, counted_triangles_ = 0;
 };
 
 }  // namespace tern::gpu
