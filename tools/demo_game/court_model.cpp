@@ -16,7 +16,7 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kHalfLength = 14.0f;
 constexpr float kHalfWidth = 7.5f;
-constexpr float kLine = 0.05f;
+constexpr float kLine = 0.08f;
 constexpr float kBasketX = 12.425f;
 constexpr float kKeyEnd = 8.2f;  // free-throw line
 constexpr float kKeyHalfWidth = 2.45f;

@@ -22,7 +22,12 @@ inline constexpr int kSkinTones = 6;
 // The model path of clip `base` of set `set`.
 std::string ClipPath(int base, int set);
 
+inline constexpr const char* kArenaModel = "models/arena.x";
+
 hx::Model CourtModel();
+// The arena; its materials name textures/arena/panel_1 to panel_<ArenaPanelCount()>.
+hx::Model ArenaModel();
+int ArenaPanelCount();
 hx::Model BallModel();
 // The skeleton alone, which the figure controllers pose.
 hx::Model FigureModel();

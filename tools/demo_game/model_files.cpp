@@ -5,6 +5,7 @@
 // render objects look it up.
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,17 @@ void WriteModelFiles(DemoGameWriter& out) {
     PutImage(out, "textures/court/boards.dds", WoodBoards(), "the court floor's boards");
     PutImage(out, "textures/court/lines.dds", Plain(4, 0xFFF4F4F0), "the court's lines");
 
+    PutModel(out, kArenaModel, ArenaModel(), "the arena object, at the match start");
+    const Picture panels[] = {Stands(5),         DigitStrip(),          AdBoards(),          Lamps(),
+                              GaugeStrip(),      Plain(4, 0xFF283040),  Plain(4, 0xFF8090A0), Plain(4, 0xC0E8F0F8),
+                              Plain(4, 0xFFE05010), Plain(4, 0xFF9098A0), Plain(4, 0xFF181818), Plain(4, 0xFF202024),
+                              Plain(4, 0xFFFFF8E0)};
+    static_assert(std::size(panels) == 13);
+    for (int i = 1; i <= ArenaPanelCount(); ++i)
+        PutImage(out, "textures/arena/panel_" + std::to_string(i) + ".dds", panels[i - 1], "the arena's surfaces",
+                 false);
+    ImageSeries().push_back("textures/arena/panel_#" + std::to_string(ArenaPanelCount()) + "#.dds");
+
     PutModel(out, kBallModel, BallModel(), "the ball object, at the match start");
     PutImage(out, "textures/ball/ball.dds", BallLeather(), "the ball's leather");
 
@@ -88,9 +100,16 @@ void WriteModelFiles(DemoGameWriter& out) {
     ImageSeries().push_back("skin/arms_#" + std::to_string(kSkinTones) + "#.dds");
     PutImage(out, "textures/people/legs.dds", Plain(4, SkinColour(2)), "the players' legs");
     PutImage(out, "skin/hair.dds", Plain(4, 0xFF2A1C14), "the players' hair");
-    PutImage(out, "skin/shoes_low.dds", Plain(4, 0xFFF0F0F0), "the players' shoes");
-    PutImage(out, "skin/shoes_mid.dds", Plain(4, 0xFF202020), "the players' shoes");
-    PutImage(out, "skin/shoes_high.dds", Plain(4, 0xFFB02020), "the players' shoes");
+    const uint32_t shoes[] = {0xFFB02020, 0xFF202020, 0xFFF0F0F0};
+    for (int i = 1; i <= 3; ++i)
+        PutImage(out, "skin/shoes_" + std::to_string(i) + ".dds", Plain(4, shoes[i - 1]), "the players' shoes",
+                 false);
+    ImageSeries().push_back("skin/shoes_#3#.dds");
+    PutImage(out, "textures/figure_floor.dds", FloorShadow(), "the players' floor marks");
+    for (int kind = 1; kind <= 4; ++kind)
+        PutImage(out, "textures/marker_" + std::to_string(kind) + ".dds", Marker(kind),
+                 "the players' off-screen markers", false);
+    ImageSeries().push_back("textures/marker_#4#.dds");
     PutImage(out, "teams/socks_home.dds", Plain(4, 0xFFFAFAFA), "the home side's socks");
     PutImage(out, "teams/socks_away.dds", Plain(4, 0xFF303030), "the away side's socks");
 
@@ -107,12 +126,15 @@ void WriteModelFiles(DemoGameWriter& out) {
                                 std::to_string(set) + ".x");
 }
 
+// Images are kept: the loading screen reads the list as its layout too, and
+// it lets go of the images it does not keep when it closes, which is when the
+// match begins.
 std::string MatchModelEntries() {
     std::string s;
     for (const std::string& p : ModelPaths()) s += "  <model path=\"" + p + "\" keep=\"false\"/>\n";
     for (const std::string& p : ModelSeries()) s += "  <model path=\"" + p + "\" keep=\"false\"/>\n";
-    for (const std::string& p : ImagePaths()) s += "  <image path=\"" + p + "\" keep=\"false\"/>\n";
-    for (const std::string& p : ImageSeries()) s += "  <image path=\"" + p + "\" keep=\"false\"/>\n";
+    for (const std::string& p : ImagePaths()) s += "  <image path=\"" + p + "\" keep=\"true\"/>\n";
+    for (const std::string& p : ImageSeries()) s += "  <image path=\"" + p + "\" keep=\"true\"/>\n";
     return s;
 }
 

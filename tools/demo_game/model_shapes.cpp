@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace demo_game {
 
@@ -52,15 +53,20 @@ hx::Vertex MeshBuilder::At(Vec3 p, Vec3 n, float u, float v) const {
 }
 
 void MeshBuilder::Triangle(const hx::Vertex& a, const hx::Vertex& b, const hx::Vertex& c) {
-    if (vertices_.size() + 3 > 0xFFFF) throw std::runtime_error("mesh builder: more than 65535 vertices");
-    for (const hx::Vertex* v : {&a, &b, &c}) {
-        indices_.push_back(uint16_t(vertices_.size()));
-        vertices_.push_back(*v);
+    const int copies = both_sides_ ? 2 : 1;
+    if (vertices_.size() + 3 * copies > 0xFFFF) throw std::runtime_error("mesh builder: more than 65535 vertices");
+    for (int copy = 0; copy < copies; ++copy) {
+        const hx::Vertex* order[3] = {&a, &b, &c};
+        if (copy == 1) std::swap(order[1], order[2]);
+        for (const hx::Vertex* v : order) {
+            indices_.push_back(uint16_t(vertices_.size()));
+            vertices_.push_back(*v);
+        }
+        if (batches_.empty() || batches_.back().material != material_ ||
+            batches_.back().index_count + 3 > kBatchIndexLimit)
+            batches_.push_back({material_, 0});
+        batches_.back().index_count += 3;
     }
-    if (batches_.empty() || batches_.back().material != material_ ||
-        batches_.back().index_count + 3 > kBatchIndexLimit)
-        batches_.push_back({material_, 0});
-    batches_.back().index_count += 3;
 }
 
 void MeshBuilder::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, float u0, float v0, float u1, float v1) {

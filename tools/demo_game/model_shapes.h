@@ -24,6 +24,9 @@ class MeshBuilder {
     // Material and skinning of the triangles added next.
     void UseMaterial(int32_t material) { material_ = material; }
     void UseBone(uint8_t bone) { bone_ = bone; }
+    // Triangles added next are seen from both sides (walls the camera may
+    // pass behind).
+    void UseBothSides(bool both) { both_sides_ = both; }
     // Two bones blended by `weight` of the second, for the vertices added next
     // whose height lies within [low, high] (linear in between).
     void UseBlend(uint8_t lower, uint8_t upper, float low, float high);
@@ -60,6 +63,7 @@ class MeshBuilder {
     int32_t material_ = 0;
     uint8_t bone_ = 0;
     bool blend_ = false;
+    bool both_sides_ = false;
     uint8_t lower_ = 0, upper_ = 0;
     float low_ = 0, high_ = 0;
 };

@@ -82,13 +82,15 @@ in vec4 colour;
 in vec2 uv;
 void main() { out_color = texture(s[0], uv) * colour; }
 )"},
-        // Court and props: a texture lit by one light from c48.
+        // Court, arena and props: a texture lit by one light from c48; c16
+        // to c19 move the texture coordinates (the scoreboard's digits).
         {"shaders/model.vsh", Vertex(R"(
 out vec2 uv;
 out float light;
 void main() {
     gl_Position = ToClip(in_position);
-    uv = in_texcoord0;
+    vec4 t = in_texcoord0.x * c[16] + in_texcoord0.y * c[17] + c[19];
+    uv = t.xy;
     vec3 towards = length(c[48].xyz) > 0.0 ? normalize(-c[48].xyz) : vec3(0.0, 1.0, 0.0);
     light = 0.45 + 0.55 * max(dot(normalize(in_normal + vec3(1e-6)), towards), 0.0);
 }
@@ -190,6 +192,11 @@ const std::vector<DemoDrawDescription>& DemoDrawDescriptions() {
         {"env_mapped", "PNT_TB", "shaders/model.vsh", "shaders/model.psh"},
         // The court floor object's.
         {"court", "PNT_TB", "shaders/model.vsh", "shaders/model.psh"},
+        // The arena object's: its lit surfaces, its glass, and the class's own
+        // description that replaces every material in the scaled view.
+        {"arena_lit", "PNT", "shaders/model.vsh", "shaders/model.psh"},
+        {"arena_glass", "PT", "shaders/model.vsh", "shaders/model.psh"},
+        {"arena", "PT", "shaders/model.vsh", "shaders/model.psh"},
         // The screen filter's passes over its full-screen quad.
         {"filter_copy", "PNT", "shaders/filter.vsh", "shaders/filter_copy.psh"},
         {"filter_reduce", "PNT", "shaders/filter.vsh", "shaders/filter_reduce.psh"},

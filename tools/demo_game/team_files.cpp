@@ -28,6 +28,17 @@ uint32_t Colour(int team, int purpose) {
            (uint32_t(team * 29 + 64) % 256) << 8 | (uint32_t(purpose * 71 + 128) % 256);
 }
 
+// The team's kit colour, a saturated hue of its own: home kits (shirt and
+// shorts) wear it, away kits are white.
+uint32_t KitColour(int team) {
+    static const uint32_t kHues[] = {0xFFC8202A, 0xFF1E50C8, 0xFF1E9A3C, 0xFFE8A010, 0xFF7A2AB0, 0xFF10A0A8,
+                                     0xFFE05A10, 0xFF202020, 0xFFB01060, 0xFF4A7A1A, 0xFF2A2A90, 0xFFA07010};
+    return kHues[team % 12];
+}
+uint32_t VariantColour(int team, const std::string& variant) {
+    return variant == "home" ? KitColour(team) : 0xFFF2F2F2;
+}
+
 std::vector<std::string> Labels() {
     std::vector<std::string> labels;
     for (int team = 0; team < kFirstSpecialTeam; ++team) labels.push_back(std::to_string(team));
@@ -69,15 +80,16 @@ void WriteTeamFiles(DemoGameWriter& out) {
         out.Put("teams/" + l + "/" + l + ".xml", description,
                 "the team's kit description, at the match load");
         PutTexture(out, "teams/" + l + "_floor.dds", Colour(team, 0), "the home side's floor texture");
-        PutTexture(out, "teams/" + l + "/" + l + "_kit.dds", Colour(team, 1),
+        PutTexture(out, "teams/" + l + "/" + l + "_kit.dds", KitColour(team),
                    "a team's one-style kit texture");
         for (int digit = 0; digit < 10; ++digit)
             PutTexture(out, "teams/" + l + "/" + l + "_num" + std::to_string(digit) + ".dds", Colour(team, 2),
                        "a one-style kit's number texture");
         for (const char* variant : kVariants) {
             const std::string v = variant;
-            PutTexture(out, "teams/" + l + "_" + v + ".dds", Colour(team, 3), "a side's team texture");
-            PutTexture(out, "teams/" + l + "/" + l + "_kit_" + v + ".dds", Colour(team, 4),
+            PutTexture(out, "teams/" + l + "_" + v + ".dds", VariantColour(team, v),
+                       "a side's team texture (the shorts)");
+            PutTexture(out, "teams/" + l + "/" + l + "_kit_" + v + ".dds", VariantColour(team, v),
                        "a side's kit texture");
             for (int digit = 0; digit < 10; ++digit)
                 PutTexture(out, "teams/" + l + "/" + l + "_" + v + "_num" + std::to_string(digit) + ".dds",

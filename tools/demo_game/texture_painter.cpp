@@ -1,5 +1,7 @@
 #include "tools/demo_game/texture_painter.h"
 
+#include <cmath>
+
 namespace demo_game {
 
 namespace {
@@ -81,6 +83,98 @@ Picture Face(int skin) {
     p.Fill(cx - 5, 40, cx + 5, 42, Shade(tone, -60));         // mouth
     p.Fill(cx + 15, 24, cx + 18, 34, Shade(tone, -20));       // ears
     p.Fill(cx - 18, 24, cx - 15, 34, Shade(tone, -20));
+    return p;
+}
+
+Picture FloorShadow() {
+    constexpr uint32_t kSize = 32;
+    Picture p(kSize, kSize, 0);
+    for (uint32_t y = 0; y < kSize; ++y) {
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const float dx = (float(x) + 0.5f) / kSize * 2 - 1, dy = (float(y) + 0.5f) / kSize * 2 - 1;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float a = r >= 1 ? 0 : 0.55f * (1 - r * r);
+            p.at(x, y) = uint32_t(a * 255) << 24;
+        }
+    }
+    return p;
+}
+
+Picture Marker(int kind) {
+    constexpr uint32_t kSize = 32;
+    static const uint32_t kColours[] = {0xFFE0701C, 0xFFF0D020, 0xFF40C0F0, 0xFFF04040};
+    const uint32_t colour = kColours[(kind - 1 + 4) % 4];
+    Picture p(kSize, kSize, 0);
+    for (uint32_t y = 0; y < kSize; ++y) {
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const float dx = (float(x) + 0.5f) / kSize * 2 - 1, dy = (float(y) + 0.5f) / kSize * 2 - 1;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            bool in = false;
+            switch (kind) {
+                case 1:  // a ball
+                    in = r < 0.8f;
+                    break;
+                case 2:  // an arrow pointing down (v grows downwards)
+                    in = dy > -0.8f && std::fabs(dx) < 0.8f * (0.8f - dy) / 1.6f;
+                    break;
+                case 3:  // a star: five points
+                    in = r < 0.35f + 0.45f * std::pow(std::fabs(std::cos(2.5f * std::atan2(dy, dx))), 3.0f);
+                    break;
+                default:  // a ring
+                    in = r > 0.55f && r < 0.85f;
+                    break;
+            }
+            if (in) p.at(x, y) = colour;
+        }
+    }
+    return p;
+}
+
+Picture DigitStrip() {
+    constexpr uint32_t kCell = 32, kHeight = 64;
+    Picture p(16 * kCell, kHeight, 0xFF101010);
+    // Segments a to g (top, top right, bottom right, bottom, bottom left, top left, middle).
+    static const uint8_t kDigits[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    constexpr uint32_t kLit = 0xFFFFB020;
+    for (uint32_t d = 0; d < 10; ++d) {
+        const uint32_t x = d * kCell;
+        const uint8_t m = kDigits[d];
+        if (m & 0x01) p.Fill(x + 8, 6, x + 24, 10, kLit);
+        if (m & 0x02) p.Fill(x + 22, 8, x + 26, 31, kLit);
+        if (m & 0x04) p.Fill(x + 22, 33, x + 26, 56, kLit);
+        if (m & 0x08) p.Fill(x + 8, 54, x + 24, 58, kLit);
+        if (m & 0x10) p.Fill(x + 6, 33, x + 10, 56, kLit);
+        if (m & 0x20) p.Fill(x + 6, 8, x + 10, 31, kLit);
+        if (m & 0x40) p.Fill(x + 8, 30, x + 24, 34, kLit);
+    }
+    p.Fill(11 * kCell + 14, 20, 11 * kCell + 18, 24, kLit);  // colon
+    p.Fill(11 * kCell + 14, 40, 11 * kCell + 18, 44, kLit);
+    p.Fill(12 * kCell + 8, 30, 12 * kCell + 24, 34, kLit);  // plus
+    p.Fill(12 * kCell + 14, 24, 12 * kCell + 18, 40, kLit);
+    return p;
+}
+
+Picture Lamps() {
+    Picture p(16, 64, 0xFF302010);
+    p.Fill(0, 32, 16, 64, 0xFFFF4020);
+    return p;
+}
+
+Picture GaugeStrip() {
+    Picture p(64, 16, 0xFF202020);
+    p.Fill(0, 0, 32, 16, 0xFF20D040);
+    return p;
+}
+
+Picture AdBoards() {
+    constexpr uint32_t kWidth = 128, kHeight = 32;
+    static const uint32_t kBlocks[] = {0xFF1848A8, 0xFFC82020, 0xFF108040, 0xFFE0A010};
+    Picture p(kWidth, kHeight, 0);
+    for (uint32_t b = 0; b < 4; ++b) {
+        p.Fill(b * 32, 0, b * 32 + 32, kHeight, kBlocks[b]);
+        p.Fill(b * 32 + 5, 12, b * 32 + 27, 15, 0xFFF0F0F0);
+        p.Fill(b * 32 + 5, 18, b * 32 + 20, 21, 0xFFF0F0F0);
+    }
     return p;
 }
 

@@ -24,6 +24,19 @@ Picture BallLeather();
 // A face on skin tone `skin` (1 and up), wrapped around the head's sphere.
 Picture Face(int skin);
 uint32_t SkinColour(int skin);
+// A soft round shadow, darkest in the middle, clear at the edge.
+Picture FloorShadow();
+// The off-screen markers: a ball, an arrow, a star and a ring ("you").
+Picture Marker(int kind);
+// The scoreboard's digit strip: sixteen cells of 32 x 64 pixels, digits 0 to
+// 9 as lit segments, then a blank, a colon and a plus.
+Picture DigitStrip();
+// Lamps: the upper half dark, the lower half lit (the selector moves between).
+Picture Lamps();
+// A gauge strip: lit on its left half.
+Picture GaugeStrip();
+// Advertising boards: coloured blocks with light bars like lettering.
+Picture AdBoards();
 // Rows of seats with people in coloured shirts, for the stands.
 Picture Stands(uint32_t seed);
 

@@ -194,9 +194,9 @@ namespace {
 using data_origin::C;
 const TitleDatum kPlayerFigureData[] = {
     DatumText("figure: floor marker texture", kFloorMarkerTexture, "textures/figure_floor.dds", C),
-    DatumText("figure: off-screen marker kind 1", kMarkerTextureKind1, "textures/marker_ball.dds", C),
-    DatumText("figure: off-screen marker kinds 2 and 4", kMarkerTextureKind2, "textures/marker_arrow.dds", C),
-    DatumText("figure: off-screen marker kind 3", kMarkerTextureKind3, "textures/marker_star.dds", C),
+    DatumText("figure: off-screen marker kind 1", kMarkerTextureKind1, "textures/marker_1.dds", C),
+    DatumText("figure: off-screen marker kinds 2 and 4", kMarkerTextureKind2, "textures/marker_2.dds", C),
+    DatumText("figure: off-screen marker kind 3", kMarkerTextureKind3, "textures/marker_3.dds", C),
     DatumText("figure: label font", kLabelFontName, "fonts/label.fnt", C),
     DatumText("figure: icon format (group, slot)", kIconFormat, "icons/%s_%s.dds", C),
     DatumText("figure: icon group text 0", kIconGroupTexts + 0 * kTeamTextSize, "home", C),
@@ -206,7 +206,7 @@ const TitleDatum kPlayerFigureData[] = {
     DatumText("figure: icon slot text 2", kIconSlotTexts + 2 * kTeamTextSize, "sf", C),
     DatumText("figure: icon slot text 3", kIconSlotTexts + 3 * kTeamTextSize, "pf", C),
     DatumText("figure: icon slot text 4", kIconSlotTexts + 4 * kTeamTextSize, "c", C),
-    DatumText("figure: off-screen marker kind 4 after a load", kMarkerTextureKind4, "textures/marker_you.dds",
+    DatumText("figure: off-screen marker kind 4 after a load", kMarkerTextureKind4, "textures/marker_4.dds",
               C),
     DatumText("figure: body model format (variant)", kBodyModelFormat, "models/player_%d.x", C),
     DatumText("figure: secondary model", kSecondaryModelName, "models/player_shadow.x", C),
