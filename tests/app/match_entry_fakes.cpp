@@ -26,7 +26,7 @@
 #include "generated/default/presentation/feed_guard.h"
 #include "generated/default/render/match_team_resources.h"
 #include "generated/default/render/render_resource_sets.h"
-#include "generated/default/render/render_resources_standin.h"
+#include "generated/default/render/camera_registration.h"
 #include "generated/default/scenes/match_session.h"
 #include "generated/default/scenes/presentation_objects.h"
 #include "generated/default/ui/front_end_resources_standin.h"
@@ -144,7 +144,7 @@ void InstallMatchEntryFakes(EntryFakes& f) {
     f.Replace<&LoadClipFigureClips, &NoteCall<"clip figure clips">>();
     f.Replace<&LoadPresentationClipTable, &NoteCall<"clip table">>();
     f.Replace<&LoadSideFigureClips, &NoteCall<"side figure clips">>();
-    f.Replace<&BindRenderResources, &NoteCall<"render resources">>();
+    f.Replace<&LoadSharedRenderResources, &NoteCall<"render resources">>();
     f.Replace<&CreateSharedRecordBlock, &NoteCall<"shared records">>();
     f.Replace<&InitMatchOptions, &EntryFakeMatchOptions>();
     f.Replace<&CreateMatchEventSink, &NoteCall<"event sink">>();

@@ -3,6 +3,8 @@
 // the nine materials the figure code dresses by name. The accessory parts
 // the figure code shows by the roster's words are small shapes or empty.
 
+#include <string>
+
 #include "tools/demo_game/demo_models.h"
 #include "tools/demo_game/figure_rig.h"
 #include "tools/demo_game/model_shapes.h"
@@ -14,7 +16,7 @@ namespace {
 enum Material : int32_t { kFace, kArms, kJersey, kHair, kShoes, kShorts, kSocks, kJerseyBack, kLegs };
 constexpr const char* kMaterialNames[] = {"face",   "arms",  "jersey",      "hair", "shoes",
                                           "shorts", "socks", "jersey_back", "legs"};
-constexpr const char* kMaterialTextures[] = {"", "", "", "", "", "", "", "", "legs.tga"};
+constexpr const char* kMaterialTextures[] = {"", "", "", "", "", "", "", "", "people_1.tga"};
 
 // The parts the figure code hides and shows by name, in its order.
 constexpr const char* kAccessoryParts[] = {
@@ -26,19 +28,26 @@ constexpr const char* kAccessoryParts[] = {
 
 // Materials of the shadow copy: face, skin and everything else as the shirt.
 int32_t ShadowMaterial(int32_t m) { return m == kFace ? 0 : (m == kArms || m == kLegs) ? 1 : 2; }
+// Materials of a crowd figure: skin, shirt, trousers.
+int32_t PeopleMaterial(int32_t m) {
+    if (m == kJersey || m == kJerseyBack) return 1;
+    if (m == kShorts || m == kSocks || m == kShoes) return 2;
+    return 0;
+}
+int32_t OwnMaterial(int32_t m) { return m; }
 
 class BodyBuilder {
   public:
-    explicit BodyBuilder(bool shadow) : shadow_(shadow) {}
+    explicit BodyBuilder(int32_t (*material_of)(int32_t)) : material_of_(material_of) {}
     MeshBuilder& On(FigureBone bone, int32_t material) {
         b_.UseBone(bone);
-        b_.UseMaterial(shadow_ ? ShadowMaterial(material) : material);
+        b_.UseMaterial(material_of_(material));
         return b_;
     }
     MeshBuilder& builder() { return b_; }
 
   private:
-    bool shadow_;
+    int32_t (*material_of_)(int32_t);
     MeshBuilder b_;
 };
 
@@ -46,8 +55,8 @@ void Limb(BodyBuilder& body, FigureBone bone, int32_t material, float x, float y
     body.On(bone, material).Cylinder({x, y0, 0}, r0, r1, y1 - y0, 8);
 }
 
-hx::MeshPart Body(bool shadow) {
-    BodyBuilder body(shadow);
+hx::MeshPart Body(int32_t (*material_of)(int32_t)) {
+    BodyBuilder body(material_of);
     const Vec3 head = FigureBonePosition(kHead);
     body.On(kHead, kFace).Sphere({0, head.y + 0.13f, 0.005f}, {0.105f, 0.125f, 0.115f}, 8, 12);
     body.On(kHead, kHair).Sphere({0, head.y + 0.2f, -0.01f}, {0.1f, 0.06f, 0.105f}, 5, 10);
@@ -119,7 +128,7 @@ hx::Model FigureModel() {
 hx::Model BodyModel(bool shadow) {
     hx::Model model;
     hx::MeshGroup group;
-    group.parts.push_back(Body(shadow));
+    group.parts.push_back(Body(shadow ? &ShadowMaterial : &OwnMaterial));
     if (!shadow) {
         group.parts.push_back(Marker());
         for (const char* name : kAccessoryParts) group.parts.push_back(Accessory(name));
@@ -132,6 +141,20 @@ hx::Model BodyModel(bool shadow) {
         material.name = shadow ? kMaterialNames[m == 0 ? kFace : m == 1 ? kArms : kJersey] : kMaterialNames[m];
         material.texture = shadow ? "" : kMaterialTextures[m];
         model.materials.push_back(material);
+    }
+    return model;
+}
+
+hx::Model PeopleModel() {
+    hx::Model model;
+    model.groups.push_back({{Body(&PeopleMaterial)}});
+    model.skeletons.push_back(FigureSkeleton());
+    const char* const names[] = {"skin", "shirt", "trousers"};
+    for (int i = 0; i < 3; ++i) {
+        hx::Material m;
+        m.name = names[i];
+        m.texture = "people_" + std::to_string(i + 1) + ".tga";
+        model.materials.push_back(m);
     }
     return model;
 }

@@ -131,8 +131,8 @@ hx::Model CourtModel() {
     group.parts.push_back(edge_away);
     group.parts.push_back(Boards());
     model.groups.push_back(std::move(group));
-    model.materials = {Named("paint", ""), Named("emblem", ""), Named("boards", "boards.tga"), Named("trim", ""),
-                       Named("lines", "lines.tga")};
+    model.materials = {Named("paint", ""), Named("emblem", ""), Named("boards", "court_1.tga"), Named("trim", ""),
+                       Named("lines", "court_2.tga")};
     return model;
 }
 

@@ -35,6 +35,15 @@ hx::Model FigureModel();
 // accessory parts; the shadow copy has three materials and the body alone.
 hx::Model BodyModel(bool shadow);
 
+// A crowd figure on the players' skeleton: skin, shirt and trousers (the
+// crowd grid gives each its shirt).
+hx::Model PeopleModel();
+// A small prop standing on the floor (net, glow, backboard, banner,
+// streamer, shot clock), with the figure skeleton.
+hx::Model PropModel(const std::string& kind);
+// An overlay's model: a skeleton of one bone and a clip of `seconds`.
+hx::Model OverlayModel(const std::string& name, float seconds);
+
 // The preload list's lines for every model and texture written above.
 std::string MatchModelEntries();
 

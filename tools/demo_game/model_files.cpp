@@ -58,6 +58,55 @@ void PutImage(DemoGameWriter& out, const std::string& path, const Picture& pictu
     if (listed) ImagePaths().push_back(path);
 }
 
+// A numbered family of images written as `stem<n>.dds` for n = 1 .. count
+// and listed as one series.
+void PutImageSeries(DemoGameWriter& out, const std::string& stem, const std::vector<Picture>& pictures,
+                    const char* reader) {
+    for (size_t i = 0; i < pictures.size(); ++i)
+        PutImage(out, stem + std::to_string(i + 1) + ".dds", pictures[i], reader, false);
+    ImageSeries().push_back(stem + "#" + std::to_string(pictures.size()) + "#.dds");
+}
+
+// Models read only for their skeleton: the match events' figures and scenes.
+constexpr const char* kSkeletonModels[] = {
+    "models/event_figure1.x", "models/event_figure2.x", "models/event_figure3.x", "models/event_figure4.x",
+    "models/event_figure5.x", "models/event_player.x",  "models/event_camera.x",  "models/event_stage.x",
+    "models/event_ball.x",    "models/event_crowd.x",   "models/event_fans.x",    "models/event_bench.x",
+};
+// People on the players' skeleton: the crowd grid's five, the crowd, the
+// bench, the fans and the clip figure.
+constexpr const char* kPeopleModels[] = {
+    "models/crowd_1.x",       "models/crowd_2.x",         "models/crowd_3.x",   "models/crowd_4.x",
+    "models/crowd_5.x",       "models/crowd_figure.x",    "models/bench_crowd.x", "models/courtside_fan.x",
+    "models/scoreboard_fan.x", "models/clipfigure.x",
+};
+constexpr const char* kProps[] = {"net", "net_glow", "backboard", "banner", "streamer", "shotclock"};
+struct OverlayRow {
+    const char* name;
+    float seconds;
+};
+constexpr OverlayRow kOverlays[] = {
+    {"ball", 1.5f},    {"point", 1.5f},   {"foul", 2.0f},    {"score2", 2.0f}, {"score3", 2.5f},
+    {"block", 2.0f},   {"steal", 2.0f},   {"rebound", 2.0f}, {"timeout", 3.0f}, {"quarter", 3.0f},
+    {"tipoff", 3.0f},  {"dunk", 2.5f},    {"star", 2.0f},
+};
+// Named clips of the crowd, the clip figure and the side figures.
+struct NamedClip {
+    const char* path;
+    Motion motion;
+};
+constexpr NamedClip kNamedClips[] = {
+    {"anims/crowd_idle_a.x", Motion::kSit},   {"anims/crowd_idle_b.x", Motion::kSit},
+    {"anims/crowd_idle_c.x", Motion::kIdle},  {"anims/crowd_clap_a.x", Motion::kClap},
+    {"anims/crowd_clap_b.x", Motion::kClap},  {"anims/crowd_cheer_a.x", Motion::kCheer},
+    {"anims/crowd_cheer_b.x", Motion::kCheer}, {"anims/crowd_stand.x", Motion::kIdle},
+    {"anims/crowd_jump.x", Motion::kCelebrate}, {"anims/crowd_wave.x", Motion::kCheer},
+    {"anims/crowd_shout.x", Motion::kCheer},  {"anims/clipfigure_a.x", Motion::kIdle},
+    {"anims/clipfigure_b.x", Motion::kCelebrate}, {"anims/side_idle.x", Motion::kIdle},
+    {"anims/side_cheer.x", Motion::kCheer},   {"anims/side_clap.x", Motion::kClap},
+    {"anims/side_sigh.x", Motion::kIdle},     {"anims/side_wave.x", Motion::kCheer},
+};
+
 }  // namespace
 
 std::string ClipPath(int base, int set) {
@@ -71,19 +120,15 @@ void WriteModelFiles(DemoGameWriter& out) {
     ImageSeries().clear();
 
     PutModel(out, kCourtModel, CourtModel(), "the court floor object, at the match start");
-    PutImage(out, "textures/court/boards.dds", WoodBoards(), "the court floor's boards");
-    PutImage(out, "textures/court/lines.dds", Plain(4, 0xFFF4F4F0), "the court's lines");
+    PutImageSeries(out, "textures/court/court_", {WoodBoards(), Plain(4, 0xFFF4F4F0)},
+                   "the court floor's boards and lines");
 
     PutModel(out, kArenaModel, ArenaModel(), "the arena object, at the match start");
-    const Picture panels[] = {Stands(5),         DigitStrip(),          AdBoards(),          Lamps(),
-                              GaugeStrip(),      Plain(4, 0xFF283040),  Plain(4, 0xFF8090A0), Plain(4, 0xC0E8F0F8),
-                              Plain(4, 0xFFE05010), Plain(4, 0xFF9098A0), Plain(4, 0xFF181818), Plain(4, 0xFF202024),
-                              Plain(4, 0xFFFFF8E0)};
-    static_assert(std::size(panels) == 13);
-    for (int i = 1; i <= ArenaPanelCount(); ++i)
-        PutImage(out, "textures/arena/panel_" + std::to_string(i) + ".dds", panels[i - 1], "the arena's surfaces",
-                 false);
-    ImageSeries().push_back("textures/arena/panel_#" + std::to_string(ArenaPanelCount()) + "#.dds");
+    PutImageSeries(out, "textures/arena/panel_",
+                   {Stands(5), DigitStrip(), AdBoards(), Lamps(), GaugeStrip(), Plain(4, 0xFF283040),
+                    Plain(4, 0xFF8090A0), Plain(4, 0xC0E8F0F8), Plain(4, 0xFFE05010), Plain(4, 0xFF9098A0),
+                    Plain(4, 0xFF181818), Plain(4, 0xFF202024), Plain(4, 0xFFFFF8E0)},
+                   "the arena's and the props' surfaces");
 
     PutModel(out, kBallModel, BallModel(), "the ball object, at the match start");
     PutImage(out, "textures/ball/ball.dds", BallLeather(), "the ball's leather");
@@ -91,27 +136,42 @@ void WriteModelFiles(DemoGameWriter& out) {
     PutModel(out, kFigureModel, FigureModel(), "the figure clip sets (the skeleton)");
     PutModel(out, kBodyModel, BodyModel(false), "the player figures' body");
     PutModel(out, kShadowModel, BodyModel(true), "the player figures' copy in the scaled view");
+    std::vector<Picture> faces, arms;
     for (int skin = 1; skin <= kSkinTones; ++skin) {
-        const std::string n = std::to_string(skin);
-        PutImage(out, "skin/face_" + n + ".dds", Face(skin), "a player's face", false);
-        PutImage(out, "skin/arms_" + n + ".dds", Plain(4, SkinColour(skin)), "a player's skin", false);
+        faces.push_back(Face(skin));
+        arms.push_back(Plain(4, SkinColour(skin)));
     }
-    ImageSeries().push_back("skin/face_#" + std::to_string(kSkinTones) + "#.dds");
-    ImageSeries().push_back("skin/arms_#" + std::to_string(kSkinTones) + "#.dds");
-    PutImage(out, "textures/people/legs.dds", Plain(4, SkinColour(2)), "the players' legs");
-    PutImage(out, "skin/hair.dds", Plain(4, 0xFF2A1C14), "the players' hair");
-    const uint32_t shoes[] = {0xFFB02020, 0xFF202020, 0xFFF0F0F0};
-    for (int i = 1; i <= 3; ++i)
-        PutImage(out, "skin/shoes_" + std::to_string(i) + ".dds", Plain(4, shoes[i - 1]), "the players' shoes",
-                 false);
-    ImageSeries().push_back("skin/shoes_#3#.dds");
-    PutImage(out, "textures/figure_floor.dds", FloorShadow(), "the players' floor marks");
-    for (int kind = 1; kind <= 4; ++kind)
-        PutImage(out, "textures/marker_" + std::to_string(kind) + ".dds", Marker(kind),
-                 "the players' off-screen markers", false);
-    ImageSeries().push_back("textures/marker_#4#.dds");
+    PutImageSeries(out, "skin/face_", faces, "a player's face");
+    PutImageSeries(out, "skin/arms_", arms, "a player's skin");
+    PutImageSeries(out, "skin/shoes_", {Plain(4, 0xFFB02020), Plain(4, 0xFF202020), Plain(4, 0xFFF0F0F0)},
+                   "the players' shoes");
+    // Skin, shirt, trousers and hair of people.
+    PutImageSeries(out, "textures/people/people_",
+                   {Plain(4, SkinColour(2)), Plain(4, 0xFF3060A0), Plain(4, 0xFF303040), Plain(4, 0xFF2A1C14)},
+                   "people's skin, shirts, trousers and hair");
     PutImage(out, "teams/socks_home.dds", Plain(4, 0xFFFAFAFA), "the home side's socks");
     PutImage(out, "teams/socks_away.dds", Plain(4, 0xFF303030), "the away side's socks");
+    PutImage(out, "textures/figure_floor.dds", FloorShadow(), "the players' floor marks");
+    PutImageSeries(out, "textures/marker_", {Marker(1), Marker(2), Marker(3), Marker(4)},
+                   "the players' off-screen markers");
+    std::vector<Picture> shirts;
+    for (uint32_t i = 0; i < 15; ++i)
+        shirts.push_back(Plain(4, 0xFF000000u | ((i * 0x5A3C27u + 0x406080u) & 0xFFFFFFu)));
+    PutImageSeries(out, "textures/crowd/shirt_", shirts, "the crowd's shirts");
+
+    for (const char* path : kPeopleModels) PutModel(out, path, PeopleModel(), "a crowd, bench or fan figure");
+    for (const char* path : kSkeletonModels) PutModel(out, path, FigureModel(), "a match event's figure");
+    for (const char* kind : kProps)
+        PutModel(out, std::string("models/") + kind + ".x", PropModel(kind), "a presentation prop");
+    for (const OverlayRow& o : kOverlays) {
+        const std::string path = std::string("ovl_") + o.name + ".x";
+        PutModel(out, path, OverlayModel(path, o.seconds), "an overlay's skeleton and clip");
+    }
+    for (const NamedClip& c : kNamedClips) {
+        hx::Model clip;
+        clip.clips.push_back(FigureClip(c.path, c.motion));
+        PutModel(out, c.path, clip, "a crowd, clip figure or side figure clip");
+    }
 
     for (int base = 0; base < kClipBaseCount; ++base) {
         for (int set = 1; set <= kClipSetCount; ++set) {

@@ -28,7 +28,7 @@
 #include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/render/match_team_resources.h"
 #include "generated/default/render/render_resource_sets.h"
-#include "generated/default/render/render_resources_standin.h"
+#include "generated/default/render/camera_registration.h"
 #include "generated/default/scenes/match_session.h"
 #include "generated/default/ui/front_end_resources_standin.h"
 #include "generated/default/ui/loading_screen_worker.h"
@@ -97,7 +97,7 @@ void LoadMatchResources(Guest& g, uint32_t options_text) {
     CallEntryOf<&LoadClipFigureClips>(g);
     CallEntryOf<&LoadPresentationClipTable>(g);
     CallEntryOf<&LoadSideFigureClips>(g);
-    CallEntryOf<&BindRenderResources>(g);
+    CallEntryOf<&LoadSharedRenderResources>(g);
     CallEntryOf<&CreateSharedRecordBlock>(g);
     CallEntryOf<&InitMatchOptions>(g, GuestPtr<char>(options_text));
     CallEntryOf<&CreateMatchEventSink>(g);

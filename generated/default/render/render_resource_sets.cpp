@@ -156,26 +156,28 @@ struct PresenceNameTexts {
 };
 constexpr PresenceNameTexts kPresenceNameTexts;
 
-// The models the match's render objects ask for, by group: group 1 the
-// court, ball and arena with textures of their own; group 2 the people
-// (players and crowds); group 3 models dressed by their objects, then the
-// net and backboard; group 4 the presentation's props.
+// The models the match's render objects build instances of, by group: group
+// 1 the court, ball and arena with textures of their own; group 2 the people
+// (players, crowds, fans); group 3 models dressed by their objects, then the
+// event crowd, net and backboard; group 4 the presentation's props. Models
+// read only for their skeleton or clips (the events') are bound too, so that
+// each one the match loads is ready for instancing.
 constexpr const char* kGroupModelPathTexts[kGroupModelCount] = {
-    "models/court.x",         "models/ball.x",          "models/arena.x",
-    "models/player_1.x",      "models/player_shadow.x", "models/crowd_figure.x",  "models/bench_crowd.x",
-    "models/courtside_fan.x", "models/scoreboard_fan.x", "models/event_player.x", "models/event_crowd.x",
-    "models/event_fans.x",    "models/event_bench.x",   "models/event_figure1.x", "models/event_figure2.x",
-    "models/clipfigure.x",
-    "models/figure.x",        "models/event_camera.x",  "models/event_stage.x",   "models/event_ball.x",
-    "models/net_glow.x",      "models/shotclock.x",     "models/event_figure3.x", "models/net.x",
+    "models/court.x",         "models/ball.x",            "models/arena.x",
+    "models/player_1.x",      "models/player_shadow.x",   "models/crowd_figure.x",  "models/bench_crowd.x",
+    "models/courtside_fan.x", "models/scoreboard_fan.x",  "models/crowd_1.x",       "models/crowd_2.x",
+    "models/crowd_3.x",       "models/crowd_4.x",         "models/crowd_5.x",       "models/clipfigure.x",
+    "models/event_player.x",
+    "models/figure.x",        "models/event_camera.x",    "models/event_stage.x",   "models/event_ball.x",
+    "models/net_glow.x",      "models/shotclock.x",       "models/event_crowd.x",   "models/net.x",
     "models/backboard.x",
-    "models/banner.x",        "models/streamer.x",      "models/event_figure4.x", "models/event_figure5.x",
-    "models/side_figure.x",
+    "models/banner.x",        "models/streamer.x",        "models/event_fans.x",    "models/event_bench.x",
+    "models/event_figure1.x",
 };
 
 constexpr const char* kGroupPrefixTexts[7] = {
-    "textures/court/", "textures/ball/",      "textures/arena/", "textures/people/",
-    "textures/net/",   "textures/backboard/", "textures/props/",
+    "textures/court/", "textures/ball/",  "textures/arena/", "textures/people/",
+    "textures/arena/", "textures/arena/", "textures/arena/",
 };
 
 using data_origin::C;

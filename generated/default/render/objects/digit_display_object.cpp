@@ -235,7 +235,7 @@ using data_origin::C;
 // The image spaces these texts tightly: each fits before the next address.
 const TitleDatum kDigitDisplayData[] = {
     DatumText("digit display: type name", kDigitDisplayTypeName, "digit display", C),
-    DatumText("digit display: model", kDigitModelName, "models/shotclock", C),
+    DatumText("digit display: model", kDigitModelName, "models/shotclock.x", C),
     DatumText("digit display: label format", kDigitLabelFormat, "teams/%s_clock", C),
     DatumText("digit display: stage-3 texture", kDigitStageThreeTexture, "fx/clock_env", C),
     DatumText("digit display: effect one", kDigitEffectOne, "clock_glow", C),

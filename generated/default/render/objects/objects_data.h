@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "generated/default/render/render_manager_data.h"
+
 namespace title::objects_data {
 
 // Names the factory compares, in its order (classes 1 to 15).
@@ -180,8 +182,10 @@ inline constexpr uint32_t kPartGroupDescriptionFormat = 0x180B;
 // the seven grid records and its floats.
 inline constexpr uint32_t kImpostorGridVtable = 0x82010544;
 inline constexpr uint32_t kImpostorTypeName = 0x840e1200;
-inline constexpr uint32_t kImpostorModelTable = 0x840e1220;     // 5 model pointers, 0 for none
-inline constexpr uint32_t kImpostorMaterialTable = 0x840e1240;  // 15 material definitions
+// The crowd's five models (their mesh groups, 0 for none) and fifteen shirt
+// textures: the render manager's shared resources.
+inline constexpr uint32_t kImpostorModelTable = render_manager_data::kSharedRenderModelData;
+inline constexpr uint32_t kImpostorMaterialTable = render_manager_data::kSharedRenderTextures;
 inline constexpr uint32_t kImpostorGridRecords = 0x840e1280;    // 7 records of 44 bytes
 inline constexpr uint32_t kImpostorGroupThreshold = 0x840e13c0;
 inline constexpr uint32_t kImpostorModelScale = 0x840e13c4;

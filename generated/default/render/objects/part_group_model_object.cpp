@@ -206,7 +206,7 @@ const TitleDatum kPartGroupData[] = {
     DatumText("part-group model: label format 1", kPartGroupLabelFormats + 0 * 32, "teams/%s_court.dds", C),
     DatumText("part-group model: label format 2", kPartGroupLabelFormats + 1 * 32, "teams/%s_floor.dds", C),
     DatumText("part-group model: label format 3", kPartGroupLabelFormats + 2 * 32, "teams/%s_banner.dds", C),
-    DatumText("part-group model: texture F1", kPartGroupTextures + 0 * 32, "textures/court/boards.dds", C),
+    DatumText("part-group model: texture F1", kPartGroupTextures + 0 * 32, "textures/court/court_1.dds", C),
     DatumText("part-group model: texture F2", kPartGroupTextures + 1 * 32, "textures/court/detail.dds", C),
     DatumText("part-group model: texture F3", kPartGroupTextures + 2 * 32, "textures/court/env.dds", C),
     DatumText("part-group model: draw description", kPartGroupDescription, "court", C),

@@ -216,7 +216,7 @@ const TitleDatum kFigureMaterialData[] = {
               "teams/%s/%s_kit.dds", C),
     DatumText("figure materials: T7", kTexturesT7ToT11 + 0 * kFigureTextSize, "skin/jersey_normal.dds", C),
     DatumText("figure materials: T8", kTexturesT7ToT11 + 1 * kFigureTextSize, "skin/jersey_env.dds", C),
-    DatumText("figure materials: T9", kTexturesT7ToT11 + 2 * kFigureTextSize, "skin/hair.dds", C),
+    DatumText("figure materials: T9", kTexturesT7ToT11 + 2 * kFigureTextSize, "textures/people/people_4.dds", C),
     DatumText("figure materials: T10", kTexturesT7ToT11 + 3 * kFigureTextSize, "skin/hair_normal.dds", C),
     DatumText("figure materials: T11", kTexturesT7ToT11 + 4 * kFigureTextSize, "skin/hair_env.dds", C),
     DatumText("figure materials: T12 (word B 1)", kTexturesT12 + 0 * kFigureTextSize, "skin/shoes_1.dds",

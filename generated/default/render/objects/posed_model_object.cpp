@@ -187,7 +187,7 @@ using data_origin::C;
 const TitleDatum kPosedModelData[] = {
     DatumText("posed model: type name", kPosedModelTypeName, "posed model", C),
     DatumU32("posed model: variant counter", kPosedVariantCounter, 0, C),
-    DatumText("posed model: model", kPosedModelName, "models/courtside_fan", C),
+    DatumText("posed model: model", kPosedModelName, "models/courtside_fan.x", C),
     DatumText("posed model: variant part 0", kPosedVariantParts + 0 * 32, "hat_cap", C),
     DatumText("posed model: variant part 1", kPosedVariantParts + 1 * 32, "hat_band", C),
     DatumText("posed model: variant part 2", kPosedVariantParts + 2 * 32, "hat_none", C),

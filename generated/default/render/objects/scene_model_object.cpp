@@ -166,7 +166,7 @@ const TitleDatum kSceneModelData[] = {
     DatumF32("scene model: first float", kSceneModelFloatA, 1.0f, C),
     DatumF32("scene model: second float", kSceneModelFloatB, 0.0f, C),
     DatumF32("scene model: scale", kSceneModelScale, 1.0f, C),
-    DatumText("scene model: model", kSceneModelPath, "models/bench_crowd", C),
+    DatumText("scene model: model", kSceneModelPath, "models/bench_crowd.x", C),
     DatumText("scene model: first scene light", kSceneModelLights + 0 * 32, "light_key", C),
     DatumText("scene model: second scene light", kSceneModelLights + 1 * 32, "light_fill", C),
     DatumText("scene model: texture 1", kSceneModelTextures + 0 * 32, "crowd/body", C),

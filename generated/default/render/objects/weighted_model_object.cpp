@@ -212,11 +212,11 @@ const TitleDatum kWeightedModelData[] = {
              C),
     DatumU32("weighted model: path of mode 12", kWeightedModelPaths + 48, kWeightedModelPathTexts + 12 * 32,
              C),
-    DatumText("weighted model: mode 0 model", kWeightedModelPathTexts + 0 * 32, "models/net", C),
-    DatumText("weighted model: mode 1 model", kWeightedModelPathTexts + 1 * 32, "models/net_glow", C),
-    DatumText("weighted model: mode 10 model", kWeightedModelPathTexts + 10 * 32, "models/banner", C),
-    DatumText("weighted model: mode 11 model", kWeightedModelPathTexts + 11 * 32, "models/backboard", C),
-    DatumText("weighted model: mode 12 model", kWeightedModelPathTexts + 12 * 32, "models/streamer", C),
+    DatumText("weighted model: mode 0 model", kWeightedModelPathTexts + 0 * 32, "models/net.x", C),
+    DatumText("weighted model: mode 1 model", kWeightedModelPathTexts + 1 * 32, "models/net_glow.x", C),
+    DatumText("weighted model: mode 10 model", kWeightedModelPathTexts + 10 * 32, "models/banner.x", C),
+    DatumText("weighted model: mode 11 model", kWeightedModelPathTexts + 11 * 32, "models/backboard.x", C),
+    DatumText("weighted model: mode 12 model", kWeightedModelPathTexts + 12 * 32, "models/streamer.x", C),
 };
 TITLE_DATA_TABLE(kWeightedModelData);
 }  // namespace

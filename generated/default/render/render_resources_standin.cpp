@@ -1,8 +1,0 @@
-#include "generated/default/render/render_resources_standin.h"
-
-namespace title {
-
-void BindRenderResources(Guest&) {}
-TITLE_FUNCTION_SYNTHETIC(BindRenderResources);
-
-}  // namespace title

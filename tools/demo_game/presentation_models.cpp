@@ -1,0 +1,61 @@
+// The presentation's props and overlays: the net and its glow, a spare
+// backboard, a banner and a streamer, the shot clock (whose skeleton the side
+// figures pose on), and the overlays' models, each a one-bone skeleton with a
+// clip of its own length, which ends the overlay when it has played.
+
+#include <string>
+
+#include "tools/demo_game/demo_models.h"
+#include "tools/demo_game/figure_rig.h"
+#include "tools/demo_game/model_shapes.h"
+
+namespace demo_game {
+
+namespace {
+
+hx::Material Panel(const char* name, int panel) {
+    hx::Material m;
+    m.name = name;
+    m.texture = "panel_" + std::to_string(panel) + ".tga";
+    return m;
+}
+
+}  // namespace
+
+hx::Model PropModel(const std::string& kind) {
+    MeshBuilder b;
+    hx::Model model;
+    if (kind == "net" || kind == "net_glow") {
+        b.UseBothSides(true);
+        b.Cylinder({0, -0.42f, 0}, 0.15f, 0.225f, 0.42f, 12, false);
+        model.materials = {Panel(kind.c_str(), kind == "net" ? 13 : 9)};
+    } else if (kind == "backboard") {
+        b.Box({0, 0, 0}, {0.03f, 0.525f, 0.9f});
+        model.materials = {Panel("glass", 8)};
+    } else if (kind == "banner" || kind == "streamer") {
+        b.UseBothSides(true);
+        b.Quad({-1, 0, 0}, {1, 0, 0}, {1, kind == "banner" ? 1.0f : 0.2f, 0}, {-1, kind == "banner" ? 1.0f : 0.2f, 0});
+        model.materials = {Panel(kind.c_str(), kind == "banner" ? 3 : 5)};
+    } else {  // the shot clock
+        b.Box({0, 0, 0}, {0.4f, 0.25f, 0.2f});
+        model.materials = {Panel("clock", 11)};
+    }
+    model.groups.push_back({{b.Part(kind, hx::VertexKind::kPositionNormalUv)}});
+    model.skeletons.push_back(FigureSkeleton());
+    return model;
+}
+
+hx::Model OverlayModel(const std::string& name, float seconds) {
+    hx::Model model;
+    hx::Skeleton skeleton;
+    skeleton.bones.push_back(hx::Bone{"root", -1, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}});
+    model.skeletons.push_back(skeleton);
+    const int end = int(seconds * kKeyUnitsPerSecond);
+    hx::Clip clip;
+    clip.name = name;
+    clip.channels.push_back({"root", {{'S', {{0, {0.2f, 0.2f, 0.2f}}, {end / 4, {1, 1, 1}}, {end, {1, 1, 1}}}}}});
+    model.clips.push_back(clip);
+    return model;
+}
+
+}  // namespace demo_game
