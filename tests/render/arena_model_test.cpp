@@ -166,18 +166,18 @@ TEST_F(ArenaModel, SelectorPartsFollowTheIndexByMode) {
 
 TEST_F(ArenaModel, TeamAssetNamesUseTheLabelOrTheReplacementForTeams30And31) {
     const std::string five = Text(GetIndexLabel(guest(), 5));
-    EXPECT_EQ(Formatted(1), "teams/" + five + "/" + five + "_away");
+    EXPECT_EQ(Formatted(1), "teams/" + five + "/" + five + "_kit_away.dds");
     block->team_words[0] = 30;
-    EXPECT_EQ(Formatted(0), "teams/allstar/allstar_away") << "team 30 takes the side-1 text on side 0";
+    EXPECT_EQ(Formatted(0), "teams/allstar/allstar_kit_away.dds") << "team 30 takes the side-1 text on side 0";
     block->team_words[1] = 31;
-    EXPECT_EQ(Formatted(1), "teams/allstar/allstar_home");
+    EXPECT_EQ(Formatted(1), "teams/allstar/allstar_kit_home.dds");
     block->team_bytes[1] = 1;
-    EXPECT_EQ(Formatted(1), "teams/allstar/allstar_alt");
+    EXPECT_EQ(Formatted(1), "teams/allstar/allstar_kit.dds");
 }
 
 TEST_F(ArenaModel, TheBinderDressesTheMaterialsItFindsAndSkipsTheRest) {
     const std::string three = Text(GetIndexLabel(guest(), 3));
-    const uint32_t court = Texture("teams/" + three + "_court");
+    const uint32_t court = Texture("teams/" + three + "_court.dds");
     const uint32_t banner = Texture(Formatted(1));
     const uint32_t lit = Description(Text(kArenaDescription11));
     CallVirtual(guest(), object.address(), kRenderObjectSetUpSlot);

@@ -602,16 +602,26 @@ TEST_F(FigureRendering, ASingleDigitUploadsItsTwoRecordsAndDefaults) {
     EXPECT_TRUE(Uploaded(65).empty());
 }
 
-TEST_F(FigureRendering, AFigureWithoutABodyDrawsNothing) {
+// Without its body a figure still shows where it stands: the floor marker and
+// its name label, but no body, no off-screen marker (it needs the pose) and
+// nothing posed.
+TEST_F(FigureRendering, AFigureWithoutABodyDrawsOnlyItsFloorMarkerAndLabel) {
+    GiveLabelFont();
     Fakes().modelResource = 0;
     LoadSceneAssetsNumbered(guest(), figure_, 0, 0, 0);
     ASSERT_EQ(uint32_t(figure_->base.modelInstance), 0u);
+    figure_->nameText = GuestText("A");
     ApplyTeamMaterials(guest(), figure_);
     Write(0, 1, 1);
     RenderPlayerFigure(guest(), figure_, 0);
     EXPECT_TRUE(Fakes().draws.empty());
-    EXPECT_TRUE(Draws().empty());
+    EXPECT_EQ(Draws().size(), 6u);  // the floor marker, then five label draws
     EXPECT_EQ(uint32_t(table->read_lock_count), 0u);
+
+    recorder().ClearLog();
+    RenderPlayerFigure(guest(), figure_, 1);
+    EXPECT_TRUE(Fakes().draws.empty());
+    EXPECT_TRUE(Draws().empty()) << "the scaled view draws only the body's copy";
 }
 
 }  // namespace

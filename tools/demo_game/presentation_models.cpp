@@ -31,7 +31,11 @@ hx::Model PropModel(const std::string& kind) {
         model.materials = {Panel(kind.c_str(), kind == "net" ? 13 : 9)};
     } else if (kind == "backboard") {
         b.Box({0, 0, 0}, {0.03f, 0.525f, 0.9f});
-        model.materials = {Panel("glass", 8)};
+        // Bound under the court's textures: white glass.
+        hx::Material glass;
+        glass.name = "glass";
+        glass.texture = "court_2.tga";
+        model.materials = {glass};
     } else if (kind == "banner" || kind == "streamer") {
         b.UseBothSides(true);
         b.Quad({-1, 0, 0}, {1, 0, 0}, {1, kind == "banner" ? 1.0f : 0.2f, 0}, {-1, kind == "banner" ? 1.0f : 0.2f, 0});

@@ -177,7 +177,7 @@ constexpr const char* kGroupModelPathTexts[kGroupModelCount] = {
 
 constexpr const char* kGroupPrefixTexts[7] = {
     "textures/court/", "textures/ball/",  "textures/arena/", "textures/people/",
-    "textures/arena/", "textures/arena/", "textures/arena/",
+    "textures/arena/", "textures/court/", "textures/arena/",
 };
 
 using data_origin::C;

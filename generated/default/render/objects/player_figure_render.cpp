@@ -277,12 +277,9 @@ void RenderPlayerFigure(Guest& g, PlayerFigureObjectPtr object, int32_t pass) {
     const uint32_t handle = object->base.base.slot;
     const GuestPtr<PlayerFigureFrame> record(LockRenderSlotForRead(g, table, handle));
     if (!record) return;
+    // A figure without its body skips what poses and draws the body; its
+    // floor mark and name label still show where it stands.
     const ModelInstancePtr body(object->base.modelInstance);
-    // A figure without its body draws nothing.
-    if (!body) {
-        UnlockRenderSlotRead(g, table, handle);
-        return;
-    }
     FigureFrameCopy frame;
     for (uint32_t i = 0; i < 4; ++i) frame.position[i] = record->position[i];
     frame.heading = record->heading;
@@ -290,8 +287,9 @@ void RenderPlayerFigure(Guest& g, PlayerFigureObjectPtr object, int32_t pass) {
     frame.markerPart = record->markerPart;
     frame.markerKind = record->markerKind;
 
-    const ModelInstancePtr posed(pass == kFigureScaledViewPass ? uint32_t(object->secondaryInstance)
-                                                               : body.address());
+    const ModelInstancePtr posed(!body                           ? 0u
+                                 : pass == kFigureScaledViewPass ? uint32_t(object->secondaryInstance)
+                                                                 : body.address());
     if (posed && posed->pose != 0u)
         calls::SetPoseWorldMatrices(g, posed->pose, record.At(&PlayerFigureFrame::bones).address(),
                                     int32_t(kPlayerFigureBones));

@@ -1,0 +1,218 @@
+// The demo folder's model writer, read back by the title's own model loader:
+// each chunk kind round trips, a file broken in any chunk is refused with its
+// reason (by the writer or the loader), and every model name the match's
+// tables ask for is a file the folder writes and its preload list registers.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "generated/default/core/alloc.h"
+#include "generated/default/models/animation_clip.h"
+#include "generated/default/models/material.h"
+#include "generated/default/models/model_resource.h"
+#include "generated/default/models/render_description.h"
+#include "generated/default/models/skeleton_definition.h"
+#include "generated/default/presentation/animation_sets.h"
+#include "generated/default/render/render_manager_data.h"
+#include "generated/default/render/team_render_data.h"
+#include "runtime/memory/guest_text.h"
+#include "tests/support/temp_dir.h"
+#include "tests/core/resource_fixture.h"
+#include "tests/support/render_description_writer.h"
+#include "tools/demo_game/demo_game.h"
+#include "tools/demo_game/demo_models.h"
+#include "tools/demo_game/figure_rig.h"
+#include "tools/demo_game/model_shapes.h"
+#include "tools/demo_game/model_writer.h"
+
+namespace {
+
+using namespace title;
+namespace hx = demo_game::hx;
+
+class DemoModelFiles : public test::ResourceFixture {
+  protected:
+    // Loads `bytes` as a model resource; the loader's result.
+    uint32_t Load(const std::string& bytes) {
+        model_ = ModelResourcePtr(AllocTracked(guest(), sizeof(ModelResource)));
+        ConstructModelResource(guest(), model_);
+        const std::vector<uint8_t> data(bytes.begin(), bytes.end());
+        const uint32_t at = test::PlaceAgainstUncommitted(memory(), data);
+        return LoadModelResource(guest(), model_, GuestPtr<char>(GuestText("m.x")), at, uint32_t(bytes.size()));
+    }
+    static std::string Text(uint32_t address) { return address ? GuestPtr<char>(address).get() : "<null>"; }
+    ModelResourcePtr model_{0u};
+};
+
+hx::MeshPart Triangle(hx::VertexKind kind, const std::string& name, int32_t material) {
+    demo_game::MeshBuilder b;
+    b.UseMaterial(material);
+    b.UseBone(3);
+    b.Quad({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0});
+    return b.Part(name, kind);
+}
+
+TEST_F(DemoModelFiles, EachVertexKindBuildsItsInterleavedMeshWithBatchesAndBoneTable) {
+    struct Case {
+        hx::VertexKind kind;
+        uint32_t item;
+        bool skinned;
+    };
+    for (const Case c : {Case{hx::VertexKind::kPositionUv, 12, false},
+                         Case{hx::VertexKind::kPositionNormalUv, 13, false}, Case{hx::VertexKind::kSkinned, 14, true}}) {
+        hx::Model model;
+        model.groups.push_back({{Triangle(c.kind, "body", 2), Triangle(c.kind, "", 0)}});
+        ASSERT_EQ(Load(hx::WriteModel(model)), 1u) << c.item;
+        ASSERT_EQ(int32_t(model_->meshGroupCount), 1);
+        const ModelMeshGroupPtr group(model_->meshGroups);
+        ASSERT_EQ(uint32_t(group->partCount), 2u);
+        EXPECT_EQ(int32_t(group->materialSlots), 3) << "the largest batch material, plus one";
+        EXPECT_EQ(group->skinned, c.skinned ? 1 : 0);
+        const RenderDescriptionPtr part(group->parts);
+        EXPECT_EQ(Text(part->name), "body");
+        EXPECT_EQ(uint32_t((part + 1)->name), 0u) << "an empty name is no name";
+        EXPECT_EQ(uint32_t(part->interleavedType), c.item);
+        EXPECT_EQ(uint32_t(part->vertexCount), 6u);
+        EXPECT_EQ(uint32_t(part->indexCount), 6u);
+        EXPECT_NE(uint32_t(part->mesh), 0u) << "a mesh object was made";
+        ASSERT_EQ(int32_t(part->batchCount), 1);
+        const uint32_t batch = Load32(part->batches);
+        EXPECT_EQ(batch >> 16 & 0xFF, 2u);
+        EXPECT_EQ(batch & 0xFFFF, 6u) << "a batch counts the indices it draws";
+        EXPECT_EQ(uint32_t(part->boneTable) != 0, c.skinned);
+        if (c.skinned) {
+            // The blend indices sit after position, normal and texture coordinates.
+            const uint32_t first = part->interleaved;
+            EXPECT_EQ(Load8(first + 32), 3u);
+            EXPECT_EQ(int16_t(Load16(part->boneTable + 2 * 5)), 5);
+        }
+        DeleteModelResource(guest(), model_, 1);
+    }
+}
+
+TEST_F(DemoModelFiles, SkeletonsMaterialsAndClipsReadBackAsWritten) {
+    hx::Model model;
+    model.skeletons.push_back(demo_game::FigureSkeleton());
+    hx::Material m;
+    m.name = "jersey";
+    m.colour_a[0] = 0.5f;
+    m.colour_a[1] = 0.25f;
+    m.texture = "kit.tga";
+    model.materials.push_back(m);
+    model.clips.push_back(demo_game::FigureClip("run", demo_game::Motion::kRun));
+    ASSERT_EQ(Load(hx::WriteModel(model)), 1u);
+    EXPECT_EQ(int32_t(model_->formatVersion), 110);
+
+    const SkeletonDefinitionPtr skeleton(model_->skeletons);
+    ASSERT_EQ(uint32_t(skeleton->boneCount), uint32_t(demo_game::kFigureBoneCount));
+    for (const char* name : {"root", "hand_r", "head"})
+        EXPECT_GE(FindSkeletonBone(guest(), skeleton, GuestPtr<char>(GuestText(name))), 0) << name;
+    const auto hand = GetSkeletonBone(guest(), skeleton, demo_game::kHandR);
+    EXPECT_EQ(int32_t(hand->parent), int32_t(demo_game::kForearmR));
+    const demo_game::Vec3 at = demo_game::FigureBonePosition(demo_game::kHandR),
+                          up = demo_game::FigureBonePosition(demo_game::kForearmR);
+    EXPECT_FLOAT_EQ(LoadF32(hand->rest + 4 * 13), at.y - up.y) << "rest matrices are relative to the parent";
+
+    const MaterialPtr material(model_->materials);
+    EXPECT_EQ(std::string(material->name.chars.get()), "jersey");
+    EXPECT_FLOAT_EQ(float(material->colourA[0]), 0.5f);
+    EXPECT_FLOAT_EQ(float(material->colourA[1]), 0.25f);
+    EXPECT_EQ(Text(material->textureNames[0]), "kit.tga");
+
+    const AnimationClipPtr clip(model_->clips);
+    EXPECT_EQ(Text(clip->name), "run");
+    ASSERT_EQ(uint32_t(clip->channelCount), uint32_t(demo_game::kFigureBoneCount));
+    const AnimationChannelPtr channel(clip->channels);
+    EXPECT_EQ(int32_t(channel->kind), 1);
+    EXPECT_EQ(int32_t(channel->rotation.count), 9);
+    EXPECT_EQ(int32_t(channel->translation.count), 9);
+    EXPECT_FLOAT_EQ(ComputeClipLength(guest(), clip), std::round(0.7f * demo_game::kKeyUnitsPerSecond));
+}
+
+// The writer refuses what no loader could read back, saying why; the loader
+// refuses a chunk it does not know.
+TEST_F(DemoModelFiles, BrokenFilesAreRefusedWithTheirReason) {
+    struct Case {
+        const char* what;
+        void (*spoil)(hx::Model&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"mesh: a batch of too many indices",
+         [](hx::Model& m) { m.groups[0].parts[0].batches[0].index_count = 40000; }, "batch out of range"},
+        {"mesh: a material past the batch byte",
+         [](hx::Model& m) { m.groups[0].parts[0].batches[0].material = 200; }, "batch out of range"},
+        {"clip: a key of the wrong size", [](hx::Model& m) { m.clips[0].channels[0].tracks[0].keys[0].values = {1}; },
+         "wrong size"},
+        {"clip: a track of an unknown type", [](hx::Model& m) { m.clips[0].channels[0].tracks[0].type = 'Z'; },
+         "unknown track type"},
+        {"version: four digits", [](hx::Model& m) { m.version = 1100; }, "three digits"},
+    };
+    for (const Case& c : cases) {
+        hx::Model model;
+        model.groups.push_back({{Triangle(hx::VertexKind::kPositionNormalUv, "p", 0)}});
+        model.clips.push_back(demo_game::FigureClip("c", demo_game::Motion::kIdle));
+        c.spoil(model);
+        try {
+            hx::WriteModel(model);
+            ADD_FAILURE() << c.what << " was written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+
+    // A written file whose chunk tag is spoiled, chunk by chunk: the loader
+    // refuses the file.
+    hx::Model model;
+    model.groups.push_back({{Triangle(hx::VertexKind::kSkinned, "p", 0)}});
+    model.skeletons.push_back(demo_game::FigureSkeleton());
+    model.materials.push_back(hx::Material{});
+    model.clips.push_back(demo_game::FigureClip("c", demo_game::Motion::kIdle));
+    const std::string good = hx::WriteModel(model);
+    ASSERT_EQ(Load(good), 1u);
+    DeleteModelResource(guest(), model_, 1);
+    for (const char* tag : {"STR", "MDL", "SKL", "MAT", "ANI"}) {
+        std::string bad = good;
+        const size_t at = bad.find(std::string(tag, 3) + '\0', 8);
+        ASSERT_NE(at, std::string::npos) << tag;
+        bad[at] = 'Q';
+        EXPECT_EQ(Load(bad), 0u) << tag;
+    }
+}
+
+// Every model name the match's tables look up (the resource sets' groups,
+// the shared crowd models, the figure skeleton and the clip sets) names a file
+// the demo folder writes and a path its match preload list registers.
+TEST_F(DemoModelFiles, EveryModelTheMatchAsksForIsWrittenAndPreloaded) {
+    const test::TempDir folder;
+    demo_game::WriteDemoGame(folder.path());
+    const std::string preload = test::TempDir::Read(folder / "loadmatch");
+    auto written = [&](const std::string& path) {
+        const size_t dot = path.find(".x");
+        return dot != std::string::npos &&
+               std::filesystem::exists(folder / (path.substr(0, dot) + ".xmesh"));
+    };
+    std::set<std::string> names;
+    for (uint32_t i = 0; i < 30; ++i)
+        names.insert(Text(team_render_data::kGroupModelPaths + i * team_render_data::kSetTextSize));
+    for (uint32_t i = 0; i < 5; ++i) names.insert(Text(Load32(render_manager_data::kSharedModelNames + 4 * i)));
+    names.insert(Text(animation_sets::kFigureModelName));
+    for (const std::string& name : names) {
+        EXPECT_TRUE(written(name)) << name;
+        EXPECT_NE(preload.find("path=\"" + name + "\""), std::string::npos) << name;
+    }
+    // The clip sets: base name, set number, ".x"; all 860 exist.
+    for (int32_t j = 0; j < animation_sets::kFigureClipsPerSet; ++j) {
+        const std::string base = Text(animation_sets::kFigureBaseClipNames + animation_sets::kBaseClipNameSize * j);
+        for (int set = 1; set <= 5; ++set)
+            EXPECT_TRUE(written(base + "_" + std::to_string(set) + ".x")) << base << " " << set;
+    }
+}
+
+}  // namespace
