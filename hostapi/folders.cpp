@@ -114,6 +114,17 @@ std::string ExecutablePath() {
     return ec ? std::string() : exe.string();
 }
 
+std::optional<std::string> FindNameNoCase(const std::string& folder, const std::string& name) {
+    if (PathExists(folder + "/" + name)) return name;
+    auto entries = ListFolder(folder);
+    if (!entries) return std::nullopt;
+    std::optional<std::string> found;
+    for (const FolderEntry& entry : *entries) {
+        if (EqualsIgnoreCase(entry.name, name) && (!found || entry.name < *found)) found = entry.name;
+    }
+    return found;
+}
+
 std::optional<std::string> FindPathNoCase(const std::string& folder, const std::string& relative) {
     std::string current = folder;
     size_t start = 0;
@@ -123,22 +134,9 @@ std::optional<std::string> FindPathNoCase(const std::string& folder, const std::
         const std::string part = relative.substr(start, end - start);
         start = end + 1;
         if (part.empty()) continue;
-        const std::string exact = current + "/" + part;
-        if (PathExists(exact)) {
-            current = exact;
-            continue;
-        }
-        auto entries = ListFolder(current);
-        if (!entries) return std::nullopt;
-        bool found = false;
-        for (const FolderEntry& entry : *entries) {
-            if (EqualsIgnoreCase(entry.name, part)) {
-                current += "/" + entry.name;
-                found = true;
-                break;
-            }
-        }
-        if (!found) return std::nullopt;
+        std::optional<std::string> name = FindNameNoCase(current, part);
+        if (!name) return std::nullopt;
+        current += "/" + *name;
     }
     return current;
 }

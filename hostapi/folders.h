@@ -49,8 +49,13 @@ std::string FileNameOf(const std::string& path);
 // The running program's own file, or empty when it cannot be told.
 std::string ExecutablePath();
 
+// The entry of `folder` named `name`: that exact name when it exists, else the lowest
+// (in byte order, so never hanging on the folder's listing order) of the names equal
+// to it without regard to case; nothing when there is none.
+std::optional<std::string> FindNameNoCase(const std::string& folder, const std::string& name);
+
 // Finds `relative` (components separated by "/") under `folder`, taking at each level
-// the entry of that exact name or else the first one equal without regard to case.
+// the entry FindNameNoCase gives.
 std::optional<std::string> FindPathNoCase(const std::string& folder, const std::string& relative);
 
 }  // namespace hostapi

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "hostapi/folders.h"
 #include "hostapi/text_compare.h"
 #include "runtime/cpu/function_table.h"
 #include "runtime/cvar/runtime_flags.h"
@@ -124,15 +125,25 @@ std::filesystem::path Runtime::ResolveGamePath(std::string_view guest_path) cons
     } else {
         return {};
     }
+    // The console's file system ignores case, so an owner's folder whose names
+    // differ in case from the title's paths must still be found. Once a part
+    // is missing, the rest keeps the case it was given.
     std::filesystem::path result = game_root_;
+    bool matching = true;
     size_t start = 0;
     while (start <= relative.size()) {
         size_t end = relative.find_first_of("\\/", start);
         if (end == std::string_view::npos) end = relative.size();
-        std::string_view part = relative.substr(start, end - start);
-        if (part == "..") return {};  // never leave the game root
-        if (!part.empty() && part != ".") result /= std::string(part);
+        std::string part(relative.substr(start, end - start));
         start = end + 1;
+        if (part == "..") return {};  // never leave the game root
+        if (part.empty() || part == ".") continue;
+        if (matching) {
+            std::optional<std::string> found = hostapi::FindNameNoCase(result.string(), part);
+            matching = found.has_value();
+            if (found) part = *found;
+        }
+        result /= part;
     }
     return result;
 }

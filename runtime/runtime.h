@@ -49,7 +49,9 @@ class Runtime {
     system::object_ref<system::XThread> PrepareModuleLaunch();
 
     // Host path of a guest path on the game device ("game:\", "d:\"), or empty
-    // for another device or a path that would leave the game root.
+    // for another device or a path that would leave the game root. Each part is
+    // matched without regard to case: the exact name when it exists, else the
+    // lowest of the names equal to it.
     std::filesystem::path ResolveGamePath(std::string_view guest_path) const;
 
     memory::Memory* memory() const { return memory_.get(); }

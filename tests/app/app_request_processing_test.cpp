@@ -19,12 +19,12 @@
 #include "generated/default/sdk/xapi/xapi_config.h"
 #include "generated/default/sdk/xapi/xapi_users.h"
 #include "generated/default/snapshots/play_state.h"
-#include "generated/default/ui/front_end_resources_standin.h"
+#include "generated/default/ui/ui_system.h"
 #include "generated/default/ui/side_rosters.h"
 #include "generated/default/ui/ui_manager.h"
 #include "generated/default/ui/ui_modes.h"
 #include "generated/default/ui/ui_scene_files.h"
-#include "generated/default/ui/ui_tree_walks_standin.h"
+#include "generated/default/ui/ui_tree_walks.h"
 #include "generated/default/users/user_manager.h"
 #include "tests/app/app_entry_fakes.h"
 #include "tests/support/scene_kit.h"
@@ -79,7 +79,7 @@ class AppRequestHandling : public test::SceneKit {
         CallLog().clear();
         ConstructTitleApp(guest(), kTitleApp);
         fakes_.Replace<&ShowTitleScene, &RequestsFakeShow>();
-        fakes_.Replace<&RegisterFontResource, &RequestsFakeFont>();
+        fakes_.Replace<&ResetUiLayer, &RequestsFakeFont>();
         fakes_.Replace<&WalkUiTreeB, &RequestsFakeTreeB>();
         fakes_.Replace<&WalkUiTreeC, &RequestsFakeTreeC>();
         fakes_.Replace<&SelectUiModeSetup, &RequestsFakeModeSetup>();

@@ -19,7 +19,7 @@
 #include "generated/default/match/match_setup.h"
 #include "generated/default/online/online_manager.h"
 #include "generated/default/presentation/animation_sets.h"
-#include "generated/default/presentation/app_presentation_standins.h"
+#include "generated/default/presentation/match_presentation_restart.h"
 #include "generated/default/presentation/feed_setters.h"
 #include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/presentation/controller_base.h"
@@ -29,7 +29,7 @@
 #include "generated/default/render/camera_registration.h"
 #include "generated/default/scenes/match_session.h"
 #include "generated/default/scenes/presentation_objects.h"
-#include "generated/default/ui/front_end_resources_standin.h"
+#include "generated/default/ui/ui_system.h"
 #include "generated/default/ui/ui_modes.h"
 #include "generated/default/ui/loading_screen_worker.h"
 #include "generated/default/ui/roster_images.h"
@@ -128,13 +128,13 @@ void EntryFakeInputLog(Guest&, uint32_t) { Note("input log"); }
 void InstallMatchEntryFakes(EntryFakes& f) {
     f.Replace<&WriteMatchOptionsText, &EntryFakeWriteOptions>();
     f.Replace<&LoadFile, &EntryFakeLoadFile>();
-    f.Replace<&RegisterFontResource, &NoteCallWord<"font">>();
+    f.Replace<&ResetUiLayer, &NoteCallWord<"font">>();
     f.Replace<&CreateUiWorkerQueue, &EntryFakeCreateQueue>();
     f.Replace<&UnbindSoundGroups, &NoteCallWord<"unbind">>();
     f.Replace<&BindSoundGroups, &NoteCallWord<"bind">>();
     f.Replace<&PurgeResourceRegistry, &NoteCallWord<"purge">>();
     f.Replace<&SyncUiEntryList, &NoteCall<"sync entries">>();
-    f.Replace<&UnregisterUiResource, &EntryFakeUnregister>();
+    f.Replace<&NotifyUiLayer, &EntryFakeUnregister>();
     f.Replace<&StartUiWorkerThread, &NoteCall<"start worker thread">>();
     f.Replace<&PreloadResourceList, &NoteCallObjectText<"sequence">>();
     f.Replace<&WaitUiWorker, &NoteCall<"wait worker">>();

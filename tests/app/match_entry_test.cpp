@@ -14,7 +14,7 @@
 #include "generated/default/online/online_data.h"
 #include "generated/default/online/online_manager.h"
 #include "generated/default/online/online_session_base.h"
-#include "generated/default/presentation/app_presentation_standins.h"
+#include "generated/default/presentation/match_presentation_restart.h"
 #include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/ui/ui_manager.h"
 #include "generated/default/users/quiet_resource_lookup.h"

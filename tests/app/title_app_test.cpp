@@ -20,7 +20,7 @@
 #include "generated/default/match/match_restart.h"
 #include "generated/default/online/online_data.h"
 #include "generated/default/online/online_manager.h"
-#include "generated/default/presentation/app_presentation_standins.h"
+#include "generated/default/presentation/match_presentation_restart.h"
 #include "generated/default/presentation/controller_base.h"
 #include "generated/default/presentation/feed_guard.h"
 #include "generated/default/scenes/front_end_start.h"

@@ -27,7 +27,6 @@
 #include "generated/default/online/online_manager.h"
 #include "generated/default/presentation/presentation_utilities.h"
 #include "generated/default/render/render_manager.h"
-#include "generated/default/ui/front_end_resources_standin.h"
 #include "generated/default/ui/loading_screen_worker.h"
 #include "generated/default/ui/ui_frame.h"
 #include "generated/default/ui/ui_input_data.h"
@@ -182,7 +181,7 @@ class TitleStartupTest : public test::GuestFixture {
         fakes_.Replace<&StartApp, &FakeStartApp>();
         fakes_.Replace<&WaitUiWorker, &FakeWaitWorker>();
         fakes_.Replace<&DestroyUiWorker, &FakeDestroyWorker>();
-        fakes_.Replace<&RegisterFontResource, &NoteCallWord<"font">>();
+        fakes_.Replace<&ResetUiLayer, &NoteCallWord<"font">>();
         fakes_.Replace<&GetUiManager, &FakeGetUi>();
         fakes_.Replace<&SelectUiModeSetup, &FakeModeSetup>();
 

@@ -13,7 +13,7 @@
 #include "generated/default/render/objects/objects_data.h"
 #include "generated/default/render/objects/ui_frame_hook_object.h"
 #include "generated/default/scenes/scenes_data.h"
-#include "generated/default/ui/front_end_resources_standin.h"
+#include "generated/default/ui/ui_packages.h"
 #include "generated/default/ui/overlay_scenes.h"
 #include "generated/default/ui/progress_storage.h"
 #include "generated/default/ui/ui_manager.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -141,6 +142,36 @@ TEST_F(XexLoaderTest, MissingFileAndPathsOffTheGameDeviceAreRefused) {
     EXPECT_EQ(runtime_->ResolveGamePath("d:\\media\\a.xex"), root_ / "game" / "media" / "a.xex");
     EXPECT_EQ(runtime_->ResolveGamePath("GAME:\\x.xex"), root_ / "game" / "x.xex");
     EXPECT_TRUE(runtime_->ResolveGamePath("game:\\a\\..\\..\\b").empty());
+}
+
+// The console's file system ignores case: an owner's folder named in another
+// case than the title's paths still gives the title its files.
+TEST_F(XexLoaderTest, GamePathsAreFoundWithoutRegardToCase) {
+    const fs::path game = root_ / "game";
+    fs::create_directories(game / "Media" / "Movies");
+    fs::create_directories(game / "data");
+    fs::create_directories(game / "Data");
+    std::ofstream(game / "Media" / "Movies" / "Intro.XEX").put('x');
+    struct Case {
+        const char* guest;
+        fs::path host;
+    } cases[] = {
+        {"game:\\media\\MOVIES\\intro.xex", game / "Media" / "Movies" / "Intro.XEX"},
+        {"d:\\MEDIA/movies\\INTRO.xex", game / "Media" / "Movies" / "Intro.XEX"},
+        {"game:\\Media\\Movies\\Intro.XEX", game / "Media" / "Movies" / "Intro.XEX"},
+        {"game:\\data\\x", game / "data" / "x"},  // the exact name first
+        {"game:\\DATA\\x", game / "Data" / "x"},  // else the lowest of the others
+        // A part that is missing keeps its case, and so does all that follows.
+        {"game:\\MEDIA\\Gone\\Movies\\a.xex", game / "Media" / "Gone" / "Movies" / "a.xex"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(runtime_->ResolveGamePath(c.guest), c.host) << c.guest;
+    EXPECT_TRUE(runtime_->ResolveGamePath("game:\\MEDIA\\..\\..\\b").empty());
+
+    XexImageSpec spec;
+    spec.Word(0x82000000, 0x5A5A5A5A);
+    demo_game::WriteXexFile(game / "Default.XEX", demo_game::BuildXex(spec));
+    ASSERT_EQ(runtime_->LoadXexImage("game:\\default.xex"), tern::kStatusSuccess);
+    EXPECT_EQ(Load32(0x82000000), 0x5A5A5A5Au);
 }
 
 // Every header byte overwritten in turn: the loader answers, never crashes.

@@ -16,7 +16,7 @@
 #include "generated/default/scenes/ui_manager_fields.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_types.h"
-#include "generated/default/ui/front_end_resources_standin.h"
+#include "generated/default/ui/ui_system.h"
 #include "generated/default/ui/ui_input_data.h"
 #include "generated/default/ui/ui_manager.h"
 #include "generated/default/ui/ui_modes.h"
@@ -46,8 +46,8 @@ class MessageSceneTest : public test::SceneKit {
     MessageSceneTest() {
         g_message_calls.clear();
         Replace(GuestAddressOf<&QuitSession>(), &TranslatedEntry<&RecordQuitSession>);
-        Replace(GuestAddressOf<&RegisterFontResource>(), &TranslatedEntry<&RecordFontResource>);
-        Replace(GuestAddressOf<&UnregisterUiResource>(), &TranslatedEntry<&RecordUnregister>);
+        Replace(GuestAddressOf<&ResetUiLayer>(), &TranslatedEntry<&RecordFontResource>);
+        Replace(GuestAddressOf<&NotifyUiLayer>(), &TranslatedEntry<&RecordUnregister>);
         Replace(GuestAddressOf<&InitUiResources>(), &TranslatedEntry<&RecordInitUiResources>);
         WriteScene(SceneText::kMessageSceneFile,
                    "MenuScene08 msg\n"

@@ -20,7 +20,7 @@
 #include "generated/default/scenes/ui_manager_fields.h"
 #include "generated/default/sdk/xui/xui_types.h"
 #include "generated/default/sim/team_record.h"
-#include "generated/default/ui/front_end_resources_standin.h"
+#include "generated/default/ui/ui_system.h"
 #include "generated/default/ui/roster_images.h"
 #include "generated/default/ui/ui_manager.h"
 #include "runtime/cpu/function_table.h"
@@ -264,7 +264,7 @@ TEST_F(TeamRosterTest, PlayerCardGetsTheFocusedRowSlotAndTheTeamId) {
 TEST_F(TeamRosterTest, FrontEndRegistersPicturesAndReleasesThemOnDestroy) {
     Replace(GuestAddressOf<&RegisterRosterImages>(), &TranslatedEntry<&RosterRecordRegister>);
     Replace(GuestAddressOf<&ReleaseRosterImages>(), &TranslatedEntry<&RosterRecordRelease>);
-    Replace(GuestAddressOf<&UnregisterUiResource>(), &TranslatedEntry<&RosterRecordUnregister>);
+    Replace(GuestAddressOf<&NotifyUiLayer>(), &TranslatedEntry<&RosterRecordUnregister>);
     SetAppRunMode(0);
     SetOnCourt(0, {3, 0, 1, 2, 4});
     const uint32_t scene = OpenRoster(0);

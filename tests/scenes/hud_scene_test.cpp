@@ -412,6 +412,37 @@ TEST_F(HudSceneTest, OptionPanelHeadingAndDetailFollowTheFlagAndKind) {
     }
 }
 
+// The team-choice notice is the side's option panel: the play call while the
+// team has the ball, the defence call without it, the chosen value its detail.
+// A notice shown again and again keeps nothing of its own.
+TEST_F(HudSceneTest, TeamChoiceNoticeShowsTheChoiceOnTheSidesOptionPanel) {
+    struct Case {
+        int32_t side_flag;
+        int32_t possession;
+        int32_t value;
+        uint32_t panel;
+        const char* heading_text;
+        const char* detail_text;
+    } cases[] = {
+        {0, 1, 1, child::kOptionPanel0, "Play", "Pick"},
+        {1, 0, 1, child::kOptionPanel1, "Defense", "Press"},
+        {5, 1, 1, child::kOptionPanel1, "Play", "Pick"},      // any side flag but 0 is side 1
+        {0, 0, 4, child::kOptionPanel0, "Defense", "old"},   // no such value: detail kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.side_flag) + " " + std::to_string(c.possession));
+        SetText(c.panel + 1, u"old");
+        hud_->busy[kHudOptionFlag0] = hud_->busy[kHudOptionFlag1] = 0;
+        xui::ClearLogs();
+        HudScene::ShowTeamChoice(guest(), hud_.address(), c.side_flag, c.possession, c.value);
+        EXPECT_EQ(TextOf(c.panel + 3), c.heading_text);
+        EXPECT_EQ(TextOf(c.panel + 1), c.detail_text);
+        EXPECT_TRUE(Shown(c.panel));
+        EXPECT_EQ(Plays(), (Lines{Id(c.panel) + " 0"}));
+        EXPECT_EQ(Flags(), FlagsWith({c.panel == child::kOptionPanel0 ? kHudOptionFlag0 : kHudOptionFlag1}));
+    }
+}
+
 TEST_F(HudSceneTest, SideValuePanelShowsTheValueAndTheSidesTeam) {
     HudScene::ShowSideValuePanel(guest(), hud_.address(), 1, 42);
     EXPECT_EQ((Lines{TextOf(208), TextOf(209), TextOf(210), TextOf(211)}),

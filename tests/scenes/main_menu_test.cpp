@@ -22,9 +22,9 @@
 #include "generated/default/sdk/xapi/xapi_users.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_types.h"
-#include "generated/default/ui/front_end_resources_standin.h"
+#include "generated/default/ui/ui_system.h"
 #include "generated/default/ui/ui_manager.h"
-#include "generated/default/ui/ui_tree_walks_standin.h"
+#include "generated/default/ui/ui_tree_walks.h"
 #include "generated/default/users/user_manager.h"
 #include "generated/default/users/users_data.h"
 #include "runtime/cpu/function_table.h"
@@ -87,7 +87,7 @@ class MainMenuTest : public test::SceneKit {
         Replace(GuestAddressOf<&RequestQuit>(), &TranslatedEntry<&RecordQuit>);
         Replace(GuestAddressOf<&WalkUiTreeB>(), &TranslatedEntry<&RecordWalkB>);
         Replace(GuestAddressOf<&WalkUiTreeC>(), &TranslatedEntry<&RecordWalkC>);
-        Replace(GuestAddressOf<&RegisterFontResource>(), &TranslatedEntry<&RecordFont>);
+        Replace(GuestAddressOf<&ResetUiLayer>(), &TranslatedEntry<&RecordFont>);
 
         test::RegisterInitProbeClass(Alloc(test::kInitProbeBlockSize));
         // The services (whose system-screen flag the script moves) and the

@@ -17,10 +17,12 @@ using namespace title;
 
 constexpr uint32_t kRaisePresentationMood = 0x820d9e08;
 constexpr uint32_t kFireLevelChangeCue = 0x820dbdc0;
+constexpr uint32_t kFireChanceCue = 0x820dabf0;
 
 struct ReactionLog {
     std::vector<uint32_t> calls;  // entries reached, in order
     std::vector<float> mood_seconds;
+    std::vector<int32_t> chance_percents;
 };
 ReactionLog& Log() {
     static ReactionLog log;
@@ -36,6 +38,12 @@ int32_t RecordLevelCue(Guest&, int32_t, int32_t, uint32_t schedule) {
     return 0;
 }
 
+int32_t RecordChanceCue(Guest&, int32_t percent) {
+    Log().calls.push_back(kFireChanceCue);
+    Log().chance_percents.push_back(percent);
+    return 0;
+}
+
 class PlayerReactionTest : public test::SimMatchWorld {
   protected:
     PlayerReactionTest()
@@ -43,6 +51,7 @@ class PlayerReactionTest : public test::SimMatchWorld {
         Log() = {};
         Patch(kRaisePresentationMood, &TranslatedEntry<&RecordMood>);
         Patch(kFireLevelChangeCue, &TranslatedEntry<&RecordLevelCue>);
+        Patch(kFireChanceCue, &TranslatedEntry<&RecordChanceCue>);
         play_state()->phase = 3;
     }
 
@@ -79,11 +88,13 @@ TEST_F(PlayerReactionTest, TheReactionDrawsOnceInLivePlayAndActsBelowItsChance) 
         TryPlayerReaction(guest(), SlotPlayer(6));
         EXPECT_EQ(random_.draws(), c.draws);
         if (c.acts) {
-            // The held facing (with its two cues, in order), then the mood
-            // and the level-change cue.
+            // The held facing (with its two cues, in order), then the mood,
+            // the level-change cue and the chance cue.
             EXPECT_EQ(cues_.fired(),
                       (std::vector<uint32_t>{sim_calls::kFireLiveCue2, sim_calls::kFireMatchCue05}));
-            EXPECT_EQ(Log().calls, (std::vector<uint32_t>{kRaisePresentationMood, kFireLevelChangeCue}));
+            EXPECT_EQ(Log().calls,
+                      (std::vector<uint32_t>{kRaisePresentationMood, kFireLevelChangeCue, kFireChanceCue}));
+            EXPECT_EQ(Log().chance_percents, (std::vector<int32_t>{20}));
             EXPECT_EQ(int32_t(SlotController(6)->state_word), 1);
             EXPECT_GT(float(SlotController(6)->facing_hold_countdown), 0.0f);
         } else {

@@ -11,7 +11,7 @@
 
 #include "generated/default/match/match_option_globals.h"
 #include "generated/default/sim/direction_sector.h"
-#include "generated/default/sim/marking_standins.h"
+#include "generated/default/sim/marking_queries.h"
 #include "generated/default/sim/player_reaction.h"
 #include "runtime/cpu/function_table.h"
 #include "tests/snapshots/play_routine_world.h"

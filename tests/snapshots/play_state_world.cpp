@@ -21,7 +21,7 @@
 #include "generated/default/sim/ball_throws.h"
 #include "generated/default/sim/player_accessors.h"
 #include "generated/default/sim/player_action.h"
-#include "generated/default/sim/team_count_standin.h"
+#include "generated/default/sim/team_player_count.h"
 #include "generated/default/snapshots/play_state_summary.h"
 #include "generated/default/ui/hud_entry_points.h"
 #include "runtime/cpu/function_table.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "generated/default/app/entry_call.h"
-#include "generated/default/sim/marking_standins.h"
+#include "generated/default/sim/marking_queries.h"
 #include "generated/default/sim/player_action.h"
 #include "generated/default/snapshots/play_state_transitions.h"
 #include "generated/default/snapshots/random_generator.h"

@@ -111,7 +111,6 @@ FrontEndWorld::FrontEndWorld() {
     Log().clear();
     OpenedWith().clear();
     OnlineManager() = 0;
-    HudSceneCalls().clear();
     const std::pair<uint32_t, PPCFunc*> fakes[] = {
         {GuestAddressOf<&ResetUiLayer>(), &TranslatedEntry<&WorldResetLayer>},
         {GuestAddressOf<&NotifyUiLayer>(), &TranslatedEntry<&WorldNotifyLayer>},

@@ -46,12 +46,6 @@ class HudEntryPoints : public test::FrontEndWorld {
         const uint32_t key = GuestWideText(u"PANEL");
         const uint32_t m = M();
         auto flag = [](uint32_t f) { return [f](GuestPtr<HudSceneObject> h) { return h->busy[f] == 1; }; };
-        auto noted = [](HudSceneCall call) {
-            return [call](GuestPtr<HudSceneObject> h) mutable {
-                call.overlay = h.address();
-                return HudSceneCalls() == std::vector<HudSceneCall>{call};
-            };
-        };
         return {
             {"HudOnActionEvent", [=, this] { HudOnActionEvent(guest(), manager_, 1, 2, 3, 4, 5, 6); },
              [](GuestPtr<HudSceneObject> h) {
@@ -75,7 +69,7 @@ class HudEntryPoints : public test::FrontEndWorld {
                  return State(h->Child(hud_child::kMessageText)).text == "Hello";
              }},
             {"ShowTeamChoiceNotice", [=, this] { CallGuest(guest(), 0x820a7b90u, 0u, 1, 0, 3); },
-             noted({"ShowTeamChoice", 0, {1, 0, 3}})},
+             flag(kHudOptionFlag1)},
             {"HudOnMatchUpdate full", [=, this] { CallGuest(guest(), 0x820a7ac0u, m, 1u, 77); },
              flag(kHudBoardFlag0)},
             {"HudOnMatchUpdate other", [=, this] { CallGuest(guest(), 0x820a7ac0u, m, 0u, 78); },
@@ -108,7 +102,6 @@ TEST_F(HudEntryPoints, WithoutAnOverlayEveryForwarderDoesNothingButTheValuesStil
         for (auto& f : Forwarders()) {
             RefillOverlayValues();
             f.call();
-            EXPECT_TRUE(HudSceneCalls().empty()) << f.name;
             EXPECT_TRUE(xui::TimelineLog().empty()) << f.name;
         }
         EXPECT_TRUE(AllNinetyNine());
@@ -124,7 +117,6 @@ TEST_F(HudEntryPoints, WithAnOverlayEachForwarderReachesItsOperationWithTheArgum
     ASSERT_TRUE(hud);
     for (auto& f : Forwarders()) {
         RefillOverlayValues();
-        HudSceneCalls().clear();
         std::fill(std::begin(hud->busy), std::end(hud->busy), 0);
         f.call();
         EXPECT_TRUE(f.effect(hud)) << f.name;

@@ -19,12 +19,12 @@
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/snapshots/play_state.h"
 #include "generated/default/ui/front_end_lock.h"
-#include "generated/default/ui/front_end_resources_standin.h"
+#include "generated/default/ui/ui_system.h"
 #include "generated/default/ui/side_rosters.h"
 #include "generated/default/ui/ui_manager.h"
 #include "generated/default/ui/ui_modes.h"
 #include "generated/default/ui/ui_scene_files.h"
-#include "generated/default/ui/ui_tree_walks_standin.h"
+#include "generated/default/ui/ui_tree_walks.h"
 #include "generated/default/users/title_lock.h"
 #include "generated/default/users/user_manager.h"
 #include "runtime/memory/guest_text.h"
@@ -133,7 +133,7 @@ void HandleFlow(Guest& g, TitleAppPtr app, RequestPtr request, OnlineManagerPtr 
 
     if (from == kFlowMatchStartFrom && to == kFlowMatchStartTo) {
         if (session && CallEntryOf<&SessionCountMembers>(g, session) != int32_t(kSessionPairSize) && ui) {
-            CallEntryOf<&RegisterFontResource>(g, kSessionFont);
+            CallEntryOf<&ResetUiLayer>(g, kSessionFont);
             ShowRequestScene(g, ui, kGuestMemberScene);
         }
         // The next frame begins the match, whether or not a scene was shown.

@@ -22,7 +22,7 @@
 #include "generated/default/online/online_manager.h"
 #include "generated/default/online/online_session_base.h"
 #include "generated/default/presentation/animation_sets.h"
-#include "generated/default/presentation/app_presentation_standins.h"
+#include "generated/default/presentation/match_presentation_restart.h"
 #include "generated/default/presentation/controller_base.h"
 #include "generated/default/presentation/feed_setters.h"
 #include "generated/default/presentation/presentation_objects.h"
@@ -30,7 +30,7 @@
 #include "generated/default/render/render_resource_sets.h"
 #include "generated/default/render/camera_registration.h"
 #include "generated/default/scenes/match_session.h"
-#include "generated/default/ui/front_end_resources_standin.h"
+#include "generated/default/ui/ui_system.h"
 #include "generated/default/ui/loading_screen_worker.h"
 #include "generated/default/ui/roster_images.h"
 #include "generated/default/ui/side_rosters.h"
@@ -146,12 +146,12 @@ void UpdateAppState(Guest& g, TitleAppPtr app) {
 
     if (app->match_from_file == 0) {
         CallEntryOf<&WriteMatchOptionsText>(g, app.address(), text_word);
-        CallEntryOf<&RegisterFontResource>(g, kFontSlot);
+        CallEntryOf<&ResetUiLayer>(g, kFontSlot);
         CallEntryOf<&CreateUiWorkerQueue>(g, GuestPtr<char>(kMatchLoadingDefinition));
         CallEntryOf<&UnbindSoundGroups>(g, 0u);
         CallEntryOf<&PurgeResourceRegistry>(g, 0u);
         CallEntryOf<&SyncUiEntryList>(g, GetUiManager(g));
-        CallEntryOf<&UnregisterUiResource>(g, 0u, 1u, 1u);
+        CallEntryOf<&NotifyUiLayer>(g, 0u, 1u, 1u);
         CallEntryOf<&StartUiWorkerThread>(g, Worker());
     } else {
         // Loaded with a terminator: the options reader takes it as text.
@@ -191,7 +191,7 @@ TITLE_FUNCTION(0x820ceab8, UpdateAppState);
 void BeginAppMatch(Guest& g, TitleAppPtr app) {
     if (app->match_from_file == 0) {
         CallEntryOf<&LoadFrontEndScenes>(g, GetUiManager(g).address(), kInMatchScenes);
-        CallEntryOf<&RegisterFontResource>(g, kFontSlot);
+        CallEntryOf<&ResetUiLayer>(g, kFontSlot);
     }
     app->mode = kAppMatchRunning;
     RefreshUserSlots(g, app);
@@ -213,8 +213,8 @@ void ReturnToFrontEnd(Guest& g, TitleAppPtr app) {
     }
 
     GuestPtr<UiManager> ui = GetUiManager(g);
-    CallEntryOf<&UnregisterUiResource>(g, 0u, 1u, 0u);
-    CallEntryOf<&RegisterFontResource>(g, kFontSlot);
+    CallEntryOf<&NotifyUiLayer>(g, 0u, 1u, 0u);
+    CallEntryOf<&ResetUiLayer>(g, kFontSlot);
     CallEntryOf<&GfxAcquireDevice>(g);
     CallEntryOf<&FlushGpuCommands>(g);
     CallEntryOf<&GfxReleaseDevice>(g);
@@ -227,10 +227,10 @@ void ReturnToFrontEnd(Guest& g, TitleAppPtr app) {
     CallEntryOf<&PreloadResourceList>(g, Worker(), GuestPtr<char>(kFrontEndLoadingSequence));
     CallEntryOf<&BindSoundGroups>(g, 0u);
     if (Worker()) CallEntryOf<&WaitUiWorker>(g, Worker());
-    CallEntryOf<&UnregisterUiResource>(g, 0u, 1u, 0u);
+    CallEntryOf<&NotifyUiLayer>(g, 0u, 1u, 0u);
     CallEntryOf<&LoadFrontEndScenes>(g, ui.address(), kMenuScenes);
     if (Worker()) CallEntryOf<&DestroyUiWorker>(g);
-    CallEntryOf<&RegisterFontResource>(g, kFontSlot);
+    CallEntryOf<&ResetUiLayer>(g, kFontSlot);
 
     app->mode = kAppFrontEnd;
     RefreshUserSlots(g, app);

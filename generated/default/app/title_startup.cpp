@@ -21,7 +21,6 @@
 #include "generated/default/presentation/presentation_utilities.h"
 #include "generated/default/render/render_manager.h"
 #include "generated/default/sdk/crt/crt_heap.h"
-#include "generated/default/ui/front_end_resources_standin.h"
 #include "generated/default/ui/loading_screen_worker.h"
 #include "generated/default/ui/ui_frame.h"
 #include "generated/default/ui/ui_manager.h"
@@ -100,7 +99,7 @@ void InitTitle(Guest& g, GuestPtr<char> command_line) {
     CallEntryOf<&StartApp>(g, pads.address(), command_line.address());
     if (TheUiWorker()) CallEntryOf<&WaitUiWorker>(g, TheUiWorker());
     CallEntryOf<&DestroyUiWorker>(g);
-    CallEntryOf<&RegisterFontResource>(g, 1u);
+    CallEntryOf<&ResetUiLayer>(g, 1u);
 
     OnlineManagerPtr online(CallEntryOf<&GetOnlineManager>(g));
     if (online && online->invitation_pending != 0) {

@@ -18,7 +18,7 @@
 #include "generated/default/app/title_app_data.h"
 #include "generated/default/core/system_services.h"
 #include "generated/default/menus/front_end_flags.h"
-#include "generated/default/ui/front_end_resources_standin.h"
+#include "generated/default/ui/ui_packages.h"
 #include "generated/default/ui/overlay_scenes.h"
 #include "generated/default/ui/progress_storage.h"
 #include "generated/default/ui/ui_manager.h"

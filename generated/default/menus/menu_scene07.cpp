@@ -18,7 +18,7 @@
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_types.h"
 #include "generated/default/title_data.h"
-#include "generated/default/ui/front_end_resources_standin.h"
+#include "generated/default/ui/ui_system.h"
 #include "generated/default/ui/roster_entry_scene.h"
 #include "generated/default/ui/roster_images.h"
 #include "generated/default/ui/text_format.h"
@@ -257,7 +257,7 @@ uint32_t MenuScene07::ReleaseTeamResources(Guest& g, uint32_t object) {
     if (AppRunMode() != kFrontEndMode) return 0;
     CallGuest(g, GuestAddressOf<&ReleaseRosterImages>(), GetUiManager(g).address(),
               uint32_t(Roster(object)->team));
-    CallGuest(g, GuestAddressOf<&UnregisterUiResource>(), 0u, 1u, 0u);
+    CallGuest(g, GuestAddressOf<&NotifyUiLayer>(), 0u, 1u, 0u);
     return 0;
 }
 TITLE_FUNCTION_SYNTHETIC(MenuScene07::ReleaseTeamResources);

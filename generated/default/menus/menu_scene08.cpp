@@ -13,7 +13,7 @@
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_types.h"
 #include "generated/default/title_data.h"
-#include "generated/default/ui/front_end_resources_standin.h"
+#include "generated/default/ui/ui_system.h"
 #include "generated/default/ui/ui_input_data.h"
 #include "generated/default/ui/ui_manager.h"
 #include "generated/default/ui/ui_messages.h"
@@ -65,8 +65,8 @@ uint32_t OnlineStateWord(Guest& g) {
 }
 
 void ReRegisterFrontEndResources(Guest& g) {
-    CallGuest(g, GuestAddressOf<&RegisterFontResource>(), kFontResourceSet);
-    CallGuest(g, GuestAddressOf<&UnregisterUiResource>(), 0u, 1u, kFontResourceSet);
+    CallGuest(g, GuestAddressOf<&ResetUiLayer>(), kFontResourceSet);
+    CallGuest(g, GuestAddressOf<&NotifyUiLayer>(), 0u, 1u, kFontResourceSet);
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ uint32_t MenuScene08::OnPress(Guest& g, uint32_t object, uint32_t source, uint32
                 if (ReturnsByContinueScene(g, mode)) {
                     OpenContinueScene(g, element);
                 } else if (mode == 0) {
-                    CallGuest(g, GuestAddressOf<&RegisterFontResource>(), kFontResourceSet);
+                    CallGuest(g, GuestAddressOf<&ResetUiLayer>(), kFontResourceSet);
                     CallGuest(g, GuestAddressOf<&InitUiResources>(), GetUiManager(g).address(), 0u,
                               kFrontEndSetUpValue);
                 }

@@ -21,7 +21,6 @@
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_types.h"
 #include "generated/default/ui/front_end_callbacks.h"
-#include "generated/default/ui/front_end_resources_standin.h"
 #include "generated/default/ui/text_format.h"
 #include "generated/default/ui/ui_messages.h"
 #include "generated/default/ui/ui_scene_files.h"
@@ -90,7 +89,7 @@ void RestoreBaseScene(Guest& g, GuestPtr<MenuScene06Object> s) {
     const uint32_t word = SceneHandleWord(g, SceneHandleName::kBase);
     if (word != 0) {
         BuildResourcePathAndOpen(g, SceneTextAddress(SceneText::kBaseSceneFile), word, 0);
-        CallEntryOf<&RegisterFontResource>(g, 0u);
+        CallEntryOf<&ResetUiLayer>(g, 0u);
         // The skin registration of the base scene: it goes into front-end layer 0 for every user.
         ShowSceneInLayer(g, Load32(word), 0, kAnyUser);
     }

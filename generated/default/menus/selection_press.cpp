@@ -12,7 +12,7 @@
 #include "generated/default/scenes/ui_manager_fields.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/ui/front_end_callbacks.h"
-#include "generated/default/ui/front_end_resources_standin.h"
+#include "generated/default/ui/ui_system.h"
 #include "generated/default/ui/text_format.h"
 
 namespace title {
@@ -164,7 +164,7 @@ void PressButton3(Guest& g, GuestPtr<MenuScene06Object> s, uint32_t user_record,
         if (s->confirmed_a != 0) {
             OpenSceneAndNavigateAt(g, s->head.element, sel::Text(SelectionText::kLayoutSceneFile),
                                    SceneHandleWord(g, SceneHandleName::kLayout), 0, 0, kAnyUser);
-            CallEntryOf<&UnregisterUiResource>(g, 0u, 1u, 0u);
+            CallEntryOf<&NotifyUiLayer>(g, 0u, 1u, 0u);
         } else {
             ConfirmATail(g, s);
         }

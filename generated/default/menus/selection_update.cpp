@@ -24,7 +24,7 @@
 #include "generated/default/ui/text_format.h"
 #include "generated/default/ui/ui_messages.h"
 #include "generated/default/ui/ui_scene_files.h"
-#include "generated/default/ui/ui_tree_walks_standin.h"
+#include "generated/default/ui/ui_tree_walks.h"
 #include "generated/default/users/name_slot_table.h"
 
 namespace title {

@@ -95,6 +95,16 @@ void HudScene::ShowOptionPanel(Guest& g, uint32_t object, int32_t side, int32_t 
 }
 TITLE_FUNCTION_SYNTHETIC(HudScene::ShowOptionPanel);
 
+// The option panel's two headings are the team's two choices (heading 0 the
+// play call, heading 1 the defence call) and its four details their values,
+// so the notice is that panel: nothing of its own to keep, so nothing grows.
+void HudScene::ShowTeamChoice(Guest& g, uint32_t object, int32_t side_flag, int32_t possession,
+                              int32_t value) {
+    const int32_t heading = possession != 0 ? 0 : 1;
+    ShowOptionPanel(g, object, side_flag != 0 ? 1 : 0, heading, value);
+}
+TITLE_FUNCTION_SYNTHETIC(HudScene::ShowTeamChoice);
+
 void HudScene::ShowSideValuePanel(Guest& g, uint32_t object, int32_t side, int32_t value) {
     using namespace hud_child;
     GuestPtr<HudSceneObject> hud(object);

@@ -10,8 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "generated/default/scenes/hud_texts.h"
 #include "generated/default/scenes/scene_object.h"
@@ -155,7 +153,9 @@ struct HudScene {
     // key: a wide key of the front-end string table.
     static void ShowNamedPanel(Guest& g, uint32_t object, uint32_t key);
 
-    // The team-choice notice: side flag (side != 0), possession flag, the value chosen (0..3).
+    // The team-choice notice: side flag (side != 0), possession flag, the value
+    // chosen (0..3). Shown on the side's option panel: the play call with
+    // possession, the defence call without.
     static void ShowTeamChoice(Guest& g, uint32_t object, int32_t side_flag, int32_t possession,
                                int32_t value);
 };
@@ -167,15 +167,5 @@ void HudScenePlayStateAnimations(Guest& g, uint32_t object);
 void HudSceneUpdateTexts(Guest& g, uint32_t object);
 // The side's team event panel.
 void HudShowEventText(Guest& g, uint32_t object, int32_t side);
-
-// What the two notices not built yet were called with, in call order
-// (hud_scene_notices_standin.cpp).
-struct HudSceneCall {
-    std::string method;
-    uint32_t overlay;
-    std::vector<int32_t> arguments;
-    bool operator==(const HudSceneCall&) const = default;
-};
-std::vector<HudSceneCall>& HudSceneCalls();
 
 }  // namespace title

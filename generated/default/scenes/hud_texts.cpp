@@ -5,6 +5,8 @@
 namespace title {
 
 namespace {
+// Its own namespace: C and T are short names other files of the folder use too.
+namespace hud_text_table {
 constexpr auto C_ = data_origin::C;
 constexpr uint32_t C(uint32_t child) { return HudChildIdAddress(child); }
 constexpr uint32_t T(HudText text) { return HudTextAddress(text); }
@@ -287,6 +289,7 @@ const TitleDatum kHudTexts[] = {
     DatumText("hud: missing message text", T(HudText::kMissingText), "HudScene: no text for key %ls", C_),
 };
 TITLE_DATA_TABLE(kHudTexts);
+}  // namespace hud_text_table
 }  // namespace
 
 }  // namespace title

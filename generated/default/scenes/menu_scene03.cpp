@@ -18,10 +18,10 @@
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_types.h"
 #include "generated/default/title_data.h"
-#include "generated/default/ui/front_end_resources_standin.h"
+#include "generated/default/ui/ui_system.h"
 #include "generated/default/ui/ui_manager.h"
 #include "generated/default/ui/ui_scene_files.h"
-#include "generated/default/ui/ui_tree_walks_standin.h"
+#include "generated/default/ui/ui_tree_walks.h"
 #include "generated/default/users/name_slot_table.h"
 #include "generated/default/users/user_manager.h"
 
@@ -336,7 +336,7 @@ uint32_t MenuScene03::OnTransition(Guest& g, uint32_t object, uint32_t data) {
     const uint32_t direction = data ? Load32(data) : 0;
     GuestPtr<UiManager> manager = GetUiManager(g);
     if (direction == 1 || direction == 3) {
-        CallGuest(g, GuestAddressOf<&RegisterFontResource>(), kMainMenuFontSet);
+        CallGuest(g, GuestAddressOf<&ResetUiLayer>(), kMainMenuFontSet);
         CallGuest(g, GuestAddressOf<&WalkUiTreeC>(), uint32_t(kEveryUser));
         xui::UiSetFocus(g, element, kAnyUser);
         RaiseUiWorkerRunBytes(g);

@@ -16,7 +16,6 @@
 #include "generated/default/scenes/ui_manager_fields.h"
 #include "generated/default/sdk/xapi/xapi_system_screens.h"
 #include "generated/default/sdk/xui/xui_types.h"
-#include "generated/default/ui/front_end_resources_standin.h"
 #include "generated/default/ui/side_rosters.h"
 #include "generated/default/ui/tagged_value.h"
 #include "generated/default/ui/ui_manager.h"
@@ -148,7 +147,7 @@ uint32_t Leave(Guest& g, GuestPtr<MenuScene04Object> scene, uint32_t handled) {
     CallEntryOf<&RemoveSelectionSceneAppCallbacks>(g);
     const uint32_t base_word = SceneHandleWord(g, SceneHandleName::kBase);
     BuildResourcePathAndOpen(g, SceneTextAddress(SceneText::kBaseSceneFile), base_word, 0);
-    CallGuest(g, GuestAddressOf<&RegisterFontResource>(), kOptionsFontSlot);
+    CallGuest(g, GuestAddressOf<&ResetUiLayer>(), kOptionsFontSlot);
     const uint32_t base = base_word ? Load32(base_word) : 0u;
     CallGuest<uint32_t>(g, GuestAddressOf<&ShowSceneInLayer>(), base, kOptionsSkinLayer, kAnyUser);
     if (GuestPtr<UiManager> manager = GetUiManager(g)) OptionsSceneFlag(*manager) = 0;

@@ -10,7 +10,7 @@
 #include "generated/default/render/render_object.h"
 #include "generated/default/scenes/scenes_data.h"
 #include "generated/default/sim/ball.h"
-#include "generated/default/sim/player_parts_standin.h"
+#include "generated/default/sim/player_parts.h"
 #include "generated/default/title_data.h"
 
 namespace title {

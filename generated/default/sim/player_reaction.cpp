@@ -3,6 +3,7 @@
 #include "generated/default/app/entry_call.h"
 #include "generated/default/presentation/cue_choosers.h"
 #include "generated/default/presentation/feed_setters.h"
+#include "generated/default/presentation/sound_cues.h"
 #include "generated/default/sim/ball_record.h"
 #include "generated/default/sim/controller_facing.h"
 #include "generated/default/sim/player_controller.h"
@@ -18,11 +19,13 @@ namespace {
 constexpr int32_t kLivePlay = 3;
 
 // The reaction's values: its chance in percent, how long the presentation
-// mood it raises lasts, and the level-change cue it asks for.
+// mood it raises lasts, the level-change cue it asks for and the chance of
+// the chance cue.
 inline constexpr uint32_t kReactionChance = sim_data::kRegionBase + 0x3800;
 inline constexpr uint32_t kReactionMoodSeconds = sim_data::kRegionBase + 0x3804;
 inline constexpr uint32_t kReactionCueKind = sim_data::kRegionBase + 0x3808;
 inline constexpr uint32_t kReactionCuePercent = sim_data::kRegionBase + 0x380C;
+inline constexpr uint32_t kReactionChanceCuePercent = sim_data::kRegionBase + 0x3810;
 
 using data_origin::C;
 constexpr TitleDatum kReactionData[] = {
@@ -30,6 +33,7 @@ constexpr TitleDatum kReactionData[] = {
     DatumF32("player reaction: presentation mood seconds", kReactionMoodSeconds, 2.0f, C),
     DatumU32("player reaction: level-change cue kind", kReactionCueKind, 1, C),
     DatumU32("player reaction: level-change cue percent", kReactionCuePercent, 25, C),
+    DatumU32("player reaction: chance cue percent", kReactionChanceCuePercent, 20, C),
 };
 TITLE_DATA_TABLE(kReactionData);
 
@@ -62,6 +66,7 @@ void TryPlayerReaction(Guest& g, GuestPtr<Player> player) {
     CallEntryOf<&RaisePresentationMood>(g, LoadF32(kReactionMoodSeconds));
     CallEntryOf<&FireLevelChangeCue>(g, int32_t(Load32(kReactionCueKind)),
                                      int32_t(Load32(kReactionCuePercent)), 0u);
+    CallEntryOf<&FireChanceCue>(g, int32_t(Load32(kReactionChanceCuePercent)));
 }
 TITLE_FUNCTION(0, TryPlayerReaction);
 

@@ -14,7 +14,8 @@ namespace title {
 // flagged (quicker) target for flag 1. Only the flag's low byte counts.
 void UpdatePlayerPositioning(Guest& g, GuestPtr<Player> player, uint32_t flag);
 // In live play only: one draw of the match generator; below the reaction
-// chance the player holds its facing and the presentation hears of it.
+// chance the player holds its facing and the presentation hears of it (the
+// mood, the level-change cue, then the chance cue).
 void TryPlayerReaction(Guest& g, GuestPtr<Player> player);
 
 }  // namespace title

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "generated/default/sim/marking_standins.h"
+#include "generated/default/sim/marking_queries.h"
 #include "generated/default/snapshots/ball_handler_calls.h"
 #include "generated/default/title_function.h"
 

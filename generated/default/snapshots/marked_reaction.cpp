@@ -6,7 +6,7 @@
 #include "generated/default/core/float_convert.h"
 #include "generated/default/match/match_accessors.h"
 #include "generated/default/sim/direction_sector.h"
-#include "generated/default/sim/marking_standins.h"
+#include "generated/default/sim/marking_queries.h"
 #include "generated/default/sim/player_reaction.h"
 #include "generated/default/sim/player_accessors.h"
 #include "generated/default/sim/player_tests.h"

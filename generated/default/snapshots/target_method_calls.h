@@ -10,7 +10,7 @@
 #include "generated/default/app/entry_call.h"
 #include "generated/default/match/match_record.h"
 #include "generated/default/sim/ball_record.h"
-#include "generated/default/sim/marking_standins.h"
+#include "generated/default/sim/marking_queries.h"
 #include "generated/default/sim/player_reaction.h"
 #include "generated/default/sim/player_action.h"
 #include "generated/default/sim/player_record.h"

@@ -31,8 +31,7 @@ uint32_t FactoryConstructor() {
     return GuestAddressOf<F>();
 }
 
-// Sizes from the class table; a class whose constructor is not built yet has
-// none and yields no object.
+// Sizes from the class table.
 const RenderObjectClass kRenderObjectClasses[kRenderObjectClassCount] = {
     {kClassNames[0], 40, &FactoryConstructor<&ConstructPlacedModelObject>},
     {kClassNames[1], 52, &FactoryConstructor<&ConstructWeightedModelObject>},
@@ -70,7 +69,6 @@ uint32_t CreateRenderObjectByName(Guest& g, RenderManagerPtr manager, GuestPtr<c
     if (!ready || !name) return 0;
     for (const RenderObjectClass& entry : kRenderObjectClasses) {
         if (!SameClassName(name, entry.name)) continue;
-        if (!entry.constructor) return 0;
         const uint32_t object = AllocTracked(g, entry.size);
         if (object == 0) return 0;
         return CallGuest<uint32_t>(g, entry.constructor(), object);

@@ -16,15 +16,15 @@ inline constexpr uint32_t kRenderObjectClassCount = 15;
 struct RenderObjectClass {
     uint32_t name;  // guest text the factory compares
     uint32_t size;  // bytes allocated
-    // The constructor's guest entry (this) -> this; 0 while the class is not built.
+    // The constructor's guest entry (this) -> this.
     uint32_t (*constructor)();
 };
 
 // The classes in the factory's order (class numbers 1 to 15).
 const RenderObjectClass& RenderObjectClassAt(uint32_t number);
 
-// The new object, or 0 when no class has that name, the class is not built yet,
-// the manager is not initialised, the name is null or the allocation failed.
+// The new object, or 0 when no class has that name, the manager is not
+// initialised, the name is null or the allocation failed.
 uint32_t CreateRenderObjectByName(Guest& g, RenderManagerPtr manager, GuestPtr<char> name);
 
 }  // namespace title

@@ -1042,6 +1042,15 @@ uint32_t UiContainsFocus(uint32_t element) {
     return 0;
 }
 
+uint32_t UiContainsUserFocus(uint32_t element, uint32_t user) {
+    ApiLock lock;
+    if (!Find(element) || user > 3) return 0;
+    for (Element* e = Find(S().focus[user]); e; e = Find(e->parent)) {
+        if (e->handle == element) return 1;
+    }
+    return 0;
+}
+
 uint32_t UiHasFocus(uint32_t element) { return UiElementHasFocus(element); }
 
 uint32_t UiGetFocusUser(uint32_t element) {

@@ -97,6 +97,8 @@ uint32_t UiSetInitialFocus(Guest& g, uint32_t element, uint32_t user, uint32_t f
 // Asks the element (message 11) whether it takes focus: 1 or 0.
 uint32_t UiCanTakeFocus(Guest& g, uint32_t element);
 uint32_t UiContainsFocus(uint32_t element);
+// Whether user 0 to 3 has its focus on the element or one of its descendants.
+uint32_t UiContainsUserFocus(uint32_t element, uint32_t user);
 uint32_t UiHasFocus(uint32_t element);
 // The first user whose focus is on the element, or 0xFF.
 uint32_t UiGetFocusUser(uint32_t element);

@@ -1,6 +1,6 @@
 #pragma once
-// Player operations the marking and the reaction call that no other part of
-// the player simulation provides yet. Their owner's part replaces them here.
+// Three player queries the marking and the reaction ask about the player and
+// its controller. Each reads only.
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "generated/default/sim/player_parts_standin.h"
+#include "generated/default/sim/player_parts.h"
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/sim/player_action.h"

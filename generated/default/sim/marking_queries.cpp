@@ -1,8 +1,7 @@
-// Stand-ins for the player operations the marking and the reaction call. Each
-// is registered so that callers reach it through its entry, as they will reach
-// the owner's body.
+// The player queries of the marking and the reaction, registered so that
+// their callers reach them through their entries.
 
-#include "generated/default/sim/marking_standins.h"
+#include "generated/default/sim/marking_queries.h"
 
 #include "generated/default/sim/player_tests.h"
 

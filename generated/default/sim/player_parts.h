@@ -1,6 +1,5 @@
 #pragma once
-// Stand-in for the player's teardown until the simulation builds it: what a
-// player owns besides itself.
+// The player's teardown: what a player owns besides itself.
 
 #include <cstdint>
 
