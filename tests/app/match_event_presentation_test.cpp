@@ -29,6 +29,7 @@
 #include "generated/default/users/named_table.h"
 #include "generated/default/users/resource_registry.h"
 #include "runtime/cpu/function_table.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/render_fixture.h"
 
 namespace {
@@ -209,8 +210,19 @@ TEST_F(MatchEventPresentationTest, ABusyControllerWithTheFlagSetOnlyResetsTheHol
 TEST_F(MatchEventPresentationTest, AnUnknownNameIsReportedAndPresentsNothing) {
     AddEvent("foul", 1.0f, 2, {{2, "anims/a"}});
     sink->hold_countdown = 0.75f;
-    Dispatch("nobody");
+    // A damaged entry of the event file loses its event: the log says which,
+    // once a process (a name of its own for each run of this test).
+    static int run = 0;
+    const std::string missing = "nobody" + std::to_string(++run);
+    test::LogCapture log;
+    Dispatch(missing);
+    Dispatch(missing);
     EXPECT_GE(ReportCount(), 1u);
+    std::vector<std::string> naming;
+    for (const std::string& l : log.Texts("title"))
+        if (l.find("\"" + missing + "\"") != std::string::npos) naming.push_back(l);
+    ASSERT_EQ(naming.size(), 1u);
+    EXPECT_NE(naming[0].find("events.xml"), std::string::npos) << naming[0];
     EXPECT_EQ(sink->current_event, 0u);
     EXPECT_FLOAT_EQ(sink->hold_countdown, 0.75f);
     EXPECT_EQ(controller->busy, 0);

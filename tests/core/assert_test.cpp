@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "generated/default/core/core_data.h"
+#include "runtime/logging/logging_spdlog.h"
 #include "runtime/memory/guest_text.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -152,6 +154,70 @@ TEST_F(Assertions, NarrowReportsAreFormattedOnlyWhenObserved) {
     report_all();
     EXPECT_EQ(ReportCount(), 7u);
     EXPECT_FALSE(untouched());
+}
+
+}  // namespace
+
+namespace {
+
+// The game installs no observer: the log receives the narrow reports instead,
+// each assertion once per call site at debug level, a debug print at trace
+// level at most once a second per call site, and nothing at all (not even
+// formatted) while the title's level is above theirs.
+class ReportsInTheLog : public test::GuestFixture {
+  protected:
+    ReportsInTheLog() : observer_(SetReportObserver({})) { ResetReportLogForTesting(); }
+    ~ReportsInTheLog() override {
+        Title()->set_level(spdlog::level::info);
+        ResetReportLogForTesting();
+        SetReportObserver(std::move(observer_));
+    }
+    static spdlog::logger* Title() { return tern::GetLogger("title"); }
+    std::vector<std::string> Lines() const { return log_.Texts("title"); }
+
+  private:
+    ReportObserver observer_;
+    test::LogCapture log_;
+};
+
+TEST_F(ReportsInTheLog, EachAssertionSiteSpeaksOnceAndPrintsAreRateLimited) {
+    Title()->set_level(spdlog::level::debug);
+    const uint32_t missing = GuestText("missing file %s");
+    const uint32_t full = GuestText("table full");
+    for (int i = 0; i < 3; ++i) {
+        CallGuest(guest(), kAssertMsgEntry, 0u, missing, GuestText("a.dds"));
+        AssertMsg(guest(), 0, missing, GuestText("b.dds"));
+    }
+    AssertMsgValue(guest(), 0, full);
+    DebugPrintf(guest(), GuestText("frame %d"), 1);  // trace: below the level
+    const std::string suffix = tern::memory::ReadGuestString(core_data::kNarrowSuffix);
+    const auto shown = [&](const std::string& text) {
+        std::string t = text + suffix;
+        while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+        return t;
+    };
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"title assertion: " + shown("missing file a.dds"),
+                                                 "title assertion: " + shown("table full")}));
+
+    Title()->set_level(spdlog::level::trace);
+    const uint32_t frame = GuestText("frame %d");
+    for (int i = 0; i < 50; ++i) CallGuest(guest(), kDebugPrintfEntry, frame, i);
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 3u) << "fifty prints within a second give one line";
+    EXPECT_EQ(lines[2], "title debug print: " + shown("frame 0"));
+}
+
+TEST_F(ReportsInTheLog, NothingIsFormattedWhileTheLevelIsOff) {
+    const uint32_t format = GuestText("%s %d");
+    const uint32_t below = ctx().r1.u32 - 0x2000;
+    for (uint32_t a = below; a < below + 0x2000; a += 4) Store32(a, 0x5A5A5A5A);
+    Title()->set_level(spdlog::level::debug);
+    CallGuest(guest(), kDebugPrintfEntry, format, GuestText("text"), 1);  // a print needs trace
+    Title()->set_level(spdlog::level::info);
+    CallGuest(guest(), kAssertMsgEntry, 0u, format, GuestText("text"), 2);
+    Assert(guest(), 0);
+    for (uint32_t a = below; a < below + 0x2000; a += 4) ASSERT_EQ(Load32(a), 0x5A5A5A5Au) << std::hex << a;
+    EXPECT_TRUE(Lines().empty());
 }
 
 }  // namespace

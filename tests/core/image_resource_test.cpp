@@ -9,7 +9,9 @@
 #include "generated/default/core/resource.h"
 #include "generated/default/gfx/graphics_device.h"
 #include "generated/default/sdk/gfx/pgl_recorder.h"
+#include "runtime/logging/logging_spdlog.h"
 #include "tests/core/resource_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tools/demo_game/dds_image.h"
 #include "tools/demo_game/png_image.h"
 
@@ -298,6 +300,12 @@ TEST_F(ImageLoading, BrokenImagesFailTheLoadAndTheGameGoesOn) {
     std::string long_chunk = png.substr(0, png.size() - 12);
     long_chunk += std::string("\x5D\x00\x00\x25tEXtdate:create", 19) + std::string(1, '\0') + "2026";
     long_chunk += png.substr(png.size() - 12);
+    // A 1 KiB file whose header claims 4096 x 4096 pixels of 32 bits (64 MiB):
+    // believed, it would ask for a texture its data cannot fill.
+    std::string oversized = demo_game::DdsImage(16, 16, 0xFF102030).substr(0, 1024);
+    const uint32_t side = 4096;  // little-endian, as the format stores it (this host's order)
+    std::memcpy(oversized.data() + 12, &side, 4);
+    std::memcpy(oversized.data() + 16, &side, 4);
     struct Case {
         const char* name;
         std::string bytes;
@@ -312,18 +320,25 @@ TEST_F(ImageLoading, BrokenImagesFailTheLoadAndTheGameGoesOn) {
         {"soi-only.jpg", jpg.substr(0, 2)},
         {"garbage.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(300, 'x')},
         {"short.dds", std::string("DDS ", 4) + std::string(60, '\0')},
+        {"oversized.dds", oversized},
         {"empty.png", std::string()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearReports();
         const int32_t textures = LiveTextures();
+        test::LogCapture log;
         Loaded l = LoadBytes(c.name, c.bytes);
         EXPECT_EQ(l.result, 0u);
         EXPECT_EQ(l.texture, 0u);
         EXPECT_EQ(l.pixel_pointer, 0u);
         EXPECT_GE(ReportCount(), 1u);
         EXPECT_EQ(LiveTextures(), textures);
+        // The game's log warns once of the picture it refused, by name.
+        size_t naming = 0;
+        for (const test::CapturedLine& line : log.lines())
+            naming += line.level >= spdlog::level::warn && line.text.find(c.name) != std::string::npos;
+        EXPECT_EQ(naming, 1u);
     }
     // Corrupt entropy-coded data is still a JPEG the library decodes (with
     // warnings); it must only not end the process.

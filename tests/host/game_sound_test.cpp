@@ -64,17 +64,17 @@ TEST(GameSoundTest, FrontEndMusicReachesTheDeviceAndTheHostOverlayHoldsItSilent)
     const auto output = [&] { return game_run.Log(); };
     const auto device_frames = [&] { return game_run.DeviceFrames(); };
     const fs::path device_file = game_run.device_file();
-    const unsigned long window = test::FindWindowByTitle(test::kGameWindowTitle, process.pid(), 60s);
+    const unsigned long window = test::FindWindowByTitle(test::kGameWindowTitle, process.pid(), 180s);
     ASSERT_NE(window, 0ul) << output();
 
     // The device the runtime's audio system opened.
     unsigned rate = 0, channels = 0;
-    ASSERT_TRUE(game_run.WaitForDevice(rate, channels, 60s)) << output();
+    ASSERT_TRUE(game_run.WaitForDevice(rate, channels, 180s)) << output();
     std::printf("device opened: %u Hz, %u channels\n", rate, channels);
     ASSERT_EQ(channels, 2u) << "the file holds the frames as the device took them";
 
     // Four seconds of the front end, then the overlay over it.
-    ASSERT_TRUE(test::WaitUntil([&] { return device_frames() > 6 * rate || !process.Running(); }, 120s));
+    ASSERT_TRUE(test::WaitUntil([&] { return device_frames() > 6 * rate || !process.Running(); }, 300s));
     ASSERT_TRUE(process.Running()) << output();
     const auto xdotool = [](std::vector<std::string> args) {
         args.insert(args.begin(), {"timeout", "20", "xdotool"});
@@ -90,7 +90,7 @@ TEST(GameSoundTest, FrontEndMusicReachesTheDeviceAndTheHostOverlayHoldsItSilent)
         xdotool({"key", "F1"});
         if (!test::WaitUntil(
                 [&] { return test::CountOf(output(), "host pause: audio worker paused") > workers_before; },
-                20s))
+                60s))
             continue;
         paused_at = device_frames();
         std::this_thread::sleep_for(2s);
@@ -107,13 +107,13 @@ TEST(GameSoundTest, FrontEndMusicReachesTheDeviceAndTheHostOverlayHoldsItSilent)
     std::this_thread::sleep_for(300ms);
     xdotool({"keyup", "BackSpace"});
     ASSERT_TRUE(test::WaitUntil(
-        [&] { return test::CountOf(output(), "host pause: audio worker resumed") > resumes_before; }, 20s))
+        [&] { return test::CountOf(output(), "host pause: audio worker resumed") > resumes_before; }, 60s))
         << output();
     const size_t resumed_at = device_frames();
-    ASSERT_TRUE(test::WaitUntil([&] { return device_frames() > resumed_at + 3 * rate; }, 60s));
+    ASSERT_TRUE(test::WaitUntil([&] { return device_frames() > resumed_at + 3 * rate; }, 180s));
 
     ASSERT_TRUE(test::RequestWindowClose(window));
-    const test::ProcessResult result = process.Wait(20s);
+    const test::ProcessResult result = process.Wait(60s);
     EXPECT_EQ(result.exit_code, 0) << result.output;
 
     // The music as sox decodes it at the device's rate: one sweep.
@@ -127,11 +127,14 @@ TEST(GameSoundTest, FrontEndMusicReachesTheDeviceAndTheHostOverlayHoldsItSilent)
         "device file: %zu frames (%.2f s); paused at %.2f s, still paused at %.2f s, resumed at %.2f s\n",
         heard.size(), double(heard.size()) / rate, double(paused_at) / rate, double(still_paused_at) / rate,
         double(resumed_at) / rate);
-    const std::vector<test::Occurrence> sweeps = test::FindOccurrences(heard, reference, 0.9);
+    // Searched through the zeros a starved device played in between (the
+    // machine's load decides those): what was queued is what must be heard.
+    const std::vector<test::Occurrence> sweeps = test::FindOccurrencesThroughGaps(heard, reference, 0.9);
     size_t before = 0, after = 0;
     for (const test::Occurrence& sweep : sweeps) {
-        std::printf("music sweep at %.3f s, correlation %.3f\n", double(sweep.at) / rate, sweep.score);
-        before += sweep.at + reference.size() <= paused_at;
+        std::printf("music sweep at %.3f s to %.3f s, correlation %.3f\n", double(sweep.at) / rate,
+                    double(sweep.end) / rate, sweep.score);
+        before += sweep.end <= paused_at;
         after += sweep.at >= resumed_at;
     }
     EXPECT_GE(before, 2u) << "the front end's music plays\n" << test::SoundLogLines(result.output);

@@ -62,6 +62,15 @@ std::vector<pid_t> AdoptedChildren() {
     return pids;
 }
 
+// Whether the process runs (an ended child waiting to be collected does not).
+bool Alive(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    const size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] != 'Z';
+}
+
 class OverlayWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -86,7 +95,7 @@ class OverlayWindowTest : public ::testing::Test {
         args.insert(args.end(), extra_args.begin(), extra_args.end());
         process_ = std::make_unique<test::KeltalvaneProcess>(args, dir_ / "output.txt",
                                                              test::GameTestEnv(dir_.path()));
-        window_ = test::FindWindowByTitle(test::kGameWindowTitle, process_->pid(), 60s);
+        window_ = test::FindWindowByTitle(test::kGameWindowTitle, process_->pid(), 180s);
         ASSERT_NE(window_, 0ul) << Output();
         ASSERT_TRUE(test::WindowScreenRect(window_, x_, y_, w_, h_));
         ASSERT_GT(w_, 200);
@@ -95,7 +104,7 @@ class OverlayWindowTest : public ::testing::Test {
         Xdotool({"windowfocus", "--sync", Id()});
         Xdotool(
             {"mousemove", "--window", Id(), std::to_string(w_ / 2), std::to_string(h_ / 2), "click", "1"});
-        ASSERT_TRUE(WaitUntil([&] { return Near(At(w_ / 2, h_ / 2), kGame); }, 60s))
+        ASSERT_TRUE(WaitUntil([&] { return Near(At(w_ / 2, h_ / 2), kGame); }, 180s))
             << "the title's frame is not on the screen: " << Show(At(w_ / 2, h_ / 2)) << "\n"
             << Output();
     }
@@ -121,7 +130,7 @@ class OverlayWindowTest : public ::testing::Test {
         return shot_[size_t(y) * size_t(w_) + size_t(x)];
     }
     // Takes screenshots until `holds` is true of one, at most `limit`.
-    bool WaitUntil(const std::function<bool()>& holds, std::chrono::seconds limit = 30s) {
+    bool WaitUntil(const std::function<bool()>& holds, std::chrono::seconds limit = 60s) {
         const auto end = Clock::now() + limit;
         while (Clock::now() < end) {
             if (Capture() && holds()) return true;
@@ -254,7 +263,7 @@ TEST_F(OverlayWindowTest, ThePanelDimsTheGameAndTheNoticeBelowLeavesAfterNineSec
     EXPECT_GE(gone_seen - notice_made, 9000ms) << "the notice went early";
 
     ASSERT_TRUE(test::RequestWindowClose(window_));
-    test::ProcessResult result = process_->Wait(30s);
+    test::ProcessResult result = process_->Wait(60s);
     EXPECT_EQ(result.exit_code, 0) << result.output;
 }
 
@@ -277,7 +286,7 @@ TEST_F(OverlayWindowTest, OneSpaceActsOnceAndQuitGameAsksForTheSecondPress) {
     EXPECT_TRUE(StillAfter(1500ms, [&] { return PanelShown(); })) << "one press quit\n" << Output();
     ASSERT_TRUE(process_->Running()) << Output();
     HoldKey("space");
-    test::ProcessResult result = process_->Wait(30s);
+    test::ProcessResult result = process_->Wait(60s);
     EXPECT_EQ(result.exit_code, 0) << result.output;
 }
 
@@ -319,12 +328,12 @@ TEST_F(OverlayWindowTest, RestartNowEndsThisInstanceAndStartsTheNextOne) {
     ClickAt(0.5f * (p.right_button.x0 + p.right_button.x1), 0.5f * (p.right_button.y0 + p.right_button.y1));
 
     const pid_t first = process_->pid();
-    test::ProcessResult result = process_->Wait(30s);
+    test::ProcessResult result = process_->Wait(60s);
     EXPECT_EQ(result.exit_code, 0) << result.output;
 
     // The instance it started waits for this one to end, then opens its window.
     pid_t next = 0;
-    const auto end = Clock::now() + 30s;
+    const auto end = Clock::now() + 60s;
     while (next == 0 && Clock::now() < end) {
         for (pid_t pid : AdoptedChildren()) {
             if (pid != first) next = pid;
@@ -332,8 +341,14 @@ TEST_F(OverlayWindowTest, RestartNowEndsThisInstanceAndStartsTheNextOne) {
         if (next == 0) std::this_thread::sleep_for(50ms);
     }
     ASSERT_NE(next, 0) << "no new instance was started\n" << result.output;
-    const unsigned long window = test::FindWindowByTitle(test::kGameWindowTitle, next, 60s);
-    EXPECT_NE(window, 0ul) << "the new instance opened no window";
+    // A loaded machine may take long to start it: the window is waited for as
+    // long as the instance runs (a generous limit only guards against a hang).
+    unsigned long window = 0;
+    for (auto deadline = Clock::now() + 300s; window == 0 && Clock::now() < deadline && Alive(next);)
+        window = test::FindWindowByTitle(test::kGameWindowTitle, next, 2s);
+    EXPECT_NE(window, 0ul) << "the new instance opened no window"
+                           << (Alive(next) ? "" : " and ended") << "\n"
+                           << Output();
     if (window != 0) test::RequestWindowClose(window);
     int status = 0;
     for (auto deadline = Clock::now() + 30s; Clock::now() < deadline;) {

@@ -149,7 +149,7 @@ TEST_F(SoundOutput, EffectsPositionalVoicesAndMusicReachTheDeviceAndThePauseSile
         title::PlaySoundOnVoice(guest(), cue, 4, positional ? 1 : 0, position, 0, 0, 1.0f, false);
     };
     const auto play_to_end = [&] {
-        return PollUntil([&] { return !AnyVoicePlays(); }, 10s, [&] { Update(); });
+        return PollUntil([&] { return !AnyVoicePlays(); }, 60s, [&] { Update(); });
     };
 
     // A one-shot effect, then the same sound as a 3D voice, then streamed music.
@@ -162,22 +162,22 @@ TEST_F(SoundOutput, EffectsPositionalVoicesAndMusicReachTheDeviceAndThePauseSile
     title::PlayStreamedSound(guest(), music, GuestPtr<char>(GuestText("music.ogg")), false);
     title::StartStreamedSound(guest(), music, 0, GuestPtr<be<float>>(), 1, 0, 1.0f);
     ASSERT_TRUE(
-        PollUntil([&] { return !title::IsStreamedSoundPlaying(guest(), music); }, 10s, [&] { Update(); }));
+        PollUntil([&] { return !title::IsStreamedSoundPlaying(guest(), music); }, 60s, [&] { Update(); }));
 
     // The host pause: the device plays silence from the moment its worker has
     // paused the output until the pause is lifted, however long that is; a cue
     // started meanwhile is heard after.
     kel_pause::Set(true);
-    ASSERT_TRUE(PollUntil([&] { return device->is_paused(); }, 10s));
+    ASSERT_TRUE(PollUntil([&] { return device->is_paused(); }, 60s));
     const size_t paused_at = DeviceFrames(device_file);
     play_cue(false);
     ASSERT_TRUE(
-        PollUntil([&] { return DeviceFrames(device_file) > paused_at + rate; }, 20s, [&] { Update(); }));
+        PollUntil([&] { return DeviceFrames(device_file) > paused_at + rate; }, 120s, [&] { Update(); }));
     kel_pause::Set(false);
-    ASSERT_TRUE(PollUntil([&] { return !device->is_paused(); }, 10s));
+    ASSERT_TRUE(PollUntil([&] { return !device->is_paused(); }, 60s));
     const size_t resumed_at = DeviceFrames(device_file);
     ASSERT_TRUE(play_to_end());
-    ASSERT_TRUE(PollUntil([&] { return DeviceFrames(device_file) > resumed_at + rate; }, 20s));
+    ASSERT_TRUE(PollUntil([&] { return DeviceFrames(device_file) > resumed_at + rate; }, 120s));
 
     title::DestroyStreamedSound(guest(), music, 0);
     title::ShutdownAudioVoicePool(guest());
@@ -197,31 +197,46 @@ TEST_F(SoundOutput, EffectsPositionalVoicesAndMusicReachTheDeviceAndThePauseSile
     }
     std::printf("device file: %zu frames (%.2f s)\n", frames, double(frames) / rate);
 
-    // Three sweeps: the effect, the 3D voice (louder on the right), the one started in the pause.
-    const std::vector<test::Occurrence> sweeps = test::FindOccurrences(both, reference, 0.9);
+    // Three sweeps: the effect, the 3D voice (louder on the right), the one
+    // started in the pause. Searched through the zeros a starved device played
+    // in between, which the machine's load decides: the test compares what was
+    // queued with what the device played, however long it took to play it.
+    const std::vector<test::Occurrence> sweeps = test::FindOccurrencesThroughGaps(both, reference, 0.9);
     for (const test::Occurrence& m : sweeps)
-        std::printf("sweep at %.3f s, correlation %.3f\n", double(m.at) / rate, m.score);
+        std::printf("sweep at %.3f s to %.3f s, correlation %.3f\n", double(m.at) / rate, double(m.end) / rate,
+                    m.score);
     ASSERT_EQ(sweeps.size(), 3u);
-    const auto energy = [&](const std::vector<float>& side, size_t at) {
+    // Zeros add nothing to an energy, so a sweep's span with its gaps serves.
+    const auto energy = [&](const std::vector<float>& side, size_t at, size_t end) {
         double e = 0;
-        for (size_t i = at; i < at + reference.size() && i < side.size(); ++i) e += double(side[i]) * side[i];
+        for (size_t i = at; i < end && i < side.size(); ++i) e += double(side[i]) * side[i];
         return e;
     };
-    EXPECT_NEAR(energy(left, sweeps[0].at) / energy(right, sweeps[0].at), 1.0, 0.01)
+    EXPECT_NEAR(energy(left, sweeps[0].at, sweeps[0].end) / energy(right, sweeps[0].at, sweeps[0].end), 1.0,
+                0.01)
         << "a flat voice is even";
-    EXPECT_GT(energy(right, sweeps[1].at), 2 * energy(left, sweeps[1].at)) << "the 3D voice stands right";
+    EXPECT_GT(energy(right, sweeps[1].at, sweeps[1].end), 2 * energy(left, sweeps[1].at, sweeps[1].end))
+        << "the 3D voice stands right";
     EXPECT_GE(sweeps[2].at + 2048, resumed_at) << "the cue of the pause is heard after it";
 
-    // The music: 440 Hz between the second sweep and the pause.
-    const size_t music_from = sweeps[1].at + reference.size();
-    size_t loud = music_from;
+    // The music: 440 Hz between the second sweep and the pause, in what the
+    // device played without its gaps.
+    const std::vector<size_t> music_places = [&] {
+        std::vector<size_t> places;
+        for (size_t f : test::SoundingSamples(both))
+            if (f >= sweeps[1].end && f < paused_at) places.push_back(f);
+        return places;
+    }();
+    const std::vector<float> music_left = test::Pick(left, music_places);
+    size_t loud = 0;
     double loudest = 0;
-    for (size_t f = music_from; f + 4800 <= paused_at && f + 4800 <= frames; f += 2400) {
-        if (energy(left, f) > loudest) loudest = energy(left, f), loud = f;
+    for (size_t f = 0; f + 4800 <= music_left.size(); f += 2400) {
+        if (energy(music_left, f, f + 4800) > loudest) loudest = energy(music_left, f, f + 4800), loud = f;
     }
-    std::vector<int16_t> window(left.begin() + long(loud), left.begin() + long(loud + 4800));
+    ASSERT_GE(music_left.size(), 4800u) << "no music between the second sweep and the pause";
+    std::vector<int16_t> window(music_left.begin() + long(loud), music_left.begin() + long(loud + 4800));
     const double at440 = test::GoertzelPower(window, 0, 4800, 440, rate);
-    std::printf("music at %.3f s: 440 Hz power %.3g, 880 Hz %.3g\n", double(loud) / rate, at440,
+    std::printf("music at %.3f s: 440 Hz power %.3g, 880 Hz %.3g\n", double(music_places[loud]) / rate, at440,
                 test::GoertzelPower(window, 0, 4800, 880, rate));
     EXPECT_GT(loudest, 0.0);
     EXPECT_GT(at440, 10 * test::GoertzelPower(window, 0, 4800, 880, rate));

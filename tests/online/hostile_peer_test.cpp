@@ -29,6 +29,7 @@
 #include "generated/default/online/online_manager.h"
 #include "generated/default/online/online_session.h"
 #include "generated/default/online/peer_records.h"
+#include "generated/default/online/voice_chat.h"
 #include "generated/default/sdk/voice/voice_engine.h"
 #include "generated/default/sdk/xapi/xapi_net.h"
 #include "generated/default/sdk/xapi/xapi_session.h"
@@ -126,6 +127,11 @@ class FakeConsole {
     void SendRecord(uint32_t kind, const Bytes& payload) {
         message_.SendTo(kThisIp, uint16_t(base_ + 1000), RecordDatagram(0x41, sequence_++, kind, payload));
     }
+    // The last record sent again, as a console resends what was not acknowledged.
+    void ResendRecord(uint32_t kind, const Bytes& payload) const {
+        message_.SendTo(kThisIp, uint16_t(base_ + 1000),
+                        RecordDatagram(0x41, uint8_t(sequence_ - 1), kind, payload));
+    }
     void SendVoice(const Bytes& payload) const {
         voice_.SendTo(kThisIp, uint16_t(base_ + 1001), Concat({{0, 0}, payload}));
     }
@@ -217,7 +223,7 @@ void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 class HostilePeer : public test::VoiceChatFixture, public ::testing::WithParamInterface<HostileCase> {
   public:
     void SetUp() override {
-        base_ = test::FindFreePortBase({kThisIp, kPeerIp, kSecondIp, kForeignIp},
+        base_ = test::FindFreePortBase({kThisIp, kPeerIp, kSecondIp, kThirdIp, kForeignIp},
                                        {1000, 1001, kStrangerPort, kStrangerPort + 1});
         ASSERT_NE(base_, 0) << "no free port base";
         directory_ = std::filesystem::temp_directory_path() /
@@ -243,6 +249,7 @@ class HostilePeer : public test::VoiceChatFixture, public ::testing::WithParamIn
         ASSERT_TRUE(peer_->valid());
     }
     void TearDown() override {
+        third_.reset();
         second_.reset();
         peer_.reset();
         if (started_) {
@@ -311,6 +318,16 @@ class HostilePeer : public test::VoiceChatFixture, public ::testing::WithParamIn
         OnlineManagerLock hold(guest(), m_);
         return m_->state;
     }
+    // The members this machine counts as its own players.
+    size_t LocalMembers() {
+        OnlineManagerLock hold(guest(), m_);
+        size_t local = 0;
+        if (m_->session == 0u) return 0;
+        auto base = online_manager::SessionBaseOf(m_);
+        for (int32_t i = 0; i < SessionCountMembers(guest(), base); ++i)
+            local += GuestPtr<SessionMember>(SessionGetMember(guest(), base, i))->local != 0;
+        return local;
+    }
     // The real peer pings us on its record channel and hears the echo.
     bool AnswersThePeer() {
         peer_->SendRecord(uint32_t(OnlineRecordKind::SessionPing), {0});
@@ -340,6 +357,8 @@ class HostilePeer : public test::VoiceChatFixture, public ::testing::WithParamIn
         SendFrom(ip, port, uint32_t(OnlineRecordKind::MatchStart), {});
     }
     bool Muted(uint64_t remote) {
+        // The worker writes the mutes under the voice chat's lock.
+        std::lock_guard lock(VoiceChatLock());
         for (const auto& entry : State()->mutes[0])
             if (uint64_t(entry) == remote) return true;
         return false;
@@ -404,14 +423,49 @@ class HostilePeer : public test::VoiceChatFixture, public ::testing::WithParamIn
         EXPECT_TRUE(WaitFor([&] { return Muted(kPeerXuid); }));
     }
 
+    // A third machine asks to join naming the second client's machine id
+    // (anyone can compute it): the host passes on the id its address gives,
+    // or the second client would count the newcomer as its own player.
+    void JoinRequestClaimingAnotherMachinesId(SessionSnapshot& expected) {
+        third_ = std::make_unique<FakeConsole>(kThirdIp, base_);
+        ASSERT_TRUE(third_->valid());
+        second_->ClearRecords();
+        third_->SendOneShot(uint32_t(OnlineRecordKind::JoinRequest), JoinRequestPayload(kSecondIp, kThirdXuid));
+        EXPECT_TRUE(third_->WaitRecord(uint32_t(OnlineRecordKind::JoinReply), {0, 0, 0, 0}));
+        EXPECT_TRUE(second_->WaitRecord(uint32_t(OnlineRecordKind::MemberInfo),
+                                        BigEndian(kMachinePrefix | kThirdIp, 8)))
+            << "the newcomer's id is the one its address gives";
+        const Bytes claimed = BigEndian(kMachinePrefix | kSecondIp, 8);
+        for (const Received& r : second_->Records()) {
+            if (r.kind == uint32_t(OnlineRecordKind::MemberInfo) && r.payload.size() >= 8)
+                EXPECT_FALSE(std::equal(claimed.begin(), claimed.end(), r.payload.begin()))
+                    << "the claimed id was passed on";
+        }
+        expected.members.push_back(kThirdXuid);
+        expected.peers.emplace_back(kThirdIp, 1000);
+    }
+    // The host names a stranger with this machine's id: only a player signed
+    // in here is this machine's own.
+    void MemberInfoWithThisMachinesIdForAStranger(SessionSnapshot& expected) {
+        ASSERT_EQ(LocalMembers(), 1u);
+        peer_->SendRecord(uint32_t(OnlineRecordKind::MemberInfo), MemberInfoPayload(kThisIp, kThirdXuid, kThirdIp));
+        ASSERT_TRUE(WaitFor([&] { return Snapshot().members.size() == expected.members.size() + 1; }));
+        EXPECT_EQ(LocalMembers(), 1u) << "the stranger counts as a local player";
+        expected.members.push_back(kThirdXuid);
+        expected.peers.emplace_back(kThirdIp, 1000);
+    }
+
     uint16_t base_ = 0;
     std::filesystem::path directory_;
     std::unique_ptr<FakeConsole> peer_;
     std::unique_ptr<FakeConsole> second_;
+    std::unique_ptr<FakeConsole> third_;
+
+  protected:
+    OnlineManagerPtr m_;
 
   private:
     std::unique_ptr<tern::system::KernelState> kernel_;
-    OnlineManagerPtr m_;
     bool started_ = false;
 };
 
@@ -441,6 +495,8 @@ const HostileCase kCases[] = {
     {"RepeatedJoinRequestIsAnsweredAgain", true, &HostilePeer::RepeatedJoinRequest},
     {"FifoInTheSessionFolder", true, &HostilePeer::FifoInTheSessionFolder},
     {"VoiceInAnotherMembersName", true, &HostilePeer::VoiceInAnotherMembersName},
+    {"JoinRequestClaimingAnotherMachinesId", true, &HostilePeer::JoinRequestClaimingAnotherMachinesId},
+    {"MemberInfoWithThisMachinesIdForAStranger", false, &HostilePeer::MemberInfoWithThisMachinesIdForAStranger},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostilePeer, ::testing::ValuesIn(kCases),
@@ -499,6 +555,116 @@ TEST_F(BusyMessagePort, TransportStaysClosedAndNothingListensOnEveryInterface) {
     ShutdownNetTransport(guest());
     tern::cvar::SetFlagByName("kel_net_loopback_address", "127.0.0.1");
     tern::cvar::SetFlagByName("kel_net_port_base", "0");
+}
+
+// Many machines at once, and a flood of junk, against a hosting machine.
+class HostileCrowd : public HostilePeer {
+  protected:
+    void Host() {
+        CallVirtual(guest(), m_.address(), kHostSessionSlot, 0u, 1u, 4u, 2u);
+        ASSERT_TRUE(WaitFor([&] { return OnlineState() == kOnlineLobby; }));
+    }
+};
+
+// Sixty machines ask to join at once: every one gets an answer (most that
+// the session is full), none is left to wait for nothing.
+TEST_F(HostileCrowd, SixtyJoinersAtOnceAreEachAnswered) {
+    Host();
+    if (HasFatalFailure()) return;
+    constexpr uint32_t kJoiners = 60;
+    std::vector<std::unique_ptr<test::RawUdpSocket>> joiners;
+    for (uint32_t i = 0; i < kJoiners; ++i) {
+        const uint32_t ip = 0x7F000100 + 1 + i;  // 127.0.1.1 on
+        joiners.push_back(std::make_unique<test::RawUdpSocket>(ip, uint16_t(base_ + 1000)));
+        ASSERT_TRUE(joiners.back()->valid()) << "port taken at 127.0.1." << i + 1;
+    }
+    for (uint32_t i = 0; i < kJoiners; ++i) {
+        const uint32_t ip = 0x7F000100 + 1 + i;
+        joiners[i]->SendTo(kThisIp, uint16_t(base_ + 1000),
+                           RecordDatagram(0x40, 0, uint32_t(OnlineRecordKind::JoinRequest),
+                                          JoinRequestPayload(ip, 0x0009000000001000ull + i)));
+    }
+    std::vector<bool> answered(kJoiners, false);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    size_t count = 0;
+    while (count < kJoiners && std::chrono::steady_clock::now() < end) {
+        for (uint32_t i = 0; i < kJoiners; ++i) {
+            for (const Bytes& d : joiners[i]->Drain()) {
+                if (d.size() < 8 || (d[0] & 0xFE) != 0x40) continue;
+                const uint32_t kind = uint32_t(d[4]) << 24 | uint32_t(d[5]) << 16 | uint32_t(d[6]) << 8 | d[7];
+                if (kind == uint32_t(OnlineRecordKind::JoinReply) && !answered[i]) answered[i] = true, ++count;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::printf("%zu of %u joiners answered\n", count, kJoiners);
+    for (uint32_t i = 0; i < kJoiners; ++i) EXPECT_TRUE(answered[i]) << "joiner 127.0.1." << i + 1;
+}
+
+// Junk from four local sockets at both of this machine's ports, as fast as
+// they can send: the manager's lock and a message take (what the input
+// exchange does every frame of a match) wait for no more than a few
+// datagrams, and the real peer's resent ping is answered.
+TEST_F(HostileCrowd, AFloodOfJunkHoldsNeitherTheManagerNorTheTakes) {
+    HostWithTwoClients();
+    if (HasFatalFailure()) return;
+    std::atomic<bool> flooding{true};
+    std::atomic<uint64_t> sent{0};
+    std::vector<std::thread> flooders;
+    for (uint32_t i = 0; i < 4; ++i) {
+        flooders.emplace_back([&, i] {
+            test::RawUdpSocket socket(0x7F000200 + 1 + i, uint16_t(base_ + 1000));
+            if (!socket.valid()) return;
+            Bytes junk(512);
+            uint32_t seed = 0x9E3779B9u * (i + 1);
+            while (flooding) {
+                for (uint8_t& b : junk) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+                junk.resize(1 + (seed >> 8) % 512);
+                junk[0] = uint8_t(0x40 | (junk[0] & 0x31));  // mostly records and messages
+                socket.SendTo(kThisIp, uint16_t(base_ + 1000 + (seed & 1)), junk);
+                junk.resize(512);
+                ++sent;
+            }
+        });
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration longest_lock{}, longest_take{};
+    const uint32_t out = Alloc(1024), out_length = Alloc(4), out_peer = Alloc(4);
+    const NetLayerPtr layer(GetCachedNetTransport(guest()));
+    int phases = 0, answered = 0;
+    const Bytes ping{0};
+    const auto flood_end = Clock::now() + std::chrono::seconds(8);
+    while (Clock::now() < flood_end) {
+        // One phase: the peer pings, and resends until echoed (or 2 s pass).
+        peer_->ClearRecords();
+        peer_->SendRecord(uint32_t(OnlineRecordKind::SessionPing), ping);
+        const auto phase_end = Clock::now() + std::chrono::seconds(2);
+        bool echoed = false;
+        for (int step = 0; !echoed && Clock::now() < phase_end; ++step) {
+            auto start = Clock::now();
+            { OnlineManagerLock hold(guest(), m_); }
+            longest_lock = std::max(longest_lock, Clock::now() - start);
+            start = Clock::now();
+            TakePeerReceivedMessage(guest(), layer, out, out_length, out_peer);
+            longest_take = std::max(longest_take, Clock::now() - start);
+            echoed = peer_->WaitRecord(uint32_t(OnlineRecordKind::SessionPing), {1}, 20);
+            if (!echoed && step % 10 == 9) peer_->ResendRecord(uint32_t(OnlineRecordKind::SessionPing), ping);
+        }
+        ++phases;
+        answered += echoed;
+    }
+    flooding = false;
+    for (std::thread& t : flooders) t.join();
+    const auto ms = [](Clock::duration d) {
+        return double(std::chrono::duration_cast<std::chrono::microseconds>(d).count()) / 1000.0;
+    };
+    std::printf("flood: %llu datagrams; longest wait for the manager lock %.1f ms, for a message take %.1f ms; "
+                "ping answered in %d of %d phases\n",
+                static_cast<unsigned long long>(sent.load()), ms(longest_lock), ms(longest_take), answered, phases);
+    EXPECT_LT(longest_lock, std::chrono::seconds(2));
+    EXPECT_LT(longest_take, std::chrono::seconds(2));
+    EXPECT_EQ(answered, phases) << "the peer's ping went unanswered";
+    EXPECT_TRUE(AnswersThePeer()) << "the real peer is no longer served after the flood";
 }
 
 }  // namespace hostile_peer

@@ -29,7 +29,8 @@ std::vector<float> RawStereoAsMono(const std::string& bytes) {
 }
 
 std::vector<Occurrence> FindOccurrences(const std::vector<float>& signal, const std::vector<float>& reference,
-                                        double threshold, size_t step) {
+                                        double threshold, size_t step, size_t neighbourhood) {
+    if (neighbourhood == 0) neighbourhood = reference.size();
     std::vector<float> ref, sig;
     for (size_t i = 0; i < reference.size(); i += step) ref.push_back(reference[i]);
     for (size_t i = 0; i < signal.size(); i += step) sig.push_back(signal[i]);
@@ -50,11 +51,39 @@ std::vector<Occurrence> FindOccurrences(const std::vector<float>& signal, const 
         const double score = dot / std::sqrt(ref_energy * window_energy);
         if (score < threshold) continue;
         const size_t at = lag * step;
-        if (!found.empty() && at - found.back().at < reference.size()) {
-            if (score > found.back().score) found.back() = {at, score};
+        if (!found.empty() && at - found.back().at < neighbourhood) {
+            if (score > found.back().score) found.back() = {at, score, at + reference.size()};
         } else {
-            found.push_back({at, score});
+            found.push_back({at, score, at + reference.size()});
         }
+    }
+    return found;
+}
+
+std::vector<size_t> SoundingSamples(const std::vector<float>& signal) {
+    std::vector<size_t> places;
+    for (size_t i = 0; i < signal.size(); ++i)
+        if (signal[i] != 0) places.push_back(i);
+    return places;
+}
+
+std::vector<float> Pick(const std::vector<float>& signal, const std::vector<size_t>& places) {
+    std::vector<float> picked;
+    picked.reserve(places.size());
+    for (size_t i : places) picked.push_back(signal[i]);
+    return picked;
+}
+
+std::vector<Occurrence> FindOccurrencesThroughGaps(const std::vector<float>& signal,
+                                                   const std::vector<float>& reference, double threshold) {
+    const std::vector<size_t> places = SoundingSamples(signal);
+    // Without its silences a loop plays its occurrences back to back: half a
+    // reference apart they are still two.
+    std::vector<Occurrence> found =
+        FindOccurrences(Pick(signal, places), reference, threshold, 4, reference.size() / 2);
+    for (Occurrence& o : found) {
+        o.end = places[std::min(o.end, places.size()) - 1] + 1;
+        o.at = places[o.at];
     }
     return found;
 }

@@ -19,13 +19,27 @@ std::vector<float> RawStereoAsMono(const std::string& bytes);
 struct Occurrence {
     size_t at = 0;
     double score = 0;
+    size_t end = 0;  // one past its last sample in the signal
 };
 
 // Every place in `signal` where `reference` lies with a normalised
 // cross-correlation of at least `threshold`, the best of each neighbourhood
-// only. Both are taken every `step` samples: the reference must stay well
+// (`neighbourhood` samples, 0 for the reference's length) only. Both are
+// taken every `step` samples: the reference must stay well
 // below the reduced rate's limit.
 std::vector<Occurrence> FindOccurrences(const std::vector<float>& signal, const std::vector<float>& reference,
-                                        double threshold, size_t step = 4);
+                                        double threshold, size_t step = 4, size_t neighbourhood = 0);
+
+// The places of the signal's non-zero samples, in order. A device that asks for
+// sound before the mixer has queued it (a busy machine) plays zeros in between:
+// what was queued is what the device played without them.
+std::vector<size_t> SoundingSamples(const std::vector<float>& signal);
+// The signal's samples at those places.
+std::vector<float> Pick(const std::vector<float>& signal, const std::vector<size_t>& places);
+// FindOccurrences over the sounding samples only, so that an occurrence the
+// device played with gaps is still found whole; `at` and `end` are places in
+// `signal`, the gaps included.
+std::vector<Occurrence> FindOccurrencesThroughGaps(const std::vector<float>& signal,
+                                                   const std::vector<float>& reference, double threshold);
 
 }  // namespace test

@@ -2,6 +2,9 @@
 // object per action to the event controller with the action's clip.
 
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "generated/default/app/event_presentation_controller.h"
 #include "generated/default/app/match_event_data.h"
@@ -15,6 +18,7 @@
 #include "generated/default/sdk/crt/crt_random.h"
 #include "generated/default/users/named_table.h"
 #include "generated/default/users/resource_registry.h"
+#include "runtime/logging/logging.h"
 
 namespace title {
 
@@ -24,6 +28,21 @@ namespace {
 
 bool Contains(uint32_t text, uint32_t part) {
     return text && std::strstr(GuestPtr<char>(text).get(), GuestPtr<char>(part).get()) != nullptr;
+}
+
+// An event the table lacks: a damaged or missing entry of the event file.
+// Said once per name, as the match asks again at every such moment (and again
+// when it replays frames).
+void ReportMissingEvent(GuestPtr<char> name) {
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    const std::string event = name ? std::string(name.get()) : std::string("(no name)");
+    {
+        std::lock_guard lock(mutex);
+        if (!reported.insert(event).second) return;
+    }
+    TERN_LOG_WARN("title", "{}: no event \"{}\" in the table (the entry is missing or damaged); it is not shown",
+                  GuestPtr<char>(kEventFileName).get(), event);
 }
 
 }  // namespace
@@ -46,7 +65,10 @@ void DispatchMatchEvent(Guest& g, MatchEventSinkPtr sink, GuestPtr<char> name, u
     const EventDefNodePtr event(FindMatchEventDef(g, sink->event_table, name));
     sink->current_event = event.address();
     Assert(g, bool(event));
-    if (!event) return;
+    if (!event) {
+        ReportMissingEvent(name);
+        return;
+    }
     sink->hold_countdown = float(event->hold);
 
     const EventPresentationControllerPtr controller(MatchEventSinkController(sink));

@@ -19,6 +19,7 @@
 #include "generated/default/sdk/crt/crt_string.h"
 #include "generated/default/title_data.h"
 #include "generated/default/users/named_table.h"
+#include "runtime/logging/logging.h"
 
 namespace title {
 
@@ -312,6 +313,9 @@ void LoadMatchEventTable(Guest& g, GuestPtr<MatchEventSink> sink, GuestPtr<GameS
     // The reader works in place on a terminated text.
     const int32_t loaded = LoadFile(g, path, size, data, 1, GuestPtr<TitleHeap>(), GuestPtr<uint8_t>(), 1, 0);
     Assert(g, loaded == kLoadOk);
+    if (loaded != kLoadOk)
+        TERN_LOG_WARN("title", "{}: cannot load the match event file (result {}); the match shows no events",
+                      path ? path.get() : "(no name)", loaded);
     SetCurrent(0);
     Store32(kEventTableRoot, 0);
 

@@ -1,6 +1,9 @@
 // The roster database's two file loaders, their line parsers and the keyword
 // parsers of the player list file.
 
+#include <cctype>
+#include <string>
+
 #include "generated/default/app/front_end_data.h"
 #include "generated/default/app/roster_team.h"
 #include "generated/default/core/alloc.h"
@@ -16,11 +19,46 @@ using namespace front_end_data;
 
 namespace {
 
+// What a roster file holds wrong, said in one line once the file is read: its
+// rows are positional, so a damaged row shifts or spoils players the player
+// sees, and the title's own reports of it name no file.
+struct RosterProblems {
+    std::string first;
+    uint32_t count = 0;
+    uint32_t line = 0;  // the data line being read (0 is the first after the header)
+    void Add(const std::string& what) {
+        if (count++ == 0) first = "line " + std::to_string(line + 2) + ": " + what;
+    }
+};
+thread_local RosterProblems* t_problems = nullptr;
+
+void NoteProblem(const std::string& what) {
+    if (t_problems) t_problems->Add(what);
+}
+
+// A whole number as the columns hold them: an optional sign and digits.
+bool IsWholeNumber(uint32_t token) {
+    const std::string text = tern::memory::ReadGuestString(token, 64);
+    size_t i = text.size() > 1 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
+// Reads a numeric column, noting a token that is no number (it reads as 0).
+int32_t NumberColumn(uint32_t token, const char* column) {
+    if (!IsWholeNumber(token))
+        NoteProblem(std::string(column) + " \"" + tern::memory::ReadGuestString(token, 32) + "\" is not a number");
+    return crt::Atol(token);
+}
+
 template <size_t N>
 uint8_t ParseKeyword(Guest& g, GuestPtr<char> token, const Keyword (&keywords)[N], uint32_t message) {
     for (const Keyword& keyword : keywords)
         if (crt::Strcmp(token.address(), keyword.text) == 0) return keyword.value;
     AssertMsgValue(g, 0, message);
+    NoteProblem("unknown keyword \"" + tern::memory::ReadGuestString(token.address(), 32) + "\"");
     return 255;
 }
 
@@ -54,11 +92,17 @@ void AppendWideToken(uint32_t field, uint32_t capacity, uint32_t token) {
 
 void StorePlayerColumn(Guest& g, GuestPtr<RosterPlayer> p, uint32_t column, uint32_t token, uint32_t length) {
     const GuestPtr<char> text(token);
-    auto number = [&] { return crt::Atol(token); };
+    auto number = [&] { return NumberColumn(token, "a number column"); };
     switch (column) {
-        case 0:
-            p->id = int16_t(number());
+        case 0: {
+            const int32_t id = NumberColumn(token, "the id");
+            p->id = int16_t(id);
+            // A team names its players by row, and finds them only when the row's id agrees.
+            if (t_problems && id != int32_t(t_problems->line))
+                NoteProblem("id " + std::to_string(id) + " on the row of player " +
+                            std::to_string(t_problems->line));
             break;
+        }
         case 1:
             p->value = int16_t(number());
             break;
@@ -122,17 +166,17 @@ void StoreTeamColumn(GuestPtr<RosterTeam> team, uint32_t column, uint32_t token,
             StoreWideToken(team.At(&RosterTeam::short_name).address(), 4, token, length);
             break;
         case 2:
-            team->id = crt::Atol(token);
+            team->id = NumberColumn(token, "the id");
             break;
         case 3:
-            team->values[0] = crt::Atol(token);
+            team->values[0] = NumberColumn(token, "a number column");
             break;
         case 4:
-            team->values[1] = crt::Atol(token);
+            team->values[1] = NumberColumn(token, "a number column");
             break;
         default: {
             if (column < 5 || column > 14) break;
-            const int32_t n = crt::Atol(token);
+            const int32_t n = NumberColumn(token, "a player column");
             if (n < 0 || uint32_t(n) >= kRosterPlayerCount) break;
             GuestPtr<RosterPlayer> source(Load32(players + 4 * uint32_t(n)));
             const uint32_t copy = team->players[column - 5];
@@ -170,24 +214,35 @@ void LoadRosterFile(Guest& g, uint32_t name, uint32_t header, uint32_t token_cou
     StackBuffer words(g, 16);
     const GuestPtr<be<uint32_t>> size(words.address()), data(words.address() + 4);
     const TextCursor cursor(words.address() + 8);
+    const std::string file = tern::memory::ReadGuestString(name, 64);
     if (LoadFile(g, GuestPtr<char>(name), size, data, 0, nullptr, nullptr, 1, 0) != kLoadOk || *data == 0u) {
-        TERN_LOG_WARN("app", "{}: cannot open the roster file; its records stay empty",
-                      tern::memory::ReadGuestString(name, 64));
+        TERN_LOG_WARN("app", "{}: cannot open the roster file; its records stay empty", file);
         return;
     }
     const uint32_t begin = *data, end = begin + uint32_t(*size);
     *cursor = begin;
     ExpectLineTokens(g, cursor, end, header);
     SkipLineEnd(g, cursor, end);
-    for (uint32_t line = 0; line < token_count; ++line) {
+    RosterProblems problems;
+    t_problems = &problems;
+    uint32_t line = 0;
+    for (; line < token_count; ++line) {
         if (*cursor >= end) {
             AssertMsgValue(g, 0, kRosterFileShortMessage, name, line, token_count);
             break;
         }
+        problems.line = line;
         parse(cursor, end, line);
         SkipLineEnd(g, cursor, end);
     }
+    t_problems = nullptr;
     FreeTracked(g, begin);
+    if (line < token_count)
+        TERN_LOG_WARN("app", "{}: ends after {} of its {} rows; the rest stay empty{}", file, line, token_count,
+                      problems.count ? "; also " + problems.first : std::string());
+    else if (problems.count)
+        TERN_LOG_WARN("app", "{}: {} ({} problem{} in all); those rows are read as far as they go", file,
+                      problems.first, problems.count, problems.count == 1 ? "" : "s");
 }
 
 }  // namespace
@@ -208,9 +263,14 @@ uint8_t ParseRosterChoiceD(Guest& g, GuestPtr<char> token) {
 void ParseRosterPlayerLine(Guest& g, TextCursor cursor, uint32_t end, uint32_t players, uint32_t index) {
     GuestPtr<RosterPlayer> record(index < kRosterPlayerCount ? Load32(players + 4 * index) : 0u);
     // A line is read through even when there is no record for it.
+    uint32_t columns = 0;
     ForEachToken(g, cursor, end, kPlayerTokenSet, [&](uint32_t column, uint32_t token, uint32_t length) {
+        columns = column + 1;
         if (record && column < kPlayerColumnCount) StorePlayerColumn(g, record, column, token, length);
     });
+    if (columns != kPlayerColumnCount)
+        NoteProblem(std::to_string(columns) + " columns where the header has " +
+                    std::to_string(kPlayerColumnCount));
     if (record) record->parsed_clear = 0;
 }
 

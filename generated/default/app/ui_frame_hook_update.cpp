@@ -129,9 +129,10 @@ void ReloadSkin(Guest& g, UiPtr ui) {
 // The storage operation the save-game manager refused is retried once the
 // system's services option has come and gone.
 void ServeStorageRetry(Guest& g, UiPtr ui) {
-    if (ui->storage_retry != 0 && ServicesOption(g) != 0) {
+    // The save thread sets the flag (after the operation), so it is read whole here.
+    if (StorageRetry(ui).load() != 0 && ServicesOption(g) != 0) {
         ui->spare_byte2 = 1;
-        ui->storage_retry = 0;
+        StorageRetry(ui).store(0);
     }
     if (ui->spare_byte2 == 0 || ServicesOption(g) != 0) return;
     ui->spare_byte2 = 0;
@@ -157,7 +158,7 @@ void FollowPlayerOne(Guest& g, UiPtr ui) {
 }
 
 bool OverlayMayOpen(UiPtr ui) {
-    return ui->overlay_scene_byte != 0 && FrontEndHoldFlag() == 0 && ui->four_flags[kOverlayBlocked] == 0;
+    return OverlaySceneByte(ui).load() != 0 && FrontEndHoldFlag() == 0 && ui->four_flags[kOverlayBlocked] == 0;
 }
 
 // In a running match: the user scene for everyone while the system's services
@@ -165,21 +166,21 @@ bool OverlayMayOpen(UiPtr ui) {
 // watched user who asks for it on their pad.
 void OpenMatchUserScenes(Guest& g, TitleAppPtr app, UiPtr ui) {
     if (HookAppMode(app) == kAppMatchRunning && ServicesOption(g) != 0 && OverlayMayOpen(ui)) {
-        ui->overlay_scene_byte = 0;
+        OverlaySceneByte(ui).store(0);
         OpenUserScene(g, ui, kHookAllUsers);
     }
     for (uint32_t k = 0; k < kWatchedUsers; ++k) {
         const int32_t user = ui->controller[k];
         if (user == kNoController || HookAppMode(app) != kAppMatchRunning || PadInUse(user)) continue;
         if (!OverlayMayOpen(ui)) continue;
-        ui->overlay_scene_byte = 0;
+        OverlaySceneByte(ui).store(0);
         OpenUserScene(g, ui, uint32_t(user));
     }
     // The scene sets the match aside, which keeps the next frame from opening
     // it again.
     GuestPtr<UiPadState> pads = UiPadStateTable();
     for (uint32_t i = 0; i < kHookPadCount; ++i) {
-        if (pads[i].connected == 0 || HookAppMode(app) != kAppMatchRunning || ui->overlay_scene_byte == 0)
+        if (pads[i].connected == 0 || HookAppMode(app) != kAppMatchRunning || OverlaySceneByte(ui).load() == 0)
             continue;
         if ((uint32_t(pads[i].newly_pressed) & kOverlayRequestButton) == 0) continue;
         const int32_t user = int32_t(uint32_t(pads[i].user_index));

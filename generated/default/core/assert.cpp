@@ -19,9 +19,10 @@ using tern::memory::ReadGuestWide;
 
 // Formats into the 1024-byte narrow buffer, behind `prefix`, cut so that the
 // suffix and the terminator still fit, appends the suffix and hands the text
-// to the observer; the text goes nowhere else.
-void ReportNarrow(Guest& g, ReportKind kind, uint32_t format, uint32_t va, std::string_view prefix) {
-    if (!ReportsObserved()) return;
+// to the observer and the log. `site` tells its call site apart.
+void ReportNarrow(Guest& g, ReportKind kind, uint32_t format, uint32_t va, std::string_view prefix,
+                  uint32_t site) {
+    if (!ReportWanted(kind, site)) return;
     std::string suffix = ReadGuestString(core_data::kNarrowSuffix, kNarrowReportBuffer - 1);
     prefix = prefix.substr(0, kNarrowReportBuffer - 1);
     suffix.resize(std::min(suffix.size(), kNarrowReportBuffer - 1 - prefix.size()));
@@ -30,29 +31,29 @@ void ReportNarrow(Guest& g, ReportKind kind, uint32_t format, uint32_t va, std::
     uint32_t room = kNarrowReportBuffer - uint32_t(prefix.size() + suffix.size());
     crt::Vsnprintf(buffer.address() + uint32_t(prefix.size()), room, format, va);
     std::string text = ReadGuestString(buffer.address(), kNarrowReportBuffer) + suffix;
-    NotifyReport(kind, text);
+    NotifyReport(kind, text, site);
 }
 
 }  // namespace
 
 void AssertMsgVa(Guest& g, uint32_t condition, uint32_t format, uint32_t va) {
     if (uint8_t(condition) != 0) return;
-    ReportNarrow(g, ReportKind::AssertMsg, format, va, {});
+    ReportNarrow(g, ReportKind::AssertMsg, format, va, {}, format);
 }
 
 void AssertMsgValueVa(Guest& g, uint32_t value, uint32_t format, uint32_t va) {
     if (value != 0) return;
-    ReportNarrow(g, ReportKind::AssertMsgValue, format, va, {});
+    ReportNarrow(g, ReportKind::AssertMsgValue, format, va, {}, format);
 }
 
 void DebugPrintfVa(Guest& g, uint32_t format, uint32_t va) {
-    ReportNarrow(g, ReportKind::DebugPrintf, format, va, {});
+    ReportNarrow(g, ReportKind::DebugPrintf, format, va, {}, format);
 }
 
 void DebugPrintfPrefixedVa(Guest& g, uint32_t format, uint32_t va) {
-    if (!ReportsObserved()) return;
+    if (!ReportWanted(ReportKind::DebugPrintfPrefixed, format)) return;
     std::string prefix = ReadGuestString(core_data::kNarrowPrefix, 9);
-    ReportNarrow(g, ReportKind::DebugPrintfPrefixed, format, va, prefix);
+    ReportNarrow(g, ReportKind::DebugPrintfPrefixed, format, va, prefix, format);
 }
 
 void AssertMsgWideVa(Guest& g, uint32_t condition, uint32_t format, uint32_t va) {
@@ -71,10 +72,12 @@ void AssertMsgWideVa(Guest& g, uint32_t condition, uint32_t format, uint32_t va)
 }
 
 void Assert(Guest& g, uint32_t condition) {
-    if (uint8_t(condition) != 0 || !ReportsObserved()) return;
+    // Every call prints the same fixed text: the caller's return address tells the sites apart.
+    const uint32_t site = uint32_t(g.ctx.lr);
+    if (uint8_t(condition) != 0 || !ReportWanted(ReportKind::Assert, site)) return;
     // Printed as DebugPrintf prints the fixed text, with no arguments.
     crt::VarArgs none(g);
-    ReportNarrow(g, ReportKind::Assert, core_data::kAssertText, none.va(), {});
+    ReportNarrow(g, ReportKind::Assert, core_data::kAssertText, none.va(), {}, site);
 }
 TITLE_FUNCTION(0x820ee020, Assert);
 
@@ -99,17 +102,19 @@ void VariadicEntry(PPCContext& ctx, uint8_t* base) {
 // The condition is tested before the arguments are gathered, as a passing
 // assertion costs nothing; so does a report nothing observes.
 void AssertMsgEntry(PPCContext& ctx, uint8_t* base) {
-    if (uint8_t(ctx.r3.u32) == 0 && ReportsObserved()) VariadicEntry<&AssertMsgVa, 2>(ctx, base);
+    if (uint8_t(ctx.r3.u32) == 0 && ReportWanted(ReportKind::AssertMsg, ctx.r4.u32))
+        VariadicEntry<&AssertMsgVa, 2>(ctx, base);
 }
 void AssertMsgValueEntry(PPCContext& ctx, uint8_t* base) {
-    if (ctx.r3.u32 == 0 && ReportsObserved()) VariadicEntry<&AssertMsgValueVa, 2>(ctx, base);
+    if (ctx.r3.u32 == 0 && ReportWanted(ReportKind::AssertMsgValue, ctx.r4.u32))
+        VariadicEntry<&AssertMsgValueVa, 2>(ctx, base);
 }
 
 KEL_ENTRY_INIT const EntryRegistrar kAssertMsgEntry{0x820edd40, &AssertMsgEntry, "AssertMsg", nullptr};
 KEL_ENTRY_INIT const EntryRegistrar kAssertMsgValueEntry{0x820ede50, &AssertMsgValueEntry, "AssertMsgValue",
                                                          nullptr};
 void DebugPrintfEntry(PPCContext& ctx, uint8_t* base) {
-    if (ReportsObserved()) VariadicEntry<&DebugPrintfVa, 1>(ctx, base);
+    if (ReportWanted(ReportKind::DebugPrintf, ctx.r3.u32)) VariadicEntry<&DebugPrintfVa, 1>(ctx, base);
 }
 
 KEL_ENTRY_INIT const EntryRegistrar kDebugPrintfEntry{0x820edee0, &DebugPrintfEntry, "DebugPrintf", nullptr};

@@ -1,9 +1,9 @@
 #pragma once
 // The title's assertion family. The narrow members format their message into a
 // buffer on the stack and discard it; AssertMsgWide alone sends its text to the
-// debugger output. Every member also hands its text to the report observer.
-// None stops the caller. A narrow report that nothing observes (ReportsObserved)
-// is neither gathered nor formatted: its text would go nowhere.
+// debugger output. Every member also hands its text to the report observer and
+// the game's log (core/report_observer.h). None stops the caller. A narrow
+// report that neither wants (ReportWanted) is neither gathered nor formatted.
 //
 // Guest code reaches the members through their entries (variadic arguments in
 // the guest convention, sdk/crt/crt_varargs.h); title C++ code calls the typed
@@ -32,7 +32,7 @@ void Assert(Guest& g, uint32_t condition);
 // condition: only its low 8 bits count.
 template <class... A>
 void AssertMsg(Guest& g, uint32_t condition, uint32_t format, A... args) {
-    if (uint8_t(condition) != 0 || !ReportsObserved()) return;
+    if (uint8_t(condition) != 0 || !ReportWanted(ReportKind::AssertMsg, format)) return;
     crt::VarArgs va(g, args...);
     AssertMsgVa(g, condition, format, va.va());
 }
@@ -40,21 +40,21 @@ void AssertMsg(Guest& g, uint32_t condition, uint32_t format, A... args) {
 // value: the whole 32-bit word counts (a pointer or a count).
 template <class... A>
 void AssertMsgValue(Guest& g, uint32_t value, uint32_t format, A... args) {
-    if (value != 0 || !ReportsObserved()) return;
+    if (value != 0 || !ReportWanted(ReportKind::AssertMsgValue, format)) return;
     crt::VarArgs va(g, args...);
     AssertMsgValueVa(g, value, format, va.va());
 }
 
 template <class... A>
 void DebugPrintf(Guest& g, uint32_t format, A... args) {
-    if (!ReportsObserved()) return;
+    if (!ReportWanted(ReportKind::DebugPrintf, format)) return;
     crt::VarArgs va(g, args...);
     DebugPrintfVa(g, format, va.va());
 }
 
 template <class... A>
 void DebugPrintfPrefixed(Guest& g, uint32_t format, A... args) {
-    if (!ReportsObserved()) return;
+    if (!ReportWanted(ReportKind::DebugPrintfPrefixed, format)) return;
     crt::VarArgs va(g, args...);
     DebugPrintfPrefixedVa(g, format, va.va());
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
@@ -11,8 +14,34 @@
 #include "generated/default/core/zip_archive.h"
 #include "generated/default/sdk/crt/crt_file.h"
 #include "generated/default/users/title_lock.h"
+#include "runtime/logging/logging.h"
 
 namespace title {
+
+namespace {
+
+// A file the title asked for and did not get: one line per file and result,
+// however often it is asked for again.
+void LogUnloadedFile(GuestPtr<char> path, int32_t result) {
+    static std::mutex mutex;
+    static std::set<std::pair<std::string, int32_t>> said;
+    const std::string name = path ? std::string(path.get()) : std::string();
+    {
+        std::lock_guard lock(mutex);
+        if (!said.emplace(name, result).second) return;
+    }
+    const char* why = result == kLoadNotFound ? "not found in the archives or the game folder"
+                      : result == kLoadEmpty  ? "empty or unreadable"
+                      : result == kLoadNoMemory ? "too large for the memory left"
+                                                : "not loaded";
+    // Some files are optional (a language override): a missing one is news, not a fault.
+    if (result == kLoadNotFound)
+        TERN_LOG_INFO("title", "{}: {}", name.empty() ? "(no name)" : name, why);
+    else
+        TERN_LOG_WARN("title", "{}: {}", name.empty() ? "(no name)" : name, why);
+}
+
+}  // namespace
 
 int32_t LoadFileFromArchives(Guest& g, GuestPtr<char> path, GuestPtr<be<uint32_t>> size,
                              GuestPtr<be<uint32_t>> data, uint32_t add_terminator, GuestPtr<TitleHeap> heap,
@@ -97,14 +126,20 @@ int32_t LoadFile(Guest& g, GuestPtr<char> path, GuestPtr<be<uint32_t>> size, Gue
         int32_t result = LoadFileFromArchives(g, rewritten, size, data, add_terminator, heap, heap_used);
         if (result != kLoadNotFound) return result;
         result = LoadFileFromDisk(g, rewritten, size, data, add_terminator, heap, from_top);
-        if (result != kLoadNotFound) return result;
+        if (result != kLoadNotFound) {
+            if (result != kLoadOk) LogUnloadedFile(rewritten, result);
+            return result;
+        }
     } else if (path) {
         std::memcpy(rewritten.get(), path.get(), kPathBufferSize - 1);
         rewritten[kPathBufferSize - 1] = 0;
     } else {
         rewritten[0] = 0;
     }
-    if (uint8_t(report) != 0) DebugPrintfPrefixed(g, core_data::kMissingFileMessage, rewritten);
+    if (uint8_t(report) != 0) {
+        DebugPrintfPrefixed(g, core_data::kMissingFileMessage, rewritten);
+        LogUnloadedFile(rewritten, kLoadNotFound);
+    }
     return kLoadNotFound;
 }
 TITLE_FUNCTION(0x82119818, LoadFile);

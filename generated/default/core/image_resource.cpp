@@ -15,6 +15,7 @@
 #include "generated/default/gfx/graphics_device.h"
 #include "generated/default/title_data.h"
 #include "generated/default/users/resource_registry.h"
+#include "runtime/logging/logging.h"
 #include "runtime/memory/guest_text.h"
 
 namespace title {
@@ -346,9 +347,16 @@ uint32_t LoadImageResource(Guest& g, GuestPtr<RenderTarget> image, GuestPtr<char
         decoded = LoadDdsImage(g, image, data, size);
     }
     // Data the decoder refused is not handed on to the texture either.
-    if (!decoded) return 0;
+    if (!decoded) {
+        TERN_LOG_WARN("title", "{}: the picture is refused ({} bytes, damaged or cut short); it is not shown",
+                      name ? name.get() : "(no name)", size);
+        return 0;
+    }
     const uint32_t mips = image->dds_header ? Load32(image->dds_header + 28) : 0;
     image->texture = GfxCreateTextureFromImage(g, image, data, size, mips);
+    if (image->texture == 0u)
+        TERN_LOG_WARN("title", "{}: no texture could be made of the picture ({} bytes, {}x{}); it is not shown",
+                      name ? name.get() : "(no name)", size, uint32_t(image->width), uint32_t(image->height));
     if (image->image_type == kImageDds) {
         image->pixel_data = 0u;
         image->pixel_data_size = 0u;

@@ -7,6 +7,7 @@
 #include "generated/default/gfx/graphics_device.h"
 #include "generated/default/sdk/gfx/pgl_device.h"
 #include "generated/default/sdk/gfx/pgl_helper.h"
+#include "runtime/logging/logging.h"
 
 namespace title {
 
@@ -40,6 +41,9 @@ GuestPtr<ShaderRecord> GfxLoadShader(Guest& g, GuestPtr<char> path, uint32_t kin
         }
     }
     AssertMsgValue(g, 0, gfx_data::kShaderLoadMessage, path.address());
+    // The graphics layer's own complaint names no file.
+    TERN_LOG_WARN("title", "{}: the {} shader could not be loaded or made; what it draws is not shown",
+                  path ? path.get() : "(no name)", kind ? "vertex" : "pixel");
     FreeTracked(g, record->fileData);
     FreeTracked(g, record.address());
     return GuestPtr<ShaderRecord>();

@@ -38,6 +38,39 @@ struct Datagram {
     }
 };
 
+// What a datagram says about its peer that belongs to the send side: the peer
+// was heard from (its idle passes restart) and, for an acknowledgement, which
+// send slot is done. The pass applies it under the send lock once the receive
+// lock is released, as the two are never held together; without a note (the
+// caller holds both locks) it is applied at once.
+struct PeerNote {
+    uint32_t peer = 0;
+    NetPeerChannel* acknowledged = nullptr;
+    uint8_t sequence = 0;
+};
+
+thread_local PeerNote* t_note = nullptr;
+
+void ApplyAcknowledgement(NetPeerChannel& channel, uint8_t sequence);
+
+void HeardFrom(GuestPtr<NetPeer> peer) {
+    if (t_note) {
+        t_note->peer = peer.address();
+    } else {
+        peer->idle_passes = 0;
+    }
+}
+
+void Acknowledged(GuestPtr<NetPeer> peer, NetPeerChannel& channel, uint8_t sequence) {
+    if (t_note) {
+        t_note->peer = peer.address();
+        t_note->acknowledged = &channel;
+        t_note->sequence = sequence;
+    } else {
+        ApplyAcknowledgement(channel, sequence);
+    }
+}
+
 GuestPtr<NetPeer> PeerWithRecord(Guest& g, NetLayerPtr layer, uint32_t sender) {
     for (uint32_t index = 0;; ++index) {
         GuestPtr<NetPeer> peer(GetNetPeerAt(g, layer, index));
@@ -88,7 +121,7 @@ void HandleMessageDatagram(Guest& g, uint32_t transport, GuestPtr<NetPeer> peer,
                            uint32_t sender) {
     NetPeerChannel& channel = peer->message;
     if (datagram.is_acknowledgement()) {
-        ApplyAcknowledgement(channel, datagram.sequence());
+        Acknowledged(peer, channel, datagram.sequence());
         return;
     }
     // No duplicate test here: a resent message is filed again.
@@ -97,10 +130,10 @@ void HandleMessageDatagram(Guest& g, uint32_t transport, GuestPtr<NetPeer> peer,
 }
 
 // The ordered and record channels: filed once, in any order, every copy acknowledged.
-void HandleSequencedDatagram(Guest& g, uint32_t transport, NetPeerChannel& channel, const Datagram& datagram,
-                             uint32_t sender) {
+void HandleSequencedDatagram(Guest& g, uint32_t transport, GuestPtr<NetPeer> peer, NetPeerChannel& channel,
+                             const Datagram& datagram, uint32_t sender) {
     if (datagram.is_acknowledgement()) {
-        ApplyAcknowledgement(channel, datagram.sequence());
+        Acknowledged(peer, channel, datagram.sequence());
         return;
     }
     uint8_t sequence = datagram.sequence();
@@ -117,8 +150,8 @@ void HandleRecordDatagram(Guest& g, uint32_t transport, GuestPtr<NetPeer> peer, 
     NetLayerPtr layer(transport);
     uint32_t sender_ipv4 = GuestPtr<NetAddressRecord>(sender)->ipv4;
     if (peer && sender_ipv4 != uint32_t(layer->local_address)) {
-        peer->idle_passes = 0;
-        HandleSequencedDatagram(g, transport, peer->record, datagram, sender);
+        HeardFrom(peer);
+        HandleSequencedDatagram(g, transport, peer, peer->record, datagram, sender);
         return;
     }
     // From a stranger or from this machine: only one-shot records.
@@ -131,7 +164,7 @@ void HandleProbe(Guest& g, uint32_t transport, GuestPtr<NetPeer> peer, const Dat
                  uint32_t sender) {
     if (!peer || datagram.length != kNetSlotHeaderSize) return;
     if ((datagram.type() & kProbeReplyBits) == kProbeReplyBits) {
-        peer->idle_passes = 0;
+        HeardFrom(peer);
         return;
     }
     datagram.bytes[0] = kProbeReplyBits;
@@ -154,12 +187,12 @@ void HandleNetDatagram(Guest& g, uint32_t transport, uint32_t datagram_address, 
     if ((type & 0x70) == 0 || !datagram.is_whole()) return;
     if (type & 0x10) {
         if (!peer) return;
-        peer->idle_passes = 0;
+        HeardFrom(peer);
         HandleMessageDatagram(g, transport, peer, datagram, sender);
     } else if (type & 0x20) {
         if (!peer) return;
-        peer->idle_passes = 0;
-        HandleSequencedDatagram(g, transport, peer->ordered, datagram, sender);
+        HeardFrom(peer);
+        HandleSequencedDatagram(g, transport, peer, peer->ordered, datagram, sender);
     } else {
         HandleRecordDatagram(g, transport, peer, datagram, sender);
     }
@@ -190,6 +223,8 @@ void WriteRecord(uint32_t record, uint32_t ipv4, uint32_t port) {
 // The guest address of a slot inside the transport.
 uint32_t SlotAddress(NetSlot& slot) { return uint32_t(reinterpret_cast<uint8_t*>(&slot) - GuestToHost(0)); }
 
+}  // namespace
+
 // The outgoing record area, sent once each; false when a send failed.
 bool SendRecordArea(Guest& g, uint32_t transport) {
     NetLayerPtr layer(transport);
@@ -210,6 +245,8 @@ bool SendRecordArea(Guest& g, uint32_t transport) {
     }
     return true;
 }
+
+namespace {
 
 // Counts idle passes, probes silent peers and marks lost ones; false when a probe failed.
 bool KeepAlive(Guest& g, uint32_t transport) {
@@ -295,15 +332,43 @@ void SendPendingDatagrams(Guest& g, uint32_t transport) {
 }
 TITLE_FUNCTION_SYNTHETIC(SendPendingDatagrams);
 
+namespace {
+
+// Applies a datagram's note under the send lock, when its peer is still in the
+// list (peer-list changes hold the send lock, so the list stands still here).
+void ApplyPeerNote(Guest& g, NetLayerPtr layer, const PeerNote& note) {
+    for (uint32_t index = 0;; ++index) {
+        const uint32_t peer = GetNetPeerAt(g, layer, index);
+        if (peer == 0) return;
+        if (peer != note.peer) continue;
+        GuestPtr<NetPeer>(peer)->idle_passes = 0;
+        if (note.acknowledged) ApplyAcknowledgement(*note.acknowledged, note.sequence);
+        return;
+    }
+}
+
+}  // namespace
+
 void ServiceNetTransport(Guest& g, uint32_t transport) {
     if (!IsNetTransportOpen(g, transport)) return;
     NetLayerPtr layer(transport);
-    Lock(g, layer->send_lock, 1);
-    Lock(g, layer->receive_lock, 1);
-    while (ReceiveNetDatagram(g, transport) != 0) {
+    // One datagram at a time under the receive lock, so that a take waits for
+    // one datagram at most; at most kMaxDatagramsPerPass in a pass, so that a
+    // flood of junk cannot keep the pass (and the sends behind it) from ending.
+    for (uint32_t n = 0; n < kMaxDatagramsPerPass; ++n) {
+        PeerNote note;
+        Lock(g, layer->receive_lock, 1);
+        t_note = &note;
+        const uint32_t received = ReceiveNetDatagram(g, transport);
+        t_note = nullptr;
+        Unlock(g, layer->receive_lock);
+        if (received == 0) break;
+        if (note.peer != 0) {
+            Lock(g, layer->send_lock, 1);
+            ApplyPeerNote(g, layer, note);
+            Unlock(g, layer->send_lock);
+        }
     }
-    Unlock(g, layer->receive_lock);
-    Unlock(g, layer->send_lock);
 
     Lock(g, layer->send_lock, 1);
     SendPendingDatagrams(g, transport);

@@ -5,11 +5,13 @@
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
 #include "generated/default/online/online_data.h"
+#include "generated/default/online/net_service_pass.h"
 #include "generated/default/online/online_manager.h"
 #include "generated/default/online/voice_chat.h"
 #include "generated/default/sdk/xapi/xapi_net.h"
 #include "generated/default/title_data.h"
 #include "generated/default/users/title_lock.h"
+#include "runtime/logging/logging.h"
 
 namespace title {
 
@@ -97,7 +99,14 @@ void InitNetTransport(Guest& g, uint32_t transport, uint32_t command_line) {
         AssertMsgValue(g, 0, kNetLockFailedMessage);
         result = -1;
     }
-    if (result != 0) LeaveClosed(g, transport);
+    if (result != 0) {
+        LeaveClosed(g, transport);
+        // Said plainly: a second instance whose ports another holds plays on
+        // without any network, which nothing else tells the player.
+        TERN_LOG_WARN("title", "network: the peer transport did not open (result {}; its port {} may be taken by "
+                      "another program or instance); online play is off",
+                      result, uint32_t(layer->port));
+    }
 }
 TITLE_FUNCTION_SYNTHETIC(InitNetTransport);
 
@@ -245,6 +254,9 @@ uint16_t KeepMemberVoice(Guest& g, const uint8_t* payload, uint32_t length, uint
     return uint16_t(kept);
 }
 
+bool SendVoiceToPeers(Guest& g, NetLayerPtr layer, uint32_t buffer, uint16_t length, uint32_t record,
+                      uint32_t local);
+
 // Sends the due voice datagram to every other peer; false when a send failed.
 bool SendVoice(Guest& g, uint32_t transport) {
     GuestPtr<NetTransport> t = Transport(transport);
@@ -257,14 +269,23 @@ bool SendVoice(Guest& g, uint32_t transport) {
     if (length > kVoicePayloadCapacity) length = uint16_t(kVoicePayloadCapacity);
     StackBuffer record(g, sizeof(NetAddressRecord));
     uint32_t local = layer.At(&NetMessageLayer::local_address).address();
+    // Peer-list changes hold the send lock: the list stands still while it is walked.
+    Lock(g, layer->send_lock, 1);
+    const bool sent_all = SendVoiceToPeers(g, layer, buffer, length, record.address(), local);
+    Unlock(g, layer->send_lock);
+    return sent_all;
+}
+
+bool SendVoiceToPeers(Guest& g, NetLayerPtr layer, uint32_t buffer, uint16_t length, uint32_t record,
+                      uint32_t local) {
     for (uint32_t index = 0;; ++index) {
         GuestPtr<NetPeer> peer(GetNetPeerAt(g, layer, index));
         if (!peer) return true;
         uint32_t peer_address = peer.At(&NetPeer::address).At(&NetAddressRecord::ipv4).address();
         if (!IsOtherNetAddress(g, peer_address, local)) continue;
-        WriteAddressRecord(record.address(), peer->address.ipv4, kVoiceNetPort);
+        WriteAddressRecord(record, peer->address.ipv4, kVoiceNetPort);
         int32_t sent = NetDll_sendto(g, kNetCallerTitle, int32_t(layer->voice_socket), buffer,
-                                     length + kVoiceHeaderSize, 0, record.address(), kNetAddressRecordSize);
+                                     length + kVoiceHeaderSize, 0, record, kNetAddressRecordSize);
         if (sent < 0) {
             AssertMsgValue(g, 0, kVoiceSendFailedMessage, sent);
             return false;
@@ -279,7 +300,8 @@ void ReceiveVoice(Guest& g, uint32_t transport) {
     uint32_t kept = data + kVoiceDatagramSize;
     uint32_t sender = kept + kVoiceDatagramSize;
     uint32_t sender_length = sender + sizeof(NetAddressRecord);
-    for (;;) {
+    // Bounded as the message socket's reading is: a flood waits in the socket.
+    for (uint32_t n = 0; n < kMaxDatagramsPerPass; ++n) {
         Store32(sender_length, kNetAddressRecordSize);
         int32_t received = NetDll_recvfrom(g, kNetCallerTitle, int32_t(layer->voice_socket), data,
                                            kVoiceDatagramSize, 0, sender, sender_length);

@@ -117,6 +117,16 @@ void HandleReceivedRecords(Guest& g, OnlineManagerPtr m) {
     }
 }
 
+// Whether the transport's peer at `index` is there and not lost. The service
+// pass marks peers lost under the send lock, outside the manager's lock.
+bool PeerLinkHolds(Guest& g, NetLayerPtr layer, uint32_t index) {
+    Lock(g, layer->send_lock, 1);
+    const GuestPtr<NetPeer> peer(GetNetPeerAt(g, layer, index));
+    const bool holds = peer && peer->lost == 0;
+    Unlock(g, layer->send_lock);
+    return holds;
+}
+
 // A member whose transport peer is gone or lost leaves as if it had said so.
 void CheckMemberLinks(Guest& g, OnlineManagerPtr m) {
     NetLayerPtr layer = Transport(g);
@@ -126,8 +136,7 @@ void CheckMemberLinks(Guest& g, OnlineManagerPtr m) {
     for (int32_t i = 0; CurrentSession(m) && i < SessionCountMembers(g, SessionBaseOf(m)); ++i) {
         GuestPtr<SessionMember> member(SessionGetMember(g, SessionBaseOf(m), i));
         if (!member) continue;
-        GuestPtr<NetPeer> peer(GetNetPeerAt(g, layer, uint32_t(i)));
-        if (peer && peer->lost == 0) continue;
+        if (PeerLinkHolds(g, layer, uint32_t(i))) continue;
         DebugPrintf(g, kOnlineMemberLinkLostMessage, uint32_t(i));
         record->kind = uint32_t(OnlineRecordKind::MemberLeft);
         Store64(record.address(), member->xuid);
@@ -492,11 +501,9 @@ void RunOnlineWorkerPass(Guest& g, OnlineManagerPtr m) {
         OnlineManagerLock hold(g, m);
         UpdateOnlineManager(g, m);
     }
-    {
-        OnlineManagerLock hold(g, m);
-        if (const uint32_t transport = GetCachedNetTransport(g); transport != 0)
-            ServiceNetTransport(g, transport);
-    }
+    // The transport guards itself with its own locks; holding the manager's
+    // here would let a flood of datagrams hold every request up with it.
+    if (const uint32_t transport = GetCachedNetTransport(g); transport != 0) ServiceNetTransport(g, transport);
     {
         OnlineManagerLock hold(g, m);
         CheckMemberLinks(g, m);

@@ -13,6 +13,7 @@
 #include "generated/default/online/online_manager.h"
 #include "generated/default/online/online_session.h"
 #include "generated/default/online/peer_records.h"
+#include "generated/default/sdk/xapi/xapi_config.h"
 #include "generated/default/sdk/xapi/xapi_net.h"
 #include "generated/default/sdk/xapi/xapi_users.h"
 
@@ -44,6 +45,27 @@ uint64_t RecordXuid(GuestPtr<OnlineRecord> record) { return Load64(PayloadAt(rec
 GuestPtr<SessionMember> MemberByXuid(Guest& g, OnlineManagerPtr m, uint64_t xuid) {
     if (!CurrentSession(m)) return GuestPtr<SessionMember>(0u);
     return GuestPtr<SessionMember>(SessionFindMemberByXuid(g, SessionBaseOf(m), xuid));
+}
+
+// The machine id of the machine that sent from `sender`, as its address gives
+// it (0 when the address gives none). A request's own claim is not taken:
+// anyone can compute another machine's id and name it.
+uint64_t MachineIdOfSender(Guest& g, OnlineManagerPtr m, uint32_t sender) {
+    if (IsThisMachine(g, sender)) return m->machine_id;
+    StackBuffer xnaddr(g, xapi::kXnAddrSize);
+    std::memset(GuestToHost(xnaddr.address()), 0, xapi::kXnAddrSize);
+    Store32(xnaddr.address(), sender);
+    StackBuffer id(g, 8);
+    if (xapi::NetDll_XNetXnAddrToMachineId(g, xapi::kNetCallerTitle, xnaddr.address(), id.address()) != 0) return 0;
+    return Load64(id.address());
+}
+
+// Whether a player of this machine is signed in with `xuid`.
+bool IsSignedInHere(Guest& g, uint64_t xuid) {
+    StackBuffer out(g, 8);
+    for (uint32_t user = 0; user < xapi::kUserSlots; ++user)
+        if (xapi::UserGetXuid(user, out.address()) == 0 && Load64(out.address()) == xuid) return true;
+    return false;
 }
 
 bool IsFromHost(Guest& g, OnlineManagerPtr m, uint32_t sender) {
@@ -138,6 +160,8 @@ bool IsOnlineRecordSenderAllowed(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRe
 bool IsMemberVoiceSender(Guest& g, uint64_t xuid, uint32_t sender) {
     OnlineManagerPtr m(Load32(kOnlineManagerInstance));
     if (!m || sender == xapi::kStandInNetAddress) return false;
+    // The voice pump runs outside the manager's lock; the member list is read under it.
+    OnlineManagerLock hold(g, m);
     GuestPtr<SessionMember> member = MemberByXuid(g, m, xuid);
     return member && member->local == 0 && uint32_t(member->peer_address) == sender;
 }
@@ -205,7 +229,9 @@ void OnJoinRequest(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> record, 
 
     StackBuffer joiner_buffer(g, sizeof(SessionMember));
     auto joiner = joiner_buffer.As<SessionMember>();
-    joiner->machine_id = Load64(PayloadAt(record, kRequestMachineId));
+    // The id its address gives, not the one it claims (which others then take
+    // for their own machine's, counting the joiner as their own player).
+    joiner->machine_id = MachineIdOfSender(g, m, sender);
     std::memcpy(joiner->gamer_name, GuestToHost(PayloadAt(record, kRequestName)), kNameBytes);
     joiner->xuid = Load64(PayloadAt(record, kRequestXuid));
     joiner->private_slot_wish = Load8(PayloadAt(record, kRequestPrivateWish));
@@ -284,7 +310,9 @@ void OnMemberInfo(Guest& g, OnlineManagerPtr m, GuestPtr<OnlineRecord> record, u
     member->value = Load8(PayloadAt(record, kInfoValue));
     member->is_host = 0;
     uint32_t joined = 0;
-    if (uint64_t(member->machine_id) == uint64_t(m->machine_id)) {
+    // Only a player signed in here is ours: a stranger carrying this
+    // machine's id is counted as the stranger it is.
+    if (uint64_t(member->machine_id) == uint64_t(m->machine_id) && IsSignedInHere(g, member->xuid)) {
         member->local = 1;
         member->user_index = uint32_t(int32_t(m->user_index));
         joined = JoinOnlineSession(g, session, member);

@@ -18,9 +18,12 @@ namespace title {
 
 using namespace online_data;
 
-namespace {
+std::recursive_mutex& VoiceChatLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
 
-std::recursive_mutex g_voice_lock;
+namespace {
 
 GuestPtr<VoiceChatState> State() { return GuestPtr<VoiceChatState>(kVoiceChatState); }
 
@@ -70,7 +73,7 @@ void AppendRecord(uint32_t at, uint64_t sender, uint8_t type, const uint8_t* bod
 
 void InitVoiceChatState(Guest& g) {
     {
-        std::lock_guard lock(g_voice_lock);
+        std::lock_guard lock(VoiceChatLock());
         std::memset(GuestToHost(kVoiceChatState), 0, sizeof(VoiceChatState));
     }
     AddSystemEventHandler(g, 0, GuestAddressOf<&OnVoiceSigninChanged>(), 0);
@@ -78,7 +81,7 @@ void InitVoiceChatState(Guest& g) {
 TITLE_FUNCTION_SYNTHETIC(InitVoiceChatState);
 
 void RegisterLocalTalkers(Guest& g) {
-    std::lock_guard lock(g_voice_lock);
+    std::lock_guard lock(VoiceChatLock());
     GuestPtr<VoiceChatState> state = State();
     const uint32_t engine = state->engine;
     if (engine == 0) return;
@@ -107,7 +110,7 @@ void RegisterLocalTalkers(Guest& g) {
 TITLE_FUNCTION_SYNTHETIC(RegisterLocalTalkers);
 
 void CreateVoiceChatEngine(Guest& g) {
-    std::lock_guard lock(g_voice_lock);
+    std::lock_guard lock(VoiceChatLock());
     voice::VoiceEngineParameters parameters;
     parameters.max_remote_talkers = kVoiceMaxRemoteTalkers;
     parameters.max_local_talkers = kVoiceLocalSlots;
@@ -132,7 +135,7 @@ void OnVoiceSigninChanged(Guest& g, uint32_t event) {
 TITLE_FUNCTION_SYNTHETIC(OnVoiceSigninChanged);
 
 void AddRemoteTalker(Guest& g, uint64_t remote, uint32_t do_register) {
-    std::lock_guard lock(g_voice_lock);
+    std::lock_guard lock(VoiceChatLock());
     GuestPtr<VoiceChatState> state = State();
     const uint32_t engine = state->engine;
     if (engine == 0 || do_register == 0) return;
@@ -148,7 +151,7 @@ void AddRemoteTalker(Guest& g, uint64_t remote, uint32_t do_register) {
 TITLE_FUNCTION_SYNTHETIC(AddRemoteTalker);
 
 void RemoveRemoteTalker(Guest&, uint64_t remote, uint32_t do_unregister) {
-    std::lock_guard lock(g_voice_lock);
+    std::lock_guard lock(VoiceChatLock());
     GuestPtr<VoiceChatState> state = State();
     if (state->engine == 0u) return;
     for (auto& slot : state->mutes) {
@@ -161,7 +164,7 @@ void RemoveRemoteTalker(Guest&, uint64_t remote, uint32_t do_unregister) {
 TITLE_FUNCTION_SYNTHETIC(RemoveRemoteTalker);
 
 uint32_t CollectLocalVoiceData(Guest&) {
-    std::lock_guard lock(g_voice_lock);
+    std::lock_guard lock(VoiceChatLock());
     GuestPtr<VoiceChatState> state = State();
     const uint32_t engine = state->engine;
     if (engine == 0) return 0;
@@ -195,7 +198,7 @@ uint32_t CollectLocalVoiceData(Guest&) {
 TITLE_FUNCTION_SYNTHETIC(CollectLocalVoiceData);
 
 uint16_t WriteVoicePayload(Guest& g, uint32_t destination, uint16_t capacity) {
-    std::lock_guard lock(g_voice_lock);
+    std::lock_guard lock(VoiceChatLock());
     GuestPtr<VoiceChatState> state = State();
     const uint32_t engine = state->engine;
     if (engine == 0) return 0;
@@ -240,7 +243,7 @@ uint16_t WriteVoicePayload(Guest& g, uint32_t destination, uint16_t capacity) {
 TITLE_FUNCTION_SYNTHETIC(WriteVoicePayload);
 
 void SetRemoteMuteState(Guest& g, uint64_t remote, uint64_t local, uint32_t muted) {
-    std::lock_guard lock(g_voice_lock);
+    std::lock_guard lock(VoiceChatLock());
     GuestPtr<VoiceChatState> state = State();
     if (state->engine == 0u || local == 0) return;
     for (uint32_t slot = 0; slot < kVoiceLocalSlots; ++slot) {
@@ -266,7 +269,7 @@ void SetRemoteMuteState(Guest& g, uint64_t remote, uint64_t local, uint32_t mute
 TITLE_FUNCTION_SYNTHETIC(SetRemoteMuteState);
 
 void ReceiveVoiceDatagram(Guest& g, uint32_t payload, uint16_t length) {
-    std::lock_guard lock(g_voice_lock);
+    std::lock_guard lock(VoiceChatLock());
     const uint32_t engine = State()->engine;
     if (engine == 0) return;
     uint32_t offset = 0;
@@ -293,21 +296,21 @@ void ReceiveVoiceDatagram(Guest& g, uint32_t payload, uint16_t length) {
 TITLE_FUNCTION_SYNTHETIC(ReceiveVoiceDatagram);
 
 uint32_t QueryVoiceHeadset(Guest&, uint32_t slot) {
-    std::lock_guard lock(g_voice_lock);
+    std::lock_guard lock(VoiceChatLock());
     const uint32_t engine = State()->engine;
     return engine ? voice::IsHeadsetPresent(engine, slot) : 0;
 }
 TITLE_FUNCTION_SYNTHETIC(QueryVoiceHeadset);
 
 uint32_t QueryVoiceLocalTalking(Guest&, uint32_t slot) {
-    std::lock_guard lock(g_voice_lock);
+    std::lock_guard lock(VoiceChatLock());
     const uint32_t engine = State()->engine;
     return engine ? voice::IsLocalTalking(engine, slot) : 0;
 }
 TITLE_FUNCTION_SYNTHETIC(QueryVoiceLocalTalking);
 
 uint32_t QueryVoiceRemoteTalking(Guest&, uint64_t remote) {
-    std::lock_guard lock(g_voice_lock);
+    std::lock_guard lock(VoiceChatLock());
     const uint32_t engine = State()->engine;
     return engine ? voice::IsRemoteTalking(engine, remote) : 0;
 }
@@ -315,7 +318,7 @@ TITLE_FUNCTION_SYNTHETIC(QueryVoiceRemoteTalking);
 
 void ShutdownVoiceChat(Guest& g) {
     {
-        std::lock_guard lock(g_voice_lock);
+        std::lock_guard lock(VoiceChatLock());
         GuestPtr<VoiceChatState> state = State();
         if (state->engine != 0u) voice::Release(state->engine);
         state->engine = 0;

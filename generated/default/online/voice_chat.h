@@ -8,6 +8,7 @@
 // covers every entry point.
 
 #include <cstdint>
+#include <mutex>
 
 #include "generated/default/title_function.h"
 
@@ -68,5 +69,8 @@ uint32_t QueryVoiceHeadset(Guest& g, uint32_t slot);
 uint32_t QueryVoiceLocalTalking(Guest& g, uint32_t slot);
 uint32_t QueryVoiceRemoteTalking(Guest& g, uint64_t remote);
 void ShutdownVoiceChat(Guest& g);
+// The lock every entry point holds; whoever reads the state from outside
+// (a test) holds it too.
+std::recursive_mutex& VoiceChatLock();
 
 }  // namespace title

@@ -106,12 +106,12 @@ void LoadOverlayScene(Guest& g, uint32_t manager, uint32_t source, int32_t value
     GuestPtr<UiManager> m(manager);
     m->four_flags[kOverlaySceneRequestedFlag] = 1;
     OverlayCloseMenu(g, m);
-    m->overlay_scene_byte = 0;
+    OverlaySceneByte(m).store(0);
     const uint32_t init = OverlayFillRecord(m, source, value, 0);
     OverlayOpen(g, manager, ui_data::kOverlaySideSceneFile, kOverlaySideSceneSlot, init);
     OverlayNavigateAndAttach(g, OverlaySceneHandle(), OverlaySlot(manager, kOverlaySideSceneSlot),
                              kOverlayAllUsers, 0);
-    m->overlay_scene_byte = 0;
+    OverlaySceneByte(m).store(0);
 }
 TITLE_FUNCTION(0x820a8240, LoadOverlayScene);
 

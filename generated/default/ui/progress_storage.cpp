@@ -45,7 +45,7 @@ int32_t GetWord(const uint8_t* at) {
 void RecordRetry(GuestPtr<UiManager> manager, uint32_t operation) {
     if (!manager) return;
     manager->storage_retry_operation = int32_t(operation);
-    std::atomic_ref<uint8_t>(manager->storage_retry).store(1);
+    StorageRetry(manager).store(1);
 }
 
 void ReadProgressRecord(Guest& g, GuestPtr<ProgressRecord> record, int32_t index, const uint8_t* bytes) {

@@ -156,7 +156,7 @@ TITLE_FUNCTION_SYNTHETIC(ReleaseRosterImages);
 
 void SyncUiEntryList(Guest& g, GuestPtr<UiManager> m) {
     ScopedFrameworkLoadMarker marker(g);
-    m->overlay_scene_byte = 0;
+    OverlaySceneByte(m).store(0);
     m->images_registered = 1;
     m->menu_over_overlay = 0;
     m->image_word = 0;

@@ -68,7 +68,7 @@ void ConstructUiManager(Guest& g, GuestPtr<UiManager> m) {
     m->scene_flags_a[0] = m->scene_flags_a[1] = 0;
     m->scene_words[0] = m->scene_words[1] = 0;
     m->scene_flags_b[0] = m->scene_flags_b[1] = 0;
-    m->overlay_scene_byte = 0;
+    OverlaySceneByte(m).store(0);
     m->menu_over_overlay = 0;
     m->scene_flag = 0;
     m->scene_flag_99 = 99;
@@ -76,7 +76,7 @@ void ConstructUiManager(Guest& g, GuestPtr<UiManager> m) {
     m->string_table = 0;
     for (auto& flag : m->four_flags) flag = 0;
     m->spare_byte2 = 0;
-    m->storage_retry = 0;
+    StorageRetry(m).store(0);
     m->storage_retry_operation = -1;
 
     for (uint32_t i = 0; i < kProgressRecordCount; ++i) {

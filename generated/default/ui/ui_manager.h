@@ -5,6 +5,7 @@
 // records and the values gameplay leaves for the in-match overlay. It has no
 // lock: the main thread makes and uses it (the progress save thread reads it).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -114,6 +115,17 @@ static_assert(offsetof(UiManager, images_registered) == 375 && offsetof(UiManage
 static_assert(offsetof(UiManager, four_flags) == 380 && offsetof(UiManager, spare_byte2) == 384);
 static_assert(offsetof(UiManager, storage_retry) == 385 &&
               offsetof(UiManager, storage_retry_operation) == 388);
+
+// Bytes one thread sets while another reads them, taken whole: the overlay
+// scene byte (the title's main thread, when a summary opens, and the render
+// thread's UI frame hook) and the storage retry flag (the progress-save
+// thread and the UI frame hook).
+inline std::atomic_ref<uint8_t> OverlaySceneByte(GuestPtr<UiManager> m) {
+    return std::atomic_ref<uint8_t>(m->overlay_scene_byte);
+}
+inline std::atomic_ref<uint8_t> StorageRetry(GuestPtr<UiManager> m) {
+    return std::atomic_ref<uint8_t>(m->storage_retry);
+}
 
 // The manager, made on first use; null only when its allocation failed.
 GuestPtr<UiManager> GetUiManager(Guest& g);

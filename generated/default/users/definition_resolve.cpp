@@ -2,12 +2,20 @@
 // operations on resolved nodes: cue partition, variation choice, resource
 // binding and the named-level lookup.
 
+#include <mutex>
+#include <set>
+#include <string>
+
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
+#include "generated/default/core/game_file.h"
+#include "generated/default/sdk/crt/crt_file.h"
 #include "generated/default/sdk/crt/crt_random.h"
 #include "generated/default/users/cue_definition_data.h"
 #include "generated/default/users/definition_node.h"
 #include "generated/default/users/named_table.h"
+#include "runtime/logging/logging.h"
+#include "runtime/memory/guest_text.h"
 
 namespace title {
 
@@ -201,6 +209,34 @@ void ChooseVariation(Guest& g, uint32_t mode_node, int32_t count, GuestPtr<be<in
 }
 TITLE_FUNCTION(0x8210a3e8, ChooseVariation);
 
+namespace {
+
+// A sound the cue file names that is neither a loaded sound nor a file of the
+// game folder (a streamed sound is played from its file): said once per name,
+// as the title's own report is said once for all of them.
+void ReportMissingSound(Guest& g, GuestPtr<char> name) {
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    const std::string text = name ? std::string(name.get()) : std::string();
+    {
+        std::lock_guard lock(mutex);
+        if (!said.insert(text).second) return;
+    }
+    if (!text.empty()) {
+        StackBuffer mode(g, 4);
+        tern::memory::WriteGuestString(mode.address(), "rb", 4);
+        if (const uint32_t stream = OpenGameFile(g, name, GuestPtr<char>(mode.address())); stream != 0) {
+            crt::Fclose(stream);
+            return;
+        }
+    }
+    TERN_LOG_WARN("title", "{}: names the sound \"{}\", which is neither loaded nor in the game folder; it stays "
+                  "silent",
+                  GuestPtr<char>(kCueFilePath).get(), text);
+}
+
+}  // namespace
+
 void BindResourceGroup(Guest& g, uint32_t group, uint32_t bind) {
     GuestPtr<ResourceGroupNode> n(group);
     const int32_t count = n->ref_count;
@@ -220,6 +256,7 @@ void BindResourceGroup(Guest& g, uint32_t group, uint32_t bind) {
         ref->resource = resource;
         if (resource == 0) {
             AssertMsg(g, 0, kMissingResourceMessage, GuestPtr<char>(ref->resource_name));
+            ReportMissingSound(g, GuestPtr<char>(ref->resource_name));
         } else if (Load32(resource + 280) == 0) {
             ref->not_loaded = 1;
         }

@@ -3,6 +3,7 @@
 #include "generated/default/users/sound_cue.h"
 
 #include <cstring>
+#include <string>
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
@@ -15,6 +16,7 @@
 #include "generated/default/users/cue_definition_data.h"
 #include "generated/default/users/definition_node.h"
 #include "generated/default/users/sound_streams.h"
+#include "runtime/logging/logging.h"
 
 namespace title {
 
@@ -65,6 +67,8 @@ void ReadDefinitionFile(Guest& g, NamedTablePtr table, GuestPtr<char> path) {
         return;
     }
     int32_t skip_depth = 0;  // > 0 while the lines of a block that could not be made are passed over
+    std::string refused;     // the first block that could not be made
+    uint32_t refused_count = 0;
     auto next_line = [&] { return ReadBlobLine(g, blob, line, kDefinitionLineSize) != 0; };
     while (next_line()) {
         TrimCopy(g, trimmed, int32_t(kDefinitionLineSize), line);
@@ -110,12 +114,21 @@ void ReadDefinitionFile(Guest& g, NamedTablePtr table, GuestPtr<char> path) {
                 if (child != 0) {
                     current = child;
                 } else {
+                    if (refused_count++ == 0) refused = text;
                     skip_depth = 1;
                 }
                 break;
             }
         }
     }
+    // What the title passes over quietly, said once for the file: its
+    // definitions are what every later lookup by name depends on.
+    const std::string file = path ? path.get() : "(no name)";
+    if (current != table->root || skip_depth > 0)
+        TERN_LOG_WARN("title", "{}: ends inside a block (cut short?); the definitions read so far are used", file);
+    if (refused_count != 0)
+        TERN_LOG_WARN("title", "{}: {} block{} not understood (the first: \"{}\") and passed over", file,
+                      refused_count, refused_count == 1 ? "" : "s", refused);
     FinishDefinitionTree(g, table);
     FreeFileBlob(g, blob);
 }

@@ -81,7 +81,13 @@ bool ReadDds(const uint8_t* p, uint32_t size, ImageFileInfo& info) {
     } else {
         return false;
     }
-    return true;
+    // The header's size is believed only when the file holds the first level:
+    // a short or damaged file must not ask for a texture its data cannot fill.
+    const uint64_t w = info.width, h = info.height;
+    const uint64_t level_bytes = IsBlockCompressed(info.format)
+                                     ? ((w + 3) / 4) * ((h + 3) / 4) * (info.format == kFormatDxt1 ? 8 : 16)
+                                     : w * h * (bits / 8);
+    return level_bytes <= size - kDdsHeaderBytes;
 }
 
 bool FromFile(uint32_t value) { return value == 0 || value == 0xFFFFFFFF; }
