@@ -148,10 +148,15 @@ std::string LoadingScene() {
            "  Text LoadingText " + Rect(900, 630, 240, 40) + " text=\"Loading\"\n";
 }
 
+// The message scene. A question opens with its focus on the second button
+// (No: a stray press keeps the player where they were), a notice on its only
+// button. A first button whose press the class leaves alone (a notice's OK,
+// a question's Yes that only raises the request flag) closes the message like
+// the second does, and the opener reads the answer when its focus returns.
 std::string MessageScene() {
     return "MenuScene08 Message " + Rect(240, 200, 800, 320) + " fill=#F0182040\n" +
-           "  RangeControl MessageText " + Rect(40, 40, 720, 120) + " focusable=0\n" + "  Button ButtonA " +
-           Rect(120, 220, 240, 50) + "\n" + "  Button ButtonB " + Rect(440, 220, 240, 50) +
+           "  RangeControl MessageText " + Rect(40, 40, 720, 120) + " focusable=0\n" + "  Button ButtonB " +
+           Rect(440, 220, 240, 50) + " press=\"back\"\n" + "  Button ButtonA " + Rect(120, 220, 240, 50) +
            " press=\"back\"\n" + "  Element Busy " + Rect(760, 20, 20, 20) + " shown=0\n";
 }
 
