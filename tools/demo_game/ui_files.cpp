@@ -163,7 +163,9 @@ std::string MessageScene() {
 // The two-side selection: one grid item per team, the named children of the
 // scene class and its six buttons.
 std::string SelectionScene() {
-    std::string s = "MenuScene06 Selection " + Rect(0, 0, 1280, 720) + " fill=#FF101830\n";
+    // B and Back that the class leaves to the framework (one player browsing)
+    // go back to the main menu.
+    std::string s = "MenuScene06 Selection " + Rect(0, 0, 1280, 720) + " fill=#FF101830 press=\"back\"\n";
     const std::array<const char*, 4> texts = {"CodeLabelA", "CodeLabelB", "PromptText", "StatusText"};
     int y = 20;
     for (const char* id : texts) {
@@ -213,7 +215,7 @@ std::string SelectionScene() {
 }
 
 std::string MatchOptionsScene() {
-    std::string s = "MenuScene04 MatchOptions " + Rect(0, 0, 1280, 720) + " fill=#FF101830\n";
+    std::string s = "MenuScene04 MatchOptions " + Rect(0, 0, 1280, 720) + " fill=#FF101830 press=\"back\"\n";
     // The confirm button is the first element that takes focus: the scene
     // opens with it focused, the options at their defaults.
     s += "  Button OptConfirm " + Rect(80, 520, 320, 50) + " text=\"Start the match\"\n";

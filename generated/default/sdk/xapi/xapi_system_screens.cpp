@@ -28,7 +28,7 @@ uint32_t Answer(std::string entry) {
 // A screen the stand-in does not have: the player is told so.
 uint32_t AnswerOrNotice(std::string entry, const char* what) {
     const uint32_t result = Answer(std::move(entry));
-    if (result == kErrorNotSupported) ShowUnavailableScreen(std::string(what) + " not available in this version.");
+    if (result == kErrorNotSupported) ShowUnavailableScreen(std::string(what) + " not available.");
     return result;
 }
 

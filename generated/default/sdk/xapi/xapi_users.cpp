@@ -134,7 +134,7 @@ uint32_t ShowSigninUI(uint32_t panes, uint32_t flags) {
         handler = g_signin_ui;
     }
     if (handler) return handler(panes, flags);
-    ShowUnavailableScreen("Signing in is not available in this version: one local profile plays.");
+    ShowUnavailableScreen("Signing in is not available: one local profile plays.");
     return kErrorNotSupported;
 }
 

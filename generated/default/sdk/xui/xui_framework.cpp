@@ -1353,8 +1353,8 @@ void AddSystemScreen(tern::ui::UiDrawList& list) {
     rect(0, 0, 1280, 720, 0xFF101418);
     rect(200, 240, 1080, 480, 0xFF303030);
     rect(200, 240, 1080, 246, 0xFF60A060);
-    line(240, 290, 32, text);
-    line(240, 400, 26, "Press A or B to close.");
+    line(240, 300, 28, text);
+    line(240, 400, 24, "Press A or B to close.");
 }
 }  // namespace
 
