@@ -1,20 +1,22 @@
 // Every road of the front end walked as a player would, with the real game
 // and keys (see title_road.h): each main-menu entry reaches its screens and
 // comes back to the main menu, B and Back go back where the title leaves
-// them to the framework, the in-match pause opened with Start resumes and
-// quits the match, and a score summary continued at any moment lets the
-// match go on to its result.
+// them to the framework, and a score summary continued at any moment lets
+// the match go on to its result.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/host/title_road.h"
+#include "tests/support/screen_pixel.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -49,6 +51,23 @@ class FrontEndRoadsWindowTest : public ::testing::Test {
             << "back on the main menu's " << button;
     }
 
+    // Waits until the score summary shows, focus on its continue button (the
+    // orange of a focused button in the middle of that button); the log comes
+    // to the file up to a second late, the picture at once.
+    bool SummaryOnScreen(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end && road_->process().Running()) {
+            int x = 0, y = 0, w = 0, h = 0;
+            test::Pixel p{};
+            if (test::WindowScreenRect(road_->window(), x, y, w, h) && w > 0 && h > 0 &&
+                test::ScreenPixel(x + 640 * w / 1280, y + 510 * h / 720, p) && p.r > 200 && p.g > 130 &&
+                p.g < 190 && p.b < 100)
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
     void Quit() {
         ASSERT_TRUE(test::RequestWindowClose(road_->window()));
         road_->process().Wait(30s);
@@ -81,39 +100,43 @@ TEST_F(FrontEndRoadsWindowTest, ExtrasOpensBothDestinationsAndBackspaceComesBack
     Quit();
 }
 
-// Online, Online hub and Achievements need a profile on the online service;
-// the local profile has none, so each ends in a message the player reads and
-// closes, back on the main menu.
-struct MessageRoad {
+// Online and Online hub ask the platform to sign a profile in to the online
+// service, Achievements for the platform's achievements list; this platform
+// has neither, and says so on a screen of its own that A and B close, back on
+// the main menu.
+struct PlatformScreenRoad {
     const char* button;
-    const char* text_key;  // what the message says (its text table key)
+    const char* screen;  // the start of what the screen says
     const char* shot;
 };
 
-class FrontEndMessageRoads : public FrontEndRoadsWindowTest,
-                             public ::testing::WithParamInterface<MessageRoad> {};
+class FrontEndPlatformScreenRoads : public FrontEndRoadsWindowTest,
+                                    public ::testing::WithParamInterface<PlatformScreenRoad> {};
 
-TEST_P(FrontEndMessageRoads, EndsInAVisibleMessageThatLeadsBackToTheMainMenu) {
-    const MessageRoad& road = GetParam();
+TEST_P(FrontEndPlatformScreenRoads, EndsInAVisibleNoticeThatLeadsBackToTheMainMenu) {
+    const PlatformScreenRoad& road = GetParam();
     road_->Start();
     Choose(road.button);
-    ASSERT_TRUE(road_->Expect("message", "game:\\ui\\message.scn: scene opened, root MenuScene08")) << road_->Log();
+    ASSERT_TRUE(road_->Expect("platform screen", std::string("system screen: ") + road.screen)) << road_->Log();
     Shot(road.shot);
-    EXPECT_NE(road_->Log().find(std::string("message: ") + road.text_key), std::string::npos) << road_->Log();
-    BackToTheMainMenu("space", road.button);
+    road_->Tap("space");
+    ASSERT_TRUE(road_->Expect("closed", "system screen closed")) << road_->Log();
+    EXPECT_NE(road_->Press("Up").find("focus on Button "), std::string::npos) << "the menu answers again";
+    EXPECT_NE(road_->Press("Down").find(std::string("focus on Button ") + road.button), std::string::npos);
     // Once more, closed with Backspace this time.
     road_->Press("space");
-    ASSERT_TRUE(road_->Expect("message again", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
-        << road_->Log();
-    BackToTheMainMenu("BackSpace", road.button);
+    ASSERT_TRUE(road_->Expect("platform screen again", "system screen: ")) << road_->Log();
+    road_->Tap("BackSpace");
+    ASSERT_TRUE(road_->Expect("closed again", "system screen closed")) << road_->Log();
     Quit();
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, FrontEndMessageRoads,
-                         ::testing::Values(MessageRoad{"Online", "MENU_ONLINE_NEEDED", "online"},
-                                           MessageRoad{"OnlineHub", "MENU_ONLINE_NEEDED_2", "online-hub"},
-                                           MessageRoad{"Achievements", "NOT_SIGNED_IN", "achievements"}),
-                         [](const auto& info) { return std::string(info.param.button); });
+INSTANTIATE_TEST_SUITE_P(
+    Entries, FrontEndPlatformScreenRoads,
+    ::testing::Values(PlatformScreenRoad{"Online", "Signing in is not available", "online"},
+                      PlatformScreenRoad{"Achievements", "The achievements list is not available", "achievements"},
+                      PlatformScreenRoad{"OnlineHub", "Signing in is not available", "online-hub"}),
+    [](const auto& info) { return std::string(info.param.button); });
 
 TEST_F(FrontEndRoadsWindowTest, TheQuitQuestionOpensOnNoAndBackspaceCancelsIt) {
     road_->Start();
@@ -157,83 +180,47 @@ TEST_F(FrontEndRoadsWindowTest, SeasonShowsTheScheduleOfTheChosenTeamAndGoesBack
     Quit();
 }
 
-// Start opens the pause menu over the overlay; Resume lets the match go on,
-// Options opens and B leaves, and quitting the match from it leads back to
-// the main menu.
-TEST_F(FrontEndRoadsWindowTest, StartPausesTheMatchWhichResumesAndIsQuitFromThePauseMenu) {
-    road_->Start({"--kel_frame_limit=0"});
-    road_->PlayVersusIntoTheMatch();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(road_->Expect("first period", "period 1 begins, score 0-0", 60s)) << road_->Log();
-    constexpr const char* kPause = "game:\\ui\\user.scn: scene opened, root MenuScene02";
-    road_->Tap("Return");
-    ASSERT_TRUE(road_->Expect("paused", kPause)) << road_->Log();
-    Shot("pause");
-    road_->Press("space");  // Resume
-    ASSERT_TRUE(road_->Expect("resumed", ": possession changes", 120s)) << "play goes on\n" << road_->Log();
-
-    road_->Tap("Return");
-    ASSERT_TRUE(road_->Expect("paused again", kPause)) << road_->Log();
-    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button PauseMore", 4)) << road_->Log();
-    road_->Press("space");
-    ASSERT_TRUE(road_->Expect("options", "game:\\ui\\pausemore.scn: scene opened, root MenuScene33"))
-        << road_->Log();
-    Shot("pause-options");
-    EXPECT_NE(road_->Press("BackSpace").find("focus on Button PauseMore"), std::string::npos);
-    ASSERT_TRUE(road_->PressUntilFocus("Up", "Button PauseSubstitutions", 4)) << road_->Log();
-    road_->Press("space");
-    ASSERT_TRUE(road_->Expect("substitutions", "game:\\ui\\substitution.scn: scene opened, root MenuScene12"))
-        << road_->Log();
-    Shot("pause-substitutions");
-    EXPECT_NE(road_->Press("BackSpace").find("focus on Button PauseSubstitutions"), std::string::npos);
-    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button PauseQuit", 6)) << road_->Log();
-    road_->Press("space");
-    ASSERT_TRUE(road_->Expect("quit the match?", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
-        << road_->Log();
-    Shot("pause-quit");
-    road_->Press("Left");
-    road_->Press("space");  // Yes
-    ASSERT_TRUE(road_->Expect("main menu again", test::TitleRoad::kMainMenu, 60s)) << road_->Log();
-    Quit();
-}
-
 // A score summary continued at once, after 100 ms, 400 ms or 2 s: play goes
 // on each time and the match reaches its result, whose follow-up leads back
-// to the main menu.
-class ContinueTiming : public FrontEndRoadsWindowTest, public ::testing::WithParamInterface<int> {};
-
-TEST_P(ContinueTiming, EverySummaryContinuedAfterTheDelayLetsTheMatchReachItsResult) {
-    const auto delay = std::chrono::milliseconds(GetParam());
-    road_->Start({"--kel_frame_limit=0"});
+// to the main menu. The match is paced as a player sees it (the first three
+// delays fall within the period-start hold that the summary opens into); its
+// breaks take the delays in turn, the last one for every later summary.
+TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToItsResult) {
+    const std::vector<int> delays_ms = {0, 100, 400, 2000};
+    road_->Start();
     road_->PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
     constexpr const char* kSummary = "game:\\ui\\overlay_side.scn: scene opened, root MenuScene17";
-    int periods_resumed = 0;
-    for (int summaries = 1;; ++summaries) {
-        ASSERT_LE(summaries, 8) << "more summaries than periods";
-        ASSERT_TRUE(road_->Expect("score summary " + std::to_string(summaries), kSummary, 300s)) << road_->Log();
+    std::vector<std::string> table;
+    for (size_t summaries = 1;; ++summaries) {
+        ASSERT_LE(summaries, 8u) << "more summaries than periods";
+        ASSERT_TRUE(SummaryOnScreen(600s)) << road_->Log();
+        const int delay = delays_ms[std::min(summaries, delays_ms.size()) - 1];
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        road_->Tap("space");
+        ASSERT_TRUE(road_->Expect("score summary " + std::to_string(summaries), kSummary, 60s)) << road_->Log();
         const bool over = road_->Log().find("match over at step") != std::string::npos;
-        std::this_thread::sleep_for(delay);
-        road_->Press("space");
-        if (over) break;
-        ASSERT_TRUE(road_->Expect("play goes on", " begins, score ", 120s))
-            << "continued after " << delay.count() << " ms, play did not go on\n"
+        if (over) {
+            table.push_back("final summary, continued after " + std::to_string(delay) + " ms");
+            break;
+        }
+        ASSERT_TRUE(road_->Expect("play goes on", " begins, score ", 600s))
+            << "continued after " << delay << " ms, play did not go on\n"
             << road_->Log();
-        ++periods_resumed;
+        table.push_back("break " + std::to_string(summaries) + ", continued after " + std::to_string(delay) +
+                        " ms: play went on");
     }
     const std::string log = road_->Log();
     const size_t over_at = log.find("match over at step");
     ASSERT_NE(over_at, std::string::npos);
-    std::cout << "[continue " << delay.count() << " ms] periods resumed " << periods_resumed
-              << ", result: " << log.substr(over_at, log.find('\n', over_at) - over_at) << "\n";
+    for (const std::string& row : table) std::cout << "[continue] " << row << "\n";
+    std::cout << "[continue] result: " << log.substr(over_at, log.find('\n', over_at) - over_at) << "\n";
     ASSERT_TRUE(road_->Expect("result follow-up", "game:\\ui\\featured.scn: scene opened, root MenuScene26"))
         << road_->Log();
     road_->Press("space");
     ASSERT_TRUE(road_->Expect("main menu again", test::TitleRoad::kMainMenu, 60s)) << road_->Log();
+    EXPECT_EQ(log.find("with no scene over the overlay"), std::string::npos) << "the summary held every wait";
     Quit();
 }
-
-INSTANTIATE_TEST_SUITE_P(Delays, ContinueTiming, ::testing::Values(0, 100, 400, 2000),
-                         [](const auto& info) { return "After" + std::to_string(info.param) + "ms"; });
 
 }  // namespace

@@ -308,6 +308,20 @@ TEST_F(Xui, BAndBackPressTheScenesCancelButtonOrGoBackFromAScene) {
     EXPECT_EQ(FocusOf(0), Element(plain, "ok"));
 }
 
+TEST_F(Xui, AFocusLeftOnAHiddenSceneTakesNoKeys) {
+    WriteGameFile("a.scn", "TestScene a\n  TestButton go rect=0,0,10,10\n");
+    WriteGameFile("b.scn", "TestScene b\n  Text words rect=0,0,10,10\n");
+    const uint32_t layer = NewLayer();
+    const uint32_t a = OpenScene("a.scn"), b = OpenScene("b.scn");
+    ASSERT_EQ(UiNavigateFirst(guest(), layer, a, 0), 0u);
+    ASSERT_EQ(UiSetInitialFocus(guest(), a, 0, 0), 0u);
+    ASSERT_EQ(UiNavigateForward(guest(), a, 0, b, 0), 0u);
+    ASSERT_EQ(FocusOf(0), Element(a, "go")) << "b has nothing to take the focus";
+    Seen().clear();
+    EXPECT_EQ(InjectKeystroke(guest(), 0, kKeyA), 0u);
+    EXPECT_TRUE(Seen().empty()) << "the hidden button is not pressed";
+}
+
 TEST_F(Xui, KeysGoToTheUsersOwnFocusAndAPressReachesTheScene) {
     WriteGameFile("pad.scn",
                   "TestScene pad\n"

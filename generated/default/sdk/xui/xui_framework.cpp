@@ -1265,7 +1265,9 @@ uint32_t UiProcessKeystroke(Guest& g, uint32_t keystroke) {
     if (user > 3) return kUiInvalidArgument;
     if (uint16_t(k->flags) & 2) return kUiOk;  // key up
     const uint32_t focus = S().focus[user];
-    if (!Find(focus)) return kUiOk;
+    // A focus left on a scene that is no longer shown (the menus under a
+    // match) takes no keys: a player cannot press what they cannot see.
+    if (!Find(focus) || !ShownInTree(focus)) return kUiOk;
     if (Bubble(g, focus, kMsgKeyDown, {key, 0, 0, user << 24})) return kUiOk;
     Element* e = Find(focus);
     if (!e) return kUiOk;
