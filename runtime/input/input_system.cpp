@@ -53,6 +53,12 @@ void InputSystem::RemoveUIInputBlocker() {
     int count = ui_blockers_.load();
     while (count > 0 && !ui_blockers_.compare_exchange_weak(count, count - 1)) {
     }
+    // Keys pressed for the host UI must not reach the title afterwards, even
+    // when the title read no keystroke while it was blocked (it is paused
+    // under the overlay, or its frames are slower than the overlay's).
+    if (count == 1) {
+        for (const auto& driver : drivers_) driver->ClearKeystrokes();
+    }
 }
 
 bool InputSystem::TitleMayReadInput() {

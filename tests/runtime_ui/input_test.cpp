@@ -203,6 +203,18 @@ TEST_F(InputSystemTest, TheTitleSeesANeutralPadWhileInactiveOrBlockedAndTheUISti
         << "keys pressed while blocked never reach the title";
     input_.AddUIInputBlocker();
     EXPECT_TRUE(input_.IsUIInputBlocked());
+    input_.RemoveUIInputBlocker();
+
+    // A title paused under the host UI reads nothing while blocked: the keys
+    // of the host UI are dropped when it gives the input back.
+    input_.AddUIInputBlocker();
+    for (SDL_Scancode code : {SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT}) {
+        auto press = Key(code, true), release = Key(code, false);
+        input_.HandleHostEvent(&press);
+        input_.HandleHostEvent(&release);
+    }
+    input_.RemoveUIInputBlocker();
+    EXPECT_EQ(input_.GetKeystroke(kUserIndexAny, 0, &stroke), kInputEmpty);
 }
 
 TEST_F(InputSystemTest, WindowEventsReachTheDriversThroughTheUILoop) {

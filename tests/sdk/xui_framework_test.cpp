@@ -227,8 +227,16 @@ TEST_F(Xui, NavigationForwardAndBackTellsBothScenes) {
     EXPECT_EQ(UiNavigateToScene(guest(), b, a, 0), 0u);
     EXPECT_EQ(SceneStack(layer), (std::vector<uint32_t>{a}));
     EXPECT_TRUE(GetElementState(a).shown);
-    EXPECT_FALSE(GetElementState(b).exists) << "the scene we came back from is closed";
+    EXPECT_FALSE(GetElementState(b).shown) << "the scene we came back from is hidden at once";
     EXPECT_EQ(FocusOf(0), go) << "the focus comes back to where it was";
+    // It closes once its exit transition has run, counted from the timer run
+    // after the one of the frame that began it.
+    UiRunTimers(guest(), 1.0f);
+    EXPECT_TRUE(GetElementState(b).exists) << "the frame that went back still sees it";
+    UiRunTimers(guest(), 0.1f);
+    EXPECT_TRUE(GetElementState(b).exists) << "its exit transition is still running";
+    UiRunTimers(guest(), 0.2f);
+    EXPECT_FALSE(GetElementState(b).exists) << "the scene we came back from is closed";
 
     std::vector<std::pair<uint32_t, uint32_t>> transitions_a, transitions_b;
     for (const auto& m : Seen()) {
@@ -239,14 +247,79 @@ TEST_F(Xui, NavigationForwardAndBackTellsBothScenes) {
     }
     using P = std::pair<uint32_t, uint32_t>;
     EXPECT_EQ(transitions_a, (std::vector<P>{{29, 2}, {30, 2}, {29, 3}, {30, 3}}));
-    EXPECT_EQ(transitions_b, (std::vector<P>{{29, 1}, {30, 1}, {10, 0}}));
-    EXPECT_EQ(Calls().back(), "message 12 " + std::to_string(a)) << "a hears its focus returned";
-    EXPECT_NE(std::find(Calls().begin(), Calls().end(), "destroy " + std::to_string(b)), Calls().end());
+    EXPECT_EQ(transitions_b, (std::vector<P>{{29, 1}, {30, 1}, {29, 4}, {30, 4}, {10, 0}}));
+    const auto returned = std::find(Calls().begin(), Calls().end(), "message 12 " + std::to_string(a));
+    const auto destroyed = std::find(Calls().begin(), Calls().end(), "destroy " + std::to_string(b));
+    EXPECT_NE(returned, Calls().end()) << "a hears its focus returned";
+    EXPECT_NE(destroyed, Calls().end());
+    EXPECT_LT(returned, destroyed) << "before b's exit transition ends";
     EXPECT_EQ(NavigationLog(), (std::vector<std::string>{"forward a b user 0", "back b a user 0"}));
 
     EXPECT_EQ(UiNavigateForward(guest(), a, 0, b, 0), kUiInvalidArgument) << "b is gone";
     EXPECT_EQ(UiNavigateForward(guest(), a, 0, a, 7), kUiInvalidArgument);
     EXPECT_EQ(UiAttachScene(guest(), 0, 0xFF, 1), kUiInvalidArgument);
+}
+
+// B and Back that the title leaves alone cancel the scene: a press on its
+// cancel button (the first shown, enabled element whose press goes back), or,
+// without one, the scene's own way back when its root line says so.
+TEST_F(Xui, BAndBackPressTheScenesCancelButtonOrGoBackFromAScene) {
+    WriteGameFile("a.scn", "TestScene a\n  TestButton go rect=0,0,10,10\n");
+    WriteGameFile("ask.scn",
+                  "TestScene ask\n  TestButton no rect=100,0,10,10 press=\"back\" shown=0\n"
+                  "  TestButton cancel rect=50,0,10,10 press=\"back\"\n  TestButton yes rect=0,0,10,10\n");
+    WriteGameFile("plain.scn", "TestScene plain\n  TestButton ok rect=0,0,10,10\n");
+    WriteGameFile("leave.scn", "TestScene leave press=\"back\"\n  TestButton ok rect=0,0,10,10\n");
+    const uint32_t layer = NewLayer();
+    const uint32_t a = OpenScene("a.scn");
+    ASSERT_EQ(UiNavigateFirst(guest(), layer, a, 0), 0u);
+    ASSERT_EQ(UiSetInitialFocus(guest(), a, 0, 0), 0u);
+    const uint32_t go = Element(a, "go");
+    constexpr uint16_t kB = 0x5801, kBack = 0x5815;
+
+    EXPECT_EQ(InjectKeystroke(guest(), 0, kB), 0u);
+    EXPECT_EQ(FocusOf(0), go) << "the first scene has nowhere to go back to";
+
+    const uint32_t ask = OpenScene("ask.scn");
+    ASSERT_EQ(UiNavigateForward(guest(), a, 1, ask, 0), 0u);
+    ASSERT_EQ(UiSetFocus(guest(), Element(ask, "yes"), 0), 0u);
+    Seen().clear();
+    EXPECT_EQ(InjectKeystroke(guest(), 0, kB), 0u);
+    auto press = std::find_if(Seen().begin(), Seen().end(), [](auto& m) { return m.id == kMsgNotify; });
+    ASSERT_NE(press, Seen().end());
+    EXPECT_EQ(press->words[1], Element(ask, "cancel")) << "the shown cancel button is pressed, not the hidden one";
+    EXPECT_EQ(SceneStack(layer), (std::vector<uint32_t>{a})) << "its press went back";
+    EXPECT_EQ(FocusOf(0), go);
+
+    const uint32_t plain = OpenScene("plain.scn");
+    ASSERT_EQ(UiNavigateForward(guest(), a, 0, plain, 0), 0u);
+    ASSERT_EQ(UiSetInitialFocus(guest(), plain, 0, 0), 0u);
+    EXPECT_EQ(InjectKeystroke(guest(), 0, kBack), 0u);
+    EXPECT_EQ(SceneStack(layer), (std::vector<uint32_t>{a, plain})) << "no cancel, no way back: it stays";
+    Handles()[kMsgKeyDown] = true;
+    const uint32_t leave = OpenScene("leave.scn");
+    ASSERT_EQ(UiNavigateForward(guest(), plain, 0, leave, 0), 0u);
+    ASSERT_EQ(UiSetInitialFocus(guest(), leave, 0, 0), 0u);
+    EXPECT_EQ(InjectKeystroke(guest(), 0, kB), 0u);
+    EXPECT_EQ(SceneStack(layer), (std::vector<uint32_t>{a, plain, leave})) << "the title handled B itself";
+    Handles()[kMsgKeyDown] = false;
+    EXPECT_EQ(InjectKeystroke(guest(), 0, kBack), 0u);
+    EXPECT_EQ(SceneStack(layer), (std::vector<uint32_t>{a, plain})) << "the root's own way back";
+    EXPECT_EQ(FocusOf(0), Element(plain, "ok"));
+}
+
+TEST_F(Xui, AFocusLeftOnAHiddenSceneTakesNoKeys) {
+    WriteGameFile("a.scn", "TestScene a\n  TestButton go rect=0,0,10,10\n");
+    WriteGameFile("b.scn", "TestScene b\n  Text words rect=0,0,10,10\n");
+    const uint32_t layer = NewLayer();
+    const uint32_t a = OpenScene("a.scn"), b = OpenScene("b.scn");
+    ASSERT_EQ(UiNavigateFirst(guest(), layer, a, 0), 0u);
+    ASSERT_EQ(UiSetInitialFocus(guest(), a, 0, 0), 0u);
+    ASSERT_EQ(UiNavigateForward(guest(), a, 0, b, 0), 0u);
+    ASSERT_EQ(FocusOf(0), Element(a, "go")) << "b has nothing to take the focus";
+    Seen().clear();
+    EXPECT_EQ(InjectKeystroke(guest(), 0, kKeyA), 0u);
+    EXPECT_TRUE(Seen().empty()) << "the hidden button is not pressed";
 }
 
 TEST_F(Xui, KeysGoToTheUsersOwnFocusAndAPressReachesTheScene) {

@@ -140,6 +140,7 @@ TEST_F(HudEntryPoints, TheSidePanelIsShownOnlyForAPendingSideOfZeroOrOne) {
 }
 
 TEST_F(HudEntryPoints, AGameObjectUpdateRefreshesInModeOneOnceAfterTheByteWasSet) {
+    GetSceneSideRecord()->summary_shown = 1;
     UpdateHudFromGameObject(guest(), manager_);
     manager_->user_refresh = 1;
     UpdateHudFromGameObject(guest(), manager_);
@@ -148,6 +149,26 @@ TEST_F(HudEntryPoints, AGameObjectUpdateRefreshesInModeOneOnceAfterTheByteWasSet
     EXPECT_EQ(Log(),
               (Lines{"RefreshUserSlotsFromUi(2)", "RefreshUserSlotsFromUi(1)", "RefreshUserSlotsFromUi(2)"}));
     EXPECT_EQ(Load32(kTitleAppModeWord), 2u);
+    GetSceneSideRecord()->summary_shown = 0;
+}
+
+// The match waits for the front end only while a scene over the overlay will
+// hand it back when it goes.
+TEST_F(HudEntryPoints, AGameObjectUpdateLetsTheMatchWaitOnlyBehindASceneOverTheOverlay) {
+    struct Case {
+        uint8_t summary_shown, pause_menu_open;
+        const char* refresh;
+    };
+    for (const Case& c : {Case{1, 0, "RefreshUserSlotsFromUi(2)"}, Case{0, 1, "RefreshUserSlotsFromUi(2)"},
+                          Case{0, 0, "RefreshUserSlotsFromUi(1)"}}) {
+        Log().clear();
+        GetSceneSideRecord()->summary_shown = c.summary_shown;
+        PauseMenuOpen(*manager_) = c.pause_menu_open;
+        UpdateHudFromGameObject(guest(), manager_);
+        EXPECT_EQ(Log(), Lines{c.refresh}) << int(c.summary_shown) << int(c.pause_menu_open);
+    }
+    GetSceneSideRecord()->summary_shown = 0;
+    PauseMenuOpen(*manager_) = 0;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ const std::vector<DemoFamily>& DemoFamilies() {
         {"title image", &WriteTitleImage},
         {"draw descriptions", &WriteDrawDescriptions},
         {"ui files", &WriteUiFiles},
+        {"road scenes", &WriteRoadScenes},
         {"typefaces", &WriteTypefaces},
         {"roster files", &WriteRosterFiles},
         {"effect files", &WriteEffectFiles},

@@ -64,6 +64,7 @@ void WriteStandInTitleImage(const std::filesystem::path& path, uint32_t entry);
 void WriteTitleImage(DemoGameWriter& out);
 void WriteDrawDescriptions(DemoGameWriter& out);
 void WriteUiFiles(DemoGameWriter& out);
+void WriteRoadScenes(DemoGameWriter& out);
 void WriteTypefaces(DemoGameWriter& out);
 void WriteRosterFiles(DemoGameWriter& out);
 void WriteEffectFiles(DemoGameWriter& out);

@@ -148,17 +148,24 @@ std::string LoadingScene() {
            "  Text LoadingText " + Rect(900, 630, 240, 40) + " text=\"Loading\"\n";
 }
 
+// The message scene. A question opens with its focus on the second button
+// (No: a stray press keeps the player where they were), a notice on its only
+// button. A first button whose press the class leaves alone (a notice's OK,
+// a question's Yes that only raises the request flag) closes the message like
+// the second does, and the opener reads the answer when its focus returns.
 std::string MessageScene() {
     return "MenuScene08 Message " + Rect(240, 200, 800, 320) + " fill=#F0182040\n" +
-           "  RangeControl MessageText " + Rect(40, 40, 720, 120) + " focusable=0\n" + "  Button ButtonA " +
-           Rect(120, 220, 240, 50) + "\n" + "  Button ButtonB " + Rect(440, 220, 240, 50) +
+           "  RangeControl MessageText " + Rect(40, 40, 720, 120) + " focusable=0\n" + "  Button ButtonB " +
+           Rect(440, 220, 240, 50) + " press=\"back\"\n" + "  Button ButtonA " + Rect(120, 220, 240, 50) +
            " press=\"back\"\n" + "  Element Busy " + Rect(760, 20, 20, 20) + " shown=0\n";
 }
 
 // The two-side selection: one grid item per team, the named children of the
 // scene class and its six buttons.
 std::string SelectionScene() {
-    std::string s = "MenuScene06 Selection " + Rect(0, 0, 1280, 720) + " fill=#FF101830\n";
+    // B and Back that the class leaves to the framework (one player browsing)
+    // go back to the main menu.
+    std::string s = "MenuScene06 Selection " + Rect(0, 0, 1280, 720) + " fill=#FF101830 press=\"back\"\n";
     const std::array<const char*, 4> texts = {"CodeLabelA", "CodeLabelB", "PromptText", "StatusText"};
     int y = 20;
     for (const char* id : texts) {
@@ -208,7 +215,7 @@ std::string SelectionScene() {
 }
 
 std::string MatchOptionsScene() {
-    std::string s = "MenuScene04 MatchOptions " + Rect(0, 0, 1280, 720) + " fill=#FF101830\n";
+    std::string s = "MenuScene04 MatchOptions " + Rect(0, 0, 1280, 720) + " fill=#FF101830 press=\"back\"\n";
     // The confirm button is the first element that takes focus: the scene
     // opens with it focused, the options at their defaults.
     s += "  Button OptConfirm " + Rect(80, 520, 320, 50) + " text=\"Start the match\"\n";

@@ -4,6 +4,7 @@
 #include "generated/default/app/match_entry.h"
 #include "generated/default/app/run_frame.h"
 #include "generated/default/scenes/hud_scene.h"
+#include "generated/default/scenes/ui_manager_fields.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/ui/front_end_lock.h"
 #include "generated/default/ui/overlay_scenes.h"
@@ -121,6 +122,14 @@ void UpdateHudFromGameObject(Guest& g, GuestPtr<UiManager> manager) {
     if (manager->user_refresh == 1) {
         CallGuest(g, GuestAddressOf<&RefreshUserSlotsFromUi>(), kTitleApp, 1u);
         manager->user_refresh = 0;
+    } else if (GetSceneSideRecord()->summary_shown == 0 && PauseMenuOpen(*manager) == 0) {
+        // Only a scene over the overlay (the score summary, the pause menu)
+        // hands the match back when it goes. With none up, as when the
+        // period-start event held play for no time at all (its entry missing
+        // from the event table) and the summary is still to come, waiting
+        // would stop the match for good.
+        TERN_LOG_WARN("ui", "the match would wait for the front end with no scene over the overlay: it goes on");
+        CallGuest(g, GuestAddressOf<&RefreshUserSlotsFromUi>(), kTitleApp, 1u);
     } else {
         TERN_LOG_DEBUG("ui", "the match waits for the front end");
         CallGuest(g, GuestAddressOf<&RefreshUserSlotsFromUi>(), kTitleApp, 2u);

@@ -1,6 +1,7 @@
 #include "generated/default/sdk/xapi/xapi_input.h"
 
 #include "generated/default/import_thunk.h"
+#include "generated/default/sdk/xapi/xapi_system_screens.h"
 #include "runtime/kernel/input_exports.h"
 
 namespace title::xapi {
@@ -12,7 +13,12 @@ uint32_t InputGetState(Guest& g, uint32_t user, uint32_t flags, uint32_t state) 
 }
 
 uint32_t InputGetKeystroke(Guest& g, uint32_t user, uint32_t flags, uint32_t keystroke) {
-    return CallGuest<uint32_t>(g, kXamInputGetKeystrokeExThunk, user, flags, keystroke);
+    const uint32_t result = CallGuest<uint32_t>(g, kXamInputGetKeystrokeExThunk, user, flags, keystroke);
+    // A system screen that is up has the keys to itself.
+    if (result == kKeystrokeRead && keystroke != 0 &&
+        SystemScreenTakesKey(Load16(keystroke + kKeystrokeVirtualKey), Load16(keystroke + kKeystrokeFlags)))
+        return kKeystrokeEmpty;
+    return result;
 }
 
 TITLE_IMPORT(kXamInputGetStateThunk, XamInputGetState);

@@ -17,6 +17,12 @@ namespace title::xapi {
 constexpr uint32_t kXamInputGetStateThunk = 0x8228F890;
 constexpr uint32_t kXamInputGetKeystrokeExThunk = 0x8228F8A0;
 
+// The keystroke read's answers, and the fields of its 8-byte record.
+constexpr uint32_t kKeystrokeRead = 0;
+constexpr uint32_t kKeystrokeEmpty = 4306;
+constexpr uint32_t kKeystrokeVirtualKey = 0;  // 16-bit
+constexpr uint32_t kKeystrokeFlags = 4;       // 16-bit: 1 down, 2 up, 4 repeat
+
 // The input system the exports read instead of the runtime's (null: the
 // runtime's again). While neither exists no controller answers.
 void SetInputSource(tern::input::InputSystem* input);

@@ -1,9 +1,11 @@
 #pragma once
 // The console's system screens the front end opens for a player: the
-// achievements list, the marketplace and a gamer card. Nothing here draws a
-// screen or moves the services' system-screen flag; each call is logged with
-// its arguments (beside the sign-in screen and the name query, xapi_users.h)
-// and answers what the host or a test scripted.
+// achievements list, the marketplace and a gamer card. Each call is logged
+// with its arguments (beside the sign-in screen and the name query,
+// xapi_users.h) and answers what the host or a test scripted. A screen this
+// stand-in does not have shows its "not available" screen instead: a notice
+// over the title that raises the system-screen notification while it is up,
+// takes the title's keystrokes and closes on A, B, Start or Back.
 
 #include <cstdint>
 #include <string>
@@ -23,7 +25,15 @@ uint32_t XamShowGamerCardUIForXUID(uint32_t user, uint64_t xuid);
 // arguments, e.g. "XamShowSigninUI(2, 1)".
 std::vector<std::string> SystemCallLog();
 void LogSystemCall(std::string entry);
-// Forgets the log and the scripted result.
+// Forgets the log and the scripted result, and closes the notice unannounced.
 void ResetSystemScreens();
+
+// Opens the "not available" notice with `text` (nothing when one is up).
+void ShowUnavailableScreen(std::string text);
+// The text of the notice that is up; empty when none is.
+std::string ShownSystemScreen();
+// A keystroke the title read while the notice is up: the notice takes it (true),
+// and a press of A, B, Start or Back closes it. False when no notice is up.
+bool SystemScreenTakesKey(uint16_t virtual_key, uint16_t flags);
 
 }  // namespace title::xapi

@@ -10,6 +10,7 @@
 
 #include "generated/default/import_thunk.h"
 #include "generated/default/sdk/xapi/xapi_config.h"
+#include "generated/default/sdk/xapi/xapi_system_screens.h"
 #include "generated/default/sdk/xapi/xapi_profile.h"
 #include "generated/default/sdk/xapi/xapi_system_screens.h"
 #include "runtime/cvar/cvar.h"
@@ -132,7 +133,9 @@ uint32_t ShowSigninUI(uint32_t panes, uint32_t flags) {
         std::lock_guard lock(g_users_mutex);
         handler = g_signin_ui;
     }
-    return handler ? handler(panes, flags) : kErrorNotSupported;
+    if (handler) return handler(panes, flags);
+    ShowUnavailableScreen("Signing in is not available: one local profile plays.");
+    return kErrorNotSupported;
 }
 
 }  // namespace title::xapi

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "generated/default/sdk/crt/crt_heap.h"
+#include "generated/default/sdk/xapi/xapi_system_screens.h"
 #include "generated/default/sdk/xui/xui_scene_file.h"
 #include "generated/default/sdk/xui/xui_state.h"
 #include "runtime/ui/presenter.h"
@@ -31,6 +32,10 @@ constexpr BuiltIn kBuiltIns[] = {
 constexpr size_t kMaxElementsAlive = 0xFFFF;
 constexpr size_t kMaxWideRead = 4096;
 constexpr float kFramesPerSecond = 60.0f;
+// How long a scene left by going back stays alive for its exit transition.
+// The scene's teardown (message 10) comes only after it: a title may rely on
+// what it set in motion before the scene goes having happened by then.
+constexpr float kExitTransitionSeconds = 0.25f;
 
 }  // namespace
 
@@ -508,6 +513,20 @@ std::string Id(uint32_t handle) {
 
 }  // namespace
 
+void BeginExit(Guest& g, uint32_t scene) {
+    Element* e = Find(scene);
+    if (!e || e->exiting || e->closing) return;
+    e->exiting = true;
+    e->exit_left = kExitTransitionSeconds;
+    e->exit_runs = 0;
+    e->shown = false;
+    if (Element* layer = Find(e->parent)) std::erase(layer->stack, scene);
+    for (uint32_t& f : S().focus) {
+        if (f && SceneOf(f) == scene) f = 0;
+    }
+    Transition(g, scene, kMsgTransitionStart, kTransitionBackOut);
+}
+
 // Whether the element and every element above it are shown.
 bool ShownInTree(uint32_t handle) {
     Element* e = Find(handle);
@@ -762,7 +781,7 @@ uint32_t NavigateToScene(Guest& g, uint32_t from, uint32_t to, uint32_t user) {
     std::vector<uint32_t> closing(at + 1, stack.end());
     a->shown = true;
     Transition(g, to, kMsgTransitionStart, kTransitionBack);
-    for (auto it = closing.rbegin(); it != closing.rend(); ++it) Close(g, *it);
+    for (auto it = closing.rbegin(); it != closing.rend(); ++it) BeginExit(g, *it);
     Transition(g, to, kMsgTransitionEnd, kTransitionBack);
     // Each user whose focus went away gets back the focus they had here; a focus the
     // scene took for itself on its way back counts as gone, as the scene holds no focus of its own.
@@ -1159,6 +1178,22 @@ uint32_t UiRunTimers(Guest& g, float seconds) {
         S().timeline_log.push_back("end " + Narrow(Find(h) ? Find(h)->identifier : u"?"));
         Bubble(g, h, kMsgTimelineEnd, {h});
     }
+    // Exit transitions count from the run after the one in the pass that began
+    // them, so that the rest of that pass sees the scene still open whatever
+    // the frame's length.
+    std::vector<uint32_t> exited;
+    for (auto& slot : S().slots) {
+        Element* e = slot.get();
+        if (!e || !e->exiting || e->closing) continue;
+        if (++e->exit_runs < 2) continue;
+        e->exit_left -= seconds;
+        if (e->exit_left <= 0.0f) exited.push_back(e->handle);
+    }
+    for (uint32_t h : exited) {
+        if (!Find(h)) continue;
+        Transition(g, h, kMsgTransitionEnd, kTransitionBackOut);
+        Close(g, h);
+    }
     return kUiOk;
 }
 
@@ -1206,6 +1241,28 @@ void FollowPressTarget(Guest& g, uint32_t element, uint32_t user) {
     }
     if (uint32_t f = InitialFocus(g, opened)) SetFocusOf(g, user, f);
 }
+// The scene's cancel: the first shown, enabled element of the scene whose
+// press goes back, else the scene itself when its own press target is back.
+uint32_t CancelElementOf(uint32_t handle, bool root) {
+    Element* e = Find(handle);
+    if (!e || !e->shown) return 0;
+    if (!root && !e->disabled && e->press_target == kPressBack) return handle;
+    for (uint32_t child : e->children) {
+        if (Element* c = Find(child); c && IsKind(*c, Kind::kScene)) continue;
+        if (uint32_t found = CancelElementOf(child, false)) return found;
+    }
+    return root && e->press_target == kPressBack ? handle : 0;
+}
+
+// B and Back that the title left alone cancel the scene: as a press on its
+// cancel button, or as the scene's own way back.
+void CancelScene(Guest& g, uint32_t focus, uint32_t user) {
+    const uint32_t scene = SceneOf(focus);
+    const uint32_t cancel = CancelElementOf(scene, true);
+    if (!cancel) return;
+    if (cancel != scene && Notify(g, cancel, kNotifyPress, user << 24)) return;
+    FollowPressTarget(g, cancel, user);
+}
 }  // namespace
 
 uint32_t UiProcessKeystroke(Guest& g, uint32_t keystroke) {
@@ -1217,12 +1274,22 @@ uint32_t UiProcessKeystroke(Guest& g, uint32_t keystroke) {
     if (user > 3) return kUiInvalidArgument;
     if (uint16_t(k->flags) & 2) return kUiOk;  // key up
     const uint32_t focus = S().focus[user];
-    if (!Find(focus)) return kUiOk;
+    // A focus left on a scene that is no longer shown (the menus under a
+    // match) takes no keys: a player cannot press what they cannot see.
+    if (!Find(focus) || !ShownInTree(focus)) return kUiOk;
     if (Bubble(g, focus, kMsgKeyDown, {key, 0, 0, user << 24})) return kUiOk;
     Element* e = Find(focus);
     if (!e) return kUiOk;
-    if (key == kKeyA && IsKind(*e, Kind::kButton) && !e->disabled) {
+    // A presses the controls that a player picks from: buttons, lists (their
+    // selected row) and value controls (rows built on them).
+    const bool pressable =
+        IsKind(*e, Kind::kButton) || IsKind(*e, Kind::kList) || IsKind(*e, Kind::kRangeControl);
+    if (key == kKeyA && pressable && !e->disabled) {
         if (!Notify(g, focus, kNotifyPress, user << 24)) FollowPressTarget(g, focus, user);
+        return kUiOk;
+    }
+    if (key == kKeyB || key == kKeyBack) {
+        CancelScene(g, focus, user);
         return kUiOk;
     }
     int direction = KeyDirection(key);
@@ -1275,10 +1342,38 @@ uint32_t UiRenderEnd(uint32_t context) {
     return context && context == S().draw_context ? kUiOk : kUiInvalidArgument;
 }
 
+namespace {
+// The platform's system screen (the stand-in's "not available" notice) is
+// drawn over whatever the title drew. It is opaque: every list of the frame
+// carries it, and the last one drawn must look like the first.
+void AddSystemScreen(tern::ui::UiDrawList& list) {
+    const std::string text = xapi::ShownSystemScreen();
+    if (text.empty()) return;
+    auto rect = [&](float x0, float y0, float x1, float y1, uint32_t argb) {
+        tern::ui::UiDrawItem item;
+        item.x0 = x0, item.y0 = y0, item.x1 = x1, item.y1 = y1, item.argb = argb;
+        list.items.push_back(std::move(item));
+    };
+    auto line = [&](float x, float y, float size, std::string words) {
+        tern::ui::UiDrawItem item;
+        item.kind = tern::ui::UiDrawItem::Kind::kText;
+        item.x0 = x, item.y0 = y, item.argb = 0xFFFFFFFF, item.text = std::move(words), item.text_size = size;
+        item.typeface = S().drawing_face;
+        list.items.push_back(std::move(item));
+    };
+    rect(0, 0, 1280, 720, 0xFF101418);
+    rect(200, 240, 1080, 480, 0xFF303030);
+    rect(200, 240, 1080, 246, 0xFF60A060);
+    line(240, 300, 28, text);
+    line(240, 400, 24, "Press A or B to close.");
+}
+}  // namespace
+
 uint32_t UiRenderPresent(uint32_t context, uint32_t, uint32_t, uint32_t) {
     ApiLock lock;
     if (!context || context != S().draw_context) return kUiInvalidArgument;
     S().presented = S().drawing;
+    AddSystemScreen(S().presented);
     if (tern::ui::Presenter* presenter = ListPresenter().load()) presenter->SubmitUiList(S().presented);
     return kUiOk;
 }

@@ -58,6 +58,11 @@ struct Element {
     std::vector<uint32_t> children;
     uint32_t object = 0;
     bool closing = false;
+    // Left by going back: out of its layer's stack, hidden and without focus,
+    // it is closed once its exit transition has run on the UI timers.
+    bool exiting = false;
+    float exit_left = 0;      // seconds of the exit transition still to run
+    uint32_t exit_runs = 0;   // timer runs since the exit began
 
     float x = 0, y = 0, width = 0, height = 0;
     bool shown = true;
@@ -184,6 +189,9 @@ uint32_t SendWords(Guest& g, uint32_t handle, uint32_t id, std::vector<uint32_t>
 // Sends to the element, then to each ancestor while nobody handled it.
 bool Bubble(Guest& g, uint32_t handle, uint32_t id, std::vector<uint32_t> words);
 void Close(Guest& g, uint32_t handle);
+// Starts a scene's exit transition after a navigation back; UiRunTimers
+// closes it when the transition has run.
+void BeginExit(Guest& g, uint32_t scene);
 void SetFocusOf(Guest& g, uint32_t user, uint32_t element);
 uint32_t InitialFocus(Guest& g, uint32_t element);
 uint32_t NavigateForward(Guest& g, uint32_t from, uint32_t stay, uint32_t to, uint32_t user);

@@ -119,6 +119,7 @@ constexpr uint32_t kNotifySelectionChanged = 4;
 constexpr uint32_t kTransitionEnter = 1;
 constexpr uint32_t kTransitionLeave = 2;
 constexpr uint32_t kTransitionBack = 3;
+constexpr uint32_t kTransitionBackOut = 4;  // the scene is left by going back: it closes at the end
 
 // Users: 0 to 3, and three stand-ins.
 constexpr uint32_t kUserFocusHolderAlt = 0xFD;
@@ -127,6 +128,8 @@ constexpr uint32_t kUserAny = 0xFF;
 
 // Key codes the framework acts on itself.
 constexpr uint16_t kKeyA = 0x5800;
+constexpr uint16_t kKeyB = 0x5801;
+constexpr uint16_t kKeyBack = 0x5815;
 
 // Direction of a pad or left-stick key: 0 up, 1 down, 2 left, 3 right; -1 for
 // any other key.

@@ -1,0 +1,226 @@
+// Every road of the front end walked as a player would, with the real game
+// and keys (see title_road.h): each main-menu entry reaches its screens and
+// comes back to the main menu, B and Back go back where the title leaves
+// them to the framework, and a score summary continued at any moment lets
+// the match go on to its result.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/host/title_road.h"
+#include "tests/support/screen_pixel.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class FrontEndRoadsWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!test::TitleRoad::CanDrive()) GTEST_SKIP() << "needs xdotool (scripts/install-deps)";
+        road_ = std::make_unique<test::TitleRoad>(dir_.path());
+    }
+
+    // With KEL_ROAD_SHOTS naming a folder, the window's picture is kept there
+    // under `name` (for looking at a road; the test does not read it).
+    void Shot(const std::string& name) {
+        const char* folder = std::getenv("KEL_ROAD_SHOTS");
+        if (!folder || !*folder) return;
+        std::this_thread::sleep_for(500ms);  // the frame after the step is drawn
+        road_->Screenshot(fs::path(folder) / (name + ".png"));
+    }
+
+    // From the main menu, the focus moved to `button` and pressed.
+    void Choose(const std::string& button) {
+        ASSERT_TRUE(road_->PressUntilFocus("Down", "Button " + button, 8)) << road_->Log();
+        road_->Press("space");
+    }
+
+    void BackToTheMainMenu(const std::string& key, const std::string& button) {
+        EXPECT_NE(road_->Press(key).find("focus on Button " + button), std::string::npos)
+            << "back on the main menu's " << button;
+    }
+
+    // Waits until the score summary shows, focus on its continue button (the
+    // orange of a focused button in the middle of that button); the log comes
+    // to the file up to a second late, the picture at once.
+    bool SummaryOnScreen(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end && road_->process().Running()) {
+            int x = 0, y = 0, w = 0, h = 0;
+            test::Pixel p{};
+            if (test::WindowScreenRect(road_->window(), x, y, w, h) && w > 0 && h > 0 &&
+                test::ScreenPixel(x + 640 * w / 1280, y + 510 * h / 720, p) && p.r > 200 && p.g > 130 &&
+                p.g < 190 && p.b < 100)
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    void Quit() {
+        ASSERT_TRUE(test::RequestWindowClose(road_->window()));
+        road_->process().Wait(30s);
+        road_->ExpectCleanLog();
+    }
+
+    test::TempDir dir_;
+    std::unique_ptr<test::TitleRoad> road_;
+};
+
+TEST_F(FrontEndRoadsWindowTest, ExtrasOpensBothDestinationsAndBackspaceComesBackEachTime) {
+    road_->Start();
+    Shot("0-main-menu");
+    Choose("Extras");
+    ASSERT_TRUE(road_->Expect("extras", "game:\\ui\\extras.scn: scene opened, root MenuScene20")) << road_->Log();
+    Shot("extras");
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("sound levels", "game:\\ui\\destination1.scn: scene opened, root MenuScene33"))
+        << road_->Log();
+    Shot("extras-sound-levels");
+    EXPECT_NE(road_->Press("BackSpace").find("focus on Button First"), std::string::npos) << "back in Extras";
+    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button Second", 3));
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("credits", "game:\\ui\\destination2.scn: scene opened, root MenuScene21"))
+        << road_->Log();
+    Shot("extras-credits");
+    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button Back", 3));
+    EXPECT_NE(road_->Press("space").find("focus on Button Second"), std::string::npos) << "back in Extras";
+    BackToTheMainMenu("BackSpace", "Extras");
+    Quit();
+}
+
+// Online and Online hub ask the platform to sign a profile in to the online
+// service, Achievements for the platform's achievements list; this platform
+// has neither, and says so on a screen of its own that A and B close, back on
+// the main menu.
+struct PlatformScreenRoad {
+    const char* button;
+    const char* screen;  // the start of what the screen says
+    const char* shot;
+};
+
+class FrontEndPlatformScreenRoads : public FrontEndRoadsWindowTest,
+                                    public ::testing::WithParamInterface<PlatformScreenRoad> {};
+
+TEST_P(FrontEndPlatformScreenRoads, EndsInAVisibleNoticeThatLeadsBackToTheMainMenu) {
+    const PlatformScreenRoad& road = GetParam();
+    road_->Start();
+    Choose(road.button);
+    ASSERT_TRUE(road_->Expect("platform screen", std::string("system screen: ") + road.screen)) << road_->Log();
+    Shot(road.shot);
+    road_->Tap("space");
+    ASSERT_TRUE(road_->Expect("closed", "system screen closed")) << road_->Log();
+    EXPECT_NE(road_->Press("Up").find("focus on Button "), std::string::npos) << "the menu answers again";
+    EXPECT_NE(road_->Press("Down").find(std::string("focus on Button ") + road.button), std::string::npos);
+    // Once more, closed with Backspace this time.
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("platform screen again", "system screen: ")) << road_->Log();
+    road_->Tap("BackSpace");
+    ASSERT_TRUE(road_->Expect("closed again", "system screen closed")) << road_->Log();
+    Quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, FrontEndPlatformScreenRoads,
+    ::testing::Values(PlatformScreenRoad{"Online", "Signing in is not available", "online"},
+                      PlatformScreenRoad{"Achievements", "The achievements list is not available", "achievements"},
+                      PlatformScreenRoad{"OnlineHub", "Signing in is not available", "online-hub"}),
+    [](const auto& info) { return std::string(info.param.button); });
+
+TEST_F(FrontEndRoadsWindowTest, TheQuitQuestionOpensOnNoAndBackspaceCancelsIt) {
+    road_->Start();
+    Choose("Quit");
+    ASSERT_TRUE(road_->Expect("quit question", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
+        << road_->Log();
+    Shot("quit");
+    EXPECT_NE(road_->Press("Up").find("focus on Button ButtonB"), std::string::npos) << "the focus starts on No";
+    BackToTheMainMenu("BackSpace", "Quit");
+    Quit();
+}
+
+TEST_F(FrontEndRoadsWindowTest, PlayVersusGoesBackFromTheSelectionToTheMainMenu) {
+    road_->Start();
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("team selection", "game:\\ui\\selection.scn: scene opened, root MenuScene06"))
+        << road_->Log();
+    Shot("play-versus");
+    BackToTheMainMenu("BackSpace", "PlayVersus");
+    Quit();
+}
+
+TEST_F(FrontEndRoadsWindowTest, SeasonShowsTheScheduleOfTheChosenTeamAndGoesBackToTheMainMenu) {
+    road_->Start();
+    Choose("PlaySeason");
+    ASSERT_TRUE(road_->Expect("season selection", "game:\\ui\\selection.scn: scene opened, root MenuScene06"))
+        << road_->Log();
+    ASSERT_TRUE(road_->Expect("season notice", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
+        << road_->Log();
+    Shot("season");
+    road_->Press("space");  // the notice's OK
+    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button BtnSelect", 8)) << road_->Log();
+    road_->Press("space");
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("schedule", "game:\\ui\\sel_layout.scn: scene opened, root MenuScene11"))
+        << road_->Log();
+    Shot("season-schedule");
+    road_->Press("BackSpace");
+    ASSERT_TRUE(road_->Expect("selection again", "focus on MenuScene05")) << road_->Log();
+    BackToTheMainMenu("BackSpace", "PlaySeason");
+    Quit();
+}
+
+// A score summary continued at once, after 100 ms, 400 ms or 2 s: play goes
+// on each time and the match reaches its result, whose follow-up leads back
+// to the main menu. The match is paced as a player sees it (the first three
+// delays fall within the period-start hold that the summary opens into); its
+// breaks take the delays in turn, the last one for every later summary.
+TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToItsResult) {
+    const std::vector<int> delays_ms = {0, 100, 400, 2000};
+    road_->Start();
+    road_->PlayVersusIntoTheMatch();
+    if (HasFatalFailure()) return;
+    constexpr const char* kSummary = "game:\\ui\\overlay_side.scn: scene opened, root MenuScene17";
+    std::vector<std::string> table;
+    for (size_t summaries = 1;; ++summaries) {
+        ASSERT_LE(summaries, 8u) << "more summaries than periods";
+        ASSERT_TRUE(SummaryOnScreen(600s)) << road_->Log();
+        const int delay = delays_ms[std::min(summaries, delays_ms.size()) - 1];
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        road_->Tap("space");
+        ASSERT_TRUE(road_->Expect("score summary " + std::to_string(summaries), kSummary, 60s)) << road_->Log();
+        const bool over = road_->Log().find("match over at step") != std::string::npos;
+        if (over) {
+            table.push_back("final summary, continued after " + std::to_string(delay) + " ms");
+            break;
+        }
+        ASSERT_TRUE(road_->Expect("play goes on", " begins, score ", 600s))
+            << "continued after " << delay << " ms, play did not go on\n"
+            << road_->Log();
+        table.push_back("break " + std::to_string(summaries) + ", continued after " + std::to_string(delay) +
+                        " ms: play went on");
+    }
+    const std::string log = road_->Log();
+    const size_t over_at = log.find("match over at step");
+    ASSERT_NE(over_at, std::string::npos);
+    for (const std::string& row : table) std::cout << "[continue] " << row << "\n";
+    std::cout << "[continue] result: " << log.substr(over_at, log.find('\n', over_at) - over_at) << "\n";
+    ASSERT_TRUE(road_->Expect("result follow-up", "game:\\ui\\featured.scn: scene opened, root MenuScene26"))
+        << road_->Log();
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("main menu again", test::TitleRoad::kMainMenu, 60s)) << road_->Log();
+    EXPECT_EQ(log.find("with no scene over the overlay"), std::string::npos) << "the summary held every wait";
+    Quit();
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "tests/host/title_road.h"
+
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/temp_dir.h"
+#include "tools/demo_game/demo_game.h"
+
+namespace test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+TitleRoad::TitleRoad(fs::path home) : home_(std::move(home)), game_(home_ / "game") {
+    demo_game::WriteDemoGame(game_);
+}
+
+bool TitleRoad::CanDrive() { return RunProgram({"xdotool", "version"}) == 0; }
+
+void TitleRoad::Start(std::vector<std::string> extra) {
+    std::vector<std::string> args = {"--game_data_root=" + game_.string(), "--headless=true", "--log_level=debug"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    process_ = std::make_unique<KeltalvaneProcess>(args, home_ / "output.txt", GameTestEnv(home_));
+    window_ = FindWindowByTitle(kGameWindowTitle, process_->pid(), 60s);
+    ASSERT_NE(window_, 0ul) << Log();
+    ASSERT_TRUE(Expect("main menu", kMainMenu, 120s));
+    // Without a window manager the window takes the keyboard only when told.
+    Xdotool({"windowfocus", "--sync", std::to_string(window_)});
+}
+
+std::string TitleRoad::Log() const { return ReadFileText((home_ / "output.txt").string()); }
+
+bool TitleRoad::Expect(const std::string& step, const std::string& text, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+        const std::string log = Log();
+        const size_t at = log.find(text, taken_);
+        if (at != std::string::npos) {
+            const size_t begin = log.rfind('\n', at) + 1;
+            const size_t stop = log.find('\n', at);
+            taken_ = stop == std::string::npos ? log.size() : stop;
+            std::cout << "[road] " << step << ": " << log.substr(begin, taken_ - begin) << "\n";
+            return true;
+        }
+        std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < end && process_->Running());
+    return false;
+}
+
+bool TitleRoad::Seen(const std::string& text) const { return Log().find(text, taken_) != std::string::npos; }
+
+std::string TitleRoad::Press(const std::string& key) {
+    const size_t before = Count(Log(), kRouted);
+    Xdotool({"key", "--delay", "100", key});
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end) {
+        const std::string now = Log();
+        if (Count(now, kRouted) > before) {
+            size_t at = 0;
+            for (size_t n = 0; n <= before; ++n) at = now.find(kRouted, n == 0 ? 0 : at + 1);
+            const std::string line = now.substr(at, now.find('\n', at) - at);
+            std::cout << "[road] key " << key << ": " << line << "\n";
+            return line;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    ADD_FAILURE() << "the key " << key << " did not reach the title";
+    return {};
+}
+
+bool TitleRoad::PressUntilFocus(const std::string& key, const std::string& element, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (Press(key).find("focus on " + element) != std::string::npos) return true;
+    }
+    return false;
+}
+
+void TitleRoad::Tap(const std::string& key) { Xdotool({"key", "--delay", "100", key}); }
+
+void TitleRoad::Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), {"timeout", "20", "xdotool"});
+    EXPECT_EQ(RunProgram(args), 0) << args[3];
+}
+
+bool TitleRoad::Screenshot(const fs::path& path) const {
+    return RunProgram({"import", "-window", std::to_string(window_), path.string()}) == 0;
+}
+
+void TitleRoad::ExpectCleanLog() const {
+    std::istringstream lines(Log());
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.find("[error]"), std::string::npos) << line;
+        EXPECT_EQ(line.find("[critical]"), std::string::npos) << line;
+        EXPECT_EQ(line.find("cannot open"), std::string::npos) << line;
+    }
+}
+
+void TitleRoad::PlayVersusIntoTheMatch() {
+    Press("space");
+    ASSERT_TRUE(Expect("team selection", "game:\\ui\\selection.scn: scene opened, root MenuScene06")) << Log();
+    ASSERT_TRUE(PressUntilFocus("Down", "Button BtnSelect", 8)) << Log();
+    Press("space");
+    ASSERT_TRUE(Expect("side A picked", "focus on MenuScene05 ItemBAY")) << Log();
+    ASSERT_TRUE(PressUntilFocus("Down", "Button BtnSelect", 8)) << Log();
+    Press("space");
+    Press("space");
+    ASSERT_TRUE(Expect("match options", "game:\\ui\\match_options.scn: scene opened, root MenuScene04")) << Log();
+    ASSERT_TRUE(Expect("options focus", "focus on Button OptConfirm")) << Log();
+    Press("space");
+    ASSERT_TRUE(Expect("options confirmed", "game:\\ui\\matchstart.scn: scene opened")) << Log();
+    ASSERT_TRUE(Expect("match loading", "loading the match")) << Log();
+    ASSERT_TRUE(Expect("match loaded", "match loaded", 60s)) << Log();
+    ASSERT_TRUE(Expect("match begins", "game:\\ui\\front_end.scn: scene opened")) << Log();
+}
+
+size_t TitleRoad::Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace test

@@ -1,0 +1,255 @@
+// The scene files of the front end's other roads, beside the Play versus road
+// of ui_files.cpp: Season's schedule and its match options, Extras and its two
+// destinations, the online scenes, and the scenes a match opens over its
+// overlay (the pause menu reached with Start, its substitutions, options and
+// team roster, a side stop's substitutions). Each has the element identifiers its scene
+// class looks up; a scene a player can leave has a way back (a cancel button,
+// or `press="back"` on its root for the B and Back keys).
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/demo_game/demo_game.h"
+
+namespace demo_game {
+
+namespace {
+
+std::string Rect(int x, int y, int w, int h) {
+    return "rect=" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+           std::to_string(h);
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// A full-screen scene's root line: the B and Back keys go back from it.
+std::string Root(const std::string& cls, const std::string& id, bool back = true) {
+    return cls + " " + id + " " + Rect(0, 0, 1280, 720) + " fill=#FF101830" + (back ? " press=\"back\"" : "") +
+           "\n";
+}
+
+std::string Title(const std::string& text) {
+    return "  Text Title " + Rect(80, 60, 1000, 60) + " text=" + Quoted(text) + "\n";
+}
+
+std::string Line(const std::string& id, int y, const std::string& text) {
+    return "  Text " + id + " " + Rect(80, y, 1100, 40) + " text=" + Quoted(text) + "\n";
+}
+
+// A column of buttons from y = 160 down.
+std::string Buttons(const std::vector<std::pair<std::string, std::string>>& buttons, int y = 160,
+                    const std::string& extra = "") {
+    std::string s;
+    for (const auto& [id, text] : buttons) {
+        s += "  Button " + id + " " + Rect(80, y, 420, 50) + " text=" + Quoted(text) + extra + "\n";
+        y += 64;
+    }
+    return s;
+}
+
+std::string BackButton(const std::string& id = "Back", int y = 600) {
+    return "  Button " + id + " " + Rect(80, y, 320, 50) + " text=\"Back\" press=\"back\"\n";
+}
+
+// Extras (MenuScene20): its first button opens the first destination, the
+// second and third the second.
+std::string ExtrasScene() {
+    return Root("MenuScene20", "Extras") + Title("Extras") +
+           Buttons({{"First", "Sound levels"}, {"Second", "Credits"}, {"Third", "About the demo"}}) +
+           BackButton();
+}
+
+// The first destination: the sound levels (MenuScene33), two range controls.
+std::string SoundLevelsScene() {
+    std::string s = Root("MenuScene33", "SoundLevels") + Title("Sound levels");
+    s += Line("MusicLabel", 170, "Music");
+    s += "  RangeControl MusicLevel " + Rect(400, 170, 400, 40) + " range=0,10,10 fill=#FF28305A focusfill=#FFE0A030\n";
+    s += Line("EffectsLabel", 240, "Effects");
+    s += "  RangeControl EffectsLevel " + Rect(400, 240, 400, 40) +
+         " range=0,10,10 fill=#FF28305A focusfill=#FFE0A030\n";
+    return s + BackButton();
+}
+
+// The second destination: a passive scene (MenuScene21) with texts.
+std::string CreditsScene() {
+    return Root("MenuScene21", "Credits") + Title("Credits") +
+           Line("Line1", 170, "Kel Talvane demo: a game folder made from the project's own sources.") +
+           Line("Line2", 220, "Typefaces: DejaVu.") + BackButton();
+}
+
+// The online menu (MenuScene14): host and join for one or two players.
+std::string OnlineScene() {
+    return Root("MenuScene14", "OnlineMenu") + Title("Online") +
+           Buttons({{"HostA", "Host a match"},
+                    {"JoinA", "Join a match"},
+                    {"HostB", "Host with two players"},
+                    {"JoinB", "Join with two players"},
+                    {"Caption", "Profile"}}) +
+           BackButton();
+}
+
+// The online hub (MenuScene15): host, join, and the user choice.
+std::string OnlineHubScene() {
+    return Root("MenuScene15", "OnlineHub") + Title("Online hub") +
+           Buttons({{"HostA", "Host a match"}, {"JoinA", "Join a match"}, {"ChooseUser", "Choose a profile"}}) +
+           BackButton();
+}
+
+// Season's schedule (MenuScene11, opened as the selection's layout scene): the
+// chosen team's 29 games in a list (MenuScene13) whose rows a press picks.
+std::string ScheduleScene() {
+    std::string s = Root("MenuScene11", "Schedule");
+    s += "  Text ScheduleTeam " + Rect(80, 40, 700, 50) + "\n";
+    s += "  Text ScheduleOpponent " + Rect(80, 100, 700, 40) + "\n";
+    s += "  Text Margin " + Rect(900, 40, 200, 50) + "\n";
+    s += "  Text MarginShadow " + Rect(902, 42, 200, 50) + " shown=0\n";
+    s += "  MenuScene13 ScheduleList " + Rect(80, 170, 700, 440) + " fill=#FF202848 focusfill=#FF303860\n";
+    for (int r = 0; r < 8; ++r) {
+        s += "    ListRow Row" + std::to_string(r) + " " + Rect(0, r * 55, 700, 50) + "\n";
+        s += "      Text OwnScore " + Rect(480, 0, 100, 50) + "\n";
+        s += "      Text OpponentScore " + Rect(590, 0, 100, 50) + "\n";
+    }
+    s += "  Button SchedulePlay " + Rect(820, 560, 360, 50) + " text=\"Play the selected game\"\n";
+    return s;
+}
+
+// The schedule's game: match options (MenuScene04) in schedule mode, with the
+// identifiers of the match options scene.
+std::string ScheduleMatchOptionsScene() {
+    std::string s = Root("MenuScene04", "ScheduleMatchOptions");
+    s += "  Button OptConfirm " + Rect(80, 520, 320, 50) + " text=\"Start the match\"\n";
+    s += "  Text OptTeamA " + Rect(80, 40, 500, 40) + "\n";
+    s += "  Text OptTeamB " + Rect(700, 40, 500, 40) + "\n";
+    s += "  List OptSide " + Rect(80, 120, 400, 50) + " items=\"Home\",\"Away\"\n";
+    s += "  List OptFactor " + Rect(80, 180, 400, 50) + " items=\"Short\",\"Medium\",\"Long\"\n";
+    s += "  List OptList1 " + Rect(80, 240, 400, 50) + " items=\"2 minutes\",\"5 minutes\",\"8 minutes\"\n";
+    s += "  List OptList2 " + Rect(80, 300, 400, 50) + " items=\"Off\",\"On\",\"Low\",\"High\"\n";
+    s += "  List OptList3 " + Rect(80, 360, 400, 50) + " items=\"Off\",\"On\",\"Low\",\"High\"\n";
+    s += "  List OptList4 " + Rect(80, 420, 400, 50) + " items=\"Off\",\"On\"\n";
+    s += "  Element OptMember1 " + Rect(700, 120, 400, 80) + "\n";
+    s += "    RangeControl OptMember1NameA " + Rect(0, 0, 400, 40) + " focusable=0\n";
+    s += "    RangeControl OptMember1NameB " + Rect(0, 40, 400, 40) + " focusable=0\n";
+    s += "  Element OptMember2 " + Rect(700, 220, 400, 80) + "\n";
+    s += "    RangeControl OptMember2NameA " + Rect(0, 0, 400, 40) + " focusable=0\n";
+    s += "    RangeControl OptMember2NameB " + Rect(0, 40, 400, 40) + " focusable=0\n";
+    s += "  Button OptGamerCard " + Rect(700, 520, 240, 50) + " shown=0\n";
+    s += "  Button OptLeave " + Rect(960, 520, 240, 50) + " shown=0\n";
+    s += "  Text OptIndicator1 " + Rect(1120, 120, 100, 40) + "\n";
+    s += "  Text OptIndicator2 " + Rect(1120, 220, 100, 40) + "\n";
+    return s;
+}
+
+// The schedule's end (a passive scene, MenuScene21B): every game played.
+std::string ScheduleDoneScene() {
+    return Root("MenuScene21B", "ScheduleDone") + Title("Season complete") +
+           Line("Done", 170, "Every game of the schedule is played.") + BackButton();
+}
+
+// The in-match pause menu (MenuScene02), opened over the overlay by Start.
+// Resume leaves the press to the framework, which goes back to the overlay;
+// so do B and Back.
+std::string PauseScene() {
+    std::string s = "MenuScene02 Pause " + Rect(320, 100, 640, 520) + " fill=#F0182040 press=\"back\"\n";
+    s += "  Text PauseTitle " + Rect(40, 20, 560, 50) + " text=\"Paused\"\n";
+    int y = 90;
+    const std::array<std::pair<const char*, const char*>, 5> buttons = {{
+        {"PauseResume", "Resume"},
+        {"PauseSubstitutions", "Substitutions"},
+        {"PauseMore", "Options"},
+        {"PauseAux", "Team roster"},
+        {"PauseQuit", "Quit the match"},
+    }};
+    for (const auto& [id, text] : buttons) {
+        s += "  Button " + std::string(id) + " " + Rect(40, y, 560, 50) + " text=" + Quoted(text) +
+             (std::string(id) == "PauseResume" ? " press=\"back\"" : "") + "\n";
+        y += 64;
+    }
+    s += "  Text PauseHint " + Rect(40, 420, 560, 40) + " text=\"B: back to the match\" shown=0\n";
+    // Bound by the class; this folder offers no free navigation, online play
+    // or achievements from the pause menu.
+    for (const char* id : {"PauseNavigate", "PauseOnline", "PauseAchievements", "Inert"})
+        s += "  Button " + std::string(id) + " " + Rect(0, 0, 0, 0) + " shown=0 focusable=0\n";
+    return s;
+}
+
+// The substitutions (MenuScene12): five players on court, five on the bench,
+// each a list row scene (MenuScene16) with its texts and option marks.
+std::string SubstitutionScene() {
+    std::string s = "MenuScene12 Substitutions " + Rect(160, 60, 960, 600) + " fill=#F0182040\n";
+    s += "  Text SubTeamCode " + Rect(40, 20, 200, 50) + "\n";
+    s += "  Text SubTeamCodeShadow " + Rect(42, 22, 200, 50) + " shown=0\n";
+    s += "  Text SubTeamTitle " + Rect(260, 20, 600, 50) + "\n";
+    auto row = [&](const std::string& id, int x, int y) {
+        s += "  MenuScene16 " + id + " " + Rect(x, y, 420, 60) + " fill=#FF28305A focusfill=#FFE0A030\n";
+        s += "    Text RowBody " + Rect(10, 5, 300, 50) + "\n";
+        for (int p = 1; p <= 5; ++p)
+            s += "    Visual Pip" + std::to_string(p) + " " + Rect(320 + 16 * (p - 1), 20, 12, 12) + "\n";
+        s += "    Text RowValue " + Rect(360, 5, 60, 50) + "\n";
+    };
+    for (int r = 0; r < 5; ++r) row("SubRow" + std::to_string(r), 40, 100 + 70 * r);
+    for (int r = 0; r < 5; ++r) row("SubBench" + std::to_string(r), 500, 100 + 70 * r);
+    s += "  Button SubBack " + Rect(40, 480, 320, 50) + " text=\"Back\" press=\"back\"\n";
+    return s;
+}
+
+// The pause menu's options (further pause scene): the sound levels.
+std::string PauseOptionsScene() {
+    std::string s = "MenuScene33 PauseOptions " + Rect(320, 100, 640, 520) + " fill=#F0182040 press=\"back\"\n";
+    s += "  Text OptionsTitle " + Rect(40, 20, 560, 50) + " text=\"Options\"\n";
+    s += "  Text MusicLabel " + Rect(40, 100, 200, 40) + " text=\"Music\"\n";
+    s += "  RangeControl MusicLevel " + Rect(260, 100, 320, 40) +
+         " range=0,10,10 fill=#FF28305A focusfill=#FFE0A030\n";
+    s += "  Text EffectsLabel " + Rect(40, 170, 200, 40) + " text=\"Effects\"\n";
+    s += "  RangeControl EffectsLevel " + Rect(260, 170, 320, 40) +
+         " range=0,10,10 fill=#FF28305A focusfill=#FFE0A030\n";
+    s += "  Button OptionsBack " + Rect(40, 420, 320, 50) + " text=\"Back\" press=\"back\"\n";
+    return s;
+}
+
+// The pause menu's team roster (auxiliary scene, MenuScene07).
+std::string RosterScene() {
+    std::string s = "MenuScene07 Roster " + Rect(160, 60, 960, 600) + " fill=#F0182040 press=\"back\"\n";
+    s += "  Text RosterTitle " + Rect(40, 20, 600, 50) + "\n";
+    s += "  Text TeamCode " + Rect(660, 20, 120, 50) + "\n";
+    s += "  Text TeamCodeShadow " + Rect(662, 22, 120, 50) + " shown=0\n";
+    s += "  Text TeamName " + Rect(40, 70, 600, 40) + "\n";
+    s += "  Text TeamNameShadow " + Rect(42, 72, 600, 40) + " shown=0\n";
+    s += "  Text TeamValueA " + Rect(800, 20, 120, 40) + "\n";
+    s += "  Text TeamValueB " + Rect(800, 60, 120, 40) + "\n";
+    for (int r = 0; r < 10; ++r) {
+        s += "  MenuScene16 Row" + std::to_string(r) + " " + Rect(40 + 460 * (r / 5), 130 + 66 * (r % 5), 420, 56) +
+             " fill=#FF28305A focusfill=#FFE0A030\n";
+        s += "    Text RowBody " + Rect(10, 5, 300, 46) + "\n";
+        for (int p = 1; p <= 5; ++p)
+            s += "    Visual Pip" + std::to_string(p) + " " + Rect(320 + 16 * (p - 1), 20, 12, 12) + "\n";
+        s += "    Text RowValue " + Rect(360, 5, 60, 46) + "\n";
+    }
+    s += "  Button PlayerCard " + Rect(0, 0, 0, 0) + " shown=0 focusable=0\n";
+    s += "  Button RosterBack " + Rect(40, 480, 320, 50) + " text=\"Back\" press=\"back\"\n";
+    return s;
+}
+
+}  // namespace
+
+void WriteRoadScenes(DemoGameWriter& out) {
+    out.Put("ui/extras.scn", ExtrasScene(), "the extras menu (MenuScene20), from the main menu's Extras");
+    out.Put("ui/destination1.scn", SoundLevelsScene(), "the sound levels (MenuScene33), from Extras");
+    out.Put("ui/destination2.scn", CreditsScene(), "the credits (MenuScene21), from Extras");
+    out.Put("ui/online.scn", OnlineScene(), "the online menu (MenuScene14), from Online for an online profile");
+    out.Put("ui/onlinehub.scn", OnlineHubScene(), "the online hub (MenuScene15), from Online hub");
+    out.Put("ui/sel_layout.scn", ScheduleScene(),
+            "Season's schedule (MenuScene11), the selection's next scene in the season layout");
+    out.Put("ui/matchoptions.scn", ScheduleMatchOptionsScene(),
+            "the match options of a schedule game (MenuScene04), from the schedule");
+    out.Put("ui/scheduledone.scn", ScheduleDoneScene(), "the end of a played schedule (MenuScene21B)");
+    out.Put("ui/user.scn", PauseScene(), "the in-match pause menu (MenuScene02), opened by Start");
+    out.Put("ui/substitution.scn", SubstitutionScene(), "the substitutions (MenuScene12), from the pause menu");
+    out.Put("ui/pausemore.scn", PauseOptionsScene(), "the pause menu's options (MenuScene33)");
+    out.Put("ui/pauseaux.scn", RosterScene(), "the pause menu's team roster (MenuScene07)");
+    out.Put("ui/match_side.scn", SubstitutionScene(),
+            "a side stop's substitutions (MenuScene12, preselected), opened over the overlay by the match");
+}
+
+}  // namespace demo_game
