@@ -75,11 +75,13 @@ std::map<int32_t, uint64_t>*& HealthStepHashes() {
     return hashes;
 }
 
-MatchHealth PlayHealthMatch(uint32_t seed, int32_t period_minutes, int32_t late, int32_t max_steps,
-                            int32_t stop_at) {
+namespace {
+
+MatchHealth PlayMatch(uint32_t seed, int32_t period_minutes, int32_t late, int32_t max_steps, int32_t stop_at,
+                      const PadScript* pad) {
     SimStepWorld w(true);
     MatchLog().record_allocations = false;
-    w.StartTitleMatch(0, -1, period_minutes);
+    w.StartTitleMatch(0, pad ? 0 : -1, period_minutes);
     SeedRandom(w.guest(), GuestPtr<RandomGenerator>(kMatchRandomState), seed);
     w.CountMatchEvents();
 
@@ -107,7 +109,12 @@ MatchHealth PlayHealthMatch(uint32_t seed, int32_t period_minutes, int32_t late,
         }
         if (store->restore_pending == 0) {
             // Frames are written as they come; once the match is over every one is in.
-            input.frames[clock] = AbsentPadsFrame(clock);
+            InputBytes frame = AbsentPadsFrame(clock);
+            if (pad) {
+                frame = (*pad)(w, clock);
+                for (int i = 0; i < 4; ++i) frame[size_t(i)] = AbsentPadsFrame(clock)[size_t(i)];
+            }
+            input.frames[clock] = frame;
             for (int32_t s = std::max(0, clock - late); s <= clock; ++s) {
                 const int32_t delay =
                     late > 0 ? int32_t((uint32_t(s) * 2654435761u >> 7) % uint32_t(late + 1)) : 0;
@@ -137,6 +144,17 @@ MatchHealth PlayHealthMatch(uint32_t seed, int32_t period_minutes, int32_t late,
     h.ended = end_step > 0;
     input = ScriptedInputLog{};
     return h;
+}
+
+}  // namespace
+
+MatchHealth PlayHealthMatch(uint32_t seed, int32_t period_minutes, int32_t late, int32_t max_steps,
+                            int32_t stop_at) {
+    return PlayMatch(seed, period_minutes, late, max_steps, stop_at, nullptr);
+}
+
+MatchHealth PlayPadMatch(uint32_t seed, int32_t period_minutes, int32_t max_steps, const PadScript& pad) {
+    return PlayMatch(seed, period_minutes, 0, max_steps, 0, &pad);
 }
 
 double HealthMedian(const std::vector<MatchHealth>& matches, double (*column)(const MatchHealth&)) {

@@ -4,7 +4,9 @@
 // judge play by: points, shots taken and made, passes, possessions, fouls,
 // restarts, periods, and per phase the longest time play stayed in it.
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +42,12 @@ struct MatchHealth {
 // on-time run did, to compare their bytes).
 MatchHealth PlayHealthMatch(uint32_t seed, int32_t period_minutes, int32_t late = 0,
                             int32_t max_steps = 250000, int32_t stop_at = 0);
+
+class SimStepWorld;
+// The same with pad 0 playing for side 0, its input each step from `pad`
+// (bytes 4 on as a pad frame, with the step's number written in), on time.
+using PadScript = std::function<std::array<uint8_t, 16>(SimStepWorld& world, int32_t step)>;
+MatchHealth PlayPadMatch(uint32_t seed, int32_t period_minutes, int32_t max_steps, const PadScript& pad);
 inline constexpr int32_t kHealthOverrun = 16;
 // When set, PlayHealthMatch records the registered bytes' hash of every
 // confirmed step here (slow; to find where two runs part).
