@@ -58,6 +58,18 @@ void EventsSendToSpot(Guest&, uint32_t player, uint32_t spot) {
     Events().restart_spots.push_back(spot);
 }
 uint32_t EventsUiManager(Guest&) { return Events().ui_manager; }
+// The ball's predicted spot: the time asked for, as the spot's x.
+std::vector<float>& PredictedTimes() {
+    static std::vector<float> times;
+    return times;
+}
+uint32_t EventsPredict(Guest&, uint32_t out, uint32_t, float time) {
+    PredictedTimes().push_back(time);
+    StoreF32(out, time);
+    StoreF32(out + 4, 0.0f);
+    StoreF32(out + 8, 0.0f);
+    return out;
+}
 // A fresh log that keeps the fixture's UI manager.
 void ResetEventsLog() {
     const uint32_t ui_manager = Events().ui_manager;
@@ -160,6 +172,21 @@ TEST_F(MatchEventsTest, ASpotPassedThroughTheFunctionTableArrivesExact) {
         EXPECT_EQ(std::bit_cast<uint32_t>(float(match->reaction_spot[i])), std::bit_cast<uint32_t>(spot[i]))
             << i;
     EXPECT_FLOAT_EQ(match->reaction_timer, 0.75f);
+}
+
+// A step run again after a rollback sees another frame clock than the live
+// step did: the spot the ball is put back on must not depend on it.
+TEST_F(MatchEventsTest, TheBallSpotAfterALateShotIsTheSameWhateverTheFrameClock) {
+    Patch(mec::kPredictBallPosition, &TranslatedEntry<&EventsPredict>);
+    PredictedTimes().clear();
+    for (float clock : {0.0f, 12.5f, 3600.0f}) {
+        match->elapsed_time = clock;
+        PostHolderMatchEvents(guest(), match, 1, 0.75f, 2);
+        EXPECT_EQ(float(match->ball_spot_after_score[0]), 0.75f) << "frame clock " << clock;
+        EXPECT_EQ(match->score_pending, 1);
+        EXPECT_EQ(match->late_shot_pending, 1);
+    }
+    EXPECT_EQ(PredictedTimes(), (std::vector<float>{0.75f, 0.75f, 0.75f}));
 }
 
 TEST_F(MatchEventsTest, LateShotPicksNameAndDelayWithOneDraw) {

@@ -61,7 +61,8 @@ TEST_F(ActionClassTablesTest, MethodsSitOnlyInTheSlotsTheirSignatureServes) {
                                             GuestAddressOf<&HoldPadStep>(),
                                             GuestAddressOf<&PlayPhasePadStep>()};
     // Methods that answer a truth value.
-    const std::set<uint32_t> queries = {GuestAddressOf<&IsWaypointReached>()};
+    const std::set<uint32_t> queries = {GuestAddressOf<&IsWaypointReached>(),
+                                        GuestAddressOf<&ActionStateAnswerYes>()};
     // Methods with no result may not answer a query.
     const std::set<uint32_t> no_result = {GuestAddressOf<&ClearWanderCounters>(),
                                           GuestAddressOf<&StepWander>(),

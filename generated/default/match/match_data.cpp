@@ -121,7 +121,10 @@ static_assert(std::size(kMatchRows) * kRowNameStride <= 0x1000);
 constexpr TitleDatum kMatchData[] = {
     DatumF32("match: timer rest value", kTimerRest, 0.0f, C),
     DatumF32("match: step length", kStepLength, 1.0f / 60.0f, C),
-    DatumF32("match: allowance raise start", kAllowanceRaiseStart, 1.0f / 60.0f, C),
+    // One float of the image with several readers: the shot roll scales a
+    // chance (0 to 1) by it into the percentage it draws against, so it is 100;
+    // the allowance raise timer starts from it, past any raise window.
+    DatumF32("match: allowance raise start, chance to percent", kAllowanceRaiseStart, 100.0f, C),
     DatumText("match: zero vector message", kZeroVectorMessage, "Zero flat vector", C),
     DatumText("match: match label", kMatchLabel, "match", C),
     DatumText("match: slot label format", kSlotLabelFormat, "slot%d", C),

@@ -94,7 +94,10 @@ void PostHolderMatchEvents(Guest& g, GuestPtr<Match> match, uint32_t score, floa
     match->late_shot_resolved = 0;
     StackBuffer spot_buffer(g, 16);
     const uint32_t spot = spot_buffer.address();
-    calls::PredictBallPosition(g, spot, EventsBall(), float(float(match->elapsed_time) + flight));
+    // The spot is where the ball lands after its flight from now. The frame
+    // clock is no time base for it: a step run again after a rollback sees
+    // another clock and would put the ball elsewhere than the live step did.
+    calls::PredictBallPosition(g, spot, EventsBall(), flight);
     for (uint32_t i = 0; i < 3; ++i)
         Store32(match.address() + uint32_t(offsetof(Match, ball_spot_after_score)) + 4 * i,
                 Load32(spot + 4 * i));

@@ -15,7 +15,9 @@ using data_origin::C;
 
 constexpr TitleDatum kOutputConstants[] = {
     DatumF32("controller: marking wait limit, holder cue phase", kConstB588, 0.4f, C),
-    DatumF32("controller: heading axis behind", kHeadingAxisNeg, -1.0f / 60.0f, C),
+    // The mirror of the axis value ahead (the shared float of 100), so the
+    // heading quantised from the two axes stays symmetric.
+    DatumF32("controller: heading axis behind", kHeadingAxisNeg, -100.0f, C),
     DatumF32("controller: target countdown rate while away", kTargetTimerRate, 0.5f, C),
     DatumF32("controller: boosted play rate", kFlaggedSpeedFactor, 1.3f, C),
     DatumF32("controller: animation 138 cue phase A", kAnim138CueTimeA, 0.3f, C),

@@ -234,6 +234,10 @@ void UpdatePlayerAction(Guest& g, GuestPtr<Player> p, uint32_t input, uint32_t b
                 } else {
                     CallGuest(g, pe::kUpdatePlayerMovement, p.address());
                 }
+                // The press that takes the holder up asks for the release the
+                // branch above makes once the button is let go in the air;
+                // without the request a person's shot would never leave.
+                p->byte120 = 1;
             }
         }
     }

@@ -2,6 +2,9 @@
 
 #include "generated/default/sim/shot_release.h"
 
+#include <cstdio>
+#include <string>
+
 #include "generated/default/sim/attack_tests.h"
 #include "generated/default/sim/ball_launches.h"
 #include "generated/default/sim/ball_throws.h"
@@ -10,6 +13,8 @@
 #include "generated/default/sim/sim_calls.h"
 #include "generated/default/sim/slot_player.h"
 #include "generated/default/sim/team.h"
+#include "generated/default/match/match_log.h"
+#include "generated/default/snapshots/play_state_transitions.h"
 
 namespace title {
 
@@ -31,6 +36,13 @@ void RollAndLaunch(Guest& g, GuestPtr<Player> shooter, float chance) {
     const GuestPtr<Ball> ball(SessionBall());
     RollShotSuccess(g, ball, chance);
     LaunchShot(g, ball);
+    // The log names the shooter's side, pad and spot, so a person's shot can be told from the computer's.
+    const GuestPtr<be<float>> at(shooter->position);
+    char where[48];
+    std::snprintf(where, sizeof where, " from (%.1f, %.1f)", double(float(at[0])), double(float(at[1])));
+    LogMatchMoment(PlayStateMatch(), "side " + std::to_string(int32_t(shooter->side)) + " shoots" + where +
+                                         ", slot " + std::to_string(int32_t(shooter->slot_index)) + ", pad " +
+                                         std::to_string(int32_t(shooter->pad)));
     if (shooter->holds_ball != 0) shooter->holds_ball = 0;
     SetControllerBallFlag(g, GuestPtr<PlayerController>(shooter->controller), shooter->holds_ball);
 }

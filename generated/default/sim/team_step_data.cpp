@@ -23,8 +23,15 @@ struct Spot {
 // other. Spot shifted along the court: the same.
 constexpr Spot kTipOff[10] = {{-0.5f, 0.0f}, {-3.0f, 2.0f}, {-3.0f, -2.0f}, {-6.0f, 3.0f}, {-6.0f, -3.0f},
                               {0.5f, 0.0f},  {3.0f, -2.0f}, {3.0f, 2.0f},   {6.0f, -3.0f}, {6.0f, 3.0f}};
-constexpr Spot kRestart[10] = {{1.0f, 0.0f}, {3.0f, 3.0f}, {3.0f, -3.0f}, {5.0f, 1.5f}, {5.0f, -1.5f},
-                               {4.0f, 0.0f}, {5.0f, 3.0f}, {5.0f, -3.0f}, {7.0f, 1.5f}, {7.0f, -1.5f}};
+// The restart is taken from the end line the restarting side defends (its
+// reference point, x 14 on that side), and every spot is turned to that side.
+// The taker starts a step inside the line and walks out to it; its
+// teammates wait in their back court to take the throw; the other side
+// stands off toward the far half. Spots around the centre put the taker
+// thirteen metres from the line with the other side's five in between,
+// and neither could pass the other.
+constexpr Spot kRestart[10] = {{-13.0f, 0.0f}, {-10.0f, 3.0f}, {-10.0f, -3.0f}, {-7.0f, 4.5f}, {-7.0f, -4.5f},
+                               {-6.0f, 0.0f},  {-5.0f, 3.0f},  {-5.0f, -3.0f},  {-2.0f, 4.5f}, {-2.0f, -4.5f}};
 constexpr Spot kShifted[10] = {{0.0f, 0.0f}, {1.0f, 2.0f},  {1.0f, -2.0f}, {-2.0f, 3.0f}, {-2.0f, -3.0f},
                                {1.0f, 1.5f}, {1.0f, -1.5f}, {2.0f, 2.5f},  {2.0f, -2.5f}, {-3.0f, 0.0f}};
 

@@ -77,12 +77,15 @@ const TitleDatum kActionClassTables[] = {
                      kNothing,             // ControllerQuery
                      kNothing),            // IsReady
     // 3: hold and release, carrying the restart ball to the reference point.
+    // It and the fetcher (5) answer yes to the controller's query, so they walk
+    // past opponents: play is stopped, and an opponent they met head-on would
+    // hold them, and so the restart, for good.
     KEL_ACTION_CLASS(3,
                      &TargetMatchReferencePoint,  // Enter
                      &HoldAndReleaseStep,         // Step
                      &HoldPadStep,                // PadStep
                      kNothing,                    // PlayStateHook
-                     kNothing,                    // ControllerQuery
+                     &ActionStateAnswerYes,       // ControllerQuery
                      kNothing),                   // IsReady
     // 4: the restart's spread players keep to the ball's side.
     KEL_ACTION_CLASS(4,
@@ -94,12 +97,12 @@ const TitleDatum kActionClassTables[] = {
                      kNothing),                 // IsReady
     // 5: fetch the restart ball and take the restart.
     KEL_ACTION_CLASS(5,
-                     &TargetBallPosition,  // Enter
-                     &CatchBallStep,       // Step
-                     &ForwardToStep,       // PadStep
-                     kNothing,             // PlayStateHook
-                     kNothing,             // ControllerQuery
-                     kNothing),            // IsReady
+                     &TargetBallPosition,    // Enter
+                     &CatchBallStep,         // Step
+                     &ForwardToStep,         // PadStep
+                     kNothing,               // PlayStateHook
+                     &ActionStateAnswerYes,  // ControllerQuery
+                     kNothing),              // IsReady
     // 6: the computer ball handler.
     KEL_ACTION_CLASS(6,
                      &EnterBallHandlerState,  // Enter

@@ -34,6 +34,9 @@ void CallOwnOperation(Guest& g, uint32_t object, uint32_t slot) {
 uint32_t ActionStateDoNothing(Guest&, GuestPtr<PlayerActionState>) { return 0; }
 TITLE_FUNCTION_SYNTHETIC(ActionStateDoNothing);
 
+uint32_t ActionStateAnswerYes(Guest&, GuestPtr<PlayerActionState>) { return 1; }
+TITLE_FUNCTION_SYNTHETIC(ActionStateAnswerYes);
+
 void StepWithPadAsserted(Guest& g, GuestPtr<PlayerActionState> state, uint32_t) {
     AssertMsgValue(g, 0, action_method_data::kPadStepAssertText);
     CallOwnOperation(g, state.address(), record_data::kStepAction);

@@ -12,6 +12,8 @@ namespace title {
 
 // Does nothing and answers 0.
 uint32_t ActionStateDoNothing(Guest& g, GuestPtr<PlayerActionState> state);
+// Does nothing and answers 1.
+uint32_t ActionStateAnswerYes(Guest& g, GuestPtr<PlayerActionState> state);
 
 // Reports that a pad reached a class meant for the computer, then runs the
 // class's own step, so the owner moves as a computer player would.
