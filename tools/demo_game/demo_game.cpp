@@ -13,6 +13,7 @@ const std::vector<DemoFamily>& DemoFamilies() {
         {"draw descriptions", &WriteDrawDescriptions},
         {"ui files", &WriteUiFiles},
         {"typefaces", &WriteTypefaces},
+        {"bitmap fonts", &WriteBitmapFonts},
         {"roster files", &WriteRosterFiles},
         {"effect files", &WriteEffectFiles},
         {"text table", &WriteTextTable},

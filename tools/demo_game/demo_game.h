@@ -65,6 +65,7 @@ void WriteTitleImage(DemoGameWriter& out);
 void WriteDrawDescriptions(DemoGameWriter& out);
 void WriteUiFiles(DemoGameWriter& out);
 void WriteTypefaces(DemoGameWriter& out);
+void WriteBitmapFonts(DemoGameWriter& out);
 void WriteRosterFiles(DemoGameWriter& out);
 void WriteEffectFiles(DemoGameWriter& out);
 void WriteTextTable(DemoGameWriter& out);
@@ -74,6 +75,9 @@ void WriteTeamFiles(DemoGameWriter& out);
 void WriteEventFiles(DemoGameWriter& out);
 void WritePictureFiles(DemoGameWriter& out);
 void WriteSoundFiles(DemoGameWriter& out);
+
+// The in-match overlay's scene file, with every child the overlay binds.
+std::string HudSceneFile();
 
 // The lines of the resource lists (the loading screens' files) that register
 // the demo's whole sounds, for the front end and for a match.

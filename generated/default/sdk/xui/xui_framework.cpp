@@ -649,6 +649,7 @@ uint32_t UiFrameworkShutdown(Guest& g) {
     s.skin.clear();
     s.typefaces.clear();
     s.focus = {};
+    s.active_user = 0;
     s.texture_hook = 0;
     s.draw_context = 0;
     s.view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -1207,6 +1208,7 @@ uint32_t UiProcessKeystroke(Guest& g, uint32_t keystroke) {
     const uint16_t key = k->virtual_key;
     if (user > 3) return kUiInvalidArgument;
     if (uint16_t(k->flags) & 2) return kUiOk;  // key up
+    S().active_user = user;
     const uint32_t focus = S().focus[user];
     if (!Find(focus)) return kUiOk;
     if (Bubble(g, focus, kMsgKeyDown, {key, 0, 0, user << 24})) return kUiOk;
