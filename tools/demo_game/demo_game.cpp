@@ -14,6 +14,7 @@ const std::vector<DemoFamily>& DemoFamilies() {
         {"ui files", &WriteUiFiles},
         {"typefaces", &WriteTypefaces},
         {"bitmap fonts", &WriteBitmapFonts},
+        {"marker textures", &WriteMarkerTextures},
         {"roster files", &WriteRosterFiles},
         {"effect files", &WriteEffectFiles},
         {"text table", &WriteTextTable},

@@ -66,6 +66,7 @@ void WriteDrawDescriptions(DemoGameWriter& out);
 void WriteUiFiles(DemoGameWriter& out);
 void WriteTypefaces(DemoGameWriter& out);
 void WriteBitmapFonts(DemoGameWriter& out);
+void WriteMarkerTextures(DemoGameWriter& out);
 void WriteRosterFiles(DemoGameWriter& out);
 void WriteEffectFiles(DemoGameWriter& out);
 void WriteTextTable(DemoGameWriter& out);
@@ -83,5 +84,8 @@ std::string HudSceneFile();
 // the demo's whole sounds, for the front end and for a match.
 std::string FrontEndSoundEntries();
 std::string MatchSoundEntries();
+// The lines of the match's resource list that register the figures' marker
+// and icon textures.
+std::string MatchTextureEntries();
 
 }  // namespace demo_game

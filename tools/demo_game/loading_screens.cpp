@@ -34,7 +34,7 @@ void WriteLoadingScreens(DemoGameWriter& out) {
             "the loading screen and preload list of start-up");
     out.Put("loadfront", LoadingList(FrontEndSoundEntries()),
             "the loading screen and preload list of the return to the front end");
-    out.Put("loadmatch", LoadingList(MatchSoundEntries(), kMatchFonts),
+    out.Put("loadmatch", LoadingList(MatchSoundEntries(), kMatchFonts + MatchTextureEntries()),
             "the loading screen and preload list of the match load");
 }
 
