@@ -10,14 +10,14 @@
 #include "generated/default/core/core_data.h"
 #include "generated/default/gfx/text_data.h"
 #include "tests/gfx/gfx_draw_fixture.h"
-#include "tests/support/font_file_writer.h"
+#include "tools/demo_game/bitmap_font_file.h"
 
 namespace {
 
 using namespace title;
 using pgl::Op;
-using test::FontFile;
-using test::FontGlyphSpec;
+using demo_game::BitmapFontFile;
+using demo_game::BitmapGlyph;
 
 struct DrawnTextVertex {
     float x, y, z;
@@ -28,7 +28,7 @@ struct DrawnTextVertex {
 // The font of these tests: line height 10, top offset 7, on a 16 x 16 texture.
 // 'A' and 'B' as worked by hand below; ' ', '/', 'x' and the ellipsis are one
 // unit wide with an advance of 2.
-const std::vector<FontGlyphSpec> kTextTestGlyphs = {
+const std::vector<BitmapGlyph> kTextTestGlyphs = {
     {'A', 0, 0, 4, 8, 1, 5}, {'B', 4, 8, 6, 8, 0, 6}, {' ', 0, 0, 1, 8, 0, 2},
     {'/', 0, 0, 1, 8, 0, 2}, {'x', 0, 0, 1, 8, 0, 2}, {0x2026, 0, 0, 1, 8, 0, 3},
 };
@@ -52,8 +52,8 @@ class TextDrawingTest : public test::GfxDrawFixture {
         recorder().ClearLog();
         ClearReports();
     }
-    void LoadFont(const std::vector<FontGlyphSpec>& glyphs) {
-        const std::string bytes = FontFile(3, 10, 7, glyphs);
+    void LoadFont(const std::vector<BitmapGlyph>& glyphs) {
+        const std::string bytes = BitmapFontFile(3, 10, 7, glyphs);
         const uint32_t data = Alloc(uint32_t(bytes.size()));
         std::memcpy(GuestToHost(data), bytes.data(), bytes.size());
         ASSERT_EQ(

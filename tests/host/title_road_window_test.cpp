@@ -3,19 +3,26 @@
 // (xdotool), from start-up through the main menu, the quit question, team
 // selection and match options to the start of the match. Every step is read
 // from the game's log: the scenes it opened and where each key left the focus.
+// What a player reads is probed on the window: areas of the demo folder's
+// scenes (laid out for 1280x720) are captured and compared.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/host/keltalvane_process.h"
+#include "tests/support/screen_pixel.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_game/demo_game.h"
 
@@ -23,6 +30,44 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// An area of the screens as the demo folder lays them out (1280x720).
+struct Area {
+    int x, y, w, h;
+};
+// The score summary: its scores and its period (root at 240,140).
+constexpr Area kSummaryScoreA{800, 290, 160, 50}, kSummaryScoreB{800, 360, 160, 50};
+constexpr Area kSummaryPeriod{280, 220, 720, 40};
+// The overlay's scorer notice of each side.
+constexpr Area kScoringPanel[2] = {{40, 560, 540, 130}, {700, 560, 540, 130}};
+// The last option box of the match options (substitutions).
+constexpr Area kLastOptionBox{300, 426, 300, 28};
+// Where the saving marker shows while progress is saved.
+constexpr Area kSavingMarker{1200, 640, 40, 40};
+
+using Capture = std::vector<test::Pixel>;
+
+bool Same(const Capture& a, const Capture& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) return false;
+    }
+    return true;
+}
+
+// Pixels of the UI's white text.
+size_t Ink(const Capture& c) {
+    size_t n = 0;
+    for (const test::Pixel& p : c) n += p.r > 200 && p.g > 200 && p.b > 200;
+    return n;
+}
+
+// Pixels of the saving marker's orange.
+size_t Orange(const Capture& c) {
+    size_t n = 0;
+    for (const test::Pixel& p : c) n += p.r > 200 && p.g > 130 && p.g < 190 && p.b < 80;
+    return n;
+}
 
 class TitleRoadWindowTest : public ::testing::Test {
   protected:
@@ -48,11 +93,61 @@ class TitleRoadWindowTest : public ::testing::Test {
 
     std::string Log() const { return test::ReadFileText((dir_ / "output.txt").string()); }
 
+    // The window's pixels of an area of the 1280x720 layout, scaled to the window.
+    Capture Grab(const Area& a) {
+        if (width_ == 0) {
+            std::string out;
+            if (FILE* pipe = popen(("xdotool getwindowgeometry " + std::to_string(window_)).c_str(), "r")) {
+                char buffer[256];
+                while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+                pclose(pipe);
+            }
+            std::smatch m;
+            if (std::regex_search(out, m, std::regex(R"(Geometry: (\d+)x(\d+))"))) {
+                width_ = std::stoi(m[1]);
+                height_ = std::stoi(m[2]);
+            }
+            if (width_ == 0) width_ = 1280, height_ = 720;
+        }
+        Capture c;
+        const double sx = width_ / 1280.0, sy = height_ / 720.0;
+        EXPECT_TRUE(test::WindowArea(window_, int(a.x * sx), int(a.y * sy), int(a.w * sx), int(a.h * sy), c));
+        return c;
+    }
+
+    // Waits until the area shows something other than `before`.
+    Capture GrabChanged(const Area& a, const Capture& before, std::chrono::seconds limit = 20s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        Capture now = Grab(a);
+        while (Same(now, before) && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(50ms);
+            now = Grab(a);
+        }
+        return now;
+    }
+
+    // Waits until the area shows some text.
+    Capture GrabWithInk(const Area& a, std::chrono::seconds limit = 10s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        Capture now = Grab(a);
+        while (Ink(now) == 0 && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(50ms);
+            now = Grab(a);
+        }
+        return now;
+    }
+
+    // The saving marker is not on the screen: nothing is being saved.
+    void ExpectNoSavingMarker(const std::string& where) {
+        EXPECT_EQ(Orange(Grab(kSavingMarker)), 0u) << "a saving marker on " << where;
+    }
+
     // Waits for a log line holding `text` after the lines already taken; takes
     // it, and shows it as the step's excerpt.
     bool Expect(const std::string& step, const std::string& text, std::chrono::seconds limit = 30s) {
         const auto end = std::chrono::steady_clock::now() + limit;
         do {
+            if (watch_) watch_();
             const std::string log = Log();
             const size_t at = log.find(text, taken_);
             if (at != std::string::npos) {
@@ -112,12 +207,29 @@ class TitleRoadWindowTest : public ::testing::Test {
         ASSERT_TRUE(Expect("match options", "game:\\ui\\match_options.scn: scene opened, root MenuScene04"))
             << Log();
         ASSERT_TRUE(Expect("options focus", "focus on Button OptConfirm")) << Log();
+        if (change_an_option_) {
+            // The box above the confirm button takes the focus; Down moves its
+            // value on, and the box shows the new one.
+            const Capture before = Grab(kLastOptionBox);
+            EXPECT_GT(Ink(before), 0u) << "the option box shows its value";
+            EXPECT_NE(Press("Up").find("focus on List OptList4"), std::string::npos);
+            EXPECT_NE(Press("Down").find("focus on List OptList4"), std::string::npos);
+            const Capture after = GrabChanged(kLastOptionBox, before);
+            EXPECT_FALSE(Same(before, after)) << "the changed option shows its new value";
+            EXPECT_GT(Ink(after), 0u);
+            ExpectNoSavingMarker("the match options");
+            EXPECT_NE(Press("Down").find("focus on Button OptConfirm"), std::string::npos);
+        }
         Press("space");
         ASSERT_TRUE(Expect("options confirmed", "game:\\ui\\matchstart.scn: scene opened")) << Log();
         ASSERT_TRUE(Expect("match loading", "loading the match")) << Log();
         ASSERT_TRUE(Expect("match loaded", "match loaded", 60s)) << Log();
         ASSERT_TRUE(Expect("match begins", "game:\\ui\\front_end.scn: scene opened")) << Log();
     }
+
+    bool change_an_option_ = false;
+    // Run while a step waits for its line: probes of what happens meanwhile.
+    std::function<void()> watch_;
 
     void Xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), {"timeout", "20", "xdotool"});
@@ -132,6 +244,7 @@ class TitleRoadWindowTest : public ::testing::Test {
             EXPECT_EQ(line.find("[error]"), std::string::npos) << line;
             EXPECT_EQ(line.find("[critical]"), std::string::npos) << line;
             EXPECT_EQ(line.find("cannot open"), std::string::npos) << line;
+            EXPECT_EQ(line.find("Scene element not found"), std::string::npos) << line;
         }
     }
 
@@ -148,6 +261,7 @@ class TitleRoadWindowTest : public ::testing::Test {
     std::unique_ptr<test::KeltalvaneProcess> process_;
     unsigned long window_ = 0;
     size_t taken_ = 0;
+    int width_ = 0, height_ = 0;
 };
 
 TEST_F(TitleRoadWindowTest, TheMainMenuMovesItsFocusAndItsQuitQuestionGoesBackOnNoAndEndsOnYes) {
@@ -173,8 +287,10 @@ TEST_F(TitleRoadWindowTest, TheMainMenuMovesItsFocusAndItsQuitQuestionGoesBackOn
     ExpectCleanLog();
 }
 
-TEST_F(TitleRoadWindowTest, PlayVersusPicksBothTeamsConfirmsTheOptionsAndLoadsTheMatch) {
+TEST_F(TitleRoadWindowTest, PlayVersusPicksBothTeamsChangesAnOptionAndLoadsTheMatch) {
     Start();
+    ExpectNoSavingMarker("the main menu");
+    change_an_option_ = true;
     PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(process_->Running()) << Log();
@@ -196,6 +312,25 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
     const size_t match_begin = taken_;
     ASSERT_TRUE(Expect("first period", "period 1 begins, score 0-0", 60s)) << Log();
     const size_t match_start = taken_;
+    ExpectNoSavingMarker("the match");
+
+    // The first basket the log gives brings up the scorer's notice on that
+    // side: the panel's area changes and shows text.
+    const Capture panels_before[2] = {Grab(kScoringPanel[0]), Grab(kScoringPanel[1])};
+    bool basket_probed = false;
+    watch_ = [&] {
+        if (basket_probed) return;
+        const std::string log = Log();
+        std::smatch m;
+        const std::string played = log.substr(match_start);
+        if (!std::regex_search(played, m, std::regex(R"(side (\d) scores (\d+), score (\d+)-(\d+))"))) return;
+        basket_probed = true;
+        const int side = std::stoi(m[1]);
+        std::cout << "[road] basket: " << m[0] << "\n";
+        const Capture shown = GrabChanged(kScoringPanel[side], panels_before[side], 15s);
+        EXPECT_FALSE(Same(shown, panels_before[side])) << "no notice after " << m[0];
+        EXPECT_GT(Ink(shown), 50u) << "the notice shows its texts";
+    };
     ASSERT_TRUE(Expect("second period", "period 2 begins, score ", 300s)) << Log();
     const std::string period = Log().substr(match_start, taken_ - match_start);
     std::cout << "[road] first period: " << Count(period, ": possession changes") << " possession changes, "
@@ -206,17 +341,46 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
     EXPECT_GT(Count(period, ": restart"), 0u);
 
     // Each break's summary, then the final one; a person continues each.
+    // A summary shows its period and both scores; the same score reads the
+    // same on every summary and either side, and different scores differently,
+    // so each shown score is the one the log gives at that moment.
     constexpr const char* kSummary = "game:\\ui\\overlay_side.scn: scene opened, root MenuScene17";
+    std::vector<std::pair<int, Capture>> scores_seen;
     for (int summaries = 1;; ++summaries) {
         ASSERT_LE(summaries, 8) << "more summaries than periods";
         ASSERT_TRUE(Expect("score summary " + std::to_string(summaries), kSummary, 300s)) << Log();
-        const bool over = Log().find("match over at step") != std::string::npos;
+        const std::string log = Log();
+        const bool over = log.find("match over at step") != std::string::npos;
+        int score[2] = {0, 0};
+        {
+            const std::regex pattern(R"(score (\d+)-(\d+))");
+            for (auto it = std::sregex_iterator(log.begin(), log.begin() + std::ptrdiff_t(taken_), pattern);
+                 it != std::sregex_iterator(); ++it) {
+                score[0] = std::stoi((*it)[1]);
+                score[1] = std::stoi((*it)[2]);
+            }
+        }
+        const Capture shown[2] = {GrabWithInk(kSummaryScoreA), GrabWithInk(kSummaryScoreB)};
+        if (!over) {
+            EXPECT_GT(Ink(GrabWithInk(kSummaryPeriod)), 0u) << "the break names its period";
+        }
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_GT(Ink(shown[side]), 0u) << "summary " << summaries << " shows side " << side << "'s score";
+            for (const auto& [value, capture] : scores_seen)
+                EXPECT_EQ(Same(capture, shown[side]), value == score[side])
+                    << "summary " << summaries << ", side " << side << ": " << score[side] << " against " << value;
+            scores_seen.emplace_back(score[side], shown[side]);
+        }
+        std::cout << "[road] summary " << summaries << (over ? " (final)" : "") << ": " << score[0] << "-"
+                  << score[1] << "\n";
         // A person reads the summary before going on; a continue within the
         // period-start hold would resume play too early (see the closing note).
         std::this_thread::sleep_for(1500ms);
         Press("space");
         if (over) break;
     }
+    watch_ = nullptr;
+    EXPECT_TRUE(basket_probed) << "no basket in the whole match";
     const std::string played = Log().substr(match_begin);
     const size_t over_at = played.find("match over at step");
     ASSERT_NE(over_at, std::string::npos);

@@ -10,6 +10,7 @@
 #include "generated/default/models/ramped_transform.h"
 #include "tests/models/definition_tokens.h"
 #include "tests/models/serializer_fixture.h"
+#include "tools/demo_game/demo_game.h"
 
 namespace {
 
@@ -170,6 +171,25 @@ TEST_F(SceneLightRegistryTest, ALightThatCannotBeAllocatedIsNotRegistered) {
     EXPECT_EQ(int32_t(registry->count), 0);
     EXPECT_FALSE(GetNthSceneLight(guest(), registry, 0));
     for (uint32_t block : filler) heap().Free(block);
+}
+
+// The demo folder's scene: the key and fill lights the ball and the figures
+// ask for, of the kinds and colours it gives them.
+TEST_F(SceneLightRegistryTest, TheDemoScenesLightsAreTheKeyAndTheFill) {
+    demo_game::DemoGameWriter out(dir_.path());
+    demo_game::WriteCameraFiles(out);
+    const GuestPtr<GameString> path = String("data/scene_trees.txt");
+    ASSERT_EQ(LoadSceneTransformTrees(guest(), GetSceneLightRegistry(guest()), path), 1u);
+    ASSERT_TRUE(Registry());
+    EXPECT_EQ(int32_t(Registry()->count), 2);
+    const SceneLightPtr key = Find("light_key"), fill = Find("light_fill");
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(fill);
+    EXPECT_EQ(int32_t(key->kind), 1) << "directional";
+    EXPECT_EQ(int32_t(fill->kind), 0) << "ambient";
+    EXPECT_GT(Floats(key->colourA)[0], 0.5f);
+    EXPECT_LT(Floats(key->direction)[1], 0.0f) << "from above";
+    EXPECT_GT(Floats(fill->colourB)[2], 0.0f);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@
 #include "generated/default/render/screen_sprite.h"
 #include "generated/default/render/team_render_data.h"
 #include "tests/render/model_object_fixture.h"
-#include "tests/support/font_file_writer.h"
+#include "tools/demo_game/bitmap_font_file.h"
 #include "tests/support/function_patch.h"
 
 namespace {
@@ -445,7 +445,7 @@ class FigureRendering : public PlayerFigure {
     void GiveLabelFont() {
         auto font = BitmapFontPtr(AllocTracked(guest(), sizeof(BitmapFont)));
         ConstructBitmapFont(guest(), font);
-        const std::string bytes = test::FontFile(3, 10, 7, {{'A', 0, 0, 4, 8, 1, 5}});
+        const std::string bytes = demo_game::BitmapFontFile(3, 10, 7, {{'A', 0, 0, 4, 8, 1, 5}});
         const uint32_t data = Alloc(uint32_t(bytes.size()));
         std::memcpy(GuestToHost(data), bytes.data(), bytes.size());
         ASSERT_EQ(LoadBitmapFont(guest(), font, GuestPtr<char>(GuestText("f")), data, uint32_t(bytes.size())),

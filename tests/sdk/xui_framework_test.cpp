@@ -667,6 +667,59 @@ TEST_F(Xui, RenderingALayerTellsTitleScenesAndRecordsThroughTheViewTransform) {
     EXPECT_EQ(UiRenderBegin(context + 1, 0), kUiInvalidArgument);
 }
 
+// What a player sees of focus, animation and lists: the focus of the user at
+// the keys only, an element keyed to frames only while its timeline stands in
+// them, and a mark on a list's selected item.
+TEST_F(Xui, TheDrawnFocusIsTheActiveUsersAndFramedElementsShowInTheirFramesOnly) {
+    WriteGameFile("f.scn",
+                  "TestScene f timeline=21 frames=show:1,show_end:20\n"
+                  "  Button one rect=0,0,10,10 focusfill=#FF00FF00\n"
+                  "  Button two rect=20,0,10,10 focusfill=#FF0000FF\n"
+                  "  Visual mark rect=40,0,10,10 fill=#FF112233 showframes=1,19\n"
+                  "  List l rect=0,40,100,40 focusable=0 items=\"a\",\"b\"\n");
+    const uint32_t layer = NewLayer();
+    const uint32_t f = OpenScene("f.scn");
+    UiNavigateFirst(guest(), layer, f, 0);
+    UiSetFocus(guest(), Element(f, "one"), 0);
+    UiSetFocus(guest(), Element(f, "two"), 1);
+    uint32_t context_out = Alloc(4);
+    ASSERT_EQ(UiCreateDrawContext(context_out), 0u);
+    const uint32_t context = Load32(context_out);
+    uint32_t message = Alloc(20), block = Alloc(20);
+    Store32(message, 20);
+    Store32(message + 12, 20);
+    Store32(message + 16, block);
+    Store32(block, context);
+    auto colours = [&] {
+        UiRenderBegin(context, 0);
+        UiSendMessage(guest(), layer, message);
+        UiRenderPresent(context, 0, 0, 0);
+        std::vector<uint32_t> out;
+        for (const auto& item : LastPresentedList().items) {
+            if (item.kind == tern::ui::UiDrawItem::Kind::kRect) out.push_back(item.argb);
+        }
+        return out;
+    };
+    auto has = [](const std::vector<uint32_t>& v, uint32_t c) { return std::count(v.begin(), v.end(), c); };
+
+    auto drawn = colours();
+    EXPECT_EQ(has(drawn, 0xFF00FF00u), 1) << "user 0's focus before any key";
+    EXPECT_EQ(has(drawn, 0xFF0000FFu), 0) << "user 1's focus unseen";
+    EXPECT_EQ(has(drawn, 0xFF112233u), 0) << "the mark at rest";
+    EXPECT_EQ(has(drawn, 0xFFFFFFFFu), 1) << "the list's selected item is marked";
+
+    InjectKeystroke(guest(), 1, 0x5813);  // user 1 takes the keys
+    drawn = colours();
+    EXPECT_EQ(has(drawn, 0xFF00FF00u), 0);
+    EXPECT_EQ(has(drawn, 0xFF0000FFu), 1);
+
+    UiPlayTimeline(f, 1, 1, 20, 0, 0);
+    UiRunTimers(guest(), 0.1f);
+    EXPECT_EQ(has(colours(), 0xFF112233u), 1) << "the mark while its animation runs";
+    UiRunTimers(guest(), 1.0f);
+    EXPECT_EQ(has(colours(), 0xFF112233u), 0) << "and gone at its end";
+}
+
 // A TrueType font directory with one table that lies inside the file.
 std::string TinyFontFile() {
     return std::string(

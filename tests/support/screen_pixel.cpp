@@ -11,11 +11,13 @@
 
 namespace test {
 
-bool ScreenArea(int x, int y, int w, int h, std::vector<Pixel>& out) {
+namespace {
+
+bool CaptureArea(const std::string& window, int x, int y, int w, int h, std::vector<Pixel>& out) {
     if (w <= 0 || h <= 0) return false;
     auto file =
         std::filesystem::temp_directory_path() / ("tern_screen_pixel_" + std::to_string(getpid()) + ".rgb");
-    std::string command = "import -window root -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+    std::string command = "import -window " + window + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
                           std::to_string(x) + "+" + std::to_string(y) +
                           " +repage -depth 8 rgb:" + file.string() + " 2>/dev/null";
     // The display is shared with other test programs running at the same time;
@@ -33,6 +35,14 @@ bool ScreenArea(int x, int y, int w, int h, std::vector<Pixel>& out) {
     out.clear();
     for (size_t i = 0; ok && i < rgb.size(); i += 3) out.push_back({rgb[i], rgb[i + 1], rgb[i + 2]});
     return ok;
+}
+
+}  // namespace
+
+bool ScreenArea(int x, int y, int w, int h, std::vector<Pixel>& out) { return CaptureArea("root", x, y, w, h, out); }
+
+bool WindowArea(unsigned long window, int x, int y, int w, int h, std::vector<Pixel>& out) {
+    return CaptureArea(std::to_string(window), x, y, w, h, out);
 }
 
 bool ScreenPixel(int x, int y, Pixel& out) {

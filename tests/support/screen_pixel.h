@@ -17,4 +17,7 @@ bool ScreenPixel(int x, int y, Pixel& out);
 // could be made.
 bool ScreenArea(int x, int y, int w, int h, std::vector<Pixel>& out);
 
+// The same of one window's contents, in window coordinates.
+bool WindowArea(unsigned long window, int x, int y, int w, int h, std::vector<Pixel>& out);
+
 }  // namespace test

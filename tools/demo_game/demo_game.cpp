@@ -14,6 +14,8 @@ const std::vector<DemoFamily>& DemoFamilies() {
         {"ui files", &WriteUiFiles},
         {"road scenes", &WriteRoadScenes},
         {"typefaces", &WriteTypefaces},
+        {"bitmap fonts", &WriteBitmapFonts},
+        {"marker textures", &WriteMarkerTextures},
         {"roster files", &WriteRosterFiles},
         {"effect files", &WriteEffectFiles},
         {"text table", &WriteTextTable},

@@ -66,6 +66,8 @@ void WriteDrawDescriptions(DemoGameWriter& out);
 void WriteUiFiles(DemoGameWriter& out);
 void WriteRoadScenes(DemoGameWriter& out);
 void WriteTypefaces(DemoGameWriter& out);
+void WriteBitmapFonts(DemoGameWriter& out);
+void WriteMarkerTextures(DemoGameWriter& out);
 void WriteRosterFiles(DemoGameWriter& out);
 void WriteEffectFiles(DemoGameWriter& out);
 void WriteTextTable(DemoGameWriter& out);
@@ -77,9 +79,15 @@ void WritePictureFiles(DemoGameWriter& out);
 void WriteSoundFiles(DemoGameWriter& out);
 void WriteModelFiles(DemoGameWriter& out);
 
+// The in-match overlay's scene file, with every child the overlay binds.
+std::string HudSceneFile();
+
 // The lines of the resource lists (the loading screens' files) that register
 // the demo's whole sounds, for the front end and for a match.
 std::string FrontEndSoundEntries();
 std::string MatchSoundEntries();
+// The lines of the match's resource list that register the figures' marker
+// and icon textures.
+std::string MatchTextureEntries();
 
 }  // namespace demo_game

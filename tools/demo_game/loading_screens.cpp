@@ -17,10 +17,16 @@ namespace {
 
 constexpr const char* kLoadingImage = "ui/images/loading.dds";
 
-std::string LoadingList(const std::string& sounds) {
-    return std::string("<resources>\n  <image path=\"") + kLoadingImage + "\" keep=\"false\"/>\n" + sounds +
-           "</resources>\n";
+std::string LoadingList(const std::string& sounds, const std::string& fonts = {}) {
+    return std::string("<resources>\n  <image path=\"") + kLoadingImage + "\" keep=\"false\"/>\n" + fonts +
+           sounds + "</resources>\n";
 }
+
+// The bitmap fonts a match draws with: the figures' name labels and the
+// render manager's shared font, each registered with its texture.
+constexpr const char* kMatchFonts =
+    "  <font path=\"fonts/label.fnt\" keep=\"true\"/>\n"
+    "  <font path=\"fonts\\main.fnt\" keep=\"true\"/>\n";
 
 }  // namespace
 
@@ -30,7 +36,7 @@ void WriteLoadingScreens(DemoGameWriter& out) {
             "the loading screen and preload list of start-up");
     out.Put("loadfront", LoadingList(FrontEndSoundEntries()),
             "the loading screen and preload list of the return to the front end");
-    out.Put("loadmatch", LoadingList(MatchSoundEntries() + MatchModelEntries()),
+    out.Put("loadmatch", LoadingList(MatchSoundEntries() + MatchModelEntries(), kMatchFonts + MatchTextureEntries()),
             "the loading screen and preload list of the match load");
 }
 

@@ -29,7 +29,9 @@ constexpr std::array<const char*, kTeamCount> kTeamNames = {
     "Pikeford Pikes",   "Quarry Quakes",    "Ramsgate Rams",    "Sunhill Suns",     "Tidewater Tides",
     "Union Unicorns",   "Viper Bay Vipers", "Wolfden Wolves",   "Xenford Xenons",   "Yakima Yaks",
     "Zephyr Zeppelins", "Acefield Aces",    "Boltham Bolts",    "Cobalt Cobras",    "Drake Dragons",
-    "Eagleton Eagles",  "Falkirk Falcons",
+    // Teams 30 and 31 are the title's two special sides, which no player can
+    // choose and which are dressed apart.
+    "East All-Stars",   "West All-Stars",
 };
 // One line-up: positions and roles of the ten players of a team.
 constexpr std::array<const char*, kPlayersPerTeam> kPositions = {"PG", "SG", "SF", "PF", "C",

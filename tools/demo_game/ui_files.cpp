@@ -14,11 +14,13 @@ namespace demo_game {
 
 namespace {
 
-// The team codes of the selection grid, in team order (the roster's tags).
-constexpr std::array<const char*, 32> kGridCodes = {
-    "ARC", "BAY", "CAP", "DUN", "ELK", "FOX", "GUL", "HAW", "IRO", "JAY", "KIT",
-    "LYN", "MAV", "NOR", "OWL", "PIK", "QUA", "RAM", "SUN", "TID", "UNI", "VIP",
-    "WOL", "XEN", "YAK", "ZEP", "ACE", "BOL", "COB", "DRA", "EAG", "FAL",
+// The team codes of the selection grid, in team order (the roster's tags):
+// the 30 clubs a player can choose. Teams 30 and 31 are the special sides
+// and have no item.
+constexpr std::array<const char*, 30> kGridCodes = {
+    "ARC", "BAY", "CAP", "DUN", "ELK", "FOX", "GUL", "HAW", "IRO", "JAY",
+    "KIT", "LYN", "MAV", "NOR", "OWL", "PIK", "QUA", "RAM", "SUN", "TID",
+    "UNI", "VIP", "WOL", "XEN", "YAK", "ZEP", "ACE", "BOL", "COB", "DRA",
 };
 
 constexpr size_t kDefaultItemA = 7;  // HAW, the selection's default code of side A
@@ -54,9 +56,10 @@ const std::vector<std::pair<const char*, const char*>>& StringEntries() {
         {"SEL_PEER_LEFT", "The other player left"},
         {"SEL_LAYOUT", "Layout"},
         {"SEL_VERSUS", "Versus the computer"},
-        {"OPT_PACE_SLOW", "Slow"},
+        // The period lengths, shortest first.
+        {"OPT_PACE_SLOW", "Short"},
         {"OPT_PACE_NORMAL", "Normal"},
-        {"OPT_PACE_FAST", "Fast"},
+        {"OPT_PACE_FAST", "Long"},
         {"OPT_FACTOR_FIXED", "Fixed"},
         {"OPT_FACTOR_ONLINE", "Online"},
         {"OPT_FACTOR_SEASON", "Season"},
@@ -88,8 +91,8 @@ const std::vector<std::pair<const char*, const char*>>& StringEntries() {
         {"HUD_PLAY_2", "Post up"},
         {"HUD_PLAY_3", "Isolation"},
         {"HUD_PLAY_CALL", "Play"},
-        {"HUD_POINT", "point"},
-        {"HUD_POINTS", "points"},
+        {"HUD_POINT", "%d point"},
+        {"HUD_POINTS", "%d points"},
         {"HUD_REPORT_0", "Report"},
         {"HUD_REPORT_1", "Report"},
         {"HUD_REPORT_OTHER", "Report"},
@@ -142,10 +145,13 @@ std::string BaseScene() {
     return s;
 }
 
+// The saving marker: frame 0 is the scene at rest, with nothing drawn; the
+// scene class plays "saving" while progress is saved, and the marker shows
+// until the animation's last frame.
 std::string LoadingScene() {
-    return "MenuScene28 Loading " + Rect(0, 0, 1280, 720) + "\n" + "  Visual LoadingIcon " +
-           Rect(1160, 620, 60, 60) + " fill=#FFE0A030 timeline=60 frames=saving:0,saving_end:59\n" +
-           "  Text LoadingText " + Rect(900, 630, 240, 40) + " text=\"Loading\"\n";
+    return "MenuScene28 Loading " + Rect(0, 0, 1280, 720) + " timeline=121 frames=saving:1,saving_end:120\n" +
+           "  Visual LoadingIcon " + Rect(1200, 640, 40, 40) + " fill=#FFE0A030 showframes=1,119\n" +
+           "  Text LoadingText " + Rect(1040, 645, 150, 30) + " text=\"Saving\" showframes=1,119\n";
 }
 
 // The message scene. A question opens with its focus on the second button
@@ -195,7 +201,8 @@ std::string SelectionScene() {
         s += "    Visual Vis" + code + " " + Rect(0, 0, 120, 80) +
              " timeline=20 frames=idle:0,idle_end:1,cursor:2,cursor_end:3,confirm:4,confirm_end:5,hold:6,"
              "hold_end:7\n";
-        s += "      Text Owner " + Rect(0, 0, 120, 20) + " text=\"" + code + "\"\n";
+        s += "      Text Code " + Rect(8, 6, 104, 20) + " text=\"" + code + "\"\n";
+        s += "      Text Owner " + Rect(8, 48, 104, 20) + " showframes=2,7\n";
     }
     // The parking element of a clash, and elements of layouts this folder
     // does not use: out of the way of the grid's navigation.
@@ -221,13 +228,24 @@ std::string MatchOptionsScene() {
     s += "  Button OptConfirm " + Rect(80, 520, 320, 50) + " text=\"Start the match\"\n";
     s += "  Text OptTeamA " + Rect(80, 40, 500, 40) + "\n";
     s += "  Text OptTeamB " + Rect(700, 40, 500, 40) + "\n";
-    s += "  List OptSide " + Rect(80, 120, 400, 50) + " items=\"Home\",\"Away\"\n";
-    s += "  List OptFactor " + Rect(80, 180, 400, 50) + " items=\"Short\",\"Medium\",\"Long\"\n";
-    // The period lengths, shortest first: the options open on it.
-    s += "  List OptList1 " + Rect(80, 240, 400, 50) + " items=\"2 minutes\",\"5 minutes\",\"8 minutes\"\n";
-    s += "  List OptList2 " + Rect(80, 300, 400, 50) + " items=\"Off\",\"On\",\"Low\",\"High\"\n";
-    s += "  List OptList3 " + Rect(80, 360, 400, 50) + " items=\"Off\",\"On\",\"Low\",\"High\"\n";
-    s += "  List OptList4 " + Rect(80, 420, 400, 50) + " items=\"Off\",\"On\"\n";
+    // Each option: its label, and a box showing the chosen value (one row,
+    // which Up and Down move through the values).
+    const std::array<std::array<const char*, 3>, 6> options = {{
+        {"OptSide", "Your team", "\"Home\",\"Away\""},
+        {"OptFactor", "Match factor", "\"Short\",\"Medium\",\"Long\""},
+        // The period lengths, shortest first: the options open on it.
+        {"OptList1", "Period length", "\"Short\",\"Normal\",\"Long\""},
+        {"OptList2", "No fouls", "\"Off\",\"On\",\"Low\",\"High\""},
+        {"OptList3", "No score cap", "\"Off\",\"On\",\"Low\",\"High\""},
+        {"OptList4", "Substitutions", "\"Off\",\"On\""},
+    }};
+    int y = 120;
+    for (const auto& [id, label, items] : options) {
+        s += "  Text " + std::string(id) + "Label " + Rect(80, y + 8, 200, 30) + " text=\"" + label + "\"\n";
+        s += "  List " + std::string(id) + " " + Rect(300, y + 6, 300, 28) + " items=" + items + "\n";
+        s += "    ListRow " + std::string(id) + "Row " + Rect(0, 0, 300, 28) + "\n";
+        y += 60;
+    }
     s += "  Element OptMember1 " + Rect(700, 120, 400, 80) + "\n";
     s += "    RangeControl OptMember1NameA " + Rect(0, 0, 400, 40) + "\n";
     s += "    RangeControl OptMember1NameB " + Rect(0, 40, 400, 40) + "\n";
@@ -246,24 +264,22 @@ std::string MatchStartScene() {
            Rect(80, 320, 800, 60) + " text=\"The match is loading\"\n";
 }
 
-// The in-match overlay: the scene the match's notices and score summaries
-// open over. Its panels are left out; the overlay passes over missing ones.
-std::string FrontEndScene() { return "HudScene FrontEnd " + Rect(0, 0, 1280, 720) + "\n"; }
+
 
 // The score summary (MenuScene17), opened over the overlay at each period
 // break and at the match's end. Between periods its continue button, which
 // the scene leaves alone, goes back to the overlay.
 std::string SummaryScene() {
-    std::string s = "MenuScene17 Summary " + Rect(240, 140, 800, 440) + " fill=#F0182040\n";
-    s += "  Text Heading " + Rect(40, 20, 720, 50) + "\n";
-    s += "  Text HeadingShadow " + Rect(42, 22, 720, 50) + " shown=0\n";
-    s += "  Text Period " + Rect(40, 80, 720, 40) + "\n";
+    std::string s = "MenuScene17 Summary " + Rect(240, 140, 800, 440) + " fill=#FF182040\n";
+    s += "  RangeControl Heading " + Rect(40, 20, 720, 50) + " focusable=0\n";
+    s += "  RangeControl HeadingShadow " + Rect(42, 22, 720, 50) + " focusable=0 shown=0\n";
+    s += "  RangeControl Period " + Rect(40, 80, 720, 40) + " focusable=0\n";
     s += "  Text TeamA " + Rect(40, 150, 460, 50) + "\n";
-    s += "  Text ScoreA " + Rect(560, 150, 160, 50) + "\n";
-    s += "  Text ScoreAShadow " + Rect(562, 152, 160, 50) + " shown=0\n";
+    s += "  RangeControl ScoreA " + Rect(560, 150, 160, 50) + " focusable=0\n";
+    s += "  RangeControl ScoreAShadow " + Rect(562, 152, 160, 50) + " focusable=0 shown=0\n";
     s += "  Text TeamB " + Rect(40, 220, 460, 50) + "\n";
-    s += "  Text ScoreB " + Rect(560, 220, 160, 50) + "\n";
-    s += "  Text ScoreBShadow " + Rect(562, 222, 160, 50) + " shown=0\n";
+    s += "  RangeControl ScoreB " + Rect(560, 220, 160, 50) + " focusable=0\n";
+    s += "  RangeControl ScoreBShadow " + Rect(562, 222, 160, 50) + " focusable=0 shown=0\n";
     s += "  Button Continue " + Rect(240, 340, 320, 60) + " text=\"Continue\" press=\"back\"\n";
     s += "  Visual Countdown " + Rect(740, 20, 40, 40) + " shown=0 timeline=60 frames=count:0,count_end:59\n";
     return s;
@@ -274,14 +290,20 @@ std::string SummaryScene() {
 // title back to the front end.
 std::string FeaturedScene() {
     std::string s = "MenuScene26 Featured " + Rect(0, 0, 1280, 720) + " fill=#FF101830\n";
+    s += "  Text Caption " + Rect(80, 20, 600, 30) + " text=\"Player of the match\"\n";
     s += "  Text TeamCode " + Rect(80, 60, 600, 60) + "\n";
     s += "  Text TeamCodeShadow " + Rect(82, 62, 600, 60) + " shown=0\n";
-    s += "  Text TeamCodeSmall " + Rect(80, 130, 300, 30) + "\n";
+    s += "  Text TeamCodeSmall " + Rect(80, 130, 300, 30) + " shown=0\n";
     s += "  Image Picture " + Rect(80, 200, 200, 200) + "\n";
-    s += "  Text FirstName " + Rect(320, 220, 600, 50) + "\n";
-    s += "  Text LastName " + Rect(320, 280, 600, 50) + "\n";
-    for (int i = 1; i <= 3; ++i)
-        s += "  Text Figure" + std::to_string(i) + " " + Rect(320 + 160 * (i - 1), 360, 140, 50) + "\n";
+    s += "  RangeControl FirstName " + Rect(320, 220, 600, 50) + " focusable=0\n";
+    s += "  RangeControl LastName " + Rect(320, 280, 600, 50) + " focusable=0\n";
+    const std::array<const char*, 3> figures = {"Points", "Rebounds", "Assists"};
+    for (int i = 1; i <= 3; ++i) {
+        const int x = 320 + 200 * (i - 1);
+        s += "  Text Figure" + std::to_string(i) + "Label " + Rect(x, 360, 120, 30) + " text=\"" +
+             figures[size_t(i - 1)] + "\"\n";
+        s += "  RangeControl Figure" + std::to_string(i) + " " + Rect(x, 395, 120, 40) + " focusable=0\n";
+    }
     s += "  Button Continue " + Rect(80, 560, 320, 60) + " text=\"Continue\"\n";
     s += "  Visual Exit " + Rect(1180, 20, 40, 40) + " shown=0 timeline=60 frames=exit:0,exit_end:59\n";
     return s;
@@ -304,7 +326,7 @@ void WriteUiFiles(DemoGameWriter& out) {
     out.Put("ui/match_options.scn", MatchOptionsScene(),
             "the match options (MenuScene04), after the selection");
     out.Put("ui/matchstart.scn", MatchStartScene(), "the scene the match options' confirm opens");
-    out.Put("ui/front_end.scn", FrontEndScene(),
+    out.Put("ui/front_end.scn", HudSceneFile(),
             "the in-match overlay (HudScene), opened when the match begins");
     out.Put("ui/overlay_side.scn", SummaryScene(),
             "the score summary (MenuScene17), at each period break and at the match's end");

@@ -67,7 +67,7 @@ void LogFileError(const std::string& path, const FileError& error) {
 bool IsFrameworkKey(std::string_view key) {
     static constexpr std::string_view kKeys[] = {"rect", "shown", "disabled", "fill",      "focusfill",
                                                  "text", "image", "range",    "focusable", "press",
-                                                 "back", "items", "timeline", "frames"};
+                                                 "back", "items", "timeline", "frames", "showframes"};
     return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
 }
 
@@ -88,6 +88,8 @@ bool CheckFrameworkKey(std::string_view key, const std::string& raw, std::string
         ok = ParseColor(raw, color);
     } else if (key == "range") {
         ok = ParseIntList(raw, ints, 2, 3) && ints[0] <= ints[1];
+    } else if (key == "showframes") {
+        ok = ParseIntList(raw, ints, 2, 2) && ints[0] >= 0 && ints[0] <= ints[1];
     } else if (key == "items") {
         ok = ParseQuotedList(raw, items, kMaxListItems);
     } else if (key == "timeline") {
@@ -154,6 +156,10 @@ void ApplyFrameworkKey(Element& e, std::string_view key, const std::string& raw)
     } else if (key == "timeline") {
         ParseIntList(raw, ints, 1, 1);
         e.frame_count = ints[0];
+    } else if (key == "showframes") {
+        ParseIntList(raw, ints, 2, 2);
+        e.show_first = ints[0];
+        e.show_last = ints[1];
     } else if (key == "frames") {
         std::vector<std::pair<std::string, int32_t>> frames;
         ParseNamedFrames(raw, frames);

@@ -668,6 +668,7 @@ uint32_t UiFrameworkShutdown(Guest& g) {
     s.skin.clear();
     s.typefaces.clear();
     s.focus = {};
+    s.active_user = 0;
     s.texture_hook = 0;
     s.draw_context = 0;
     s.view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -1273,6 +1274,7 @@ uint32_t UiProcessKeystroke(Guest& g, uint32_t keystroke) {
     const uint16_t key = k->virtual_key;
     if (user > 3) return kUiInvalidArgument;
     if (uint16_t(k->flags) & 2) return kUiOk;  // key up
+    S().active_user = user;
     const uint32_t focus = S().focus[user];
     // A focus left on a scene that is no longer shown (the menus under a
     // match) takes no keys: a player cannot press what they cannot see.

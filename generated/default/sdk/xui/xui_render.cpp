@@ -27,9 +27,22 @@ Point Transform(float x, float y) {
     return {x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13]};
 }
 
-bool HasSomeFocus(uint32_t handle) {
-    const auto& focus = S().focus;
-    return std::find(focus.begin(), focus.end(), handle) != focus.end();
+// Only the focus of the user at the menus is drawn: a scene opened for any
+// user gives every user its first element, and the others' focus would stay
+// lit where the player left it.
+bool HasShownFocus(uint32_t handle) { return handle != 0 && S().focus[S().active_user & 3] == handle; }
+
+// Whether the element's frame range (if it has one) holds the frame of the
+// nearest timeline: its own, else its closest ancestor's.
+bool InShownFrames(const Element& e) {
+    if (e.show_first < 0) return true;
+    for (const Element* t = &e; t; t = Find(t->parent)) {
+        if (t->frame_count > 0 || !t->named_frames.empty()) {
+            const int32_t frame = int32_t(t->frame);
+            return frame >= e.show_first && frame <= e.show_last;
+        }
+    }
+    return false;
 }
 
 void AddRect(float x, float y, float w, float h, uint32_t argb) {
@@ -77,9 +90,9 @@ std::u16string ItemText(Guest& g, uint32_t list, int32_t item) {
 
 void RecordElement(Guest& g, uint32_t handle, float origin_x, float origin_y) {
     Element* e = Find(handle);
-    if (!e || !e->shown) return;
+    if (!e || !e->shown || !InShownFrames(*e)) return;
     const float x = origin_x + e->x, y = origin_y + e->y, w = e->width, h = e->height;
-    if (e->has_focus_fill && HasSomeFocus(handle)) {
+    if (e->has_focus_fill && HasShownFocus(handle)) {
         AddRect(x, y, w, h, e->focus_fill);
     } else if (e->has_fill) {
         AddRect(x, y, w, h, e->fill);
@@ -97,15 +110,21 @@ void RecordElement(Guest& g, uint32_t handle, float origin_x, float origin_y) {
         item.argb = 0xFFFFFFFF;
         S().drawing.items.push_back(std::move(item));
     }
-    if (!e->text.empty()) AddText(x, y, h, e->text);
+    // An image's text names its picture; it is not words to show.
+    if (!e->text.empty() && !IsKind(*e, Kind::kImage)) AddText(x, y, h, e->text);
     if (IsKind(*e, Kind::kList) && !e->items.empty()) {
         const int32_t count = int32_t(e->items.size());
         const int32_t first = std::clamp(e->first_visible, 0, count);
         const float row = kTextHeight;
+        const int32_t selection = e->selection;
         for (int32_t i = first; i < count && (h <= 0 || float(i - first + 1) * row <= h); ++i) {
             std::u16string text = ItemText(g, handle, i);
             if (!Find(handle)) return;
-            AddText(x, y + float(i - first) * row, row, text);
+            const float top = y + float(i - first) * row;
+            // The selected item carries a mark before its text, so that a
+            // list showing several items says which one holds.
+            if (i == selection && count > 1) AddRect(x, top + row * 0.25f, row * 0.4f, row * 0.5f, kTextColor);
+            AddText(i == selection && count > 1 ? x + row * 0.6f : x, top, row, text);
         }
     }
     e = Find(handle);

@@ -89,6 +89,10 @@ struct Element {
     bool loop = false;
     int32_t start = 0, stop = 0;
     float frame = 0;
+    // Drawn only while the nearest timeline (its own or an ancestor's) stands
+    // within these frames; -1: always. The platform's scenes key visibility
+    // per frame; this is that key for the one range an element needs.
+    int32_t show_first = -1, show_last = -1;
 
     std::vector<uint32_t> stack;  // a layer's scenes, bottom first
     uint32_t layer_value = 0;
@@ -117,6 +121,9 @@ struct State {
     std::map<uint32_t, StringTable> tables;
     uint32_t next_table = 1;
     std::array<uint32_t, 4> focus{};
+    // The user whose key was routed last: the one using the menus, whose
+    // focus is drawn. The other users keep their focus without showing it.
+    uint32_t active_user = 0;
     std::u16string locale;
     std::vector<Typeface> typefaces;
     uint32_t texture_hook = 0;

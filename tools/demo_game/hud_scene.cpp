@@ -1,0 +1,201 @@
+// The in-match overlay's scene file (front_end.scn): every child the overlay
+// binds, by the identifiers the title data gives it, laid out for 1280x720.
+// Each panel has its show (and resume) animation; a panel is drawn only while
+// that animation runs, so the court stays clear between notices. Texts the
+// overlay writes with a control text are range controls; texts it writes
+// plainly, and the players' pictures, are texts and images.
+
+#include <map>
+#include <string>
+
+#include "generated/default/scenes/hud_scene.h"
+#include "generated/default/title_data.h"
+#include "runtime/text/utf.h"
+#include "tools/demo_game/demo_game.h"
+
+namespace demo_game {
+
+namespace {
+
+using title::HudText;
+namespace child = title::hud_child;
+
+// A wide text of the title data, as UTF-8; empty when the address holds none.
+std::string TitleWideText(uint32_t address) {
+    for (const title::TitleDatum* d : title::AllTitleData()) {
+        if (d->address == address && d->kind == title::DataKind::WideText)
+            return tern::text::Utf16ToUtf8(std::u16string(d->wide));
+    }
+    return {};
+}
+
+std::string Id(uint32_t i) { return TitleWideText(title::HudChildIdAddress(i)); }
+std::string Name(HudText text) { return TitleWideText(title::HudTextAddress(text)); }
+
+std::string Rect(int x, int y, int w, int h) {
+    return " rect=" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+           std::to_string(h);
+}
+
+// A panel's timeline: its show animation from frame 1 to `length`, the resume
+// animation over its second half, and drawn from the first frame to the one
+// before the last (frame 0 is the panel at rest, the last one after its show).
+std::string Timeline(HudText show, int length, HudText resume = HudText::kCount) {
+    std::string s = " timeline=" + std::to_string(length + 1) + " frames=" + Name(show) + ":1," + Name(show) +
+                    "_end:" + std::to_string(length);
+    if (resume != HudText::kCount)
+        s += "," + Name(resume) + ":" + std::to_string(length / 2) + "," + Name(resume) +
+             "_end:" + std::to_string(length);
+    return s + " showframes=1," + std::to_string(length - 1);
+}
+
+constexpr int kSecond = 60;  // timeline frames
+constexpr const char* kPanelFill = " fill=#E0182040";
+
+class HudWriter {
+  public:
+    std::string out = "HudScene FrontEnd" + Rect(0, 0, 1280, 720) + "\n";
+
+    void Panel(uint32_t i, int x, int y, int w, int h, const std::string& timeline) {
+        out += "  Element " + Id(i) + Rect(x, y, w, h) + kPanelFill + timeline + "\n";
+    }
+    // A text the overlay sets with a control text.
+    void Control(uint32_t i, int x, int y, int w, int h, bool shown = true) {
+        out += "    RangeControl " + Id(i) + Rect(x, y, w, h) + " focusable=0" + (shown ? "" : " shown=0") + "\n";
+    }
+    // A text the overlay sets plainly.
+    void Text(uint32_t i, int x, int y, int w, int h, bool shown = true) {
+        out += "    Text " + Id(i) + Rect(x, y, w, h) + (shown ? "" : " shown=0") + "\n";
+    }
+    void Picture(uint32_t i, int x, int y, int w, int h) {
+        out += "    Image " + Id(i) + Rect(x, y, w, h) + " fill=#FF303860\n";
+    }
+    // A fixed caption of the scene's own.
+    void Caption(const std::string& id, const std::string& text, int x, int y, int w, int h) {
+        out += "    Text " + id + Rect(x, y, w, h) + " text=\"" + text + "\"\n";
+    }
+};
+
+// The scorer's notice, one per side: team, player, the points just scored and
+// the scorer's points, rebounds and assists in the match.
+void ScoringPanels(HudWriter& w) {
+    using namespace child;
+    for (uint32_t side = 0; side < 2; ++side) {
+        const std::string sfx = side == 0 ? "Home" : "Away";
+        w.Panel(kScoringPanel + side, side == 0 ? 40 : 700, 560, 540, 130,
+                Timeline(HudText::kScoringShow, 4 * kSecond, HudText::kScoringResume));
+        w.Text(kScoringTeam1 + side, 100, 8, 300, 28);
+        w.Text(kScoringTeam2 + side, 100, 8, 300, 28, false);
+        w.Text(kScoringTeam3 + side, 100, 8, 300, 28, false);
+        w.Picture(kScoringPicture + side, 10, 10, 80, 80);
+        w.Control(kScoringPlayerName + side, 100, 40, 300, 28);
+        w.Control(kScoringAmount + 2 * side, 410, 40, 120, 28);
+        w.Control(kScoringAmount + 2 * side + 1, 410, 40, 120, 28, false);
+        const char* labels[] = {"Points", "Rebounds", "Assists"};
+        for (uint32_t v = 0; v < 3; ++v) {
+            const int x = 100 + int(v) * 140;
+            w.Caption("Score" + sfx + "Label" + std::to_string(v + 1), labels[v], x, 90, 90, 24);
+            w.Control(kScoringValue1 + 2 * v + side, x + 95, 90, 40, 24);
+        }
+    }
+}
+
+// The substitution boards: a title and five rows of two players (picture,
+// names, numbers, team) per side, in one frame.
+void Boards(HudWriter& w) {
+    using namespace child;
+    w.Panel(kBoardFrame, 20, 120, 1240, 420, Timeline(HudText::kBoardShow, 6 * kSecond, HudText::kBoardResume));
+    w.out += "    Text SubFrameCaption" + Rect(20, 8, 600, 28) + " text=\"Substitutions\"\n";
+    for (uint32_t side = 0; side < 2; ++side) {
+        const uint32_t board = side == 0 ? kBoard0 : kBoard1;
+        const int x0 = side == 0 ? 40 : 660;
+        w.Panel(board, x0, 160, 580, 370, Timeline(HudText::kBoardShow, 6 * kSecond, HudText::kBoardResume));
+        w.Text(kBoardTitle + side, 10, 4, 400, 26);
+        for (uint32_t row = 0; row < 5; ++row) {
+            const int y = 36 + int(row) * 66;
+            w.out += "    Element " + Id(board + 1 + row) + Rect(0, y, 580, 64) + "\n";
+            for (uint32_t p = 0; p < 2; ++p) {
+                const int x = 10 + int(p) * 290;
+                const uint32_t names = kRowNames + 40 * side + 8 * row + 4 * p;
+                const uint32_t numbers = kRowNumbers + 20 * side + 4 * row + 2 * p;
+                w.Picture(kRowPictures + 10 * side + 2 * row + p, x, y + 4, 56, 56);
+                w.Control(names, x + 66, y + 4, 100, 24);
+                w.Control(names + 1, x + 66, y + 4, 100, 24, false);
+                w.Control(names + 2, x + 66, y + 30, 150, 24);
+                w.Control(names + 3, x + 66, y + 30, 150, 24, false);
+                w.Control(numbers, x + 220, y + 4, 50, 24);
+                w.Control(numbers + 1, x + 220, y + 4, 50, 24, false);
+            }
+            w.Text(kRowTeams + 10 * side + 2 * row, 10, y + 44, 200, 20, false);
+            w.Text(kRowTeams + 10 * side + 2 * row + 1, 300, y + 44, 200, 20, false);
+        }
+    }
+}
+
+// A side's call of a play or a defence: heading and detail.
+void OptionPanels(HudWriter& w) {
+    using namespace child;
+    for (uint32_t side = 0; side < 2; ++side) {
+        const uint32_t panel = side == 0 ? kOptionPanel0 : kOptionPanel1;
+        w.Panel(panel, side == 0 ? 40 : 900, 120, 340, 80,
+                Timeline(HudText::kOptionShow, 3 * kSecond, HudText::kOptionResume));
+        w.Control(panel + 3, 10, 6, 320, 28);
+        w.Control(panel + 4, 10, 6, 320, 28, false);
+        w.Control(panel + 1, 10, 40, 320, 28);
+        w.Control(panel + 2, 10, 40, 320, 28, false);
+    }
+}
+
+void SideValueAndReport(HudWriter& w) {
+    using namespace child;
+    w.Panel(kSideValuePanel, 490, 120, 300, 80,
+            Timeline(HudText::kSideValueShow, 3 * kSecond, HudText::kSideValueResume));
+    w.Text(kSideValueTeam1, 10, 6, 280, 28);
+    w.Text(kSideValueTeam3, 10, 6, 280, 28, false);
+    w.Control(kSideValueNumber, 10, 40, 80, 28);
+    w.Control(kSideValueNumber + 1, 10, 40, 80, 28, false);
+
+    w.Panel(kReportPanel, 880, 220, 360, 200,
+            Timeline(HudText::kReportShow, 4 * kSecond, HudText::kReportResume));
+    w.Picture(kReportPicture, 10, 10, 80, 80);
+    w.Text(kReportTeam, 100, 8, 250, 28);
+    w.Control(kReportName, 100, 40, 250, 28);
+    w.Control(kReportKind, 10, 100, 340, 28);
+    w.Control(kReportKind + 1, 10, 100, 340, 28, false);
+    w.Control(kReportValueA, 10, 140, 60, 28);
+    w.Control(kReportValueB, 80, 140, 60, 28);
+    w.Control(kReportLow, 150, 140, 90, 28);
+    w.Control(kReportHigh, 250, 140, 90, 28);
+}
+
+// The team event notices, the match-up at a period's start and the named messages.
+void EventsMatchupAndMessage(HudWriter& w) {
+    using namespace child;
+    for (uint32_t side = 0; side < 2; ++side) {
+        w.Panel(kEventPanel + side, side == 0 ? 40 : 900, 30, 340, 50, Timeline(HudText::kEventShow, 3 * kSecond));
+        w.Text(kEventText + side, 10, 10, 320, 30);
+    }
+    // Between the two team event notices at the top.
+    w.Panel(kMatchupPanel, 390, 20, 500, 90, Timeline(HudText::kMatchupShow, 5 * kSecond));
+    w.Text(child::kMatchupSide1Format1, 20, 10, 460, 30);
+    w.Text(child::kMatchupSide0Format2, 20, 48, 460, 30);
+    w.Text(child::kMatchupSide1Format3, 20, 48, 220, 26, false);
+    w.Text(child::kMatchupSide0Format3, 260, 48, 220, 26, false);
+    w.Panel(kMessagePanel, 340, 420, 600, 60, Timeline(HudText::kMessageShow, 4 * kSecond));
+    w.Control(kMessageText, 20, 14, 560, 32);
+    w.Control(kMessageText + 1, 20, 14, 560, 32, false);
+}
+
+}  // namespace
+
+std::string HudSceneFile() {
+    HudWriter w;
+    ScoringPanels(w);
+    Boards(w);
+    OptionPanels(w);
+    SideValueAndReport(w);
+    EventsMatchupAndMessage(w);
+    return w.out;
+}
+
+}  // namespace demo_game
