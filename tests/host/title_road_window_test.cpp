@@ -305,7 +305,7 @@ TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndS
             std::this_thread::sleep_for(steps(40));
             Xdotool({"key", "BackSpace"});
         }
-        std::this_thread::sleep_for(steps(150));
+        std::this_thread::sleep_for(steps(300));
         Xdotool({"keyup", "Right"});
         Xdotool({"keydown", "space"});
         std::this_thread::sleep_for(steps(24));  // the jump's rise
