@@ -4,7 +4,7 @@
 // and, per phase of the play state, the longest time play stayed in it (match
 // seconds), then the medians. The same matches with input up to three steps
 // late, run ahead on guesses and rolled back, must end on the bytes of
-// on-time play ("rollback" column of the counters).
+// on-time play at every confirmed step (counter "rollback_same_bytes").
 //
 // Flags after the benchmark's own: --seeds=N (20), --period_minutes=M (2),
 // --late=K (3 steps at most).

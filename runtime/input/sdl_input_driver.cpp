@@ -230,7 +230,10 @@ void SDLInputDriver::OpenController(int device_index) {
     std::lock_guard lock(mutex_);
     SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
     if (FindController(id)) return;
-    for (uint32_t user = 0; user < kUserCount; ++user) {
+    // While the keyboard plays user 0, a game controller is another player: it
+    // takes the next users first and shares user 0 only when they are taken.
+    for (uint32_t n = 0; n < kUserCount; ++n) {
+        const uint32_t user = keyboard_as_pad_ ? (n + 1) % kUserCount : n;
         Controller& slot = controllers_[user];
         if (slot.handle) continue;
         SDL_GameController* handle = SDL_GameControllerOpen(device_index);

@@ -1,8 +1,9 @@
 #pragma once
 // The default input driver on SDL2: up to four game controllers as users 0 to
-// 3, and the keyboard pressing user 0's pad through a keyboard mapping that
-// follows the key binding flags (keybind_flags.h). State changes also queue
-// keystrokes (pad virtual keys going down and up).
+// 3 (from user 1 on while the keyboard plays user 0, so a controller is a
+// second local player), and the keyboard pressing user 0's pad through a
+// keyboard mapping that follows the key binding flags (keybind_flags.h). State
+// changes also queue keystrokes (pad virtual keys going down and up).
 
 #include <SDL2/SDL_events.h>
 #include <SDL2/SDL_gamecontroller.h>

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -416,6 +417,79 @@ TEST_F(TitleRoadWindowTest, ADirectMatchWithoutItsOptionsFileStartsTheFrontEndIn
     ASSERT_TRUE(test::RequestWindowClose(window_));
     const test::ProcessResult result = process_->Wait(30s);
     EXPECT_EQ(result.exit_code, 0) << Log();
+}
+
+// A person plays side 0 with the default keys: Backspace throws a restart in,
+// the arrow toward the basket side 0 attacks in the first period (screen
+// right, the court's +x) carries the ball, and Space, held for the jump and let
+// go in the air, shoots. The log names each shot's side, spot and pad.
+TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndShoot) {
+    Start();
+    PlayVersusIntoTheMatch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Expect("first period", "period 1 begins, score 0-0", 60s)) << Log();
+    const size_t played_from = taken_;
+    constexpr const char* kPersonShot = "side 0 shoots from (";
+    const auto person_shot = [&]() -> size_t {
+        const std::string log = Log();
+        for (size_t at = log.find(kPersonShot, played_from); at != std::string::npos;
+             at = log.find(kPersonShot, at + 1)) {
+            const size_t end = log.find('\n', at);
+            if (log.substr(at, end - at).find("pad 0") != std::string::npos) return at;
+        }
+        return std::string::npos;
+    };
+    // Run toward the basket, then jump and let the ball go; again until a shot
+    // by the person's player is in the log. A busy machine runs fewer steps a
+    // second, so the holds are counted in match steps at the rate the log shows.
+    const auto steps_per_second = [&]() {
+        const std::string log = Log().substr(played_from);
+        std::vector<std::pair<double, int>> marks;  // (seconds of the day, step)
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t at = line.find("[match]");
+            const size_t step = line.find("] step ", at == std::string::npos ? 0 : at);
+            if (at == std::string::npos || step == std::string::npos || line.size() < 24) continue;
+            const double seconds = std::stod(line.substr(12, 2)) * 3600 + std::stod(line.substr(15, 2)) * 60 +
+                                   std::stod(line.substr(18, 6));
+            marks.emplace_back(seconds, std::stoi(line.substr(step + 7)));
+        }
+        if (marks.size() < 2 || marks.back().first <= marks.front().first) return 60.0;
+        return std::clamp((marks.back().second - marks.front().second) / (marks.back().first - marks.front().first),
+                          5.0, 60.0);
+    };
+    const auto steps = [&](double n) { return std::chrono::milliseconds(int(1000.0 * n / steps_per_second())); };
+    const auto deadline = std::chrono::steady_clock::now() + 420s;
+    size_t shot = std::string::npos;
+    while (shot == std::string::npos && std::chrono::steady_clock::now() < deadline && process_->Running()) {
+        Xdotool({"keydown", "Right"});
+        // A restart of side 0 waits for the person's throw-in: the pass key,
+        // once the taker stands on the line.
+        for (int press = 0; press < 3; ++press) {
+            std::this_thread::sleep_for(steps(40));
+            Xdotool({"key", "BackSpace"});
+        }
+        std::this_thread::sleep_for(steps(300));
+        Xdotool({"keyup", "Right"});
+        Xdotool({"keydown", "space"});
+        std::this_thread::sleep_for(steps(24));  // the jump's rise
+        Xdotool({"keyup", "space"});
+        std::this_thread::sleep_for(steps(30));
+        shot = person_shot();
+    }
+    ASSERT_NE(shot, std::string::npos) << Log().substr(played_from);
+    const std::string log = Log();
+    const std::string line = log.substr(log.rfind('\n', shot) + 1, log.find('\n', shot) - log.rfind('\n', shot) - 1);
+    std::cout << "[road] the person's shot: " << line << "\n";
+    // The shot goes up in side 0's front court: the keys moved the player toward the +x basket.
+    const float x = std::stof(log.substr(shot + std::string(kPersonShot).size()));
+    EXPECT_GT(x, 0.0f) << line;
+    const size_t scored = log.find("side 0 scores", shot);
+    std::cout << "[road] " << (scored == std::string::npos ? "no basket by side 0 yet"
+                                                           : log.substr(scored, log.find('\n', scored) - scored))
+              << "\n";
+    ASSERT_TRUE(test::RequestWindowClose(window_));
+    process_->Wait(30s);
 }
 
 }  // namespace

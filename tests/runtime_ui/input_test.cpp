@@ -258,4 +258,57 @@ TEST_F(InputSystemTest, WindowEventsReachTheDriversThroughTheUILoop) {
     EXPECT_EQ(input_.GetKeystroke(0, 0, &stroke), kInputEmpty) << "a detached system hears nothing";
 }
 
+// A second local player on a game controller, in the same process as the
+// keyboard player: an SDL virtual controller joins as user 1 while the
+// keyboard keeps user 0, and each pad shows only its own player's input.
+TEST_F(InputSystemTest, AGameControllerBesideTheKeyboardIsASecondPlayer) {
+    tern::ui::SDLWindowedAppContext context;
+    ASSERT_TRUE(context.Initialize());
+    auto window = tern::ui::Window::Create(context, "input");
+    ASSERT_TRUE(window);
+    window->SetDesiredLogicalSize(160, 120);
+    ASSERT_TRUE(window->Open());
+    input_.AttachWindow(window.get());
+
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "second player";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* joystick = SDL_JoystickOpen(device);
+    ASSERT_NE(joystick, nullptr) << SDL_GetError();
+
+    // Pumps the window's events until `done` holds (generous: a busy machine).
+    const auto pump_until = [&](auto done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end) context.PumpOnce(5);
+        return done();
+    };
+    X_INPUT_STATE state{};
+    ASSERT_TRUE(pump_until([&] { return input_.GetState(1, &state) == kInputSuccess; }))
+        << "the controller never joined as user 1";
+
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_B, SDL_PRESSED);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    const SDL_Event space = Key(SDL_SCANCODE_SPACE, true);
+    input_.HandleHostEvent(&space);
+    ASSERT_TRUE(pump_until([&] {
+        return input_.GetState(1, &state) == kInputSuccess && uint16_t(state.gamepad.buttons) == kButtonB &&
+               int16_t(state.gamepad.thumb_lx) == -32768;
+    })) << "user 1 shows the controller's B and stick";
+    X_INPUT_STATE keyboard{};
+    ASSERT_EQ(input_.GetState(0, &keyboard), kInputSuccess);
+    EXPECT_EQ(uint16_t(keyboard.gamepad.buttons), kButtonA) << "user 0 is the keyboard alone";
+    EXPECT_EQ(int16_t(keyboard.gamepad.thumb_lx), 0);
+
+    SDL_JoystickClose(joystick);
+    SDL_JoystickDetachVirtual(device);
+    EXPECT_TRUE(pump_until([&] { return input_.GetState(1, &state) == kInputDeviceNotConnected; }))
+        << "unplugged, user 1 is gone";
+    input_.DetachWindow();
+}
+
 }  // namespace
