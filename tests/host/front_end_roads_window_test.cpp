@@ -159,6 +159,10 @@ TEST_F(FrontEndRoadsWindowTest, PlayVersusGoesBackFromTheSelectionToTheMainMenu)
     Quit();
 }
 
+// Season: the selection in its season layout opens with a notice over the
+// grid that has the focus; once it is closed the player picks a team and the
+// schedule of that team opens; B goes back to the selection and from there to
+// the main menu.
 TEST_F(FrontEndRoadsWindowTest, SeasonShowsTheScheduleOfTheChosenTeamAndGoesBackToTheMainMenu) {
     road_->Start();
     Choose("PlaySeason");
@@ -167,16 +171,15 @@ TEST_F(FrontEndRoadsWindowTest, SeasonShowsTheScheduleOfTheChosenTeamAndGoesBack
     ASSERT_TRUE(road_->Expect("season notice", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
         << road_->Log();
     Shot("season");
-    road_->Press("space");  // the notice's OK
+    EXPECT_NE(road_->Press("Down").find("focus on Button ButtonA"), std::string::npos) << "the notice has the focus";
+    EXPECT_NE(road_->Press("space").find("focus on MenuScene05 ItemHAW"), std::string::npos) << "back on the grid";
     ASSERT_TRUE(road_->PressUntilFocus("Down", "Button BtnSelect", 8)) << road_->Log();
     road_->Press("space");
     road_->Press("space");
-    ASSERT_TRUE(road_->Expect("schedule", "game:\\ui\\sel_layout.scn: scene opened, root MenuScene11"))
-        << road_->Log();
+    ASSERT_TRUE(road_->Expect("schedule", "game:\\ui\\sel_layout.scn: scene opened, root MenuScene11")) << road_->Log();
     Shot("season-schedule");
-    road_->Press("BackSpace");
-    ASSERT_TRUE(road_->Expect("selection again", "focus on MenuScene05")) << road_->Log();
-    BackToTheMainMenu("BackSpace", "PlaySeason");
+    EXPECT_NE(road_->Press("BackSpace").find("focus on MenuScene05 "), std::string::npos) << "back in the selection";
+    EXPECT_NE(road_->Press("BackSpace").find("focus on Button Play"), std::string::npos) << "back on the main menu";
     Quit();
 }
 
