@@ -211,8 +211,8 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
         ASSERT_LE(summaries, 8) << "more summaries than periods";
         ASSERT_TRUE(Expect("score summary " + std::to_string(summaries), kSummary, 300s)) << Log();
         const bool over = Log().find("match over at step") != std::string::npos;
-        // A person reads the summary before going on; a continue within the
-        // period-start hold would resume play too early (see the closing note).
+        // A person reads the summary before going on (a continue at any
+        // moment is front_end_roads_window_test's).
         std::this_thread::sleep_for(1500ms);
         Press("space");
         if (over) break;
