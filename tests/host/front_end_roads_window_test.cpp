@@ -68,6 +68,29 @@ class FrontEndRoadsWindowTest : public ::testing::Test {
         return false;
     }
 
+    // When the n-th summary opened and the first A after it, by the game's own
+    // clock (its log's time stamps), with what the match did in between.
+    std::string MeasuredContinue(size_t n, bool final_summary) {
+        const std::string log = road_->Log();
+        size_t at = 0;
+        for (size_t i = 0; i < n; ++i) at = log.find("overlay_side.scn: scene opened", i == 0 ? 0 : at + 1);
+        const size_t key = log.find("key 0x5800 flags 1", at);
+        const size_t hold = log.find("the match waits for the front end", at);
+        if (at == std::string::npos || key == std::string::npos) return "summary " + std::to_string(n);
+        auto stamp = [&](size_t where) {
+            const size_t line = log.rfind('\n', where) + 1;
+            const std::string t = log.substr(line + 12, 12);  // hh:mm:ss.mmm
+            return ((std::stoi(t.substr(0, 2)) * 60 + std::stoi(t.substr(3, 2))) * 60 + std::stoi(t.substr(6, 2))) *
+                       1000 +
+                   std::stoi(t.substr(9, 3));
+        };
+        const std::string when = final_summary                                    ? "the final summary"
+                                 : hold != std::string::npos && hold < key ? "after the period-start hold"
+                                                                           : "within the period-start hold";
+        return "summary " + std::to_string(n) + ": continued " + std::to_string(stamp(key) - stamp(at)) +
+               " ms after it opened, " + when;
+    }
+
     void Quit() {
         ASSERT_TRUE(test::RequestWindowClose(road_->window()));
         road_->process().Wait(30s);
@@ -197,21 +220,31 @@ TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToIt
     std::vector<std::string> table;
     for (size_t summaries = 1;; ++summaries) {
         ASSERT_LE(summaries, 8u) << "more summaries than periods";
-        ASSERT_TRUE(SummaryOnScreen(600s)) << road_->Log();
         const int delay = delays_ms[std::min(summaries, delays_ms.size()) - 1];
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        road_->Tap("space");
+        if (delay == 0) {
+            // At once: A pressed every 50 ms until the summary is there takes
+            // it on its first frames (in play the focus is on nothing shown,
+            // where a key goes nowhere).
+            const size_t before = test::TitleRoad::Count(road_->Log(), kSummary);
+            const auto end = std::chrono::steady_clock::now() + 600s;
+            while (test::TitleRoad::Count(road_->Log(), kSummary) == before &&
+                   std::chrono::steady_clock::now() < end && road_->process().Running()) {
+                road_->Xdotool({"key", "space"});
+                std::this_thread::sleep_for(50ms);
+            }
+        } else {
+            ASSERT_TRUE(SummaryOnScreen(600s)) << road_->Log();
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            road_->Tap("space");
+        }
         ASSERT_TRUE(road_->Expect("score summary " + std::to_string(summaries), kSummary, 60s)) << road_->Log();
         const bool over = road_->Log().find("match over at step") != std::string::npos;
-        if (over) {
-            table.push_back("final summary, continued after " + std::to_string(delay) + " ms");
-            break;
-        }
+        table.push_back(MeasuredContinue(summaries, over));
+        if (over) break;
         ASSERT_TRUE(road_->Expect("play goes on", " begins, score ", 600s))
             << "continued after " << delay << " ms, play did not go on\n"
             << road_->Log();
-        table.push_back("break " + std::to_string(summaries) + ", continued after " + std::to_string(delay) +
-                        " ms: play went on");
+        table.back() += ", play went on";
     }
     const std::string log = road_->Log();
     const size_t over_at = log.find("match over at step");
