@@ -208,12 +208,14 @@ TEST_F(FrontEndRoadsWindowTest, SeasonShowsTheScheduleOfTheChosenTeamAndGoesBack
 
 // A score summary continued at once, after 100 ms, 400 ms or 2 s: play goes
 // on each time and the match reaches its result, whose follow-up leads back
-// to the main menu. The match is paced as a player sees it (the first three
-// delays fall within the period-start hold that the summary opens into); its
-// breaks take the delays in turn, the last one for every later summary.
+// to the main menu. The breaks take the delays in turn, the last one for
+// every later summary. The match runs paced at four times a player's speed
+// (a test's time is short), so the period-start hold that a summary opens
+// into lasts about 130 ms: the press at once lands in it. Each row reports
+// the delay the game saw and whether the hold still ran.
 TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToItsResult) {
     const std::vector<int> delays_ms = {0, 100, 400, 2000};
-    road_->Start();
+    road_->Start({"--kel_frame_limit=240"});
     road_->PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
     constexpr const char* kSummary = "game:\\ui\\overlay_side.scn: scene opened, root MenuScene17";
@@ -226,14 +228,14 @@ TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToIt
             // it on its first frames (in play the focus is on nothing shown,
             // where a key goes nowhere).
             const size_t before = test::TitleRoad::Count(road_->Log(), kSummary);
-            const auto end = std::chrono::steady_clock::now() + 600s;
+            const auto end = std::chrono::steady_clock::now() + 180s;
             while (test::TitleRoad::Count(road_->Log(), kSummary) == before &&
                    std::chrono::steady_clock::now() < end && road_->process().Running()) {
                 road_->Xdotool({"key", "space"});
                 std::this_thread::sleep_for(50ms);
             }
         } else {
-            ASSERT_TRUE(SummaryOnScreen(600s)) << road_->Log();
+            ASSERT_TRUE(SummaryOnScreen(180s)) << road_->Log();
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             road_->Tap("space");
         }
@@ -241,7 +243,7 @@ TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToIt
         const bool over = road_->Log().find("match over at step") != std::string::npos;
         table.push_back(MeasuredContinue(summaries, over));
         if (over) break;
-        ASSERT_TRUE(road_->Expect("play goes on", " begins, score ", 600s))
+        ASSERT_TRUE(road_->Expect("play goes on", " begins, score ", 180s))
             << "continued after " << delay << " ms, play did not go on\n"
             << road_->Log();
         table.back() += ", play went on";
