@@ -91,6 +91,16 @@ class FrontEndRoadsWindowTest : public ::testing::Test {
                " ms after it opened, " + when;
     }
 
+    // Play went on after a summary: the ball changes hands, or the match ends.
+    bool PlayGoesOn(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end && road_->process().Running()) {
+            if (road_->Seen(": possession changes") || road_->Seen("match over at step")) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
     void Quit() {
         ASSERT_TRUE(test::RequestWindowClose(road_->window()));
         road_->process().Wait(30s);
@@ -243,9 +253,7 @@ TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToIt
         const bool over = road_->Log().find("match over at step") != std::string::npos;
         table.push_back(MeasuredContinue(summaries, over));
         if (over) break;
-        ASSERT_TRUE(road_->Expect("play goes on", " begins, score ", 180s))
-            << "continued after " << delay << " ms, play did not go on\n"
-            << road_->Log();
+        ASSERT_TRUE(PlayGoesOn(180s)) << "continued after " << delay << " ms, play did not go on\n" << road_->Log();
         table.back() += ", play went on";
     }
     const std::string log = road_->Log();
