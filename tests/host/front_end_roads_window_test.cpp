@@ -91,11 +91,11 @@ class FrontEndRoadsWindowTest : public ::testing::Test {
                " ms after it opened, " + when;
     }
 
-    // Play went on after a summary: the ball changes hands, or the match ends.
+    // Play went on after a summary: the next period begins, or the match ends.
     bool PlayGoesOn(std::chrono::seconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end && road_->process().Running()) {
-            if (road_->Seen(": possession changes") || road_->Seen("match over at step")) return true;
+            if (road_->Seen(" begins, score ") || road_->Seen("match over at step")) return true;
             std::this_thread::sleep_for(100ms);
         }
         return false;
@@ -234,16 +234,14 @@ TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToIt
         ASSERT_LE(summaries, 8u) << "more summaries than periods";
         const int delay = delays_ms[std::min(summaries, delays_ms.size()) - 1];
         if (delay == 0) {
-            // At once: A pressed every 50 ms until the summary is there takes
+            // At once: A pressed every 20 ms until the summary is there takes
             // it on its first frames (in play the focus is on nothing shown,
             // where a key goes nowhere).
             const size_t before = test::TitleRoad::Count(road_->Log(), kSummary);
             const auto end = std::chrono::steady_clock::now() + 180s;
             while (test::TitleRoad::Count(road_->Log(), kSummary) == before &&
-                   std::chrono::steady_clock::now() < end && road_->process().Running()) {
-                road_->Xdotool({"key", "space"});
-                std::this_thread::sleep_for(50ms);
-            }
+                   std::chrono::steady_clock::now() < end && road_->process().Running())
+                road_->Xdotool({"key", "--repeat", "50", "--delay", "20", "space"});
         } else {
             ASSERT_TRUE(SummaryOnScreen(180s)) << road_->Log();
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
