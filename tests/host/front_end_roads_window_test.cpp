@@ -68,6 +68,39 @@ class FrontEndRoadsWindowTest : public ::testing::Test {
         return false;
     }
 
+    // When the n-th summary opened and the first A after it, by the game's own
+    // clock (its log's time stamps), with what the match did in between.
+    std::string MeasuredContinue(size_t n, bool final_summary) {
+        const std::string log = road_->Log();
+        size_t at = 0;
+        for (size_t i = 0; i < n; ++i) at = log.find("overlay_side.scn: scene opened", i == 0 ? 0 : at + 1);
+        const size_t key = log.find("key 0x5800 flags 1", at);
+        const size_t hold = log.find("the match waits for the front end", at);
+        if (at == std::string::npos || key == std::string::npos) return "summary " + std::to_string(n);
+        auto stamp = [&](size_t where) {
+            const size_t line = log.rfind('\n', where) + 1;
+            const std::string t = log.substr(line + 12, 12);  // hh:mm:ss.mmm
+            return ((std::stoi(t.substr(0, 2)) * 60 + std::stoi(t.substr(3, 2))) * 60 + std::stoi(t.substr(6, 2))) *
+                       1000 +
+                   std::stoi(t.substr(9, 3));
+        };
+        const std::string when = final_summary                                    ? "the final summary"
+                                 : hold != std::string::npos && hold < key ? "after the period-start hold"
+                                                                           : "within the period-start hold";
+        return "summary " + std::to_string(n) + ": continued " + std::to_string(stamp(key) - stamp(at)) +
+               " ms after it opened, " + when;
+    }
+
+    // Play went on after a summary: the next period begins, or the match ends.
+    bool PlayGoesOn(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end && road_->process().Running()) {
+            if (road_->Seen(" begins, score ") || road_->Seen("match over at step")) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
     void Quit() {
         ASSERT_TRUE(test::RequestWindowClose(road_->window()));
         road_->process().Wait(30s);
@@ -159,6 +192,10 @@ TEST_F(FrontEndRoadsWindowTest, PlayVersusGoesBackFromTheSelectionToTheMainMenu)
     Quit();
 }
 
+// Season: the selection in its season layout opens with a notice over the
+// grid that has the focus; once it is closed the player picks a team and the
+// schedule of that team opens; B goes back to the selection and from there to
+// the main menu.
 TEST_F(FrontEndRoadsWindowTest, SeasonShowsTheScheduleOfTheChosenTeamAndGoesBackToTheMainMenu) {
     road_->Start();
     Choose("PlaySeason");
@@ -167,48 +204,55 @@ TEST_F(FrontEndRoadsWindowTest, SeasonShowsTheScheduleOfTheChosenTeamAndGoesBack
     ASSERT_TRUE(road_->Expect("season notice", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
         << road_->Log();
     Shot("season");
-    road_->Press("space");  // the notice's OK
+    EXPECT_NE(road_->Press("Down").find("focus on Button ButtonA"), std::string::npos) << "the notice has the focus";
+    EXPECT_NE(road_->Press("space").find("focus on MenuScene05 ItemHAW"), std::string::npos) << "back on the grid";
     ASSERT_TRUE(road_->PressUntilFocus("Down", "Button BtnSelect", 8)) << road_->Log();
     road_->Press("space");
     road_->Press("space");
-    ASSERT_TRUE(road_->Expect("schedule", "game:\\ui\\sel_layout.scn: scene opened, root MenuScene11"))
-        << road_->Log();
+    ASSERT_TRUE(road_->Expect("schedule", "game:\\ui\\sel_layout.scn: scene opened, root MenuScene11")) << road_->Log();
     Shot("season-schedule");
-    road_->Press("BackSpace");
-    ASSERT_TRUE(road_->Expect("selection again", "focus on MenuScene05")) << road_->Log();
-    BackToTheMainMenu("BackSpace", "PlaySeason");
+    EXPECT_NE(road_->Press("BackSpace").find("focus on MenuScene05 "), std::string::npos) << "back in the selection";
+    EXPECT_NE(road_->Press("BackSpace").find("focus on Button Play"), std::string::npos) << "back on the main menu";
     Quit();
 }
 
 // A score summary continued at once, after 100 ms, 400 ms or 2 s: play goes
 // on each time and the match reaches its result, whose follow-up leads back
-// to the main menu. The match is paced as a player sees it (the first three
-// delays fall within the period-start hold that the summary opens into); its
-// breaks take the delays in turn, the last one for every later summary.
+// to the main menu. The breaks take the delays in turn, the last one for
+// every later summary. The match runs paced at four times a player's speed
+// (a test's time is short), so the period-start hold that a summary opens
+// into lasts about 130 ms: the press at once lands in it. Each row reports
+// the delay the game saw and whether the hold still ran.
 TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToItsResult) {
     const std::vector<int> delays_ms = {0, 100, 400, 2000};
-    road_->Start();
+    road_->Start({"--kel_frame_limit=240"});
     road_->PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
     constexpr const char* kSummary = "game:\\ui\\overlay_side.scn: scene opened, root MenuScene17";
     std::vector<std::string> table;
     for (size_t summaries = 1;; ++summaries) {
         ASSERT_LE(summaries, 8u) << "more summaries than periods";
-        ASSERT_TRUE(SummaryOnScreen(600s)) << road_->Log();
         const int delay = delays_ms[std::min(summaries, delays_ms.size()) - 1];
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        road_->Tap("space");
+        if (delay == 0) {
+            // At once: A pressed every 20 ms until the summary is there takes
+            // it on its first frames (in play the focus is on nothing shown,
+            // where a key goes nowhere).
+            const size_t before = test::TitleRoad::Count(road_->Log(), kSummary);
+            const auto end = std::chrono::steady_clock::now() + 180s;
+            while (test::TitleRoad::Count(road_->Log(), kSummary) == before &&
+                   std::chrono::steady_clock::now() < end && road_->process().Running())
+                road_->Xdotool({"key", "--repeat", "50", "--delay", "20", "space"});
+        } else {
+            ASSERT_TRUE(SummaryOnScreen(180s)) << road_->Log();
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            road_->Tap("space");
+        }
         ASSERT_TRUE(road_->Expect("score summary " + std::to_string(summaries), kSummary, 60s)) << road_->Log();
         const bool over = road_->Log().find("match over at step") != std::string::npos;
-        if (over) {
-            table.push_back("final summary, continued after " + std::to_string(delay) + " ms");
-            break;
-        }
-        ASSERT_TRUE(road_->Expect("play goes on", " begins, score ", 600s))
-            << "continued after " << delay << " ms, play did not go on\n"
-            << road_->Log();
-        table.push_back("break " + std::to_string(summaries) + ", continued after " + std::to_string(delay) +
-                        " ms: play went on");
+        table.push_back(MeasuredContinue(summaries, over));
+        if (over) break;
+        ASSERT_TRUE(PlayGoesOn(180s)) << "continued after " << delay << " ms, play did not go on\n" << road_->Log();
+        table.back() += ", play went on";
     }
     const std::string log = road_->Log();
     const size_t over_at = log.find("match over at step");

@@ -374,8 +374,8 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
         }
         std::cout << "[road] summary " << summaries << (over ? " (final)" : "") << ": " << score[0] << "-"
                   << score[1] << "\n";
-        // A person reads the summary before going on; a continue within the
-        // period-start hold would resume play too early (see the closing note).
+        // A person reads the summary before going on (a continue at any
+        // moment is front_end_roads_window_test's).
         std::this_thread::sleep_for(1500ms);
         Press("space");
         if (over) break;

@@ -54,7 +54,7 @@ const std::vector<std::pair<const char*, const char*>>& StringEntries() {
         {"SEL_BUSY", "That team is taken"},
         {"SEL_IDLE", "Choose a team"},
         {"SEL_PEER_LEFT", "The other player left"},
-        {"SEL_LAYOUT", "Layout"},
+        {"SEL_LAYOUT", "Season: choose your team, then Choose."},
         {"SEL_VERSUS", "Versus the computer"},
         // The period lengths, shortest first.
         {"OPT_PACE_SLOW", "Short"},
@@ -163,7 +163,7 @@ std::string MessageScene() {
     return "MenuScene08 Message " + Rect(240, 200, 800, 320) + " fill=#F0182040\n" +
            "  RangeControl MessageText " + Rect(40, 40, 720, 120) + " focusable=0\n" + "  Button ButtonB " +
            Rect(440, 220, 240, 50) + " press=\"back\"\n" + "  Button ButtonA " + Rect(120, 220, 240, 50) +
-           " press=\"back\"\n" + "  Element Busy " + Rect(760, 20, 20, 20) + " shown=0\n";
+           " text=\"OK\" press=\"back\"\n" + "  Element Busy " + Rect(760, 20, 20, 20) + " shown=0\n";
 }
 
 // The two-side selection: one grid item per team, the named children of the

@@ -1037,12 +1037,28 @@ uint32_t UiSetFocus(Guest& g, uint32_t element, uint32_t user) {
     return kUiOk;
 }
 
+namespace {
+// Whether `upper` lies above `lower` in the stack of the layer both are in.
+bool IsAboveInItsLayer(uint32_t upper, uint32_t lower) {
+    Element* layer = Find(LayerOf(lower));
+    if (!upper || !lower || upper == lower || !layer) return false;
+    const auto& stack = layer->stack;
+    const auto a = std::find(stack.begin(), stack.end(), upper), b = std::find(stack.begin(), stack.end(), lower);
+    return a != stack.end() && b != stack.end() && a > b;
+}
+}  // namespace
+
 uint32_t UiSetInitialFocus(Guest& g, uint32_t element, uint32_t user, uint32_t) {
     ApiLock lock;
     if (!Find(element) || !ValidUser(user)) return kUiInvalidArgument;
     uint32_t f = InitialFocus(g, element);
     if (!f) return kUiFail;
-    for (uint32_t u : UsersOf(user, element)) SetFocusOf(g, u, f);
+    for (uint32_t u : UsersOf(user, element)) {
+        // A scene that opened over this one while it came in (a message of
+        // its own, shown over it) keeps the focus it took.
+        if (IsAboveInItsLayer(SceneOf(S().focus[u]), SceneOf(element))) continue;
+        SetFocusOf(g, u, f);
+    }
     return kUiOk;
 }
 
