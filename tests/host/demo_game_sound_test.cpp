@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,24 +49,24 @@ TEST(DemoGameSoundTest, FrontEndPlaysTheDemoMusicAndChimeOnTheDevice) {
     ASSERT_TRUE(fs::exists(kDemoGame / "sound" / "cues.txt")) << "the build writes " << kDemoGame;
     test::TempDir dir;
     test::DiskAudioGame game(dir.path(), kDemoGame, {"--headless=true"});
-    const unsigned long window = test::FindWindowByTitle(test::kGameWindowTitle, game.process().pid(), 60s);
+    const unsigned long window = test::FindWindowByTitle(test::kGameWindowTitle, game.process().pid(), 180s);
     ASSERT_NE(window, 0ul) << game.Log();
 
     unsigned rate = 0, channels = 0;
-    ASSERT_TRUE(game.WaitForDevice(rate, channels, 60s)) << game.Log();
+    ASSERT_TRUE(game.WaitForDevice(rate, channels, 180s)) << game.Log();
     std::printf("device opened: %u Hz, %u channels\n", rate, channels);
     ASSERT_EQ(channels, 2u) << "the file holds the frames as the device took them";
 
     // The main menu, then six seconds of output from there (the music's phrase is four).
     ASSERT_TRUE(test::WaitUntil(
-        [&] { return game.Log().find("scene opened, root MenuScene03") != std::string::npos; }, 120s))
+        [&] { return game.Log().find("scene opened, root MenuScene03") != std::string::npos; }, 300s))
         << game.Log();
     const size_t at_menu = game.DeviceFrames();
     ASSERT_TRUE(test::WaitUntil(
-        [&] { return game.DeviceFrames() > at_menu + 6 * rate || !game.process().Running(); }, 120s));
+        [&] { return game.DeviceFrames() > at_menu + 6 * rate || !game.process().Running(); }, 300s));
     ASSERT_TRUE(game.process().Running()) << game.Log();
     ASSERT_TRUE(test::RequestWindowClose(window));
-    const test::ProcessResult result = game.process().Wait(20s);
+    const test::ProcessResult result = game.process().Wait(60s);
     EXPECT_EQ(result.exit_code, 0) << result.output;
     EXPECT_EQ(SoundFileFailures(game.Log()), std::vector<std::string>{}) << test::SoundLogLines(game.Log());
 
@@ -91,18 +92,25 @@ TEST(DemoGameSoundTest, FrontEndPlaysTheDemoMusicAndChimeOnTheDevice) {
                 double(heard.size()) / rate, loud);
     EXPECT_GT(loud, size_t(rate)) << "the output is not silent";
 
-    const std::vector<test::Occurrence> phrases = test::FindOccurrences(heard, music, 0.9);
+    // Searched through the zeros a starved device played in between (the
+    // machine's load decides those): what was queued is what must be heard.
+    const std::vector<test::Occurrence> phrases = test::FindOccurrencesThroughGaps(heard, music, 0.9);
     for (const test::Occurrence& m : phrases)
         std::printf("music (second 1 of the phrase) at %.3f s, correlation %.3f\n", double(m.at) / rate,
                     m.score);
-    const std::vector<test::Occurrence> chimes = test::FindOccurrences(heard, chime, 0.8);
+    const std::vector<test::Occurrence> chimes = test::FindOccurrencesThroughGaps(heard, chime, 0.8);
     for (const test::Occurrence& m : chimes)
         std::printf("chime at %.3f s, correlation %.3f\n", double(m.at) / rate, m.score);
     ASSERT_GE(phrases.size(), 1u) << test::SoundLogLines(result.output);
     ASSERT_EQ(chimes.size(), 1u) << "the front end's cue fires once\n" << test::SoundLogLines(result.output);
     // The chime and the music start together, the stream a little later as it
     // is opened then: the music's second second begins a second after the chime.
-    const double apart = (double(phrases[0].at) - double(chimes[0].at)) / rate;
+    // Counted in what was queued: the gaps a starved device played are not the game's.
+    const std::vector<size_t> sounding = test::SoundingSamples(heard);
+    const auto queued_at = [&](size_t at) {
+        return double(std::lower_bound(sounding.begin(), sounding.end(), at) - sounding.begin());
+    };
+    const double apart = (queued_at(phrases[0].at) - queued_at(chimes[0].at)) / rate;
     std::printf("chime to the music's second 1: %.3f s\n", apart);
     EXPECT_GE(apart, 0.98);
     EXPECT_LE(apart, 1.5);

@@ -73,8 +73,24 @@ TEST(GameSoundTest, FrontEndMusicReachesTheDeviceAndTheHostOverlayHoldsItSilent)
     std::printf("device opened: %u Hz, %u channels\n", rate, channels);
     ASSERT_EQ(channels, 2u) << "the file holds the frames as the device took them";
 
-    // Four seconds of the front end, then the overlay over it.
-    ASSERT_TRUE(test::WaitUntil([&] { return device_frames() > 6 * rate || !process.Running(); }, 300s));
+    // The music as sox decodes it at the device's rate: one sweep.
+    ASSERT_EQ(std::system((in_game + "sox theme.ogg -r " + std::to_string(rate) +
+                           " -c 1 -t raw -e signed -b 16 -L theme.ref trim 0 0.5")
+                              .c_str()),
+              0);
+    const std::vector<float> reference = test::RawMonoSamples(test::TempDir::Read(game / "theme.ref"));
+    // Whole sweeps the device has played from `from` on (a loaded machine
+    // starts the music late, and plays it with gaps).
+    const auto sweeps_from = [&](size_t from) {
+        const std::vector<float> heard = test::RawStereoAsMono(test::TempDir::Read(device_file));
+        size_t n = 0;
+        for (const test::Occurrence& o : test::FindOccurrencesThroughGaps(heard, reference, 0.9))
+            n += o.at >= from;
+        return n;
+    };
+
+    // Two sweeps of the front end's music, then the overlay over it.
+    ASSERT_TRUE(test::WaitUntil([&] { return sweeps_from(0) >= 2 || !process.Running(); }, 300s));
     ASSERT_TRUE(process.Running()) << output();
     const auto xdotool = [](std::vector<std::string> args) {
         args.insert(args.begin(), {"timeout", "20", "xdotool"});
@@ -110,18 +126,12 @@ TEST(GameSoundTest, FrontEndMusicReachesTheDeviceAndTheHostOverlayHoldsItSilent)
         [&] { return test::CountOf(output(), "host pause: audio worker resumed") > resumes_before; }, 60s))
         << output();
     const size_t resumed_at = device_frames();
-    ASSERT_TRUE(test::WaitUntil([&] { return device_frames() > resumed_at + 3 * rate; }, 180s));
+    ASSERT_TRUE(test::WaitUntil([&] { return sweeps_from(resumed_at) >= 2; }, 300s));
 
     ASSERT_TRUE(test::RequestWindowClose(window));
     const test::ProcessResult result = process.Wait(60s);
     EXPECT_EQ(result.exit_code, 0) << result.output;
 
-    // The music as sox decodes it at the device's rate: one sweep.
-    ASSERT_EQ(std::system((in_game + "sox theme.ogg -r " + std::to_string(rate) +
-                           " -c 1 -t raw -e signed -b 16 -L theme.ref trim 0 0.5")
-                              .c_str()),
-              0);
-    const std::vector<float> reference = test::RawMonoSamples(test::TempDir::Read(game / "theme.ref"));
     const std::vector<float> heard = test::RawStereoAsMono(test::TempDir::Read(device_file));
     std::printf(
         "device file: %zu frames (%.2f s); paused at %.2f s, still paused at %.2f s, resumed at %.2f s\n",

@@ -92,22 +92,29 @@ TEST_F(PeerRecordsTest, RecordsToThisMachineOrANonPeerAreSentOnceFromTheOutgoing
 }
 
 TEST_F(PeerRecordsTest, FullAreasAndAFullWindowDropTheRecord) {
+    // A full one-shot area is sent at once to make room; records that cannot
+    // be sent (no route to 10.9.9.9 here) keep it full, and the new one is dropped.
     for (NetSlot& slot : layer()->outgoing_records) slot.type = 0x40;
+    for (auto& destination : layer()->outgoing_destinations) destination = Ipv4(10, 9, 9, 9);
+    size_t reports = ReportCount();
     QueuePeerRecord(guest(), layer(), Record(OnlineRecordKind::LobbyReady), Ipv4(10, 9, 9, 9));
-    EXPECT_EQ(ReportCount(), 1u);
+    for (const NetSlot& slot : layer()->outgoing_records) EXPECT_EQ(slot.type, 0x40);
+    EXPECT_GT(ReportCount(), reports);
 
     GuestPtr<NetPeer> peer = AddPeer(Ipv4(10, 0, 0, 2));
     peer->record.sequence = 19;
+    reports = ReportCount();
     QueuePeerRecord(guest(), layer(), Record(OnlineRecordKind::LobbyReady), Ipv4(10, 0, 0, 2));
     EXPECT_EQ(peer->record.send[0].type, kFreeNetSlot);
     EXPECT_EQ(peer->record.sequence, 19);
-    EXPECT_EQ(ReportCount(), 2u);
+    EXPECT_EQ(ReportCount(), reports + 1);
 
     peer->record.acknowledged = 1;
     for (NetSlot& slot : peer->record.send) slot.type = 0x41;
+    reports = ReportCount();
     QueuePeerRecord(guest(), layer(), Record(OnlineRecordKind::LobbyReady), Ipv4(10, 0, 0, 2));
     EXPECT_EQ(peer->record.sequence, 19);
-    EXPECT_EQ(ReportCount(), 3u);
+    EXPECT_EQ(ReportCount(), reports + 1);
 }
 
 TEST_F(PeerRecordsTest, OneShotRecordsAreHandedOutBeforeInOrderRecords) {

@@ -427,6 +427,9 @@ TEST_F(GraphicsLibrary, TheHelperReadsSizeAndFormatFromImageHeaders) {
     std::memcpy(dds.data(), "DDS ", 4);
     le(12, 64), le(16, 128), le(28, 4), le(80, 4);
     std::memcpy(dds.data() + 84, "DXT5", 4);
+    // Its first level: 32 x 16 blocks of 16 bytes. Without it the header is not believed.
+    const std::string dds_header_only = dds;
+    dds += std::string(32 * 16 * 16, '\0');
     struct Case {
         const char* name;
         std::string bytes;
@@ -437,6 +440,7 @@ TEST_F(GraphicsLibrary, TheHelperReadsSizeAndFormatFromImageHeaders) {
         {"jpeg", jpeg, 64, 48, kFormatA8R8G8B8, 1},
         {"dds", dds, 128, 64, kFormatDxt5, 4},
         {"short png", png.substr(0, 20), 0, 0, 0, 0},
+        {"dds without its data", dds_header_only, 0, 0, 0, 0},
         {"text", "plain text, not an image", 0, 0, 0, 0},
     };
     const uint32_t out = Alloc(4);

@@ -26,7 +26,7 @@
 
 namespace title {
 
-inline constexpr uint32_t kMaxDatagramsPerPass = 256;
+inline constexpr uint32_t kMaxDatagramsPerPass = 1024;
 
 // A closed transport's pass does nothing.
 void ServiceNetTransport(Guest& g, uint32_t transport);

@@ -5,6 +5,7 @@
 
 #include "generated/default/core/assert.h"
 #include "generated/default/online/net_service_pass.h"
+#include "generated/default/online/net_transport.h"
 #include "generated/default/online/online_data.h"
 #include "generated/default/users/title_lock.h"
 
@@ -58,7 +59,8 @@ void QueueOneShot(Guest& g, NetLayerPtr layer, GuestPtr<OnlineRecord> record, ui
     // A full area (sixty machines asking to join at once, each answered once)
     // goes out now rather than losing this record: the pass would send the
     // same records in the same order, only later.
-    if (free_slot < 0 && SendRecordArea(g, layer.address())) free_slot = FirstFreeSlot(layer->outgoing_records);
+    if (free_slot < 0 && IsNetTransportOpen(g, layer.address()) && SendRecordArea(g, layer.address()))
+        free_slot = FirstFreeSlot(layer->outgoing_records);
     if (free_slot < 0) {
         AssertMsgValue(g, 0, kRecordAreaFullMessage);
         return;
