@@ -469,7 +469,7 @@ TEST_F(MatchEventPresentationTest, DeletingABusyControllerReleasesItsObjects) {
 
 TEST_F(MatchEventPresentationTest, TheSinkIsMadeWithItsSkeletonsAndControllerAndDestroyedWhole) {
     Store32(kMatchEventSinkGlobal, 0);
-    for (int n = 1; n <= 5; ++n) Model("models/event_figure" + std::to_string(n), 2, {}, 0);
+    for (int n = 1; n <= 5; ++n) Model("models/event_figure" + std::to_string(n) + ".x", 2, {}, 0);
     CreateMatchEventSink(guest());
     const MatchEventSinkPtr made(Load32(kMatchEventSinkGlobal));
     ASSERT_TRUE(made);
@@ -477,7 +477,7 @@ TEST_F(MatchEventPresentationTest, TheSinkIsMadeWithItsSkeletonsAndControllerAnd
     EXPECT_EQ(made->current_event, 0u);
     for (int n = 1; n <= 5; ++n)
         EXPECT_EQ(uint32_t(made->skeletons[n - 1]),
-                  uint32_t(GuestPtr<ModelResource>(g_event_models["models/event_figure" + std::to_string(n)])
+                  uint32_t(GuestPtr<ModelResource>(g_event_models["models/event_figure" + std::to_string(n) + ".x"])
                                ->skeletons));
     const PresentationObjectPtr object(made->presentation);
     ASSERT_TRUE(object);

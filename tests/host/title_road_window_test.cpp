@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -298,6 +299,49 @@ TEST_F(TitleRoadWindowTest, PlayVersusPicksBothTeamsChangesAnOptionAndLoadsTheMa
     ASSERT_TRUE(test::RequestWindowClose(window_));
     process_->Wait(30s);
     ExpectCleanLog();
+}
+
+// The match as a player sees it: the court's boards on much of the window,
+// players in their kits on it, and a picture that changes as they move; the
+// GPU plugin's count of draws a frame shows the models are drawn, and no
+// shader or draw description was refused.
+TEST_F(TitleRoadWindowTest, TheMatchShowsTheCourtAndItsMovingPlayers) {
+    Start();
+    PlayVersusIntoTheMatch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Expect("draws counted", "GPU: ", 60s)) << Log();
+    // A few seconds of play, so that every object has its model in place.
+    std::this_thread::sleep_for(5s);
+    const std::string log = Log();
+    const size_t last = log.rfind("GPU: ");
+    ASSERT_NE(last, std::string::npos);
+    const int draws = std::atoi(log.c_str() + last + 5);
+    std::cout << "[road] " << log.substr(last, log.find('\n', last) - last) << "\n";
+    EXPECT_GT(draws, 100) << "the court, the arena and ten players are hundreds of draws";
+
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(test::WindowScreenRect(window_, x, y, w, h));
+    std::vector<test::Pixel> first, second;
+    ASSERT_TRUE(test::ScreenArea(x, y, w, h, first));
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(test::ScreenArea(x, y, w, h, second));
+    ASSERT_EQ(first.size(), second.size());
+    // Boards: warm wood, red above green above blue.
+    size_t boards = 0, changed = 0;
+    for (size_t i = 0; i < first.size(); ++i) {
+        const test::Pixel& p = first[i];
+        if (p.r > 60 && p.r > p.g + 10 && p.g > p.b + 10) ++boards;
+        const test::Pixel& q = second[i];
+        if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30) ++changed;
+    }
+    std::cout << "[road] boards on " << boards * 100 / first.size() << "% of the window, " << changed
+              << " pixels changed in 1.5 s\n";
+    EXPECT_GT(boards, first.size() / 50) << "the court's boards fill a good part of the window";
+    EXPECT_GT(changed, 50u) << "the players move";
+    for (const char* refused : {"is not in the library's shader form", "FindDrawDescription: no description"})
+        EXPECT_EQ(log.find(refused), std::string::npos) << refused;
+    ASSERT_TRUE(test::RequestWindowClose(window_));
+    process_->Wait(30s);
 }
 
 // Computer players on both sides play a match of the shortest period length

@@ -73,7 +73,7 @@ class AnimationSets : public test::GuestFixture {
     std::string BaseName(int j) {
         return Text(as::kFigureBaseClipNames + as::kBaseClipNameSize * uint32_t(j));
     }
-    std::string ClipName(int j, int n) { return BaseName(j) + "_" + std::to_string(n); }
+    std::string ClipName(int j, int n) { return BaseName(j) + "_" + std::to_string(n) + ".x"; }
     void AddEverything() {
         AddResource(Text(as::kFigureModelName));
         AddResource(Text(as::kClipFigureModelName));

@@ -11,6 +11,7 @@
 #include "generated/default/presentation/animation_sets.h"
 #include "generated/default/presentation/controller_classes.h"
 #include "generated/default/presentation/controller_data.h"
+#include "generated/default/presentation/controller_tuning.h"
 #include "generated/default/render/model_object_frames.h"
 #include "tests/presentation/controller_world.h"
 #include "tests/support/lookup_slot_fake.h"
@@ -28,6 +29,8 @@ constexpr float kLength1 = 8.0f;
 class ClipFigureTest : public test::ControllerWorld {
   protected:
     ClipFigureTest() {
+        // The expectations count in the controller's own steps.
+        StoreF32(title::controller_tuning::kFigureAnimationStep, 1.0f);
         clip0 = Clip(kLength0);
         clip1 = Clip(kLength1);
         Store32(as::kClipFigureClips, ClipTable({clip0, clip1}));

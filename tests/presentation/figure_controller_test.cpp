@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "generated/default/presentation/controller_tuning.h"
+
 #include <string>
 
 #include "generated/default/app/shared_record_block.h"
@@ -25,6 +27,8 @@ namespace as = title::animation_sets;
 
 class FigureControllerTest : public test::FigureWorld {
   protected:
+    // The expectations count in the controller's own steps.
+    FigureControllerTest() { StoreF32(title::controller_tuning::kFigureAnimationStep, 1.0f); }
     AnimationPlayerPtr Player() const { return AnimationPlayerPtr(c->player); }
     GuestPtr<PlayerFigureFrame> Record() const { return GuestPtr<PlayerFigureFrame>(Buffer(c->base.slot)); }
     int32_t Mark(int32_t side) const { return int32_t(Load32(as::kFigureSideMarks + 4 * uint32_t(side))); }

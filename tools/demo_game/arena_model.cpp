@@ -1,4 +1,4 @@
-// The arena around the court: a dark floor, advertising boards, four banks
+// The arena around the court: a dark floor, advertising boards, three banks
 // of stands full of people, two baskets (pole, backboard, rim), team banners
 // and emblems on the walls, a scoreboard over the centre with the digit,
 // gauge and lamp parts the arena object drives by name, and a ring of
@@ -85,23 +85,21 @@ hx::MeshPart Shell() {
             Panel(b, {side * kBoardsHalfLength / 2, 0.45f, z}, kBoardsHalfLength / 2, 0.45f, {0, 0, -z}, 4, 1);
         Panel(b, {side * kBoardsHalfLength, 0.45f, 0}, kBoardsHalfWidth, 0.45f, {-side, 0, 0}, 5, 1);
     }
-    // Stands on all four sides.
+    // Stands along the far side and behind both ends; the near side (-z)
+    // stays open for the match camera, which stands back on that side.
     b.UseMaterial(kStands);
-    Bank(b, {0, 0, 1}, {1, 0, 0}, 11.5f, 24, 1.2f, 10, 20);
-    Bank(b, {0, 0, -1}, {-1, 0, 0}, 11.5f, 24, 1.2f, 10, 20);
-    Bank(b, {1, 0, 0}, {0, 0, -1}, 18.5f, 28, 1.2f, 8, 11);
-    Bank(b, {-1, 0, 0}, {0, 0, 1}, 18.5f, 28, 1.2f, 8, 11);
+    Bank(b, {0, 0, 1}, {1, 0, 0}, 11.5f, 24, 1.2f, 10, 24);
+    Bank(b, {1, 0, 0}, {0, 0, -1}, 18.5f, 28, 1.2f, 8, 9);
+    Bank(b, {-1, 0, 0}, {0, 0, 1}, 18.5f, 28, 1.2f, 8, 9);
     // Banners in the teams' kits and their emblems high on the end walls.
     b.UseMaterial(kBannerHome);
-    Panel(b, {-8, 11.5f, -24}, 3, 1.5f, {0, 0, 1});
     Panel(b, {-8, 11.5f, 24}, 3, 1.5f, {0, 0, -1});
     b.UseMaterial(kBannerAway);
-    Panel(b, {8, 11.5f, -24}, 3, 1.5f, {0, 0, 1});
     Panel(b, {8, 11.5f, 24}, 3, 1.5f, {0, 0, -1});
     b.UseMaterial(kCourtHome);
-    Panel(b, {-28, 10, 0}, 3, 3, {1, 0, 0});
+    Panel(b, {-16, 12, 24}, 2.5f, 2.5f, {0, 0, -1});
     b.UseMaterial(kCourtAway);
-    Panel(b, {28, 10, 0}, 3, 3, {-1, 0, 0});
+    Panel(b, {16, 12, 24}, 2.5f, 2.5f, {0, 0, -1});
     // The floor around the court's boards (the court object draws those).
     b.UseMaterial(kFloor);
     constexpr float kInnerX = 16.0f, kInnerZ = 9.5f, kOuterX = 40.0f, kOuterZ = 30.0f;

@@ -36,7 +36,7 @@ std::string SceneLights() {
 }  // namespace
 
 void WriteCameraFiles(DemoGameWriter& out) {
-    out.Put("data/camera.txt", "<camera pitch=\"0.2\" yaw=\"0\" zoom=\"1\" offsetHeight=\"1.5\"/>\n",
+    out.Put("data/camera.txt", "<camera pitch=\"0.2\" yaw=\"0\" zoom=\"2\" offsetHeight=\"1.5\"/>\n",
             "the match camera's settings, at start-up");
     out.Put("data/scene_trees.txt", SceneLights(),
             "the scene's light trees, at start-up");

@@ -64,7 +64,8 @@ Motion MotionOfActionCode(int code);
 // A clip of `motion` over the figure skeleton, named `name`.
 hx::Clip FigureClip(const std::string& name, Motion motion);
 
-// Key units per second of the clips (the animation player's time factor).
+// Key units per second of the clips: the players' figure controllers step
+// their clips 30 units a second (their animation step scale).
 constexpr float kKeyUnitsPerSecond = 30.0f;
 
 }  // namespace demo_game

@@ -54,10 +54,11 @@ hx::Model OverlayModel(const std::string& name, float seconds) {
     hx::Skeleton skeleton;
     skeleton.bones.push_back(hx::Bone{"root", -1, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}});
     model.skeletons.push_back(skeleton);
-    const int end = int(seconds * kKeyUnitsPerSecond);
+    // Overlays step their clips in seconds.
+    const int end = int(seconds + 0.5f);
     hx::Clip clip;
     clip.name = name;
-    clip.channels.push_back({"root", {{'S', {{0, {0.2f, 0.2f, 0.2f}}, {end / 4, {1, 1, 1}}, {end, {1, 1, 1}}}}}});
+    clip.channels.push_back({"root", {{'S', {{0, {0.2f, 0.2f, 0.2f}}, {1, {1, 1, 1}}, {end, {1, 1, 1}}}}}});
     model.clips.push_back(clip);
     return model;
 }

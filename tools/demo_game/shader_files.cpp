@@ -9,12 +9,24 @@ namespace demo_game {
 namespace {
 
 // Registers the title fills: vertex c77-c80 world x view x projection (rows,
-// a position multiplies from the left; depth 0..w), c120 on the bone matrices
+// a position multiplies from the left; depth 0..w), set for placed objects,
+// and c0, c4 and c8 the world, view and projection matrices on their own, set
+// for every model; c120 on the bone matrices
 // (four rows each), c48 the light direction; pixel c0 the colour the title
 // modulates with.
 constexpr const char* kTransform = R"(
 vec4 ToClip(vec4 p) {
     vec4 clip = p.x * c[77] + p.y * c[78] + p.z * c[79] + p.w * c[80];
+    clip.z = 2.0 * clip.z - clip.w;
+    return clip;
+}
+vec4 Rows(vec4 p, int first) {
+    return p.x * c[first] + p.y * c[first + 1] + p.z * c[first + 2] + p.w * c[first + 3];
+}
+// Models go through the world (c0), view (c4) and projection (c8) matrices
+// that the title sets for every model it draws.
+vec4 ModelToClip(vec4 p) {
+    vec4 clip = Rows(Rows(Rows(p, 0), 4), 8);
     clip.z = 2.0 * clip.z - clip.w;
     return clip;
 }
@@ -108,7 +120,7 @@ void main() {
 out vec2 uv;
 out float light;
 void main() {
-    gl_Position = ToClip(in_position);
+    gl_Position = ModelToClip(in_position);
     vec4 t = in_texcoord0.x * c[16] + in_texcoord0.y * c[17] + c[19];
     uv = t.xy;
     vec3 towards = length(c[48].xyz) > 0.0 ? normalize(-c[48].xyz) : vec3(0.0, 1.0, 0.0);
@@ -130,7 +142,7 @@ out vec2 uv;
 out float light;
 void main() {
     vec4 p = Skinned(in_position);
-    gl_Position = ToClip(p);
+    gl_Position = ModelToClip(p);
     uv = in_texcoord0;
     vec3 towards = length(c[48].xyz) > 0.0 ? normalize(-c[48].xyz) : vec3(0.0, 1.0, 0.0);
     light = 0.45 + 0.55 * max(dot(normalize(in_normal + vec3(1e-6)), towards), 0.0);

@@ -24,7 +24,7 @@ constexpr TitleDatum kControllerTuning[] = {
     DatumF32("side model: scale", kSideModelScale, 1.0f, C),
     DatumF32("side model: fade factor", kSideModelFadeFactor, 0.5f, C),
     DatumF32("clip figure: record scale", kClipFigureScale, 1.0f, C),
-    DatumF32("figure: animation step scale", kFigureAnimationStep, 1.0f, C),
+    DatumF32("figure: animation step scale", kFigureAnimationStep, 30.0f, C),
     DatumF32("figure: phase to time scale", kFigurePhaseScale, 1.0f, C),
     DatumF32("overlay: animation rate", kOverlayRate, 1.0f, C),
     DatumF32("overlay: clip end", kOverlayEndThreshold, 0.98f, C),
