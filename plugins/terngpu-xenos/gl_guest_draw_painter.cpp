@@ -59,7 +59,15 @@ out vec4 out_color;
 #line 1
 )";
 
-constexpr const char* kPixelEpilogue = R"(
+// Without an alpha test the shader never discards, so that a software
+// rasteriser may test and write depth before it shades.
+constexpr const char* kPlainPixelEpilogue = R"(
+#undef main
+#undef c
+void main() { pgl_main(); }
+)";
+
+constexpr const char* kAlphaTestedPixelEpilogue = R"(
 #undef main
 #undef c
 uniform int pgl_alpha_func;
@@ -250,8 +258,9 @@ void GLGuestDrawPainter::ReleaseGraphics() {
     images_.clear();
 }
 
-uint32_t GLGuestDrawPainter::ShaderFor(const ui::GuestShader& shader) {
-    auto found = shaders_.find(shader.id);
+uint32_t GLGuestDrawPainter::ShaderFor(const ui::GuestShader& shader, bool alpha_tested) {
+    const uint64_t key = uint64_t(shader.id) << 1 | uint64_t(alpha_tested && !shader.vertex);
+    auto found = shaders_.find(key);
     if (found != shaders_.end()) return found->second;
     const char* stage = shader.vertex ? "vertex" : "pixel";
     std::string source;
@@ -261,7 +270,8 @@ uint32_t GLGuestDrawPainter::ShaderFor(const ui::GuestShader& shader) {
     if (problem.empty()) {
         name = glCreateShader(shader.vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
         const std::string text =
-            shader.vertex ? kVertexPreamble + source : kPixelPreamble + source + kPixelEpilogue;
+            shader.vertex ? kVertexPreamble + source
+                          : kPixelPreamble + source + (alpha_tested ? kAlphaTestedPixelEpilogue : kPlainPixelEpilogue);
         const char* p = text.c_str();
         glShaderSource(name, 1, &p, nullptr);
         glCompileShader(name);
@@ -275,24 +285,24 @@ uint32_t GLGuestDrawPainter::ShaderFor(const ui::GuestShader& shader) {
             name = 0;
         }
     }
-    if (!problem.empty()) {
-        TERN_CORE_LOG(warn, "GPU: {} shader {} refused, {}; its draws are skipped", stage, shader.id,
-                      problem);
-    }
-    shaders_[shader.id] = name;
+    // Told once, whichever of its forms met the problem first.
+    if (!problem.empty())
+        WarnOnce(std::string(stage) + " shader " + std::to_string(shader.id) + " refused, " + problem +
+                 "; its draws are skipped");
+    shaders_[key] = name;
     return name;
 }
 
 GLGuestDrawPainter::Program* GLGuestDrawPainter::ProgramFor(const ui::GuestShader& vertex,
-                                                                  const ui::GuestShader& pixel) {
+                                                            const ui::GuestShader& pixel, bool alpha_tested) {
     if (vertex.id == 0 || pixel.id == 0) {
         WarnOnce("a draw without a vertex or a pixel shader is skipped");
         return nullptr;
     }
-    const uint32_t vs = ShaderFor(vertex);
-    const uint32_t ps = ShaderFor(pixel);
+    const uint32_t vs = ShaderFor(vertex, false);
+    const uint32_t ps = ShaderFor(pixel, alpha_tested);
     if (!vs || !ps) return nullptr;
-    auto key = std::make_pair(vertex.id, pixel.id);
+    auto key = std::make_tuple(vertex.id, pixel.id, alpha_tested);
     auto found = programs_.find(key);
     if (found != programs_.end()) return found->second.name ? &found->second : nullptr;
     Program& p = programs_[key];
@@ -534,11 +544,11 @@ void GLGuestDrawPainter::ApplyRenderStates(const ui::GuestDrawStep& step, const 
     const bool alpha_test = StateOf(step, RenderState::kAlphaTestEnable) != 0;
     const GLint alpha_func = alpha_test ? GLint(StateOf(step, RenderState::kAlphaFunc) & 7) : 7;
     const float alpha_ref = float(StateOf(step, RenderState::kAlphaRef) & 0xFF) / 255.0f;
-    if (alpha_func != program.alpha_func_value) {
+    if (program.alpha_func >= 0 && alpha_func != program.alpha_func_value) {
         glUniform1i(program.alpha_func, alpha_func);
         program.alpha_func_value = alpha_func;
     }
-    if (alpha_ref != program.alpha_ref_value) {
+    if (program.alpha_ref >= 0 && alpha_ref != program.alpha_ref_value) {
         glUniform1f(program.alpha_ref, alpha_ref);
         program.alpha_ref_value = alpha_ref;
     }
@@ -579,7 +589,10 @@ void GLGuestDrawPainter::DrawBatch(std::span<const ui::GuestDrawStep> batch, con
         WarnOnce("draws of primitive kind " + std::to_string(step.primitive) + " are skipped");
         return;
     }
-    Program* program = ProgramFor(step.vertex_shader, step.pixel_shader);
+    // An alpha test that passes everything needs no test in the shader.
+    const bool alpha_tested = StateOf(step, RenderState::kAlphaTestEnable) != 0 &&
+                              (StateOf(step, RenderState::kAlphaFunc) & 7) != 7;
+    Program* program = ProgramFor(step.vertex_shader, step.pixel_shader, alpha_tested);
     if (!program) return;
     const VertexLayout layout = LayoutOf(step);
     if (layout.stride == 0 || layout.uses.empty()) return;
@@ -599,6 +612,7 @@ void GLGuestDrawPainter::DrawBatch(std::span<const ui::GuestDrawStep> batch, con
     std::span<const uint32_t> indices;
     if (batch.size() == 1) {
         if (!usable(step)) return;
+        CountDraw(step, mode);
         vertex_bytes = std::span(step.vertex_bytes).first(step.vertex_bytes.size() / step.stride * step.stride);
         indices = step.indices;
     } else {
@@ -607,6 +621,7 @@ void GLGuestDrawPainter::DrawBatch(std::span<const ui::GuestDrawStep> batch, con
         uint32_t base = 0;
         for (const ui::GuestDrawStep& s : batch) {
             if (!usable(s)) continue;
+            CountDraw(s, mode);
             const size_t count = s.vertex_bytes.size() / s.stride;
             batch_vertices_.insert(batch_vertices_.end(), s.vertex_bytes.begin(),
                                    s.vertex_bytes.begin() + ptrdiff_t(count * s.stride));
@@ -713,8 +728,34 @@ void GLGuestDrawPainter::DropUnusedImages() {
     }
 }
 
+void GLGuestDrawPainter::CountDraw(const ui::GuestDrawStep& step, uint32_t mode) {
+    const size_t n = step.indices.empty() ? step.vertex_bytes.size() / step.stride : step.indices.size();
+    ++counted_draws_;
+    if (mode == GL_TRIANGLES) counted_triangles_ += n / 3;
+    else if ((mode == GL_TRIANGLE_STRIP || mode == GL_TRIANGLE_FAN) && n >= 3) counted_triangles_ += n - 2;
+}
+
+void GLGuestDrawPainter::LogFrameCounts() {
+    // Called as a frame begins: the counts so far are of whole frames.
+    const auto now = std::chrono::steady_clock::now();
+    if (counted_frames_ == 0) count_start_ = now;
+    const auto elapsed = now - count_start_;
+    if (counted_frames_ > 0 && elapsed >= std::chrono::seconds(1)) {
+        const double seconds = std::chrono::duration<double>(elapsed).count();
+        TERN_CORE_LOG(debug, "GPU: {} draws and {} triangles a frame, {:.1f} frames a second",
+                      counted_draws_ / counted_frames_, counted_triangles_ / counted_frames_,
+                      double(counted_frames_) / seconds);
+        count_start_ = now;
+        counted_frames_ = 0;
+        counted_draws_ = 0;
+        counted_triangles_ = 0;
+    }
+    ++counted_frames_;
+}
+
 void GLGuestDrawPainter::Paint(const ui::GuestFrame& frame, uint32_t width, uint32_t height) {
     ++paints_;
+    LogFrameCounts();
     if (!frame.draws || frame.draws->steps.empty() || !EnsureObjects()) return;
     const ui::GuestDrawList& list = *frame.draws;
     // The window is the surface last resolved into the presented texture, or

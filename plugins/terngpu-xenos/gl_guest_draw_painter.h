@@ -9,6 +9,7 @@
 // line, and every draw that uses it is skipped.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "plugins/terngpu-xenos/gl_constant_blocks.h"
@@ -90,14 +92,19 @@ class GLGuestDrawPainter {
     void DrawBatch(std::span<const ui::GuestDrawStep> batch, const Bound& bound);
     void Resolve(const ui::GuestDrawStep& step, const Bound& bound, uint32_t screen_surface, uint32_t width,
                  uint32_t height, uint32_t presented);
-    // The compiled stage, 0 once refused (logged the first time).
-    uint32_t ShaderFor(const ui::GuestShader& shader);
-    Program* ProgramFor(const ui::GuestShader& vertex, const ui::GuestShader& pixel);
+    // The compiled stage, 0 once refused (logged the first time); a pixel
+    // shader in its form with or without the alpha test.
+    uint32_t ShaderFor(const ui::GuestShader& shader, bool alpha_tested);
+    Program* ProgramFor(const ui::GuestShader& vertex, const ui::GuestShader& pixel, bool alpha_tested);
     uint32_t TextureFor(const ui::GuestSampler& sampler);
     void ApplyRenderStates(const ui::GuestDrawStep& step, const Bound& bound, Program& program);
     void RestoreState(uint32_t width, uint32_t height);
     void DropUnusedImages();
     void WarnOnce(const std::string& what);
+    // Counts a painted draw; once a second logs (debug) the draws and
+    // triangles a frame and the frames painted.
+    void CountDraw(const ui::GuestDrawStep& step, uint32_t mode);
+    void LogFrameCounts();
 
     bool objects_made_ = false;
     uint32_t samplers_[16] = {};
@@ -114,13 +121,17 @@ class GLGuestDrawPainter {
     std::vector<uint8_t> batch_vertices_;
     std::vector<uint32_t> batch_indices_;
     uint64_t paints_ = 0;
-    std::map<uint32_t, uint32_t> shaders_;  // by the library's shader number
-    std::map<std::pair<uint32_t, uint32_t>, Program> programs_;
+    // By the library's shader number and (pixel shaders) whether alpha tested.
+    std::map<uint64_t, uint32_t> shaders_;
+    std::map<std::tuple<uint32_t, uint32_t, bool>, Program> programs_;
     std::map<uint32_t, Target> surfaces_;         // offscreen colour surfaces
     std::map<uint32_t, uint32_t> depth_buffers_;  // depth surfaces: renderbuffers
     std::map<uint32_t, Target> resolved_;         // textures resolved into, by the library's number
     std::map<std::shared_ptr<const ui::UiImage>, Image> images_;
     std::set<std::string> warned_;
+    // The counts of the current second.
+    std::chrono::steady_clock::time_point count_start_{};
+    uint64_t counted_frames_ = 0, counted_draws_ = 0, counted_triangles_ = 0;
 };
 
 }  // namespace tern::gpu

@@ -18,6 +18,10 @@ constexpr uint32_t kTextureCaps = 0x1000;
 }  // namespace
 
 std::string DdsImage(uint32_t width, uint32_t height, uint32_t argb) {
+    return DdsPixels(width, height, std::vector<uint32_t>(size_t(width) * height, argb));
+}
+
+std::string DdsPixels(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb) {
     std::string out = "DDS ";
     PutLe32(out, kHeaderSize);
     PutLe32(out, kHeaderFlags);
@@ -37,7 +41,7 @@ std::string DdsImage(uint32_t width, uint32_t height, uint32_t argb) {
     PutLe32(out, 0xFF000000);
     PutLe32(out, kTextureCaps);
     for (int i = 0; i < 4; ++i) PutLe32(out, 0);
-    for (uint32_t i = 0; i < width * height; ++i) PutLe32(out, argb);
+    for (uint32_t i = 0; i < width * height; ++i) PutLe32(out, i < argb.size() ? argb[i] : 0);
     return out;
 }
 

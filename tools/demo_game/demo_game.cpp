@@ -16,6 +16,8 @@ const std::vector<DemoFamily>& DemoFamilies() {
         {"roster files", &WriteRosterFiles},
         {"effect files", &WriteEffectFiles},
         {"text table", &WriteTextTable},
+        // Before the loading screens: the match's preload list names the models.
+        {"models", &WriteModelFiles},
         {"loading screens", &WriteLoadingScreens},
         {"camera settings", &WriteCameraFiles},
         {"team files", &WriteTeamFiles},

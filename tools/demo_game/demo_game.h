@@ -74,6 +74,7 @@ void WriteTeamFiles(DemoGameWriter& out);
 void WriteEventFiles(DemoGameWriter& out);
 void WritePictureFiles(DemoGameWriter& out);
 void WriteSoundFiles(DemoGameWriter& out);
+void WriteModelFiles(DemoGameWriter& out);
 
 // The lines of the resource lists (the loading screens' files) that register
 // the demo's whole sounds, for the front end and for a match.

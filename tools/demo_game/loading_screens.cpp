@@ -2,12 +2,14 @@
 // load). Each file is read twice, as the screen's layout and as the list of
 // resources to preload, so it holds only what both readers take: the images
 // and typefaces the screen shows, and the sounds the front end or the match
-// binds (binding finds only registered sounds).
+// binds (binding finds only registered sounds); the match's list also
+// registers the match's models and their textures.
 
 #include <string>
 
 #include "tools/demo_game/dds_image.h"
 #include "tools/demo_game/demo_game.h"
+#include "tools/demo_game/demo_models.h"
 
 namespace demo_game {
 
@@ -28,7 +30,7 @@ void WriteLoadingScreens(DemoGameWriter& out) {
             "the loading screen and preload list of start-up");
     out.Put("loadfront", LoadingList(FrontEndSoundEntries()),
             "the loading screen and preload list of the return to the front end");
-    out.Put("loadmatch", LoadingList(MatchSoundEntries()),
+    out.Put("loadmatch", LoadingList(MatchSoundEntries() + MatchModelEntries()),
             "the loading screen and preload list of the match load");
 }
 

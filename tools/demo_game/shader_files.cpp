@@ -35,6 +35,18 @@ vec4 Skinned(vec4 p) {
 }
 )";
 
+// Five taps along a direction, a texel apart.
+constexpr const char* kBlur = R"(
+in vec2 uv;
+vec4 Blur(vec2 direction) {
+    vec2 step = direction / vec2(textureSize(s[0], 0));
+    vec4 sum = 0.4 * texture(s[0], uv);
+    sum += 0.2 * (texture(s[0], uv + step) + texture(s[0], uv - step));
+    sum += 0.1 * (texture(s[0], uv + 2.0 * step) + texture(s[0], uv - 2.0 * step));
+    return sum;
+}
+)";
+
 std::string Vertex(const std::string& body, bool skinned) {
     return std::string("pgl-shader vertex\n") + kTransform + (skinned ? kSkin : "") + body;
 }
@@ -111,6 +123,43 @@ void main() {
     out_color = vec4(t.rgb * light, t.a);
 }
 )"},
+        // The screen filter's passes: a full-screen quad given in clip space.
+        {"shaders/filter.vsh", R"(pgl-shader vertex
+out vec2 uv;
+void main() {
+    gl_Position = vec4(in_position.xy, 0.0, 1.0);
+    uv = in_texcoord0;
+}
+)"},
+        // The finished scene into half size: its bright parts only.
+        {"shaders/filter_reduce.psh", R"(pgl-shader pixel
+in vec2 uv;
+void main() {
+    vec3 c = texture(s[0], uv).rgb;
+    out_color = vec4(max(c - vec3(0.6), vec3(0.0)) * 2.5, 1.0);
+}
+)"},
+        {"shaders/filter_blur_h.psh", std::string("pgl-shader pixel\n") + kBlur + R"(
+void main() { out_color = Blur(vec2(1.0, 0.0)); }
+)"},
+        {"shaders/filter_blur_v.psh", std::string("pgl-shader pixel\n") + kBlur + R"(
+void main() { out_color = Blur(vec2(0.0, 1.0)); }
+)"},
+        // The scene (stage 1) with its glow (stage 0), tinted: c59 is the
+        // tint, grey (0.5) for none.
+        {"shaders/filter_compose.psh", R"(pgl-shader pixel
+in vec2 uv;
+void main() {
+    vec3 scene = texture(s[1], uv).rgb;
+    vec3 glow = texture(s[0], uv).rgb;
+    vec3 tint = length(c[59].rgb) > 0.0 ? 2.0 * c[59].rgb : vec3(1.0);
+    out_color = vec4((scene + 0.35 * glow) * tint, 1.0);
+}
+)"},
+        {"shaders/filter_copy.psh", R"(pgl-shader pixel
+in vec2 uv;
+void main() { out_color = vec4(texture(s[0], uv).rgb, 1.0); }
+)"},
     };
     return files;
 }
@@ -123,9 +172,30 @@ const std::vector<DemoDrawDescription>& DemoDrawDescriptions() {
         {"text", "PCT", "shaders/textured.vsh", "shaders/textured.psh"},
         {"particle", "PCTT", "shaders/textured.vsh", "shaders/textured.psh"},
         {"model", "PNT", "shaders/model.vsh", "shaders/model.psh"},
-        {"figure_skin", "PNT_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
+        // The figures: body, shirt and number under the dressing format;
+        // the parts dressed by compatibility under the body's own format.
+        {"figure_skin", "PNT_TB_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
         {"figure_cloth", "PNT_TB_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
         {"figure_number", "PNT_TB_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
+        {"figure_plain", "PNT_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
+        {"figure_hair", "PNT_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
+        {"figure_shadow", "PNT_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
+        // Models bound by group: the shared name in each vertex kind a model
+        // may have (the binding takes the one its first part's kind holds).
+        {"lit_textured", "PT", "shaders/model.vsh", "shaders/model.psh"},
+        {"lit_textured", "PNT", "shaders/model.vsh", "shaders/model.psh"},
+        {"lit_textured", "PNT_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
+        {"floor_gloss", "PNT", "shaders/model.vsh", "shaders/model.psh"},
+        {"decal", "PNT", "shaders/model.vsh", "shaders/model.psh"},
+        {"env_mapped", "PNT_TB", "shaders/model.vsh", "shaders/model.psh"},
+        // The court floor object's.
+        {"court", "PNT_TB", "shaders/model.vsh", "shaders/model.psh"},
+        // The screen filter's passes over its full-screen quad.
+        {"filter_copy", "PNT", "shaders/filter.vsh", "shaders/filter_copy.psh"},
+        {"filter_reduce", "PNT", "shaders/filter.vsh", "shaders/filter_reduce.psh"},
+        {"filter_blur_h", "PNT", "shaders/filter.vsh", "shaders/filter_blur_h.psh"},
+        {"filter_blur_v", "PNT", "shaders/filter.vsh", "shaders/filter_blur_v.psh"},
+        {"filter_compose", "PNT", "shaders/filter.vsh", "shaders/filter_compose.psh"},
     };
     return descriptions;
 }

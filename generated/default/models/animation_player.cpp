@@ -281,7 +281,7 @@ const TitleDatum kAnimationPlayerData[] = {
              GuestAddressOf<&AddAnimationTime>(), data_origin::C),
     DatumU32("AnimationPlayer vtable: evaluate", kAnimationPlayerVtable + 4 * kEvaluateAnimationSlot,
              GuestAddressOf<&EvaluateAnimation>(), data_origin::C),
-    DatumF32("animation player: time to key units", kTimeToKeyUnits, 1.0f, data_origin::C),
+    DatumF32("animation player: time to key units", kTimeToKeyUnits, 30.0f, data_origin::C),
 };
 TITLE_DATA_TABLE(kAnimationPlayerData);
 

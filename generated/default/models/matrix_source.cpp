@@ -68,9 +68,30 @@ MatrixPtr GetOwnerPoseRootMatrix(Guest&, uint32_t source) {
 }
 TITLE_FUNCTION(0x8211d988, GetOwnerPoseRootMatrix);
 
+// An attachment carries no skinning matrices: it places its part whole.
+uint32_t GetAttachmentMatrices(Guest&, BoneAttachmentPtr) { return 0; }
+TITLE_FUNCTION_SYNTHETIC(GetAttachmentMatrices);
+
+int32_t GetAttachmentMatrixCount(Guest&, BoneAttachmentPtr) { return 0; }
+TITLE_FUNCTION_SYNTHETIC(GetAttachmentMatrixCount);
+
 namespace {
 using data_origin::C;
+// Slots 1 to 3, as `SubmitRenderable` asks them: the placing matrix, the
+// skinning matrices and their count.
 const TitleDatum kMatrixSourceClasses[] = {
+    DatumU32("SkinPalette vtable: placing matrix", pose_data::kSkinPaletteVtable + 4,
+             GuestAddressOf<&GetOwnerPoseRootMatrix>(), C),
+    DatumU32("SkinPalette vtable: matrices", pose_data::kSkinPaletteVtable + 8,
+             GuestAddressOf<&GetSkinPaletteMatrices>(), C),
+    DatumU32("SkinPalette vtable: matrix count", pose_data::kSkinPaletteVtable + 12,
+             GuestAddressOf<&GetSkinPaletteSize>(), C),
+    DatumU32("BoneAttachment vtable: placing matrix", pose_data::kBoneAttachmentVtable + 4,
+             GuestAddressOf<&ComputeBoneAttachmentMatrix>(), C),
+    DatumU32("BoneAttachment vtable: matrices", pose_data::kBoneAttachmentVtable + 8,
+             GuestAddressOf<&GetAttachmentMatrices>(), C),
+    DatumU32("BoneAttachment vtable: matrix count", pose_data::kBoneAttachmentVtable + 12,
+             GuestAddressOf<&GetAttachmentMatrixCount>(), C),
     DatumU32("SkinPalette vtable: delete", pose_data::kSkinPaletteVtable, pose_data::kDeleteModelObjectEntry,
              C),
     DatumU32("BoneAttachment vtable: delete", pose_data::kBoneAttachmentVtable,

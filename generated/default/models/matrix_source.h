@@ -47,5 +47,8 @@ uint32_t GetSkinPaletteMatrices(Guest& g, SkinPalettePtr palette);
 int32_t GetSkinPaletteSize(Guest& g, SkinPalettePtr palette);
 // For either source: the root matrix of the pose it holds.
 MatrixPtr GetOwnerPoseRootMatrix(Guest& g, uint32_t source);
+// An attachment's skinning matrices: none (0 and 0).
+uint32_t GetAttachmentMatrices(Guest& g, BoneAttachmentPtr attachment);
+int32_t GetAttachmentMatrixCount(Guest& g, BoneAttachmentPtr attachment);
 
 }  // namespace title

@@ -126,6 +126,17 @@ TITLE_FUNCTION(0x8211e0e8, DeleteSkeletonPose);
 MatrixPtr GetPoseRootMatrix(Guest&, SkeletonPosePtr pose) { return pose.At(&SkeletonPose::root); }
 TITLE_FUNCTION(0x8211da48, GetPoseRootMatrix);
 
+// What a draw uploads of the pose as a whole (`SubmitRenderable`): one
+// skinning matrix per bone, by the pointer array (0 before the skeleton was
+// prepared), and their count.
+uint32_t GetPoseSkinningPointers(Guest&, SkeletonPosePtr pose) { return pose->skinningPointers; }
+TITLE_FUNCTION_SYNTHETIC(GetPoseSkinningPointers);
+
+int32_t GetPoseSkinningCount(Guest&, SkeletonPosePtr pose) {
+    return pose->skinningPointers != 0u ? int32_t(pose->boneCount) : 0;
+}
+TITLE_FUNCTION_SYNTHETIC(GetPoseSkinningCount);
+
 int32_t FindBoneIndex(Guest& g, SkeletonPosePtr pose, GuestPtr<char> name) {
     const SkeletonDefinitionPtr def(pose->definition);
     if (!def) return -1;
@@ -276,6 +287,10 @@ const TitleDatum kSkeletonPoseData[] = {
     DatumU32("SkeletonPose vtable: delete", kSkeletonPoseVtable, GuestAddressOf<&DeleteSkeletonPose>(), C),
     DatumU32("SkeletonPose vtable: root matrix", kSkeletonPoseVtable + 4,
              GuestAddressOf<&GetPoseRootMatrix>(), C),
+    DatumU32("SkeletonPose vtable: skinning matrices", kSkeletonPoseVtable + 8,
+             GuestAddressOf<&GetPoseSkinningPointers>(), C),
+    DatumU32("SkeletonPose vtable: skinning matrix count", kSkeletonPoseVtable + 12,
+             GuestAddressOf<&GetPoseSkinningCount>(), C),
     DatumText("skeleton pose: bone node index format", pose_data::kBoneNodeIndexFormat, "Bone node %d of %d",
               C),
     DatumText("skeleton pose: bone matrix weight format", pose_data::kBoneMatrixWeightFormat,

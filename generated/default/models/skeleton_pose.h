@@ -53,6 +53,10 @@ void DestroySkeletonPose(Guest& g, SkeletonPosePtr pose);
 // Slot 0 of the pose's table; flags bit 0 frees the pose.
 SkeletonPosePtr DeleteSkeletonPose(Guest& g, SkeletonPosePtr pose, uint32_t flags);
 MatrixPtr GetPoseRootMatrix(Guest& g, SkeletonPosePtr pose);
+// The pose's skinning matrix pointers and their count (0 and 0 before the
+// skeleton was prepared for skinning).
+uint32_t GetPoseSkinningPointers(Guest& g, SkeletonPosePtr pose);
+int32_t GetPoseSkinningCount(Guest& g, SkeletonPosePtr pose);
 int32_t FindBoneIndex(Guest& g, SkeletonPosePtr pose, GuestPtr<char> name);
 // A bone outside the pose is reported and gets no node.
 void GetOrCreateBoneNode(Guest& g, SkeletonPosePtr pose, int32_t bone);

@@ -149,19 +149,21 @@ TITLE_FUNCTION_SYNTHETIC(ReleaseSideFigureClips);
 
 namespace {
 
-// The 172 base clip names: "fig000" to "fig171".
+// The 172 base clip names: "anims/fig0" to "anims/fig171".
 struct BaseNames {
-    char text[kFigureClipsPerSet][8];
+    char text[kFigureClipsPerSet][kBaseClipNameSize];
+    size_t length[kFigureClipsPerSet];
 };
 constexpr BaseNames MakeBaseNames() {
     BaseNames names{};
+    constexpr char kStem[] = "anims/fig";
     for (int j = 0; j < kFigureClipsPerSet; ++j) {
-        names.text[j][0] = 'f';
-        names.text[j][1] = 'i';
-        names.text[j][2] = 'g';
-        names.text[j][3] = char('0' + j / 100);
-        names.text[j][4] = char('0' + j / 10 % 10);
-        names.text[j][5] = char('0' + j % 10);
+        size_t k = 0;
+        for (; kStem[k] != 0; ++k) names.text[j][k] = kStem[k];
+        if (j >= 100) names.text[j][k++] = char('0' + j / 100);
+        if (j >= 10) names.text[j][k++] = char('0' + j / 10 % 10);
+        names.text[j][k++] = char('0' + j % 10);
+        names.length[j] = k;
     }
     return names;
 }
@@ -170,14 +172,14 @@ constexpr BaseNames kBaseNames = MakeBaseNames();
 template <size_t... J>
 constexpr std::array<TitleDatum, sizeof...(J)> BaseNameData(std::index_sequence<J...>) {
     return {DatumText("presentation: figure base clip name", kFigureBaseClipNames + kBaseClipNameSize * J,
-                      std::string_view(kBaseNames.text[J], 6), data_origin::C)...};
+                      std::string_view(kBaseNames.text[J], kBaseNames.length[J]), data_origin::C)...};
 }
 constexpr auto kBaseNameData = BaseNameData(std::make_index_sequence<kFigureClipsPerSet>());
 TITLE_DATA_TABLE(kBaseNameData);
 
 using data_origin::C;
 constexpr TitleDatum kAnimationSetData[] = {
-    DatumText("presentation: figure model", kFigureModelName, "figure.mdl", C),
+    DatumText("presentation: figure model", kFigureModelName, "models/figure.x", C),
     DatumText("presentation: clip figure model", kClipFigureModelName, "clipfigure.mdl", C),
     DatumText("presentation: clip figure clip 1", kClipFigureClipNames, "clipfigure_a", C),
     DatumText("presentation: clip figure clip 2", kClipFigureClipNames + kNameSize, "clipfigure_b", C),
@@ -189,7 +191,7 @@ constexpr TitleDatum kAnimationSetData[] = {
     DatumText("presentation: figure bone 1", kFigureBoneNames, "root", C),
     DatumText("presentation: figure bone 2", kFigureBoneNames + kNameSize, "hand_r", C),
     DatumText("presentation: figure bone 3", kFigureBoneNames + 2 * kNameSize, "head", C),
-    DatumText("presentation: clip name format", kClipNameFormat, "%s_%d", C),
+    DatumText("presentation: clip name format", kClipNameFormat, "%s_%d.x", C),
     DatumText("presentation: clip name too long", kClipNameTooLongMessage, "Clip name too long (%d)", C),
     DatumU32("presentation: figure side mark 0", kFigureSideMarks, 0xFFFFFFFFu, C),
     DatumU32("presentation: figure side mark 1", kFigureSideMarks + 4, 0xFFFFFFFFu, C),

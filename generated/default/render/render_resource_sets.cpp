@@ -139,36 +139,43 @@ TITLE_FUNCTION_SYNTHETIC(LoadTimedDefinitionGroup4);
 
 namespace {
 
-// The numbered name models' names: "crowd_000" to "crowd_171".
+// The presence check's names: the clip sets' base names, "anims/fig0" to
+// "anims/fig171", so that it finds every clip of the five sets.
 struct PresenceNameTexts {
     char text[kPresenceNameCount][kPresenceNameSize] = {};
     constexpr PresenceNameTexts() {
         for (uint32_t i = 0; i < kPresenceNameCount; ++i) {
-            const char stem[] = "crowd_";
+            const char stem[] = "anims/fig";
             uint32_t k = 0;
             for (; stem[k] != 0; ++k) text[i][k] = stem[k];
-            text[i][k++] = char('0' + i / 100);
-            text[i][k++] = char('0' + i / 10 % 10);
+            if (i >= 100) text[i][k++] = char('0' + i / 100);
+            if (i >= 10) text[i][k++] = char('0' + i / 10 % 10);
             text[i][k++] = char('0' + i % 10);
         }
     }
 };
 constexpr PresenceNameTexts kPresenceNameTexts;
 
+// The models the match's render objects ask for, by group: group 1 the
+// court, ball and arena with textures of their own; group 2 the people
+// (players and crowds); group 3 models dressed by their objects, then the
+// net and backboard; group 4 the presentation's props.
 constexpr const char* kGroupModelPathTexts[kGroupModelCount] = {
-    "models/court_floor.x", "models/court_lines.x", "models/court_logo.x",  "models/crowd_a.x",
-    "models/crowd_b.x",     "models/crowd_c.x",     "models/crowd_d.x",     "models/crowd_e.x",
-    "models/crowd_f.x",     "models/crowd_g.x",     "models/crowd_h.x",     "models/crowd_i.x",
-    "models/crowd_j.x",     "models/crowd_k.x",     "models/crowd_l.x",     "models/crowd_m.x",
-    "models/hoop_a.x",      "models/hoop_b.x",      "models/backboard_a.x", "models/backboard_b.x",
-    "models/net_a.x",       "models/net_b.x",       "models/bench_a.x",     "models/bench_b.x",
-    "models/bench_c.x",     "models/banner_a.x",    "models/banner_b.x",    "models/banner_c.x",
-    "models/banner_d.x",    "models/banner_e.x",
+    "models/court.x",         "models/ball.x",          "models/arena.x",
+    "models/player_1.x",      "models/player_shadow.x", "models/crowd_figure.x",  "models/bench_crowd.x",
+    "models/courtside_fan.x", "models/scoreboard_fan.x", "models/event_player.x", "models/event_crowd.x",
+    "models/event_fans.x",    "models/event_bench.x",   "models/event_figure1.x", "models/event_figure2.x",
+    "models/clipfigure.x",
+    "models/figure.x",        "models/event_camera.x",  "models/event_stage.x",   "models/event_ball.x",
+    "models/net_glow.x",      "models/shotclock.x",     "models/event_figure3.x", "models/net.x",
+    "models/backboard.x",
+    "models/banner.x",        "models/streamer.x",      "models/event_figure4.x", "models/event_figure5.x",
+    "models/side_figure.x",
 };
 
 constexpr const char* kGroupPrefixTexts[7] = {
-    "textures/floor/",   "textures/lines/",   "textures/logo/",   "textures/crowd/",
-    "textures/bench_b/", "textures/bench_c/", "textures/banner/",
+    "textures/court/", "textures/ball/",      "textures/arena/", "textures/people/",
+    "textures/net/",   "textures/backboard/", "textures/props/",
 };
 
 using data_origin::C;
@@ -193,7 +200,7 @@ std::array<TitleDatum, 10 + kGroupModelCount + 7 + kPresenceNameCount> MakeResou
     data[n++] =
         DatumText("resource sets: group 1 call 2 description", SetText(kGroupOneDescriptions, 1), "decal", C);
     data[n++] =
-        DatumText("resource sets: presence format (name, number)", kPresenceFormat, "models/%s_%d.x", C);
+        DatumText("resource sets: presence format (name, number)", kPresenceFormat, "%s_%d.x", C);
     data[n++] =
         DatumText("resource sets: presence missing", kPresenceMissingMessage, "Model %s is missing", C);
     for (uint32_t i = 0; i < kGroupModelCount; ++i)

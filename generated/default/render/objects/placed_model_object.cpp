@@ -104,7 +104,7 @@ using data_origin::C;
 const TitleDatum kPlacedModelData[] = {
     // The image keeps one text here that the ball's snapshot label reads too.
     DatumText("placed model: type name", kPlacedModelTypeName, "ball", C),
-    DatumText("placed model: model resource", kPlacedModelResourceName, "models/prop", C),
+    DatumText("placed model: model resource", kPlacedModelResourceName, "models/ball.x", C),
     DatumText("placed model: scene light A", kPlacedModelLightA, "light_key", C),
     DatumText("placed model: scene light B", kPlacedModelLightB, "light_fill", C),
     DatumF32("placed model: scale", kPlacedModelScale, 1.0f, C),

@@ -206,9 +206,9 @@ using data_origin::C;
 const TitleDatum kFigureMaterialData[] = {
     DatumText("figure materials: prefix (group 1, code 30)", kTeamPrefixes + 0 * kTeamTextSize, "away", C),
     DatumText("figure materials: prefix (group 0, code 31)", kTeamPrefixes + 1 * kTeamTextSize, "home", C),
-    DatumText("figure materials: T2 format (record word C + 1)", kTextureT2Format, "skin/face_%02d.dds", C),
-    DatumText("figure materials: T3 format (record word C + 1)", kTextureT3Format, "skin/arms_%02d.dds", C),
-    DatumText("figure materials: T4 format (label, prefix)", kTextureT4Format, "teams/%s_%s_shorts.dds", C),
+    DatumText("figure materials: T2 format (record word C + 1)", kTextureT2Format, "skin/face_%d.dds", C),
+    DatumText("figure materials: T3 format (record word C + 1)", kTextureT3Format, "skin/arms_%d.dds", C),
+    DatumText("figure materials: T4 format (label, prefix)", kTextureT4Format, "teams/%s_%s.dds", C),
     DatumText("figure materials: T5 format (prefix)", kTextureT5Format, "teams/socks_%s.dds", C),
     DatumText("figure materials: T6 format (label, label, prefix)", kTextureT6Formats,
               "teams/%s/%s_kit_%s.dds", C),

@@ -662,6 +662,9 @@ void SetRenderTarget(Guest& g, uint32_t device, uint32_t index, uint32_t surface
             c.flags |= kFlagBadArgument;
         } else if (!surface || IsObject(surface, ObjectKind::kSurface, c)) {
             d->render_targets[index] = surface;
+            // A new first target is drawn whole until a viewport says otherwise,
+            // as the console's device does.
+            if (index == 0) d->viewport = ViewportState{};
         }
     }
     R().Append(std::move(c));

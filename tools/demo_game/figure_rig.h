@@ -1,0 +1,70 @@
+#pragma once
+// The players' skeleton (one skeleton for the figure, the body, its shadow and
+// the crowd figures) and the motions their clips play, keyed in the units
+// the animation player steps in.
+
+#include <string>
+#include <vector>
+
+#include "tools/demo_game/model_shapes.h"
+#include "tools/demo_game/model_writer.h"
+
+namespace demo_game {
+
+// Bones, parents first; the figure code looks "root", "hand_r" and "head" up.
+enum FigureBone : uint8_t {
+    kRoot,
+    kPelvis,
+    kSpine,
+    kChest,
+    kNeck,
+    kHead,
+    kShoulderL,
+    kArmL,
+    kForearmL,
+    kHandL,
+    kShoulderR,
+    kArmR,
+    kForearmR,
+    kHandR,
+    kThighL,
+    kShinL,
+    kFootL,
+    kThighR,
+    kShinR,
+    kFootR,
+    kFigureBoneCount,
+};
+
+// Where each bone sits in the rest pose, in the model's space (metres, y up,
+// the figure facing +z).
+Vec3 FigureBonePosition(FigureBone bone);
+hx::Skeleton FigureSkeleton();
+
+// What a figure does in a clip.
+enum class Motion {
+    kIdle,
+    kIdleBall,  // bouncing the ball in place
+    kRun,
+    kRunBall,
+    kDefend,
+    kShoot,
+    kJump,
+    kPass,
+    kCatch,
+    kCelebrate,
+    kLand,
+    kCheer,  // crowd and bench figures
+    kClap,
+    kSit,
+};
+
+// The motion an action code of a match plays (0 to 171).
+Motion MotionOfActionCode(int code);
+// A clip of `motion` over the figure skeleton, named `name`.
+hx::Clip FigureClip(const std::string& name, Motion motion);
+
+// Key units per second of the clips (the animation player's time factor).
+constexpr float kKeyUnitsPerSecond = 30.0f;
+
+}  // namespace demo_game

@@ -1,0 +1,30 @@
+#pragma once
+// Small painted pictures for the demo models' textures: plain colours, wood
+// boards, the ball's leather and seams, faces.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace demo_game {
+
+struct Picture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint32_t> pixels;  // 0xAARRGGBB, row by row from the top
+
+    Picture(uint32_t w, uint32_t h, uint32_t argb) : width(w), height(h), pixels(size_t(w) * h, argb) {}
+    uint32_t& at(uint32_t x, uint32_t y) { return pixels[size_t(y % height) * width + x % width]; }
+    void Fill(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t argb);
+};
+
+Picture Plain(uint32_t size, uint32_t argb);
+Picture WoodBoards();
+Picture BallLeather();
+// A face on skin tone `skin` (1 and up), wrapped around the head's sphere.
+Picture Face(int skin);
+uint32_t SkinColour(int skin);
+// Rows of seats with people in coloured shirts, for the stands.
+Picture Stands(uint32_t seed);
+
+}  // namespace demo_game
