@@ -22,7 +22,9 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,7 @@
 #include "runtime/memory/guest_heap.h"
 #include "runtime/memory/guest_layout.h"
 #include "runtime/memory/guest_memory.h"
+#include "runtime/ui/guest_frame_file.h"
 #include "runtime/ui/presenter.h"
 #include "runtime/ui/sdl_windowed_app_context.h"
 #include "runtime/ui/window.h"
@@ -478,6 +481,56 @@ void BM_ReplayRecordedFrame(benchmark::State& state) {
     shown.window->SetPresenter(nullptr);
     shown.window->Close();
 }
+// The next frame of play after `frame`: the same models, every constant
+// snapshot nudged, as matrices move from one frame to the next.
+tern::ui::GuestFrame NextFrameOfPlay(const tern::ui::GuestFrame& frame) {
+    tern::ui::GuestFrame next = frame;
+    if (!frame.draws) return next;
+    auto draws = std::make_shared<tern::ui::GuestDrawList>(*frame.draws);
+    std::map<const tern::ui::GuestConstants*, std::shared_ptr<const tern::ui::GuestConstants>> nudged;
+    auto nudge = [&](std::shared_ptr<const tern::ui::GuestConstants>& constants) {
+        if (!constants) return;
+        auto& moved = nudged[constants.get()];
+        if (!moved) {
+            auto copy = std::make_shared<tern::ui::GuestConstants>(*constants);
+            for (auto& reg : *copy) reg[3] += 1e-6f;
+            moved = copy;
+        }
+        constants = moved;
+    };
+    for (auto& step : draws->steps) {
+        nudge(step.vertex_constants);
+        nudge(step.pixel_constants);
+    }
+    next.draws = draws;
+    return next;
+}
+
+// A frame of the demo match, recorded by the game: run it on the demo folder
+// with --record_frame_file=PATH --record_frame_min_draws=N (N above the
+// front end's draws), play into a match, and point KEL_MATCH_FRAME at PATH.
+// It is replayed with the next frame of play made from it, in turn.
+void BM_ReplayDemoMatchFrame(benchmark::State& state) {
+    const char* path = std::getenv("KEL_MATCH_FRAME");
+    tern::ui::GuestFrame frame;
+    std::string error;
+    if (!path || !tern::ui::ReadGuestFrameFile(path, frame, &error)) {
+        state.SkipWithError(path ? error.c_str() : "no demo match frame: set KEL_MATCH_FRAME (see the source)");
+        return;
+    }
+    tern::ui::SDLWindowedAppContext context;
+    test::PluginWindow shown;
+    if (!context.Initialize() ||
+        !test::OpenPluginWindow(context, "keltalvane raster bench", int(kWidth), int(kHeight), shown)) {
+        state.SkipWithError("no window: run under xvfb-run -s \"-screen 0 1280x720x24\"");
+        return;
+    }
+    ReplayFrames(state, shown, {frame, NextFrameOfPlay(frame)});
+    shown.window->SetPresenter(nullptr);
+    shown.window->Close();
+}
+BENCHMARK(BM_ReplayDemoMatchFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
 BENCHMARK(BM_ReplayRecordedFrame)
     ->ArgName("part")
     ->DenseRange(0, 3)

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 
+#include "plugins/terngpu-xenos/frame_recording.h"
 #include "runtime/ui/guest_frame_compare.h"
 #include "runtime/ui/ui_log.h"
 #include "runtime/ui/window.h"
@@ -91,6 +92,7 @@ bool GLPresenter::PaintFromUIThread() {
         glViewport(0, 0, width, height);
         PaintGuestFrame(*frame, uint32_t(width), uint32_t(height));
         CountRasterisedFrame();
+        RecordFrameIfAsked(*frame);
         shown_frame_ = frame;
         shown_width_ = uint32_t(width), shown_height_ = uint32_t(height);
         // The post effect asked for takes effect with this frame.
