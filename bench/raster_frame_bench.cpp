@@ -1,10 +1,12 @@
-// One recorded frame replayed through the real GPU plugin in a 1280 x 720
+// Recorded frames replayed through the real GPU plugin in a 1280 x 720
 // window (run it under Xvfb; on Mesa's software renderer it measures the
-// rasteriser on the CPU): the time a frame takes from hand-off to swap, with
-// its draw calls and state changes as counters.
+// rasteriser on the CPU): the time a frame takes from hand-off to swap, its
+// median and 99th percentile, with its draw calls, state changes and CPU
+// seconds as counters.
 //
-// The frame is recorded here through the graphics library, as the title
-// draws a match: a clear, a textured court over the whole screen, 40
+// Two frames are recorded here through the graphics library, as the title
+// draws a match (the players a little further on in the second), and
+// replayed in turn: a clear, a textured court over the whole screen, 40
 // textured models of 1152 triangles each (indexed, depth-tested, culled, two
 // shader pairs, six noise textures in 8888, DXT1 and DXT5, a matrix each:
 // ten players of about 64 x 160 pixels, thirty crowd and scenery models of
@@ -16,13 +18,18 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/proc_cpu.h"
 #include "generated/default/image_info.h"
 #include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/sdk/gfx/pgl_device.h"
@@ -34,6 +41,7 @@
 #include "runtime/memory/guest_heap.h"
 #include "runtime/memory/guest_layout.h"
 #include "runtime/memory/guest_memory.h"
+#include "runtime/ui/guest_frame_file.h"
 #include "runtime/ui/presenter.h"
 #include "runtime/ui/sdl_windowed_app_context.h"
 #include "runtime/ui/window.h"
@@ -94,8 +102,10 @@ class Recording {
         title::crt::InstallHeap(nullptr);
     }
 
-    // Records the frame described at the top and returns what Present handed over.
-    std::shared_ptr<const tern::ui::GuestDrawList> Record() {
+    // Records `count` frames as described at the top, the players a little
+    // further on in each (as in play: the same models, other matrices), and
+    // returns what each Present handed over.
+    std::vector<std::shared_ptr<const tern::ui::GuestDrawList>> Record(int count) {
         MakeDevice();
         const uint32_t textures[6] = {Texture(kFormatA8R8G8B8, 256), Texture(kFormatDxt1, 256),
                                       Texture(kFormatDxt5, 256),     Texture(kFormatA8R8G8B8, 128),
@@ -105,8 +115,20 @@ class Recording {
         const uint32_t unlit = Shader(kUnlitPixelShader, false), lit = Shader(kLitPixelShader, false);
         const auto [vertex_buffer, index_buffer, index_count] = Grid(24);
 
-        std::shared_ptr<const tern::ui::GuestDrawList> recorded;
-        SetFrameSink([&](const PresentedFrame& f) { recorded = f.draws; });
+        std::vector<std::shared_ptr<const tern::ui::GuestDrawList>> recorded;
+        SetFrameSink([&](const PresentedFrame& f) { recorded.push_back(f.draws); });
+        for (int frame = 0; frame < count; ++frame) RecordFrame(textures, court, spark, vs, unlit, lit,
+                                                                 vertex_buffer, index_buffer, index_count,
+                                                                 0.01f * float(frame));
+        SetFrameSink(nullptr);
+        return recorded;
+    }
+
+  private:
+    void RecordFrame(const uint32_t (&textures)[6], uint32_t court, uint32_t spark, uint32_t vs, uint32_t unlit,
+                     uint32_t lit, uint32_t vertex_buffer, uint32_t index_buffer, uint32_t index_count,
+                     float run) {
+        SetRenderState(g_, device_, RenderState::kCullMode, 0);
         Clear(g_, device_, 0, 0, 0x31, 0xFF203040, 1.0f, 0);
         SetVertexShader(g_, device_, vs);
         SetRenderState(g_, device_, RenderState::kZWriteEnable, 1);
@@ -127,7 +149,7 @@ class Recording {
             SetTexture(g_, device_, 0, textures[m % 6]);
             // Ten players on the court, then thirty crowd and scenery models in rows above it.
             if (m < 10) {
-                Matrix(-0.8f + 0.17f * float(m), -0.3f + 0.05f * float(m % 3), 0.1f, 0.45f,
+                Matrix(-0.8f + 0.17f * float(m) + run, -0.3f + 0.05f * float(m % 3), 0.1f, 0.45f,
                        0.2f + 0.01f * float(m));
             } else {
                 const int k = m - 10;
@@ -160,11 +182,8 @@ class Recording {
 
         Resolve(g_, device_, 0x100, 0, front_, 0, 0, 0, 0, 0.0f, 0, 0);
         Present(g_, device_, front_, 0);
-        SetFrameSink(nullptr);
-        return recorded;
     }
 
-  private:
     uint32_t Alloc(uint32_t size) { return heap_.Alloc(size); }
 
     void MakeDevice() {
@@ -364,31 +383,27 @@ int StateChanges(const tern::ui::GuestDrawList& list, int& draws) {
     return changes;
 }
 
-void BM_ReplayRecordedFrame(benchmark::State& state) {
-    tern::ui::SDLWindowedAppContext context;
-    test::PluginWindow shown;
-    if (!context.Initialize() ||
-        !test::OpenPluginWindow(context, "keltalvane raster bench", int(kWidth), int(kHeight), shown)) {
-        state.SkipWithError("no window: run under xvfb-run -s \"-screen 0 1280x720x24\"");
-        return;
-    }
-    Recording recording;
-    const auto draws = recording.Record();
-    if (!draws) {
-        state.SkipWithError("the frame recorded nothing");
-        return;
-    }
-    // The whole frame, or a part of it to see where the time goes: 1 the
-    // recorded draws alone, 2 the UI lists alone, 3 neither (clear and swap).
-    const int64_t part = state.range(0);
-    tern::ui::GuestFrame frame{0.1f, 0.1f, 0.1f, 1.0f, kWidth, kHeight, {}, {}};
-    if (part == 0 || part == 1) frame.draws = draws;
-    if (part == 0 || part == 2) frame.ui_lists = UiLists();
+// Median and 99th percentile of frame times, in milliseconds.
+void FrameTimeCounters(std::vector<double> ms, benchmark::State& state) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+}
+
+// Replays `frames` in turn (a match never hands over the same frame twice)
+// and reports, beside the wall times: the frame's draw calls and state
+// changes, the CPU seconds per frame of the whole process, of this thread
+// (the plugin and the driver's front end) and of the rasteriser's threads,
+// what of the frame's wall time the buffer swap took, and the load average.
+void ReplayFrames(benchmark::State& state, test::PluginWindow& shown, const std::vector<tern::ui::GuestFrame>& frames) {
     tern::ui::Presenter* presenter = shown.presenter();
     // The first paints compile the shaders and upload the textures.
     for (int i = 0; i < 3; ++i) {
-        presenter->SubmitGuestFrame(frame);
-        presenter->PaintFromUIThread();
+        for (const auto& frame : frames) {
+            presenter->SubmitGuestFrame(frame);
+            presenter->PaintFromUIThread();
+        }
     }
     // What the frame covers, read from the screen: a frame that drew nothing
     // would measure nothing.
@@ -400,23 +415,122 @@ void BM_ReplayRecordedFrame(benchmark::State& state) {
         for (const test::Pixel& p : pixels) covered += (p.r != 26 || p.g != 26 || p.b != 26);
         covered = 100.0 * covered / double(pixels.size());
     }
+    std::vector<double> ms;
+    const double load_before = bench::LoadAverage();
+    const double process_before = bench::ProcessCpuSeconds();
+    const double thread_before = bench::CallingThreadCpuSeconds();
+    const double raster_before = bench::ThreadsCpuSeconds("llvmpipe");
+    size_t next = 0;
     for (auto _ : state) {
-        presenter->SubmitGuestFrame(frame);
+        const auto start = std::chrono::steady_clock::now();
+        presenter->SubmitGuestFrame(frames[next]);
+        next = (next + 1) % frames.size();
         if (!presenter->PaintFromUIThread()) {
             state.SkipWithError("the window did not paint");
             break;
         }
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    int draw_calls = 0;
-    const int changes = frame.draws ? StateChanges(*draws, draw_calls) : 0;
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["cpu_ms_per_frame"] = 1000.0 * (bench::ProcessCpuSeconds() - process_before) / n;
+    state.counters["paint_thread_cpu_ms"] = 1000.0 * (bench::CallingThreadCpuSeconds() - thread_before) / n;
+    state.counters["raster_threads_cpu_ms"] = 1000.0 * (bench::ThreadsCpuSeconds("llvmpipe") - raster_before) / n;
+    state.counters["load_avg"] = (load_before + bench::LoadAverage()) / 2;
+    FrameTimeCounters(std::move(ms), state);
+    int draw_calls = 0, changes = 0;
+    for (const auto& frame : frames) {
+        int draws = 0;
+        if (frame.draws) changes += StateChanges(*frame.draws, draws);
+        draw_calls += draws;
+    }
     state.counters["covered_pct"] = covered;
-    state.counters["draws"] = draw_calls;
-    state.counters["state_changes"] = changes;
+    state.counters["draws"] = double(draw_calls) / double(frames.size());
+    state.counters["state_changes"] = double(changes) / double(frames.size());
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_ReplayRecordedFrame(benchmark::State& state) {
+    tern::ui::SDLWindowedAppContext context;
+    test::PluginWindow shown;
+    if (!context.Initialize() ||
+        !test::OpenPluginWindow(context, "keltalvane raster bench", int(kWidth), int(kHeight), shown)) {
+        state.SkipWithError("no window: run under xvfb-run -s \"-screen 0 1280x720x24\"");
+        return;
+    }
+    Recording recording;
+    const auto draws = recording.Record(2);
+    if (draws.size() != 2 || !draws[0] || !draws[1]) {
+        state.SkipWithError("the frames recorded nothing");
+        return;
+    }
+    // The whole frame, or a part of it to see where the time goes: 1 the
+    // recorded draws alone, 2 the UI lists alone, 3 neither (clear and swap).
+    const int64_t part = state.range(0);
+    std::vector<tern::ui::GuestFrame> frames;
+    for (const auto& recorded : draws) {
+        tern::ui::GuestFrame frame{0.1f, 0.1f, 0.1f, 1.0f, kWidth, kHeight, {}, {}};
+        if (part == 0 || part == 1) frame.draws = recorded;
+        if (part == 0 || part == 2) frame.ui_lists = UiLists();
+        // Apart from the draws, the frames differ in the clock of the score bar.
+        if (part == 0 || part == 2) frame.ui_lists[0].items.back().text += std::to_string(frames.size());
+        if (part == 3) frame.red += 0.001f * float(frames.size());
+        frames.push_back(std::move(frame));
+    }
+    ReplayFrames(state, shown, frames);
     SetFrameSink(nullptr);
     shown.window->SetPresenter(nullptr);
     shown.window->Close();
 }
+// The next frame of play after `frame`: the same models, every constant
+// snapshot nudged, as matrices move from one frame to the next.
+tern::ui::GuestFrame NextFrameOfPlay(const tern::ui::GuestFrame& frame) {
+    tern::ui::GuestFrame next = frame;
+    if (!frame.draws) return next;
+    auto draws = std::make_shared<tern::ui::GuestDrawList>(*frame.draws);
+    std::map<const tern::ui::GuestConstants*, std::shared_ptr<const tern::ui::GuestConstants>> nudged;
+    auto nudge = [&](std::shared_ptr<const tern::ui::GuestConstants>& constants) {
+        if (!constants) return;
+        auto& moved = nudged[constants.get()];
+        if (!moved) {
+            auto copy = std::make_shared<tern::ui::GuestConstants>(*constants);
+            for (auto& reg : *copy) reg[3] += 1e-6f;
+            moved = copy;
+        }
+        constants = moved;
+    };
+    for (auto& step : draws->steps) {
+        nudge(step.vertex_constants);
+        nudge(step.pixel_constants);
+    }
+    next.draws = draws;
+    return next;
+}
+
+// A frame of the demo match, recorded by the game: run it on the demo folder
+// with --record_frame_file=PATH --record_frame_min_draws=N (N above the
+// front end's draws), play into a match, and point KEL_MATCH_FRAME at PATH.
+// It is replayed with the next frame of play made from it, in turn.
+void BM_ReplayDemoMatchFrame(benchmark::State& state) {
+    const char* path = std::getenv("KEL_MATCH_FRAME");
+    tern::ui::GuestFrame frame;
+    std::string error;
+    if (!path || !tern::ui::ReadGuestFrameFile(path, frame, &error)) {
+        state.SkipWithError(path ? error.c_str() : "no demo match frame: set KEL_MATCH_FRAME (see the source)");
+        return;
+    }
+    tern::ui::SDLWindowedAppContext context;
+    test::PluginWindow shown;
+    if (!context.Initialize() ||
+        !test::OpenPluginWindow(context, "keltalvane raster bench", int(kWidth), int(kHeight), shown)) {
+        state.SkipWithError("no window: run under xvfb-run -s \"-screen 0 1280x720x24\"");
+        return;
+    }
+    ReplayFrames(state, shown, {frame, NextFrameOfPlay(frame)});
+    shown.window->SetPresenter(nullptr);
+    shown.window->Close();
+}
+BENCHMARK(BM_ReplayDemoMatchFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
 BENCHMARK(BM_ReplayRecordedFrame)
     ->ArgName("part")
     ->DenseRange(0, 3)

@@ -5,12 +5,15 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "generated/default/sdk/gfx/pgl_shader_form.h"
+#include "runtime/ui/guest_frame_compare.h"
 #include "generated/default/sdk/gfx/pgl_types.h"
 #include "runtime/ui/ui_log.h"
 
@@ -23,23 +26,10 @@ using title::pgl::RenderState;
 // A texture no frame sampled for this many paints is let go.
 constexpr uint64_t kImageKeepPaints = 120;
 
-// Attribute locations, in the order the shader form's preamble declares them.
-enum Location : int {
-    kPosition,
-    kNormal,
-    kColor,
-    kTexCoord0,
-    kTangent = kTexCoord0 + 8,
-    kBinormal,
-    kBlendIndices,
-    kBlendWeights,
-    kLocations
-};
-
 // Each stage's constant file is `c` to the shader; in one program the two
 // files need names of their own.
 constexpr const char* kVertexPreamble = R"(#version 330 core
-uniform vec4 pgl_vertex_c[256];
+layout(std140) uniform pgl_vertex_constants { vec4 pgl_vertex_c[256]; };
 #define c pgl_vertex_c
 layout(location = 0) in vec4 in_position;
 layout(location = 1) in vec3 in_normal;
@@ -61,7 +51,7 @@ layout(location = 14) in vec4 in_blend_weights;
 
 // The title's main becomes pgl_main so that the alpha test runs after it.
 constexpr const char* kPixelPreamble = R"(#version 330 core
-uniform vec4 pgl_pixel_c[128];
+layout(std140) uniform pgl_pixel_constants { vec4 pgl_pixel_c[128]; };
 #define c pgl_pixel_c
 uniform sampler2D s[16];
 out vec4 out_color;
@@ -69,7 +59,15 @@ out vec4 out_color;
 #line 1
 )";
 
-constexpr const char* kPixelEpilogue = R"(
+// Without an alpha test the shader never discards, so that a software
+// rasteriser may test and write depth before it shades.
+constexpr const char* kPlainPixelEpilogue = R"(
+#undef main
+#undef c
+void main() { pgl_main(); }
+)";
+
+constexpr const char* kAlphaTestedPixelEpilogue = R"(
 #undef main
 #undef c
 uniform int pgl_alpha_func;
@@ -186,86 +184,6 @@ uint32_t StateOf(const ui::GuestDrawStep& step, RenderState state) {
     return step.render_state_set[i] ? step.render_states[i] : kResetValues[i];
 }
 
-// Element usage and index -> attribute location, or -1 for one no shader reads.
-int LocationOf(const ui::GuestVertexElement& e) {
-    switch (e.usage) {
-        case title::pgl::kUsagePosition:
-            return e.usage_index == 0 ? kPosition : -1;
-        case title::pgl::kUsageNormal:
-            return e.usage_index == 0 ? kNormal : -1;
-        case title::pgl::kUsageColor:
-            return e.usage_index == 0 ? kColor : -1;
-        case title::pgl::kUsageTexCoord:
-            return e.usage_index < 8 ? int(kTexCoord0 + e.usage_index) : -1;
-        case title::pgl::kUsageTangent:
-            return e.usage_index == 0 ? kTangent : -1;
-        case title::pgl::kUsageBinormal:
-            return e.usage_index == 0 ? kBinormal : -1;
-        case title::pgl::kUsageBlendIndices:
-            return e.usage_index == 0 ? kBlendIndices : -1;
-        case title::pgl::kUsageBlendWeight:
-            return e.usage_index == 0 ? kBlendWeights : -1;
-        default:
-            return -1;
-    }
-}
-
-uint32_t BigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
-
-float BigEndianFloat(const uint8_t* p) {
-    const uint32_t bits = BigEndian32(p);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-
-// Bytes of an element type, 0 for one with no reading here.
-uint32_t ElementSize(uint32_t type) {
-    switch (type) {
-        case title::pgl::kTypeFloat2:
-            return 8;
-        case title::pgl::kTypeFloat3:
-            return 12;
-        case title::pgl::kTypeFloat4:
-            return 16;
-        case title::pgl::kTypeColor:
-        case title::pgl::kTypeUByte4:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
-// One element of one vertex as four floats; false for a type with no reading.
-bool DecodeElement(uint32_t type, const uint8_t* p, float out[4]) {
-    out[0] = out[1] = out[2] = 0.0f;
-    out[3] = 1.0f;
-    switch (type) {
-        case title::pgl::kTypeFloat2:
-            for (int i = 0; i < 2; ++i) out[i] = BigEndianFloat(p + 4 * i);
-            return true;
-        case title::pgl::kTypeFloat3:
-            for (int i = 0; i < 3; ++i) out[i] = BigEndianFloat(p + 4 * i);
-            return true;
-        case title::pgl::kTypeFloat4:
-            for (int i = 0; i < 4; ++i) out[i] = BigEndianFloat(p + 4 * i);
-            return true;
-        case title::pgl::kTypeColor: {
-            const uint32_t argb = BigEndian32(p);
-            out[0] = float((argb >> 16) & 0xFF) / 255.0f;
-            out[1] = float((argb >> 8) & 0xFF) / 255.0f;
-            out[2] = float(argb & 0xFF) / 255.0f;
-            out[3] = float(argb >> 24) / 255.0f;
-            return true;
-        }
-        case title::pgl::kTypeUByte4:
-            for (int i = 0; i < 4; ++i) out[i] = float(p[i]);
-            return true;
-        default:
-            return false;
-    }
-}
-
 // What is wrong with a blob for `vertex`, empty when it is in the form; the
 // GLSL after the header goes to `source`.
 std::string CheckForm(const std::string& blob, bool vertex, std::string& source) {
@@ -289,18 +207,23 @@ std::string FirstLine(const std::string& text) {
 
 }  // namespace
 
+bool GLGuestDrawPainter::CanDrawTogether(const ui::GuestDrawStep& first, const ui::GuestDrawStep& next) {
+    // Lists only: strips and fans do not join end to end.
+    const bool list_kind = first.primitive == 1 || first.primitive == 2 ||
+                           first.primitive == title::pgl::kPrimitiveTriangleList;
+    return next.kind == ui::GuestDrawStep::Kind::kDraw && list_kind && first.stride != 0 &&
+           first.indices.empty() == next.indices.empty() && ui::SameDrawState(first, next);
+}
+
 void GLGuestDrawPainter::WarnOnce(const std::string& what) {
     if (warned_.insert(what).second) TERN_CORE_LOG(warn, "GPU: {}", what);
 }
 
 bool GLGuestDrawPainter::EnsureObjects() {
-    if (objects_made_) return vertex_array_ != 0;
+    if (objects_made_) return samplers_[0] != 0;
     objects_made_ = true;
-    glGenVertexArrays(1, &vertex_array_);
-    glGenBuffers(1, &vertex_buffer_);
-    glGenBuffers(1, &index_buffer_);
     glGenSamplers(16, samplers_);
-    return vertex_array_ != 0;
+    return samplers_[0] != 0;
 }
 
 void GLGuestDrawPainter::ReleaseGraphics() {
@@ -321,14 +244,12 @@ void GLGuestDrawPainter::ReleaseGraphics() {
     drop(resolved_);
     for (auto& [id, name] : depth_buffers_) glDeleteRenderbuffers(1, &name);
     for (auto& [image, texture] : images_) glDeleteTextures(1, &texture.name);
-    if (objects_made_) {
-        glDeleteVertexArrays(1, &vertex_array_);
-        glDeleteBuffers(1, &vertex_buffer_);
-        glDeleteBuffers(1, &index_buffer_);
-        glDeleteSamplers(16, samplers_);
-    }
-    vertex_array_ = vertex_buffer_ = index_buffer_ = 0;
+    if (objects_made_) glDeleteSamplers(16, samplers_);
     std::fill(std::begin(samplers_), std::end(samplers_), 0u);
+    geometry_.ReleaseGraphics();
+    constants_.ReleaseGraphics();
+    applied_ = {};
+    sampler_fetch_.fill({-1, -1, -1, -1, -1});
     objects_made_ = false;
     // Refusals stand: a refused blob is not looked at again in a new context.
     std::erase_if(shaders_, [](const auto& entry) { return entry.second != 0; });
@@ -337,8 +258,9 @@ void GLGuestDrawPainter::ReleaseGraphics() {
     images_.clear();
 }
 
-uint32_t GLGuestDrawPainter::ShaderFor(const ui::GuestShader& shader) {
-    auto found = shaders_.find(shader.id);
+uint32_t GLGuestDrawPainter::ShaderFor(const ui::GuestShader& shader, bool alpha_tested) {
+    const uint64_t key = uint64_t(shader.id) << 1 | uint64_t(alpha_tested && !shader.vertex);
+    auto found = shaders_.find(key);
     if (found != shaders_.end()) return found->second;
     const char* stage = shader.vertex ? "vertex" : "pixel";
     std::string source;
@@ -348,7 +270,8 @@ uint32_t GLGuestDrawPainter::ShaderFor(const ui::GuestShader& shader) {
     if (problem.empty()) {
         name = glCreateShader(shader.vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
         const std::string text =
-            shader.vertex ? kVertexPreamble + source : kPixelPreamble + source + kPixelEpilogue;
+            shader.vertex ? kVertexPreamble + source
+                          : kPixelPreamble + source + (alpha_tested ? kAlphaTestedPixelEpilogue : kPlainPixelEpilogue);
         const char* p = text.c_str();
         glShaderSource(name, 1, &p, nullptr);
         glCompileShader(name);
@@ -362,24 +285,24 @@ uint32_t GLGuestDrawPainter::ShaderFor(const ui::GuestShader& shader) {
             name = 0;
         }
     }
-    if (!problem.empty()) {
-        TERN_CORE_LOG(warn, "GPU: {} shader {} refused, {}; its draws are skipped", stage, shader.id,
-                      problem);
-    }
-    shaders_[shader.id] = name;
+    // Told once, whichever of its forms met the problem first.
+    if (!problem.empty())
+        WarnOnce(std::string(stage) + " shader " + std::to_string(shader.id) + " refused, " + problem +
+                 "; its draws are skipped");
+    shaders_[key] = name;
     return name;
 }
 
-const GLGuestDrawPainter::Program* GLGuestDrawPainter::ProgramFor(const ui::GuestShader& vertex,
-                                                                  const ui::GuestShader& pixel) {
+GLGuestDrawPainter::Program* GLGuestDrawPainter::ProgramFor(const ui::GuestShader& vertex,
+                                                            const ui::GuestShader& pixel, bool alpha_tested) {
     if (vertex.id == 0 || pixel.id == 0) {
         WarnOnce("a draw without a vertex or a pixel shader is skipped");
         return nullptr;
     }
-    const uint32_t vs = ShaderFor(vertex);
-    const uint32_t ps = ShaderFor(pixel);
+    const uint32_t vs = ShaderFor(vertex, false);
+    const uint32_t ps = ShaderFor(pixel, alpha_tested);
     if (!vs || !ps) return nullptr;
-    auto key = std::make_pair(vertex.id, pixel.id);
+    auto key = std::make_tuple(vertex.id, pixel.id, alpha_tested);
     auto found = programs_.find(key);
     if (found != programs_.end()) return found->second.name ? &found->second : nullptr;
     Program& p = programs_[key];
@@ -398,11 +321,21 @@ const GLGuestDrawPainter::Program* GLGuestDrawPainter::ProgramFor(const ui::Gues
         p.name = 0;
         return nullptr;
     }
-    p.vertex_constants = glGetUniformLocation(p.name, "pgl_vertex_c");
-    p.pixel_constants = glGetUniformLocation(p.name, "pgl_pixel_c");
-    p.samplers = glGetUniformLocation(p.name, "s");
+    // What stays the same for every draw of the program is set once here.
+    const GLuint vertex_block = glGetUniformBlockIndex(p.name, "pgl_vertex_constants");
+    if (vertex_block != GL_INVALID_INDEX)
+        glUniformBlockBinding(p.name, vertex_block, GLConstantBlocks::kVertexBinding);
+    const GLuint pixel_block = glGetUniformBlockIndex(p.name, "pgl_pixel_constants");
+    if (pixel_block != GL_INVALID_INDEX)
+        glUniformBlockBinding(p.name, pixel_block, GLConstantBlocks::kPixelBinding);
     p.alpha_func = glGetUniformLocation(p.name, "pgl_alpha_func");
     p.alpha_ref = glGetUniformLocation(p.name, "pgl_alpha_ref");
+    if (const GLint samplers = glGetUniformLocation(p.name, "s"); samplers >= 0) {
+        static constexpr GLint kUnits[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        glUseProgram(p.name);
+        glUniform1iv(samplers, 16, kUnits);
+        applied_.program = p.name;
+    }
     return &p;
 }
 
@@ -415,6 +348,7 @@ GLGuestDrawPainter::Target& GLGuestDrawPainter::SurfaceTarget(const ui::GuestSur
     }
     t.width = std::max(surface.width, 1u);
     t.height = std::max(surface.height, 1u);
+    applied_ = {};
     glBindTexture(GL_TEXTURE_2D, t.texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(t.width), GLsizei(t.height), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, nullptr);
@@ -514,6 +448,8 @@ uint32_t GLGuestDrawPainter::TextureFor(const ui::GuestSampler& sampler) {
     Image& image = images_[sampler.image];
     image.last_used = paints_;
     if (image.name) return image.name;
+    // Bound for the upload on whatever unit is active.
+    applied_ = {};
     glGenTextures(1, &image.name);
     glBindTexture(GL_TEXTURE_2D, image.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -526,151 +462,187 @@ uint32_t GLGuestDrawPainter::TextureFor(const ui::GuestSampler& sampler) {
 }
 
 void GLGuestDrawPainter::ApplyRenderStates(const ui::GuestDrawStep& step, const Bound& bound,
-                                           const Program& program) {
-    // Viewport: the recorded one, in surface pixels with y down; none set is the whole surface.
-    uint32_t vx = step.viewport_x, vy = step.viewport_y, vw = step.viewport_width, vh = step.viewport_height;
-    if (vw == 0 || vh == 0) vx = 0, vy = 0, vw = step.color.width, vh = step.color.height;
-    const float gl_y = float(int64_t(bound.surface_height) - vy - vh);
-    glViewport(GLint(std::lround(float(vx) * bound.scale_x)), GLint(std::lround(gl_y * bound.scale_y)),
-               GLsizei(std::lround(float(vw) * bound.scale_x)),
-               GLsizei(std::lround(float(vh) * bound.scale_y)));
-    glDepthRange(step.min_z, step.max_z);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                                           Program& program) {
+    // Only what differs from the draw before is set: on a software renderer
+    // each change costs a validation of the whole pipeline.
+    const ui::GuestDrawStep* last = applied_.step;
+    const bool same_target = last && applied_.framebuffer_height == bound.height &&
+                             applied_.scale_x == bound.scale_x && applied_.scale_y == bound.scale_y &&
+                             applied_.surface_height == bound.surface_height;
+    if (!same_target || last->viewport_x != step.viewport_x || last->viewport_y != step.viewport_y ||
+        last->viewport_width != step.viewport_width || last->viewport_height != step.viewport_height ||
+        last->color.width != step.color.width || last->color.height != step.color.height ||
+        last->min_z != step.min_z || last->max_z != step.max_z) {
+        // Viewport: the recorded one, in surface pixels with y down; none set is the whole surface.
+        uint32_t vx = step.viewport_x, vy = step.viewport_y, vw = step.viewport_width,
+                 vh = step.viewport_height;
+        if (vw == 0 || vh == 0) vx = 0, vy = 0, vw = step.color.width, vh = step.color.height;
+        const float gl_y = float(int64_t(bound.surface_height) - vy - vh);
+        glViewport(GLint(std::lround(float(vx) * bound.scale_x)), GLint(std::lround(gl_y * bound.scale_y)),
+                   GLsizei(std::lround(float(vw) * bound.scale_x)),
+                   GLsizei(std::lround(float(vh) * bound.scale_y)));
+        glDepthRange(step.min_z, step.max_z);
+    }
+    if (!last) {
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_STENCIL_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    auto changed = [&](std::initializer_list<RenderState> states) {
+        if (!last) return true;
+        for (RenderState r : states) {
+            if (StateOf(step, r) != StateOf(*last, r)) return true;
+        }
+        return false;
+    };
 
-    const uint32_t cull = StateOf(step, RenderState::kCullMode);
-    if (cull == 2 || cull == 6) {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        // 2 culls what turns clockwise on the screen, 6 what turns the other way.
-        glFrontFace(cull == 2 ? GL_CCW : GL_CW);
-    } else {
-        glDisable(GL_CULL_FACE);
+    if (changed({RenderState::kCullMode})) {
+        const uint32_t cull = StateOf(step, RenderState::kCullMode);
+        if (cull == 2 || cull == 6) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            // 2 culls what turns clockwise on the screen, 6 what turns the other way.
+            glFrontFace(cull == 2 ? GL_CCW : GL_CW);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
     }
 
-    if (StateOf(step, RenderState::kAlphaBlendEnable)) {
-        glEnable(GL_BLEND);
-        const GLenum src = BlendOf(StateOf(step, RenderState::kSrcBlend));
-        const GLenum dst = BlendOf(StateOf(step, RenderState::kDestBlend));
-        if (StateOf(step, RenderState::kSeparateAlphaBlendEnable)) {
-            glBlendFuncSeparate(src, dst, BlendOf(StateOf(step, RenderState::kSrcBlendAlpha)),
-                                BlendOf(StateOf(step, RenderState::kDestBlendAlpha)));
+    if (changed({RenderState::kAlphaBlendEnable, RenderState::kSrcBlend, RenderState::kDestBlend,
+                 RenderState::kSeparateAlphaBlendEnable, RenderState::kSrcBlendAlpha,
+                 RenderState::kDestBlendAlpha})) {
+        if (StateOf(step, RenderState::kAlphaBlendEnable)) {
+            glEnable(GL_BLEND);
+            const GLenum src = BlendOf(StateOf(step, RenderState::kSrcBlend));
+            const GLenum dst = BlendOf(StateOf(step, RenderState::kDestBlend));
+            if (StateOf(step, RenderState::kSeparateAlphaBlendEnable)) {
+                glBlendFuncSeparate(src, dst, BlendOf(StateOf(step, RenderState::kSrcBlendAlpha)),
+                                    BlendOf(StateOf(step, RenderState::kDestBlendAlpha)));
+            } else {
+                glBlendFunc(src, dst);
+            }
+            glBlendEquation(GL_FUNC_ADD);
         } else {
-            glBlendFunc(src, dst);
+            glDisable(GL_BLEND);
         }
-        glBlendEquation(GL_FUNC_ADD);
-    } else {
-        glDisable(GL_BLEND);
     }
 
     // Depth: tested only with a depth surface bound.
-    if (step.depth.surface) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(CompareOf(StateOf(step, RenderState::kZFunc)));
-        glDepthMask(StateOf(step, RenderState::kZWriteEnable) ? GL_TRUE : GL_FALSE);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
+    if (!last || (last->depth.surface != 0) != (step.depth.surface != 0) ||
+        changed({RenderState::kZFunc, RenderState::kZWriteEnable})) {
+        if (step.depth.surface) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(CompareOf(StateOf(step, RenderState::kZFunc)));
+            glDepthMask(StateOf(step, RenderState::kZWriteEnable) ? GL_TRUE : GL_FALSE);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+        }
     }
 
+    // The alpha test's uniforms stay with the program between draws.
     const bool alpha_test = StateOf(step, RenderState::kAlphaTestEnable) != 0;
-    glUniform1i(program.alpha_func, alpha_test ? GLint(StateOf(step, RenderState::kAlphaFunc) & 7) : 7);
-    glUniform1f(program.alpha_ref, float(StateOf(step, RenderState::kAlphaRef) & 0xFF) / 255.0f);
+    const GLint alpha_func = alpha_test ? GLint(StateOf(step, RenderState::kAlphaFunc) & 7) : 7;
+    const float alpha_ref = float(StateOf(step, RenderState::kAlphaRef) & 0xFF) / 255.0f;
+    if (program.alpha_func >= 0 && alpha_func != program.alpha_func_value) {
+        glUniform1i(program.alpha_func, alpha_func);
+        program.alpha_func_value = alpha_func;
+    }
+    if (program.alpha_ref >= 0 && alpha_ref != program.alpha_ref_value) {
+        glUniform1f(program.alpha_ref, alpha_ref);
+        program.alpha_ref_value = alpha_ref;
+    }
 
     for (uint32_t i = 0; i < 16; ++i) {
         const ui::GuestSampler& s = step.samplers[i];
-        glActiveTexture(GL_TEXTURE0 + i);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(s));
-        glBindSampler(i, samplers_[i]);
+        const uint32_t texture = TextureFor(s);
+        if (texture != applied_.textures[i]) {
+            glActiveTexture(GL_TEXTURE0 + i);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            applied_.textures[i] = texture;
+        }
+        if (!applied_.samplers_bound) glBindSampler(i, samplers_[i]);
         if (!s.texture) continue;
-        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, WrapOf(s.fetch[0]));
-        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, WrapOf(s.fetch[1]));
-        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_R, WrapOf(s.fetch[2]));
         // Filter codes: 0 point, 1 linear, 4 anisotropic (linear here).
-        glSamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, s.fetch[3] == 0 ? GL_NEAREST : GL_LINEAR);
-        glSamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, s.fetch[4] == 0 ? GL_NEAREST : GL_LINEAR);
+        const std::array<int, 5> fetch = {WrapOf(s.fetch[0]), WrapOf(s.fetch[1]), WrapOf(s.fetch[2]),
+                                            s.fetch[3] == 0 ? GL_NEAREST : GL_LINEAR,
+                                            s.fetch[4] == 0 ? GL_NEAREST : GL_LINEAR};
+        if (fetch == sampler_fetch_[i]) continue;
+        sampler_fetch_[i] = fetch;
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, fetch[0]);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, fetch[1]);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_R, fetch[2]);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, fetch[3]);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, fetch[4]);
     }
+    applied_.samplers_bound = true;
+    applied_.step = &step;
+    applied_.framebuffer_height = bound.height;
+    applied_.scale_x = bound.scale_x, applied_.scale_y = bound.scale_y;
+    applied_.surface_height = bound.surface_height;
 }
 
-bool GLGuestDrawPainter::UploadVertices(const ui::GuestDrawStep& step) {
-    if (step.stride == 0 || step.vertex_bytes.empty()) return false;
-    const size_t count = step.vertex_bytes.size() / step.stride;
-    struct Use {
-        int location;
-        uint32_t type, offset;
-    };
-    std::vector<Use> uses;
-    for (const ui::GuestVertexElement& e : step.elements) {
-        const int location = LocationOf(e);
-        const uint32_t size = ElementSize(e.type);
-        if (location < 0 || e.stream != 0 || size == 0 || uint64_t(e.offset) + size > step.stride) continue;
-        uses.push_back({location, e.type, e.offset});
-    }
-    if (uses.empty()) return false;
-    for (uint32_t index : step.indices) {
-        if (index >= count) {
-            WarnOnce("a draw whose indices point past its vertices is skipped");
-            return false;
-        }
-    }
-    // Four floats per element used, vertex after vertex.
-    std::vector<float> host(count * uses.size() * 4);
-    float* out = host.data();
-    for (size_t v = 0; v < count; ++v) {
-        const uint8_t* vertex = step.vertex_bytes.data() + v * step.stride;
-        for (const Use& u : uses) {
-            DecodeElement(u.type, vertex + u.offset, out);
-            out += 4;
-        }
-    }
-    glBindVertexArray(vertex_array_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(host.size() * sizeof(float)), host.data(), GL_STREAM_DRAW);
-    for (int l = 0; l < kLocations; ++l) glDisableVertexAttribArray(GLuint(l));
-    const GLsizei stride = GLsizei(uses.size() * 4 * sizeof(float));
-    for (size_t i = 0; i < uses.size(); ++i) {
-        glEnableVertexAttribArray(GLuint(uses[i].location));
-        glVertexAttribPointer(GLuint(uses[i].location), 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(i * 4 * sizeof(float)));
-    }
-    if (!step.indices.empty()) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(step.indices.size() * 4), step.indices.data(),
-                     GL_STREAM_DRAW);
-    }
-    return true;
-}
-
-void GLGuestDrawPainter::Draw(const ui::GuestDrawStep& step, const Bound& bound) {
+void GLGuestDrawPainter::DrawBatch(std::span<const ui::GuestDrawStep> batch, const Bound& bound) {
+    const ui::GuestDrawStep& step = batch.front();
     GLenum mode = GL_TRIANGLES;
     if (!PrimitiveOf(step.primitive, mode)) {
         WarnOnce("draws of primitive kind " + std::to_string(step.primitive) + " are skipped");
         return;
     }
-    const Program* program = ProgramFor(step.vertex_shader, step.pixel_shader);
+    // An alpha test that passes everything needs no test in the shader.
+    const bool alpha_tested = StateOf(step, RenderState::kAlphaTestEnable) != 0 &&
+                              (StateOf(step, RenderState::kAlphaFunc) & 7) != 7;
+    Program* program = ProgramFor(step.vertex_shader, step.pixel_shader, alpha_tested);
     if (!program) return;
-    glUseProgram(program->name);
-    if (!UploadVertices(step)) return;
-    if (program->vertex_constants >= 0 && step.vertex_constants) {
-        glUniform4fv(program->vertex_constants, GLsizei(step.vertex_constants->size()),
-                     step.vertex_constants->front().data());
-    }
-    if (program->pixel_constants >= 0 && step.pixel_constants) {
-        glUniform4fv(program->pixel_constants, GLsizei(step.pixel_constants->size()),
-                     step.pixel_constants->front().data());
-    }
-    if (program->samplers >= 0) {
-        static constexpr GLint kUnits[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-        glUniform1iv(program->samplers, 16, kUnits);
-    }
-    ApplyRenderStates(step, bound, *program);
-    const size_t vertices = step.vertex_bytes.size() / step.stride;
-    CountDraw(step, mode);
-    if (step.indices.empty()) {
-        glDrawArrays(mode, 0, GLsizei(vertices));
+    const VertexLayout layout = LayoutOf(step);
+    if (layout.stride == 0 || layout.uses.empty()) return;
+    // The batch's vertices one draw after the other, and its indices moved to match.
+    auto usable = [&](const ui::GuestDrawStep& s) {
+        if (s.vertex_bytes.size() < s.stride) return false;
+        const size_t count = s.vertex_bytes.size() / s.stride;
+        for (uint32_t index : s.indices) {
+            if (index >= count) {
+                WarnOnce("a draw whose indices point past its vertices is skipped");
+                return false;
+            }
+        }
+        return true;
+    };
+    std::span<const uint8_t> vertex_bytes;
+    std::span<const uint32_t> indices;
+    if (batch.size() == 1) {
+        if (!usable(step)) return;
+        CountDraw(step, mode);
+        vertex_bytes = std::span(step.vertex_bytes).first(step.vertex_bytes.size() / step.stride * step.stride);
+        indices = step.indices;
     } else {
-        glDrawElements(mode, GLsizei(step.indices.size()), GL_UNSIGNED_INT, nullptr);
+        batch_vertices_.clear();
+        batch_indices_.clear();
+        uint32_t base = 0;
+        for (const ui::GuestDrawStep& s : batch) {
+            if (!usable(s)) continue;
+            CountDraw(s, mode);
+            const size_t count = s.vertex_bytes.size() / s.stride;
+            batch_vertices_.insert(batch_vertices_.end(), s.vertex_bytes.begin(),
+                                   s.vertex_bytes.begin() + ptrdiff_t(count * s.stride));
+            for (uint32_t index : s.indices) batch_indices_.push_back(base + index);
+            base += uint32_t(count);
+        }
+        if (batch_vertices_.empty()) return;
+        vertex_bytes = batch_vertices_;
+        indices = batch_indices_;
+    }
+    if (applied_.program != program->name) {
+        glUseProgram(program->name);
+        applied_.program = program->name;
+    }
+    constants_.Bind(step);
+    ApplyRenderStates(step, bound, *program);
+    const GLGeometryCache::Geometry& geometry = geometry_.Bind(layout, vertex_bytes, indices);
+    if (geometry.index_count == 0) {
+        glDrawArrays(mode, 0, GLsizei(geometry.vertex_count));
+    } else {
+        glDrawElements(mode, GLsizei(geometry.index_count), GL_UNSIGNED_INT, nullptr);
     }
 }
 
@@ -726,6 +698,8 @@ void GLGuestDrawPainter::RestoreState(uint32_t width, uint32_t height) {
     glUseProgram(0);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, GLConstantBlocks::kVertexBinding, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, GLConstantBlocks::kPixelBinding, 0);
     for (uint32_t i = 0; i < 16; ++i) {
         glActiveTexture(GL_TEXTURE0 + i);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -800,24 +774,39 @@ void GLGuestDrawPainter::Paint(const ui::GuestFrame& frame, uint32_t width, uint
     glStencilMask(0xFF);
     glClearStencil(0);
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    constants_.Send(list);
+    applied_ = {};
     bool screen_drawn = false;
-    for (const ui::GuestDrawStep& step : list.steps) {
+    for (size_t i = 0; i < list.steps.size();) {
+        const ui::GuestDrawStep& step = list.steps[i];
+        // Draws in a row that differ only in their vertices become one draw.
+        size_t end = i + 1;
+        if (step.kind == ui::GuestDrawStep::Kind::kDraw) {
+            while (end < list.steps.size() && CanDrawTogether(step, list.steps[end])) ++end;
+        }
         const Bound bound = BindTarget(step, screen, width, height);
-        if (!bound.ok) continue;
+        if (!bound.ok) {
+            i = end;
+            continue;
+        }
         switch (step.kind) {
             case ui::GuestDrawStep::Kind::kClear:
                 Clear(step, bound, screen_drawn);
+                applied_ = {};
                 break;
             case ui::GuestDrawStep::Kind::kDraw:
-                Draw(step, bound);
+                DrawBatch(std::span(list.steps).subspan(i, end - i), bound);
                 screen_drawn = screen_drawn || bound.screen;
                 break;
             case ui::GuestDrawStep::Kind::kResolve:
                 Resolve(step, bound, screen, width, height, list.presented_texture);
+                applied_ = {};
                 break;
         }
+        i = end;
     }
     RestoreState(width, height);
+    geometry_.EndPaint();
     DropUnusedImages();
 }
 

@@ -8,14 +8,20 @@
 // header, then GLSL); a blob in any other form is refused once, with one log
 // line, and every draw that uses it is skipped.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <span>
+#include <vector>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
+#include "plugins/terngpu-xenos/gl_constant_blocks.h"
+#include "plugins/terngpu-xenos/gl_geometry_cache.h"
 #include "runtime/ui/presenter.h"
 
 namespace tern::gpu {
@@ -36,8 +42,25 @@ class GLGuestDrawPainter {
   private:
     struct Program {
         uint32_t name = 0;
-        int vertex_constants = -1, pixel_constants = -1, samplers = -1;
         int alpha_func = -1, alpha_ref = -1;
+        // The alpha test's values the program holds now.
+        int alpha_func_value = -1;
+        float alpha_ref_value = -1.0f;
+    };
+    // What the draws before left set, so that the next sets only what differs;
+    // forgotten whenever something else may have changed it.
+    struct Applied {
+        const ui::GuestDrawStep* step = nullptr;  // whose render states are in force
+        uint32_t framebuffer_height = 0, surface_height = 0;
+        float scale_x = 0, scale_y = 0;
+        uint32_t program = UINT32_MAX;
+        std::array<uint32_t, 16> textures = MakeUnknownTextures();
+        bool samplers_bound = false;
+        static constexpr std::array<uint32_t, 16> MakeUnknownTextures() {
+            std::array<uint32_t, 16> t{};
+            t.fill(UINT32_MAX);
+            return t;
+        }
     };
     // An offscreen colour surface, or a texture a surface was resolved into.
     struct Target {
@@ -63,15 +86,18 @@ class GLGuestDrawPainter {
     Target& SurfaceTarget(const ui::GuestSurface& surface);
     uint32_t DepthBuffer(const ui::GuestSurface& surface);
     void Clear(const ui::GuestDrawStep& step, const Bound& bound, bool screen_drawn);
-    void Draw(const ui::GuestDrawStep& step, const Bound& bound);
+    // Whether `next` may be drawn in one draw call with `first` (and the draws between).
+    static bool CanDrawTogether(const ui::GuestDrawStep& first, const ui::GuestDrawStep& next);
+    // Draws a run of draws that differ only in their vertices and indices as one.
+    void DrawBatch(std::span<const ui::GuestDrawStep> batch, const Bound& bound);
     void Resolve(const ui::GuestDrawStep& step, const Bound& bound, uint32_t screen_surface, uint32_t width,
                  uint32_t height, uint32_t presented);
-    // The compiled stage, 0 once refused (logged the first time).
-    uint32_t ShaderFor(const ui::GuestShader& shader);
-    const Program* ProgramFor(const ui::GuestShader& vertex, const ui::GuestShader& pixel);
+    // The compiled stage, 0 once refused (logged the first time); a pixel
+    // shader in its form with or without the alpha test.
+    uint32_t ShaderFor(const ui::GuestShader& shader, bool alpha_tested);
+    Program* ProgramFor(const ui::GuestShader& vertex, const ui::GuestShader& pixel, bool alpha_tested);
     uint32_t TextureFor(const ui::GuestSampler& sampler);
-    void ApplyRenderStates(const ui::GuestDrawStep& step, const Bound& bound, const Program& program);
-    bool UploadVertices(const ui::GuestDrawStep& step);
+    void ApplyRenderStates(const ui::GuestDrawStep& step, const Bound& bound, Program& program);
     void RestoreState(uint32_t width, uint32_t height);
     void DropUnusedImages();
     void WarnOnce(const std::string& what);
@@ -81,11 +107,23 @@ class GLGuestDrawPainter {
     void LogFrameCounts();
 
     bool objects_made_ = false;
-    uint32_t vertex_array_ = 0, vertex_buffer_ = 0, index_buffer_ = 0;
     uint32_t samplers_[16] = {};
+    // The wrap and filter modes each sampler object holds (-1: not known).
+    std::array<std::array<int, 5>, 16> sampler_fetch_ = MakeUnknownFetch();
+    static constexpr std::array<std::array<int, 5>, 16> MakeUnknownFetch() {
+        std::array<std::array<int, 5>, 16> f{};
+        for (auto& unit : f) unit.fill(-1);
+        return f;
+    }
+    Applied applied_;
+    GLGeometryCache geometry_;
+    GLConstantBlocks constants_;
+    std::vector<uint8_t> batch_vertices_;
+    std::vector<uint32_t> batch_indices_;
     uint64_t paints_ = 0;
-    std::map<uint32_t, uint32_t> shaders_;  // by the library's shader number
-    std::map<std::pair<uint32_t, uint32_t>, Program> programs_;
+    // By the library's shader number and (pixel shaders) whether alpha tested.
+    std::map<uint64_t, uint32_t> shaders_;
+    std::map<std::tuple<uint32_t, uint32_t, bool>, Program> programs_;
     std::map<uint32_t, Target> surfaces_;         // offscreen colour surfaces
     std::map<uint32_t, uint32_t> depth_buffers_;  // depth surfaces: renderbuffers
     std::map<uint32_t, Target> resolved_;         // textures resolved into, by the library's number

@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 
+#include "plugins/terngpu-xenos/frame_recording.h"
+#include "runtime/ui/guest_frame_compare.h"
 #include "runtime/ui/ui_log.h"
 #include "runtime/ui/window.h"
 
@@ -46,6 +48,7 @@ void GLPresenter::DestroyContext() {
     ReleaseUIDrawerGraphics();
     ui_lists_.ReleaseGraphics();
     guest_draws_.ReleaseGraphics();
+    shown_frame_.reset();
     SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(gl_context_);
     gl_context_ = nullptr;
@@ -67,21 +70,37 @@ void GLPresenter::PaintGuestFrame(const ui::GuestFrame& frame, uint32_t width, u
     ui_lists_.PaintLists(frame, width, height);
 }
 
+bool GLPresenter::WindowShows(const ui::GuestFrame& frame, uint32_t width, uint32_t height) {
+    // Taken first: a window uncovered or resized shows nothing to be kept.
+    const bool lost = TakeShownFrameLost();
+    return !lost && shown_frame_ && shown_width_ == width && shown_height_ == height &&
+           swap_post_effect_in_use.load() == swap_post_effect_requested.load() &&
+           ui::FrameRepeats(frame, *shown_frame_);
+}
+
 bool GLPresenter::PaintFromUIThread() {
     if (!EnsureContext()) return false;
     if (SDL_GL_MakeCurrent(gl_window_, gl_context_) != 0) return false;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(gl_window_, &width, &height);
     if (width <= 0 || height <= 0) return false;
-    glViewport(0, 0, width, height);
     // Held, not copied: the title may submit its next frame meanwhile.
     const std::shared_ptr<const ui::GuestFrame> frame = shared_guest_frame();
-    PaintGuestFrame(*frame, uint32_t(width), uint32_t(height));
-    // The post effect asked for takes effect with this frame.
-    swap_post_effect_in_use.store(swap_post_effect_requested.load());
     ui::UIDrawContext context{*this, uint32_t(width), uint32_t(height)};
-    DrawUIDrawers(context);
-    SDL_GL_SwapWindow(gl_window_);
+    const bool drawers_paint = PrepareUIDrawers(context);
+    if (!WindowShows(*frame, uint32_t(width), uint32_t(height)) || drawers_paint) {
+        glViewport(0, 0, width, height);
+        PaintGuestFrame(*frame, uint32_t(width), uint32_t(height));
+        CountRasterisedFrame();
+        RecordFrameIfAsked(*frame);
+        shown_frame_ = frame;
+        shown_width_ = uint32_t(width), shown_height_ = uint32_t(height);
+        // The post effect asked for takes effect with this frame.
+        swap_post_effect_in_use.store(swap_post_effect_requested.load());
+        DrawUIDrawers(context);
+        SDL_GL_SwapWindow(gl_window_);
+    }
+    // Painted or not, the window shows the frame.
     CountPaintedFrame();
     return true;
 }

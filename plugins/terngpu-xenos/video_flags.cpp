@@ -35,3 +35,8 @@ TERN_DEFINE_bool(resolve_resolution_scale_fill_half_pixel_offset, false, "GPU",
 TERN_DEFINE_bool(present_allow_overscan_cutoff, false, "GPU", "Cut the overscan area when presenting");
 TERN_DEFINE_bool(present_dither, true, "GPU", "Dither the output when presenting");
 TERN_DEFINE_bool(half_pixel_offset, true, "GPU", "Apply the console's half-pixel offset");
+
+TERN_DEFINE_string(record_frame_file, "", "GPU",
+                   "Write the first frame painted with at least record_frame_min_draws recorded draws to this "
+                   "file, for the frame benchmark to replay; cleared once written");
+TERN_DEFINE_int32(record_frame_min_draws, 1, "GPU", "Recorded draws a frame needs to be written to record_frame_file");

@@ -80,13 +80,14 @@ bool ImGuiDrawer::HasDialog(const ImGuiDialog* dialog) const {
     return std::find(dialogs_.begin(), dialogs_.end(), dialog) != dialogs_.end();
 }
 
-void ImGuiDrawer::Draw(UIDrawContext& draw_context) {
+bool ImGuiDrawer::PrepareDraw(UIDrawContext& draw_context) {
     (void)draw_context;
-    if (!window_ || !window_->native_handle()) return;
+    prepared_ = false;
+    if (!window_ || !window_->native_handle()) return false;
     ImGuiContextScope scope(context_);
     if (!platform_ready_) platform_ready_ = ImGui_ImplSDL2_InitForOpenGL(window_->native_handle(), nullptr);
     if (!renderer_ready_) renderer_ready_ = ImGui_ImplOpenGL3_Init(nullptr);
-    if (!platform_ready_ || !renderer_ready_) return;
+    if (!platform_ready_ || !renderer_ready_) return false;
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -98,8 +99,21 @@ void ImGuiDrawer::Draw(UIDrawContext& draw_context) {
         if (HasDialog(dialog)) dialog->Draw(io);
     }
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     ++frame_count_;
+    prepared_ = true;
+    prepared_empty_ = ImGui::GetDrawData()->TotalVtxCount == 0;
+    // Nothing now over what showed nothing either: the window needs no paint for it.
+    return !(prepared_empty_ && drew_nothing_);
+}
+
+void ImGuiDrawer::Draw(UIDrawContext& draw_context) {
+    // A presenter that asks for no preparing gets it here.
+    if (!prepared_) PrepareDraw(draw_context);
+    if (!prepared_) return;
+    prepared_ = false;
+    ImGuiContextScope scope(context_);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    drew_nothing_ = prepared_empty_;
 }
 
 void ImGuiDrawer::ReleaseGraphics() {

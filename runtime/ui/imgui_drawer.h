@@ -53,6 +53,7 @@ class ImGuiDrawer final : public UIDrawer {
     size_t dialog_count() const { return dialogs_.size(); }
     uint64_t frame_count() const { return frame_count_; }
 
+    bool PrepareDraw(UIDrawContext& context) override;
     void Draw(UIDrawContext& context) override;
     void ReleaseGraphics() override;
 
@@ -66,6 +67,11 @@ class ImGuiDrawer final : public UIDrawer {
     bool platform_ready_ = false;
     bool renderer_ready_ = false;
     uint64_t frame_count_ = 0;
+    // An ImGui frame made ready for the coming Draw; whether it draws
+    // nothing, and whether the last Draw drew nothing.
+    bool prepared_ = false;
+    bool prepared_empty_ = false;
+    bool drew_nothing_ = false;
     std::vector<ImGuiDialog*> dialogs_;
 };
 

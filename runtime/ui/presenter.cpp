@@ -60,6 +60,13 @@ void Presenter::ReleaseUIDrawerGraphics() {
     for (const auto& [order, drawer] : ui_drawers_) drawer->ReleaseGraphics();
 }
 
+bool Presenter::PrepareUIDrawers(UIDrawContext& context) {
+    bool paint = false;
+    // Every drawer gets ready, whatever the ones before answered.
+    for (const auto& [order, drawer] : ui_drawers_) paint = drawer->PrepareDraw(context) || paint;
+    return paint;
+}
+
 void Presenter::DrawUIDrawers(UIDrawContext& context) {
     // A drawer may remove itself or another while drawing.
     auto drawers = ui_drawers_;

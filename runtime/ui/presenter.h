@@ -28,6 +28,14 @@ struct UIDrawContext {
 class UIDrawer {
   public:
     virtual ~UIDrawer() = default;
+    // Before a paint, on the UI thread: gets this paint's drawing ready, and
+    // answers whether it needs the window painted. False only when it would
+    // draw nothing, and drew nothing at its last Draw: a frame that repeats
+    // the one the window shows then needs no paint for this drawer's sake.
+    virtual bool PrepareDraw(UIDrawContext& context) {
+        (void)context;
+        return true;
+    }
     // Draws into the frame being painted, on the UI thread.
     virtual void Draw(UIDrawContext& context) = 0;
     // The presenter's graphics context is about to go away (or the drawer
@@ -81,7 +89,13 @@ class Presenter {
     // A copy of the latest frame.
     GuestFrame guest_frame() const;
     uint64_t guest_frame_count() const { return guest_frame_count_.load(); }
+    // Frames shown in the window; of them, the ones painted anew (a still
+    // screen stays shown without being painted again).
     uint64_t painted_frame_count() const { return painted_frame_count_.load(); }
+    uint64_t rasterised_frame_count() const { return rasterised_frame_count_.load(); }
+    // From the UI thread: the window lost what it showed (uncovered, resized,
+    // restored), so the next paint paints even a frame that repeats.
+    void InvalidateShownFrame() { shown_frame_lost_ = true; }
 
     // The post effect applied when the frame is shown (0 none, 1 FXAA, 2 FXAA
     // extreme): the one asked for and the one in use, written by the host.
@@ -92,8 +106,13 @@ class Presenter {
     // Runs the function with the presenter's graphics context current, when it has one.
     virtual void RunWithGraphicsContext(const std::function<void()>& function) { function(); }
     void ReleaseUIDrawerGraphics();
+    // Asks every UI drawer to get ready; true when any needs the window painted.
+    bool PrepareUIDrawers(UIDrawContext& context);
     void DrawUIDrawers(UIDrawContext& context);
+    // Whether the window lost what it showed since the last call.
+    bool TakeShownFrameLost() { return shown_frame_lost_.exchange(false); }
     void CountPaintedFrame() { ++painted_frame_count_; }
+    void CountRasterisedFrame() { ++rasterised_frame_count_; }
 
   private:
     std::vector<std::pair<size_t, UIDrawer*>> ui_drawers_;
@@ -102,6 +121,8 @@ class Presenter {
     std::vector<UiDrawList> pending_ui_lists_;
     std::atomic<uint64_t> guest_frame_count_{0};
     std::atomic<uint64_t> painted_frame_count_{0};
+    std::atomic<uint64_t> rasterised_frame_count_{0};
+    std::atomic<bool> shown_frame_lost_{false};
 };
 
 }  // namespace tern::ui

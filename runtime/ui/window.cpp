@@ -235,6 +235,13 @@ void Window::HandleNativeEvent(const SDL_Event& event) {
 
     switch (event.type) {
         case SDL_WINDOWEVENT:
+            // What the window showed may be gone: the next paint paints it all.
+            if (presenter_ && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                               event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                               event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                               event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                               event.window.event == SDL_WINDOWEVENT_MAXIMIZED))
+                presenter_->InvalidateShownFrame();
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     RequestClose();
