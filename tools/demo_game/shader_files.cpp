@@ -212,6 +212,16 @@ const std::vector<DemoDrawDescription>& DemoDrawDescriptions() {
         {"figure_cloth", "PNT_TB_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
         {"figure_number", "PNT_TB_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
         {"figure_plain", "PNT_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
+        // The dressed scene models' skin, cloth, face and flat parts.
+        {"skin_body", "PNT_TB_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
+        {"skin_cloth", "PNT_TB_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
+        {"skin_face", "PNT_TB_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
+        {"skin_flat", "PNT_TB_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
+        // The node effect rig's three: plain colour, textured with its extra
+        // component, and skinned.
+        {"rig_a", "PC", "shaders/colour.vsh", "shaders/colour.psh"},
+        {"rig_b", "PCT_EXTRA", "shaders/textured.vsh", "shaders/textured.psh"},
+        {"rig_c", "PNT_TB_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
         {"figure_hair", "PNT_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
         {"figure_shadow", "PNT_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
         // Models bound by group: the shared name in each vertex kind a model
