@@ -94,26 +94,6 @@ in vec4 colour;
 in vec2 uv;
 void main() { out_color = texture(s[0], uv) * colour; }
 )"},
-        // Sprites (markers, icons, screen-facing particles): the four corners
-        // share one position and carry their corner offset in the second
-        // coordinate pair; the offset is added in clip space, scaled like a
-        // view-space length, so the quad faces the screen and keeps its
-        // world size. The scales are the lengths of the transform's x and y
-        // columns, which hold the projection's scales when the world and view
-        // parts only turn and move.
-        {"shaders/sprite.vsh", Vertex(R"(
-out vec4 colour;
-out vec2 uv;
-void main() {
-    vec4 clip = ToClip(in_position);
-    vec2 scale = vec2(length(vec3(c[77].x, c[78].x, c[79].x)), length(vec3(c[77].y, c[78].y, c[79].y)));
-    clip.xy += in_texcoord1 * scale;
-    gl_Position = clip;
-    colour = in_color;
-    uv = in_texcoord0;
-}
-)",
-                                      false)},
         // Court, arena and props: a texture lit by one light from c48; c16
         // to c19 move the texture coordinates (the scoreboard's digits).
         {"shaders/model.vsh", Vertex(R"(
@@ -204,7 +184,7 @@ const std::vector<DemoDrawDescription>& DemoDrawDescriptions() {
     static const std::vector<DemoDrawDescription> descriptions = {
         {"fade", "PC", "shaders/colour.vsh", "shaders/colour.psh"},
         {"text", "PCT", "shaders/textured.vsh", "shaders/textured.psh"},
-        {"particle", "PCTT", "shaders/sprite.vsh", "shaders/textured.psh"},
+        {"particle", "PCTT", "shaders/textured.vsh", "shaders/textured.psh"},
         {"model", "PNT", "shaders/model.vsh", "shaders/model.psh"},
         // The figures: body, shirt and number under the dressing format;
         // the parts dressed by compatibility under the body's own format.
