@@ -13,7 +13,9 @@ function(kel_add_test_folder name)
         KEL_BUILD_DIR="${CMAKE_BINARY_DIR}" KEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     set(properties)
     if(ARG_USES_DISPLAY)
-        set(properties PROPERTIES RESOURCE_LOCK x_display)
+        # A window test that plays a drawn match runs at what a software
+        # rasteriser on a busy machine manages, well past the default limit.
+        set(properties PROPERTIES RESOURCE_LOCK x_display TIMEOUT 900)
     endif()
     gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests ${properties})
 endfunction()
