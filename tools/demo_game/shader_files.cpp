@@ -192,6 +192,9 @@ const std::vector<DemoDrawDescription>& DemoDrawDescriptions() {
         {"figure_cloth", "PNT_TB_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
         {"figure_number", "PNT_TB_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
         {"figure_plain", "PNT_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
+        // The shot clocks' two effects.
+        {"clock_glow", "PNT_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
+        {"clock_face", "PNT_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
         // The dressed scene models' skin, cloth, face and flat parts.
         {"skin_body", "PNT_TB_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
         {"skin_cloth", "PNT_TB_SKIN", "shaders/figure.vsh", "shaders/figure.psh"},
