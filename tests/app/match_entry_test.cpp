@@ -30,7 +30,7 @@ using Calls = std::vector<std::string>;
 
 const Calls kMatchEntryCalls = {"write options",
                                 "font 1",
-                                "loading display loadmatch",
+                                "loading display matchscreen",
                                 "unbind 0",
                                 "purge 0",
                                 "sync entries",

@@ -112,14 +112,23 @@ TEST_F(SharedRecordBlockTest, DestroyFreesTheOwnedBuffersAndForgetsTheBlock) {
     EXPECT_EQ(ReportCount(), 1u) << "destroying no block is reported";
 }
 
-TEST_F(SharedRecordBlockTest, TheSnapshotHoldsAllButTheCountsCreditedOnLiveSteps) {
+// Registration clears every field it takes, and the match registers its state
+// after the match options have written the team words and number styles: the
+// snapshot takes the records and the levels and fouls, and leaves the team
+// trailer as the options wrote it.
+TEST_F(SharedRecordBlockTest, TheSnapshotLeavesTheTeamWordsTheOptionsWrote) {
     CreateSharedRecordBlock(guest());
+    const uint32_t block = Block();
+    GuestPtr<SharedRecordBlock> written(block);
+    written->team_words[0] = 29;
+    written->team_words[1] = 7;
+    written->team_bytes[1] = 1;
+    SharedRecord28Ptr(GetSharedRecord28(guest(), 2))->points = 6;
     auto store = New<MatchSnapshotStore>();
     ConstructMatchSnapshotStore(guest(), store, 0);
     RegisterSharedRecordBlock(guest(), store);
     EXPECT_EQ(ReportCount(), 0u) << "the rows cover the block without gaps";
-    const uint32_t block = Block();
-    ASSERT_EQ(int32_t(store->entry_count), 22);
+    ASSERT_EQ(int32_t(store->entry_count), 21);
     GuestPtr<SnapshotBlockEntry> entries(store->entries);
     EXPECT_EQ(uint32_t(entries[0].address), block);
     EXPECT_EQ(uint32_t(entries[0].size), 1280u);
@@ -127,9 +136,10 @@ TEST_F(SharedRecordBlockTest, TheSnapshotHoldsAllButTheCountsCreditedOnLiveSteps
         EXPECT_EQ(uint32_t(entries[1 + i].address), block + 1280 + 28 * i);
         EXPECT_EQ(uint32_t(entries[1 + i].size), 16u) << "levels and fouls, not points, assists, rebounds";
     }
-    EXPECT_EQ(uint32_t(entries[21].address), block + 1840);
-    EXPECT_EQ(uint32_t(entries[21].size), 12u);
-    EXPECT_EQ(uint32_t(store->total_size), 1280u + 20 * 16 + 12);
+    EXPECT_EQ(int32_t(written->team_words[0]), 29);
+    EXPECT_EQ(int32_t(written->team_words[1]), 7);
+    EXPECT_EQ(written->team_bytes[1], 1);
+    EXPECT_EQ(int32_t(SharedRecord28Ptr(GetSharedRecord28(guest(), 2))->points), 6);
     ReleaseSnapshotStore(guest(), store);
 }
 

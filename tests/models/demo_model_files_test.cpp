@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -22,9 +23,9 @@
 #include "generated/default/render/render_manager_data.h"
 #include "generated/default/render/team_render_data.h"
 #include "runtime/memory/guest_text.h"
-#include "tests/support/temp_dir.h"
 #include "tests/core/resource_fixture.h"
 #include "tests/support/render_description_writer.h"
+#include "tests/support/temp_dir.h"
 #include "tools/demo_game/demo_game.h"
 #include "tools/demo_game/demo_models.h"
 #include "tools/demo_game/figure_rig.h"
@@ -44,7 +45,8 @@ class DemoModelFiles : public test::ResourceFixture {
         ConstructModelResource(guest(), model_);
         const std::vector<uint8_t> data(bytes.begin(), bytes.end());
         const uint32_t at = test::PlaceAgainstUncommitted(memory(), data);
-        return LoadModelResource(guest(), model_, GuestPtr<char>(GuestText("m.x")), at, uint32_t(bytes.size()));
+        return LoadModelResource(guest(), model_, GuestPtr<char>(GuestText("m.x")), at,
+                                 uint32_t(bytes.size()));
     }
     static std::string Text(uint32_t address) { return address ? GuestPtr<char>(address).get() : "<null>"; }
     ModelResourcePtr model_{0u};
@@ -64,8 +66,9 @@ TEST_F(DemoModelFiles, EachVertexKindBuildsItsInterleavedMeshWithBatchesAndBoneT
         uint32_t item;
         bool skinned;
     };
-    for (const Case c : {Case{hx::VertexKind::kPositionUv, 12, false},
-                         Case{hx::VertexKind::kPositionNormalUv, 13, false}, Case{hx::VertexKind::kSkinned, 14, true}}) {
+    for (const Case c :
+         {Case{hx::VertexKind::kPositionUv, 12, false}, Case{hx::VertexKind::kPositionNormalUv, 13, false},
+          Case{hx::VertexKind::kSkinned, 14, true}}) {
         hx::Model model;
         model.groups.push_back({{Triangle(c.kind, "body", 2), Triangle(c.kind, "", 0)}});
         ASSERT_EQ(Load(hx::WriteModel(model)), 1u) << c.item;
@@ -148,10 +151,10 @@ TEST_F(DemoModelFiles, BrokenFilesAreRefusedWithTheirReason) {
          [](hx::Model& m) { m.groups[0].parts[0].batches[0].index_count = 40000; }, "batch out of range"},
         {"mesh: a material past the batch byte",
          [](hx::Model& m) { m.groups[0].parts[0].batches[0].material = 200; }, "batch out of range"},
-        {"clip: a key of the wrong size", [](hx::Model& m) { m.clips[0].channels[0].tracks[0].keys[0].values = {1}; },
-         "wrong size"},
-        {"clip: a track of an unknown type", [](hx::Model& m) { m.clips[0].channels[0].tracks[0].type = 'Z'; },
-         "unknown track type"},
+        {"clip: a key of the wrong size",
+         [](hx::Model& m) { m.clips[0].channels[0].tracks[0].keys[0].values = {1}; }, "wrong size"},
+        {"clip: a track of an unknown type",
+         [](hx::Model& m) { m.clips[0].channels[0].tracks[0].type = 'Z'; }, "unknown track type"},
         {"version: four digits", [](hx::Model& m) { m.version = 1100; }, "three digits"},
     };
     for (const Case& c : cases) {
@@ -195,13 +198,13 @@ TEST_F(DemoModelFiles, EveryModelTheMatchAsksForIsWrittenAndPreloaded) {
     const std::string preload = test::TempDir::Read(folder / "loadmatch");
     auto written = [&](const std::string& path) {
         const size_t dot = path.find(".x");
-        return dot != std::string::npos &&
-               std::filesystem::exists(folder / (path.substr(0, dot) + ".xmesh"));
+        return dot != std::string::npos && std::filesystem::exists(folder / (path.substr(0, dot) + ".xmesh"));
     };
     std::set<std::string> names;
     for (uint32_t i = 0; i < 30; ++i)
         names.insert(Text(team_render_data::kGroupModelPaths + i * team_render_data::kSetTextSize));
-    for (uint32_t i = 0; i < 5; ++i) names.insert(Text(Load32(render_manager_data::kSharedModelNames + 4 * i)));
+    for (uint32_t i = 0; i < 5; ++i)
+        names.insert(Text(Load32(render_manager_data::kSharedModelNames + 4 * i)));
     names.insert(Text(animation_sets::kFigureModelName));
     for (const std::string& name : names) {
         EXPECT_TRUE(written(name)) << name;
@@ -209,10 +212,34 @@ TEST_F(DemoModelFiles, EveryModelTheMatchAsksForIsWrittenAndPreloaded) {
     }
     // The clip sets: base name, set number, ".x"; all 860 exist.
     for (int32_t j = 0; j < animation_sets::kFigureClipsPerSet; ++j) {
-        const std::string base = Text(animation_sets::kFigureBaseClipNames + animation_sets::kBaseClipNameSize * j);
+        const std::string base =
+            Text(animation_sets::kFigureBaseClipNames + animation_sets::kBaseClipNameSize * j);
         for (int set = 1; set <= 5; ++set)
             EXPECT_TRUE(written(base + "_" + std::to_string(set) + ".x")) << base << " " << set;
     }
+}
+
+// A match registers its resources for itself alone: each entry of its preload
+// list is let go when the title returns to the front end (a kept one would be
+// registered a second time by the next match), and its loading screen, which
+// lets go of its own images as the match begins, names none of them.
+TEST_F(DemoModelFiles, WhatAMatchPreloadsIsLetGoAfterIt) {
+    const test::TempDir folder;
+    demo_game::WriteDemoGame(folder.path());
+    const std::string preload = test::TempDir::Read(folder / "loadmatch");
+    const std::string screen = test::TempDir::Read(folder / "matchscreen");
+    const std::regex element(R"re(<(\w+) path="([^"]*)"([^>]*)/>)re");
+    size_t entries = 0;
+    for (auto it = std::sregex_iterator(preload.begin(), preload.end(), element);
+         it != std::sregex_iterator(); ++it) {
+        ++entries;
+        const std::string path = (*it)[2], rest = (*it)[3];
+        const bool let_go =
+            rest.find("keep=\"false\"") != std::string::npos || rest.find("keep=\"0\"") != std::string::npos;
+        EXPECT_TRUE(let_go) << path;
+        EXPECT_EQ(screen.find("\"" + path + "\""), std::string::npos) << path;
+    }
+    EXPECT_GT(entries, 100u);
 }
 
 }  // namespace

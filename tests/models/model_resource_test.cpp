@@ -13,13 +13,21 @@
 #include "generated/default/models/skeleton_definition.h"
 #include "runtime/memory/guest_heap.h"
 #include "tests/core/resource_fixture.h"
-#include "tests/support/model_file_writer.h"
 #include "tests/support/render_description_writer.h"
+#include "tools/demo_game/model_writer.h"
 
 namespace {
 
 using namespace title;
-using test::ModelFileWriter;
+namespace hx = demo_game::hx;
+
+// Files before the material parameter lists unless a case says otherwise.
+hx::ChunkFile ModelFileWriter(std::string version = "100") { return hx::ChunkFile(std::move(version)); }
+
+std::string Bytes(std::initializer_list<uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// A material record of such a file, its colours white.
+std::string MaterialRecordBytes(int32_t name) { return hx::MaterialRecord(name, hx::Material{}, -1, 100); }
 
 constexpr std::array<float, 16> kIdentityRest = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -39,10 +47,11 @@ std::array<float, 16> ModelProduct(const std::array<float, 16>& a, const std::ar
 class ModelResourceTest : public test::ResourceFixture {
   protected:
     // The file in guest memory with nothing after it, and a constructed model.
-    uint32_t Place(const std::vector<uint8_t>& bytes) {
+    uint32_t Place(const std::string& file) {
+        const std::vector<uint8_t> bytes(file.begin(), file.end());
         return test::PlaceAgainstUncommitted(memory(), bytes.empty() ? std::vector<uint8_t>{0} : bytes);
     }
-    uint32_t Load(const std::vector<uint8_t>& bytes) {
+    uint32_t Load(const std::string& bytes) {
         model_ = ModelResourcePtr(AllocTracked(guest(), sizeof(ModelResource)));
         ConstructModelResource(guest(), model_);
         const uint32_t data = Place(bytes);
@@ -61,13 +70,14 @@ class ModelResourceTest : public test::ResourceFixture {
     uint32_t path_ = 0;
 };
 
-std::vector<uint8_t> TriangleBlock() {
-    return test::RenderBlockWriter()
-        .Add(test::RenderRecordWriter(0)
-                 .Positions({0, 0, 0, 1, 0, 0, 0, 1, 0})
-                 .Indices({0, 1, 2})
-                 .Batches({0x00010001}))
-        .Build();
+std::string TriangleBlock() {
+    const std::vector<uint8_t> block = test::RenderBlockWriter()
+                                           .Add(test::RenderRecordWriter(0)
+                                                    .Positions({0, 0, 0, 1, 0, 0, 0, 1, 0})
+                                                    .Indices({0, 1, 2})
+                                                    .Batches({0x00010001}))
+                                           .Build();
+    return std::string(block.begin(), block.end());
 }
 
 TEST_F(ModelResourceTest, AFileWithEveryChunkGivesCountsPointersAndStrings) {
@@ -80,9 +90,9 @@ TEST_F(ModelResourceTest, AFileWithEveryChunkGivesCountsPointersAndStrings) {
                           .Meta()
                           .Textures(3)
                           .MeshGroups({TriangleBlock()})
-                          .Skeletons({test::SkeletonPayload({{2, -1, kIdentityRest}})})
-                          .Materials({test::MaterialRecordBytes(0), test::MaterialRecordBytes(1)})
-                          .Clips({test::ClipPayload(3, {})})
+                          .Skeletons({hx::SkeletonRecord({{2, -1, kIdentityRest}})})
+                          .Materials({MaterialRecordBytes(0), MaterialRecordBytes(1)})
+                          .Clips({hx::ClipRecord(3, {})})
                           .Build();
     ASSERT_EQ(Load(file), 1u);
     EXPECT_EQ(int32_t(model_->formatVersion), 105);
@@ -160,10 +170,10 @@ TEST_F(ModelResourceTest, DestructionKeepsTheStringCount) {
 }
 
 TEST_F(ModelResourceTest, UnknownTagsFailAndTheCreatorLeavesNoBlock) {
-    const std::vector<std::vector<uint8_t>> files = {
+    const std::vector<std::string> files = {
         ModelFileWriter().Strings({"a"}).RawChunk({0x58595A00, 0}).Build(),
         ModelFileWriter()
-            .Skeletons({test::SkeletonPayload({{-1, -1, kIdentityRest}})})
+            .Skeletons({hx::SkeletonRecord({{-1, -1, kIdentityRest}})})
             .RawChunk({0x53545201, 0})
             .Build(),
     };
@@ -180,7 +190,7 @@ TEST_F(ModelResourceTest, UnknownTagsFailAndTheCreatorLeavesNoBlock) {
     }
 }
 
-std::vector<uint8_t> WithoutEndWord(std::vector<uint8_t> file) {
+std::string WithoutEndWord(std::string file) {
     file.resize(file.size() - 4);
     return file;
 }
@@ -188,36 +198,34 @@ std::vector<uint8_t> WithoutEndWord(std::vector<uint8_t> file) {
 TEST_F(ModelResourceTest, TruncatedOrLyingFilesFailWithoutReadingPastTheirEnd) {
     const auto full = ModelFileWriter()
                           .Strings({"root", "walk"})
-                          .Skeletons({test::SkeletonPayload({{0, -1, kIdentityRest}, {0, 0, kIdentityRest}})})
-                          .Clips({test::ClipPayload(1, {{0, 'L', 'S', {test::KeyTrack('Q', {0, 10})}}})})
-                          .Materials({test::MaterialRecordBytes(0)})
+                          .Skeletons({hx::SkeletonRecord({{0, -1, kIdentityRest}, {0, 0, kIdentityRest}})})
+                          .Clips({hx::ClipRecord(1, {{0, 'L', 'S', {hx::KeyTrack('Q', {0, 10})}}})})
+                          .Materials({MaterialRecordBytes(0)})
                           .MeshGroups({TriangleBlock()})
                           .Build();
     struct Case {
         const char* what;
-        std::vector<uint8_t> file;
+        std::string file;
     };
     std::vector<Case> cases = {
-        {"header only", {'H', 'X', 0, 0, '1'}},
+        {"header only", Bytes({'H', 'X', 0, 0, '1'})},
         {"no end word", WithoutEndWord(ModelFileWriter().Meta().Build())},
         {"a string count past the end", ModelFileWriter().RawChunk({0x53545200, 8}).Build()},
         {"a table offset past the end", ModelFileWriter().RawChunk({0x53545200, 0x7FFFFFF0}).Build()},
         {"a chunk count past the end", ModelFileWriter().Skeletons({}).OverrideLastCount(0x10000000).Build()},
         {"a skeleton offset past the end",
-         ModelFileWriter().Skeletons({test::SkeletonPayload({})}).OverrideLastOffset(0, 0xFFFFFF00).Build()},
-        {"a bone count past the end", ModelFileWriter().Skeletons({{0, 0, 0, 9, 0, 0, 0, 8}}).Build()},
+         ModelFileWriter().Skeletons({hx::SkeletonRecord({})}).OverrideLastOffset(0, 0xFFFFFF00).Build()},
+        {"a bone count past the end", ModelFileWriter().Skeletons({Bytes({0, 0, 0, 9, 0, 0, 0, 8})}).Build()},
         {"a clip channel count past the end",
-         ModelFileWriter().Clips({{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 9}}).Build()},
+         ModelFileWriter().Clips({Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 9})}).Build()},
         {"a track key count past the end",
-         ModelFileWriter().Clips({test::ClipPayload(-1, {{-1, ' ', ' ', {{'M', 1000, {}}}}})}).Build()},
-        {"a material offset past the end", ModelFileWriter()
-                                               .Materials({test::MaterialRecordBytes(0)})
-                                               .OverrideLastOffset(0, 0x7FFFFFFF)
-                                               .Build()},
+         ModelFileWriter().Clips({hx::ClipRecord(-1, {{-1, ' ', ' ', {{'M', 1000, {}}}}})}).Build()},
+        {"a material offset past the end",
+         ModelFileWriter().Materials({MaterialRecordBytes(0)}).OverrideLastOffset(0, 0x7FFFFFFF).Build()},
     };
     // Every cut of a whole file.
     for (size_t cut = 9; cut < full.size(); cut += 7) {
-        cases.push_back({"a cut file", std::vector<uint8_t>(full.begin(), full.begin() + cut)});
+        cases.push_back({"a cut file", full.substr(0, cut)});
     }
     // A string whose terminator is not zero would be read past its end.
     auto unterminated = ModelFileWriter().Strings({"ab"}).Build();
@@ -254,14 +262,13 @@ class ModelHeapFiller {
 TEST_F(ModelResourceTest, AFailedAllocationFailsTheLoad) {
     struct Case {
         const char* what;
-        std::vector<uint8_t> file;
+        std::string file;
     };
     const std::vector<Case> cases = {
         {"strings", ModelFileWriter().Strings({"a"}).Build()},
         {"mesh groups", ModelFileWriter().MeshGroups({TriangleBlock()}).Build()},
-        {"skeletons",
-         ModelFileWriter().Skeletons({test::SkeletonPayload({{-1, -1, kIdentityRest}})}).Build()},
-        {"clips", ModelFileWriter().Clips({test::ClipPayload(-1, {{-1, ' ', ' ', {}}})}).Build()},
+        {"skeletons", ModelFileWriter().Skeletons({hx::SkeletonRecord({{-1, -1, kIdentityRest}})}).Build()},
+        {"clips", ModelFileWriter().Clips({hx::ClipRecord(-1, {{-1, ' ', ' ', {}}})}).Build()},
     };
     path_ = GuestText("m.hx");
     const uint32_t before = heap().bytes_in_use();
@@ -286,9 +293,9 @@ class SkeletonDefinitionTest : public ModelResourceTest {};
 
 TEST_F(SkeletonDefinitionTest, AChainOfQuarterTurnsGetsInverseBindsOfItsWorlds) {
     const auto file = ModelFileWriter()
-                          .Skeletons({test::SkeletonPayload({{-1, -1, QuarterTurnRest(1, 2, 3)},
-                                                             {-1, 0, QuarterTurnRest(4, 0, 0)},
-                                                             {-1, 1, QuarterTurnRest(0, 5, -1)}})})
+                          .Skeletons({hx::SkeletonRecord({{-1, -1, QuarterTurnRest(1, 2, 3)},
+                                                          {-1, 0, QuarterTurnRest(4, 0, 0)},
+                                                          {-1, 1, QuarterTurnRest(0, 5, -1)}})})
                           .Build();
     ASSERT_EQ(Load(file), 1u);
     const SkeletonDefinitionPtr def(model_->skeletons);
@@ -315,7 +322,7 @@ TEST_F(SkeletonDefinitionTest, AChainOfQuarterTurnsGetsInverseBindsOfItsWorlds) 
 TEST_F(SkeletonDefinitionTest, ABindThroughASkinnedGroupPreparesTheSkeleton) {
     ASSERT_EQ(Load(ModelFileWriter()
                        .MeshGroups({TriangleBlock()})
-                       .Skeletons({test::SkeletonPayload({{-1, -1, kIdentityRest}})})
+                       .Skeletons({hx::SkeletonRecord({{-1, -1, kIdentityRest}})})
                        .Build()),
               1u);
     const ModelMeshGroupPtr group(model_->meshGroups);
@@ -332,7 +339,7 @@ TEST_F(SkeletonDefinitionTest, ABindThroughASkinnedGroupPreparesTheSkeleton) {
 TEST_F(SkeletonDefinitionTest, NoBonesGiveAFourByteBlockThatDestructionFrees) {
     path_ = GuestText("m.hx");
     const uint32_t before = heap().bytes_in_use();
-    ASSERT_EQ(Load(ModelFileWriter().Skeletons({test::SkeletonPayload({})}).Build()), 1u);
+    ASSERT_EQ(Load(ModelFileWriter().Skeletons({hx::SkeletonRecord({})}).Build()), 1u);
     const SkeletonDefinitionPtr def(model_->skeletons);
     EXPECT_EQ(uint32_t(def->boneCount), 0u);
     ASSERT_NE(uint32_t(def->bones), 0u);
@@ -345,10 +352,10 @@ TEST_F(SkeletonDefinitionTest, NoBonesGiveAFourByteBlockThatDestructionFrees) {
 
 TEST_F(SkeletonDefinitionTest, ParentsThatAreNotEarlierBonesBecomeRoots) {
     const auto file = ModelFileWriter()
-                          .Skeletons({test::SkeletonPayload({{-1, 0, QuarterTurnRest(1, 0, 0)},
-                                                             {-1, 2, QuarterTurnRest(0, 1, 0)},
-                                                             {-1, 99, QuarterTurnRest(0, 0, 1)},
-                                                             {-1, 0, QuarterTurnRest(2, 0, 0)}})})
+                          .Skeletons({hx::SkeletonRecord({{-1, 0, QuarterTurnRest(1, 0, 0)},
+                                                          {-1, 2, QuarterTurnRest(0, 1, 0)},
+                                                          {-1, 99, QuarterTurnRest(0, 0, 1)},
+                                                          {-1, 0, QuarterTurnRest(2, 0, 0)}})})
                           .Build();
     ASSERT_EQ(Load(file), 1u);
     const SkeletonDefinitionPtr def(model_->skeletons);
@@ -364,8 +371,7 @@ TEST_F(SkeletonDefinitionTest, ParentsThatAreNotEarlierBonesBecomeRoots) {
 }
 
 TEST_F(SkeletonDefinitionTest, OutOfRangeBonesAreReportedAndGiveZero) {
-    ASSERT_EQ(Load(ModelFileWriter().Skeletons({test::SkeletonPayload({{-1, -1, kIdentityRest}})}).Build()),
-              1u);
+    ASSERT_EQ(Load(ModelFileWriter().Skeletons({hx::SkeletonRecord({{-1, -1, kIdentityRest}})}).Build()), 1u);
     const SkeletonDefinitionPtr def(model_->skeletons);
     ComputeInverseBindMatrices(guest(), def);
     for (int32_t index : {-1, 1, 1000000}) {
@@ -382,16 +388,16 @@ TEST_F(SkeletonDefinitionTest, OutOfRangeBonesAreReportedAndGiveZero) {
 
 class AnimationClipTest : public ModelResourceTest {
   protected:
-    AnimationChannelPtr LoadChannels(const std::vector<test::WrittenChannel>& channels) {
+    AnimationChannelPtr LoadChannels(const std::vector<hx::ChannelRecord>& channels) {
         EXPECT_EQ(
-            Load(ModelFileWriter().Strings({"hip", "knee"}).Clips({test::ClipPayload(-1, channels)}).Build()),
+            Load(ModelFileWriter().Strings({"hip", "knee"}).Clips({hx::ClipRecord(-1, channels)}).Build()),
             1u);
         return AnimationChannelPtr(AnimationClipPtr(model_->clips)->channels);
     }
 };
 
 TEST_F(AnimationClipTest, ChannelLengthsKindsAndTracks) {
-    using test::KeyTrack;
+    using hx::KeyTrack;
     const AnimationChannelPtr channels = LoadChannels({
         {0, 'L', 'S', {KeyTrack('S', {0, 30}), KeyTrack('Q', {5, 45})}},
         {1, 'x', 'y', {KeyTrack('T', {})}},
@@ -427,7 +433,7 @@ TEST_F(AnimationClipTest, ChannelLengthsKindsAndTracks) {
 }
 
 TEST_F(AnimationClipTest, MixedKindsAreReportedAtEachChange) {
-    using test::KeyTrack;
+    using hx::KeyTrack;
     ClearReports();
     LoadChannels({{0, ' ', ' ', {KeyTrack('A', {8}), KeyTrack('M', {9}), KeyTrack('A', {4})}}});
     EXPECT_EQ(ReportCount(), 2u);

@@ -54,11 +54,14 @@ constexpr MaterialRow kMaterials[kMaterialCount] = {
 };
 
 // A quad facing the court's centre line along z (for the long sides) or x.
+// The title's world is left-handed: seen from where `facing` points, `side`
+// runs to the viewer's left, so the texture starts at its far end and reads
+// left to right (the scoreboard's digits, the boards' lettering).
 void Panel(MeshBuilder& b, Vec3 centre, float half_w, float half_h, Vec3 facing, float u1 = 1, float v1 = 1) {
     const Vec3 up{0, 1, 0};
-    const Vec3 right = Normalised(Cross(up, facing));
-    const Vec3 r = right * half_w, h = up * half_h;
-    b.Quad(centre - r - h, centre + r - h, centre + r + h, centre - r + h, 0, 0, u1, v1);
+    const Vec3 side = Normalised(Cross(up, facing));
+    const Vec3 r = side * half_w, h = up * half_h;
+    b.Quad(centre - r - h, centre + r - h, centre + r + h, centre - r + h, u1, 0, 0, v1);
 }
 
 // A bank of seats rising away from the court: from the front edge (at
@@ -132,8 +135,10 @@ hx::MeshPart Cell(const std::string& name, float x, float y, float half_w, float
                   float u1) {
     MeshBuilder b;
     b.UseMaterial(material);
+    // `x` runs to the right of a viewer facing the face: in a left-handed
+    // world that is -x for the face toward +z.
     for (float z : {-2.01f, 2.01f})
-        Panel(b, {z > 0 ? x : -x, y, z}, half_w, half_h, {0, 0, z}, u1, 1);
+        Panel(b, {z > 0 ? -x : x, y, z}, half_w, half_h, {0, 0, z}, u1, 1);
     return b.Part(name, hx::VertexKind::kPositionNormalUv);
 }
 
@@ -156,9 +161,12 @@ void ScoreboardParts(hx::MeshGroup& group) {
             group.parts.push_back(Cell(std::string(sides[s]) + places[p], right - 0.5f * float(p), top, 0.22f,
                                        0.35f, kDigits, kCell));
     }
+    // The clock's five cells as the arena object fills them: a blank, the
+    // seconds' tens, the colon, the minutes, the seconds' units; read as
+    // minutes, colon, seconds.
+    constexpr float kClockX[5] = {1.0f, 0.0f, -0.5f, -1.0f, 0.5f};
     for (int i = 1; i <= 5; ++i)
-        group.parts.push_back(
-            Cell("clock_" + std::to_string(i), -1.0f + 0.5f * float(i - 1), bottom, 0.22f, 0.35f, kDigits, kCell));
+        group.parts.push_back(Cell("clock_" + std::to_string(i), kClockX[i - 1], bottom, 0.22f, 0.35f, kDigits, kCell));
     group.parts.push_back(Cell("period", 0, top, 0.2f, 0.3f, kDigits, kCell));
     group.parts.push_back(Cell("gauge", 0, kScoreboardY + 0.15f, 1.4f, 0.08f, kStrip, 0.5f));
     group.parts.push_back(Cell("gauge_blink", 0, kScoreboardY + 0.15f, 1.4f, 0.08f, kStrip, 0.5f));

@@ -1,9 +1,11 @@
 // The three loading screens (start-up, the front end's return and the match
-// load). Each file is read twice, as the screen's layout and as the list of
-// resources to preload, so it holds only what both readers take: the images
-// and typefaces the screen shows, and the sounds the front end or the match
-// binds (binding finds only registered sounds); the match's list also
-// registers the match's models and their textures.
+// load). The start-up and front-end files are each read twice, as the
+// screen's layout and as the list of resources to preload, so they hold only
+// what both readers take: the images and typefaces the screen shows, and the
+// sounds the front end binds (binding finds only registered sounds). The
+// match's screen has a layout of its own: its preload list registers the
+// match's models, textures and sounds for the match alone, and a layout lets
+// go of its images when it closes, which is when the match begins.
 
 #include <string>
 
@@ -17,16 +19,21 @@ namespace {
 
 constexpr const char* kLoadingImage = "ui/images/loading.dds";
 
-std::string LoadingList(const std::string& sounds, const std::string& fonts = {}) {
-    return std::string("<resources>\n  <image path=\"") + kLoadingImage + "\" keep=\"false\"/>\n" + fonts +
-           sounds + "</resources>\n";
+std::string LoadingList(const std::string& sounds) {
+    return std::string("<resources>\n  <image path=\"") + kLoadingImage + "\" keep=\"false\"/>\n" + sounds +
+           "</resources>\n";
 }
 
-// The bitmap fonts a match draws with: the figures' name labels and the
-// render manager's shared font, each registered with its texture.
-constexpr const char* kMatchFonts =
-    "  <font path=\"fonts/label.fnt\" keep=\"true\"/>\n"
-    "  <font path=\"fonts\\main.fnt\" keep=\"true\"/>\n";
+// The bitmap font of the figures' name labels, registered with its texture
+// (the render manager registers its shared font itself, once).
+constexpr const char* kMatchFonts = "  <font path=\"fonts/label.fnt\" keep=\"false\"/>\n";
+
+// Everything a match loads is let go when the title returns to the front end,
+// so that the next match registers it afresh.
+std::string MatchList() {
+    return "<resources>\n" + std::string(kMatchFonts) + MatchTextureEntries() + MatchSoundEntries() +
+           MatchModelEntries() + "</resources>\n";
+}
 
 }  // namespace
 
@@ -36,8 +43,8 @@ void WriteLoadingScreens(DemoGameWriter& out) {
             "the loading screen and preload list of start-up");
     out.Put("loadfront", LoadingList(FrontEndSoundEntries()),
             "the loading screen and preload list of the return to the front end");
-    out.Put("loadmatch", LoadingList(MatchSoundEntries() + MatchModelEntries(), kMatchFonts + MatchTextureEntries()),
-            "the loading screen and preload list of the match load");
+    out.Put("matchscreen", LoadingList(""), "the loading screen of the match load");
+    out.Put("loadmatch", MatchList(), "the preload list of the match load");
 }
 
 }  // namespace demo_game

@@ -94,7 +94,7 @@ std::vector<Texture> MarkerTextures() {
 
 std::string MatchTextureEntries() {
     std::string lines;
-    for (const Texture& t : MarkerTextures()) lines += "  <image path=\"" + t.path + "\" keep=\"true\"/>\n";
+    for (const Texture& t : MarkerTextures()) lines += "  <image path=\"" + t.path + "\" keep=\"false\"/>\n";
     return lines;
 }
 

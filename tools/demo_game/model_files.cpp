@@ -186,15 +186,12 @@ void WriteModelFiles(DemoGameWriter& out) {
                                 std::to_string(set) + ".x");
 }
 
-// Images are kept: the loading screen reads the list as its layout too, and
-// it lets go of the images it does not keep when it closes, which is when the
-// match begins.
 std::string MatchModelEntries() {
     std::string s;
     for (const std::string& p : ModelPaths()) s += "  <model path=\"" + p + "\" keep=\"false\"/>\n";
     for (const std::string& p : ModelSeries()) s += "  <model path=\"" + p + "\" keep=\"false\"/>\n";
-    for (const std::string& p : ImagePaths()) s += "  <image path=\"" + p + "\" keep=\"true\"/>\n";
-    for (const std::string& p : ImageSeries()) s += "  <image path=\"" + p + "\" keep=\"true\"/>\n";
+    for (const std::string& p : ImagePaths()) s += "  <image path=\"" + p + "\" keep=\"false\"/>\n";
+    for (const std::string& p : ImageSeries()) s += "  <image path=\"" + p + "\" keep=\"false\"/>\n";
     return s;
 }
 

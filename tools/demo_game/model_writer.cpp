@@ -24,7 +24,7 @@ void PutU16(std::string& out, uint16_t v) {
 void Align4(std::string& out) {
     while (out.size() % 4 != 0) out.push_back(0);
 }
-uint32_t Tag(const char (&letters)[4]) {
+constexpr uint32_t Tag(const char (&letters)[4]) {
     return uint32_t(uint8_t(letters[0])) << 24 | uint32_t(uint8_t(letters[1])) << 16 |
            uint32_t(uint8_t(letters[2])) << 8;
 }
@@ -38,16 +38,7 @@ class Strings {
         if (added) texts_.push_back(text);
         return it->second;
     }
-    std::string Bytes() const {
-        std::string out;
-        PutU32(out, uint32_t(texts_.size()));
-        for (const std::string& t : texts_) {
-            PutU32(out, uint32_t(t.size()));
-            out += t;
-            out.push_back(0);
-        }
-        return out;
-    }
+    const std::vector<std::string>& Texts() const { return texts_; }
 
   private:
     std::map<std::string, int32_t> index_;
@@ -112,35 +103,13 @@ std::string GroupBlock(const MeshGroup& group, Strings& strings) {
 }
 
 std::string SkeletonPayload(const Skeleton& skeleton, Strings& strings) {
-    std::string out;
-    const uint32_t n = uint32_t(skeleton.bones.size());
-    PutU32(out, n);
-    for (uint32_t i = 0; i < n; ++i) PutU32(out, 4 + 4 * n + 72 * i);
+    std::vector<BoneRecord> bones;
     for (const Bone& b : skeleton.bones) {
-        PutS32(out, strings.Index(b.name));
-        PutS32(out, b.parent);
-        for (float f : b.rest) PutF32(out, f);
+        BoneRecord r{strings.Index(b.name), b.parent, {}};
+        std::memcpy(r.rest.data(), b.rest, sizeof b.rest);
+        bones.push_back(r);
     }
-    return out;
-}
-
-std::string MaterialPayload(const Material& m, Strings& strings, int version) {
-    std::string out;
-    PutS32(out, strings.Index(m.name));
-    // Colour A is stored with its element 0 last.
-    PutF32(out, m.colour_a[1]);
-    PutF32(out, m.colour_a[2]);
-    PutF32(out, m.colour_a[3]);
-    PutF32(out, m.colour_a[0]);
-    PutF32(out, m.setting0);
-    for (float f : m.colour_b) PutF32(out, f);
-    for (float f : m.colour_c) PutF32(out, f);
-    PutS32(out, strings.Index(m.texture));
-    if (version >= 110) {
-        PutU32(out, 0);  // no named parameters
-        PutS32(out, -1);
-    }
-    return out;
+    return SkeletonRecord(bones);
 }
 
 uint32_t KeyFloats(char type) {
@@ -155,34 +124,193 @@ uint32_t KeyFloats(char type) {
         case 'A':
             return 1;
         default:
-            throw std::runtime_error(std::string("model writer: unknown track type ") + type);
+            return 0;
     }
 }
 
 std::string ClipPayload(const Clip& clip, Strings& strings) {
-    std::string out;
-    PutS32(out, strings.Index(clip.name));
-    PutU32(out, uint32_t(clip.channels.size()));
+    std::vector<ChannelRecord> channels;
     for (const Channel& c : clip.channels) {
-        PutS32(out, strings.Index(c.target));
-        PutU32(out, 0);  // neither flag
-        PutU32(out, uint32_t(c.tracks.size()));
+        ChannelRecord channel{strings.Index(c.target), 0, 0, {}};
         for (const Track& t : c.tracks) {
             const uint32_t floats = KeyFloats(t.type);
-            PutU32(out, uint32_t(uint8_t(t.type)) << 24);
-            PutU32(out, uint32_t(t.keys.size()));
+            if (floats == 0)
+                throw std::runtime_error(std::string("model writer: unknown track type ") + t.type);
+            TrackRecord track{t.type, uint32_t(t.keys.size()), {}};
             for (const Key& k : t.keys) {
                 if (k.values.size() != floats)
                     throw std::runtime_error("model writer: a key of the wrong size in clip " + clip.name);
-                PutS32(out, k.time);
-                for (float f : k.values) PutF32(out, f);
+                PutS32(track.keys, k.time);
+                for (float f : k.values) PutF32(track.keys, f);
             }
+            channel.tracks.push_back(std::move(track));
+        }
+        channels.push_back(std::move(channel));
+    }
+    return ClipRecord(strings.Index(clip.name), channels);
+}
+
+}  // namespace
+
+std::string SkeletonRecord(const std::vector<BoneRecord>& bones) {
+    std::string out;
+    const uint32_t n = uint32_t(bones.size());
+    PutU32(out, n);
+    for (uint32_t i = 0; i < n; ++i) PutU32(out, 4 + 4 * n + 72 * i);
+    for (const BoneRecord& b : bones) {
+        PutS32(out, b.name);
+        PutS32(out, b.parent);
+        for (float f : b.rest) PutF32(out, f);
+    }
+    return out;
+}
+
+TrackRecord KeyTrack(char type, const std::vector<int32_t>& times) {
+    TrackRecord track{type, uint32_t(times.size()), {}};
+    for (int32_t time : times) {
+        PutS32(track.keys, time);
+        track.keys.append(4 * KeyFloats(type), '\0');
+    }
+    return track;
+}
+
+std::string ClipRecord(int32_t name, const std::vector<ChannelRecord>& channels) {
+    std::string out;
+    PutS32(out, name);
+    PutU32(out, uint32_t(channels.size()));
+    for (const ChannelRecord& c : channels) {
+        PutS32(out, c.name);
+        out.push_back(c.first_flag);
+        out.push_back(c.second_flag);
+        out.append(2, '\0');
+        PutU32(out, uint32_t(c.tracks.size()));
+        for (const TrackRecord& t : c.tracks) {
+            PutU32(out, uint32_t(uint8_t(t.type)) << 24);
+            PutU32(out, t.key_count);
+            out += t.keys;
         }
     }
     return out;
 }
 
-}  // namespace
+std::string MaterialRecord(int32_t name, const Material& m, int32_t texture, int version) {
+    std::string out;
+    PutS32(out, name);
+    // Colour A is stored with its element 0 last.
+    PutF32(out, m.colour_a[1]);
+    PutF32(out, m.colour_a[2]);
+    PutF32(out, m.colour_a[3]);
+    PutF32(out, m.colour_a[0]);
+    PutF32(out, m.setting0);
+    for (float f : m.colour_b) PutF32(out, f);
+    for (float f : m.colour_c) PutF32(out, f);
+    PutS32(out, texture);
+    if (version >= 110) {
+        PutU32(out, 0);  // no named parameters
+        PutS32(out, -1);
+    }
+    return out;
+}
+
+ChunkFile::ChunkFile(std::string version) : version_(std::move(version)) {}
+
+ChunkFile& ChunkFile::Strings(const std::vector<std::string>& strings) {
+    std::string table;
+    PutU32(table, uint32_t(strings.size()));
+    for (const std::string& t : strings) {
+        PutU32(table, uint32_t(t.size()));
+        table += t;
+        table.push_back(0);
+    }
+    Chunk chunk;
+    chunk.tag = Tag("STR");
+    chunk.payloads = {table};
+    chunk.offsets = {-1};
+    chunks_.push_back(std::move(chunk));
+    return *this;
+}
+
+ChunkFile& ChunkFile::Meta(uint32_t word) { return RawChunk({Tag("MET"), word}); }
+
+ChunkFile& ChunkFile::Textures(uint32_t n) {
+    std::vector<uint32_t> words{Tag("TEX"), n};
+    for (uint32_t i = 0; i < n; ++i) words.push_back(0xAAAA0000u + i);
+    return RawChunk(words);
+}
+
+ChunkFile& ChunkFile::Elements(uint32_t tag, const std::vector<std::string>& payloads) {
+    Chunk chunk;
+    chunk.tag = tag;
+    chunk.payloads = payloads;
+    chunk.counted = true;
+    chunk.offsets.assign(payloads.size(), -1);
+    chunks_.push_back(std::move(chunk));
+    return *this;
+}
+ChunkFile& ChunkFile::MeshGroups(const std::vector<std::string>& blocks) {
+    return Elements(Tag("MDL"), blocks);
+}
+ChunkFile& ChunkFile::Skeletons(const std::vector<std::string>& payloads) {
+    return Elements(Tag("SKL"), payloads);
+}
+ChunkFile& ChunkFile::Materials(const std::vector<std::string>& records) {
+    return Elements(Tag("MAT"), records);
+}
+ChunkFile& ChunkFile::Clips(const std::vector<std::string>& payloads) {
+    return Elements(Tag("ANI"), payloads);
+}
+
+ChunkFile& ChunkFile::RawChunk(const std::vector<uint32_t>& words) {
+    Chunk chunk;
+    if (!words.empty()) {
+        chunk.tag = words[0];
+        chunk.words.assign(words.begin() + 1, words.end());
+    }
+    chunks_.push_back(std::move(chunk));
+    return *this;
+}
+
+ChunkFile& ChunkFile::OverrideLastCount(uint32_t count) {
+    chunks_.back().count = count;
+    return *this;
+}
+
+ChunkFile& ChunkFile::OverrideLastOffset(uint32_t index, uint32_t offset) {
+    chunks_.back().offsets.at(index) = offset;
+    return *this;
+}
+
+std::string ChunkFile::Build() const {
+    std::string out = "HX";
+    out.append(2, '\0');
+    std::string version = version_;
+    version.resize(4, '\0');
+    out += version;
+    // The chunk list with room for the offsets, then the payloads after its zero word.
+    struct Pending {
+        size_t at;
+        const std::string* payload;
+        int64_t offset;
+    };
+    std::vector<Pending> pending;
+    for (const Chunk& c : chunks_) {
+        PutU32(out, c.tag);
+        for (uint32_t w : c.words) PutU32(out, w);
+        if (c.counted) PutU32(out, c.count >= 0 ? uint32_t(c.count) : uint32_t(c.payloads.size()));
+        for (size_t i = 0; i < c.payloads.size(); ++i) {
+            pending.push_back({out.size(), &c.payloads[i], c.offsets[i]});
+            PutU32(out, 0);
+        }
+    }
+    PutU32(out, 0);
+    for (const Pending& p : pending) {
+        Align4(out);
+        const uint32_t at = p.offset >= 0 ? uint32_t(p.offset) : uint32_t(out.size());
+        for (int i = 0; i < 4; ++i) out[p.at + size_t(i)] = char(at >> (24 - 8 * i));
+        out += *p.payload;
+    }
+    return out;
+}
 
 uint32_t VertexBytes(VertexKind kind) {
     switch (kind) {
@@ -197,66 +325,27 @@ uint32_t VertexBytes(VertexKind kind) {
 }
 
 std::string WriteModel(const Model& model) {
-    Strings strings;
-    struct Chunk {
-        uint32_t tag;
-        std::vector<std::string> payloads;
-    };
-    std::vector<Chunk> chunks;
-    auto add = [&](const char(&tag)[4], auto& items, auto payload) {
-        if (items.empty()) return;
-        Chunk c{Tag(tag), {}};
-        for (const auto& item : items) c.payloads.push_back(payload(item));
-        chunks.push_back(std::move(c));
-    };
-    add("MDL", model.groups, [&](const MeshGroup& g) { return GroupBlock(g, strings); });
-    add("SKL", model.skeletons, [&](const Skeleton& s) { return SkeletonPayload(s, strings); });
-    add("MAT", model.materials, [&](const Material& m) { return MaterialPayload(m, strings, model.version); });
-    add("ANI", model.clips, [&](const Clip& c) { return ClipPayload(c, strings); });
-
-    // Header, the chunk table (the string chunk first), its terminator, then
-    // the string table and every payload, word-aligned.
-    uint32_t table = 8 + 8;
-    for (const Chunk& c : chunks) table += 8 + 4 * uint32_t(c.payloads.size());
-    table += 4;
-    const std::string string_bytes = strings.Bytes();
-    uint32_t at = table;
-    const uint32_t strings_at = at;
-    at += uint32_t(string_bytes.size());
-    at = (at + 3) & ~3u;
-    std::vector<std::vector<uint32_t>> offsets;
-    for (const Chunk& c : chunks) {
-        offsets.emplace_back();
-        for (const std::string& p : c.payloads) {
-            offsets.back().push_back(at);
-            at += uint32_t(p.size());
-            at = (at + 3) & ~3u;
-        }
-    }
-
-    std::string out = "HX";
-    out.push_back(0);
-    out.push_back(0);
     const std::string version = std::to_string(model.version);
     if (version.size() > 3) throw std::runtime_error("model writer: a version of more than three digits");
-    out += version;
-    out.resize(8, 0);
-    PutU32(out, Tag("STR"));
-    PutU32(out, strings_at);
-    for (size_t i = 0; i < chunks.size(); ++i) {
-        PutU32(out, chunks[i].tag);
-        PutU32(out, uint32_t(chunks[i].payloads.size()));
-        for (uint32_t o : offsets[i]) PutU32(out, o);
+    Strings strings;
+    std::vector<std::string> groups, skeletons, materials, clips;
+    for (const MeshGroup& g : model.groups) groups.push_back(GroupBlock(g, strings));
+    for (const Skeleton& k : model.skeletons) skeletons.push_back(SkeletonPayload(k, strings));
+    for (const Material& m : model.materials) {
+        const int32_t name = strings.Index(m.name);
+        materials.push_back(MaterialRecord(name, m, strings.Index(m.texture), model.version));
     }
-    PutU32(out, 0);
-    out += string_bytes;
+    for (const Clip& c : model.clips) clips.push_back(ClipPayload(c, strings));
+
+    // The string chunk first; a kind without elements has no chunk.
+    ChunkFile file(version);
+    file.Strings(strings.Texts());
+    if (!groups.empty()) file.MeshGroups(groups);
+    if (!skeletons.empty()) file.Skeletons(skeletons);
+    if (!materials.empty()) file.Materials(materials);
+    if (!clips.empty()) file.Clips(clips);
+    std::string out = file.Build();
     Align4(out);
-    for (const Chunk& c : chunks) {
-        for (const std::string& p : c.payloads) {
-            out += p;
-            Align4(out);
-        }
-    }
     return out;
 }
 

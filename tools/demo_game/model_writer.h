@@ -102,6 +102,80 @@ struct Model {
 // The bytes of the model file.
 std::string WriteModel(const Model& model);
 
+// ---- The records themselves, names given as indexes into the file's string
+// table (-1 for none). `WriteModel` writes through these; they also make
+// files no model description gives: chunks in any order, chunks the loaders
+// skip, counts and offsets that lie.
+
+struct BoneRecord {
+    int32_t name = -1;
+    int32_t parent = -1;
+    std::array<float, 16> rest{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+// Bone count, each bone's offset from the payload's start, the 72-byte bones.
+std::string SkeletonRecord(const std::vector<BoneRecord>& bones);
+
+struct TrackRecord {
+    char type = 'Q';
+    uint32_t key_count = 0;  // as written, whatever `keys` holds
+    std::string keys;
+};
+// `times.size()` keys of the type's size with those times, their values zero;
+// a type no loader knows gets keys of its time word alone.
+TrackRecord KeyTrack(char type, const std::vector<int32_t>& times);
+
+struct ChannelRecord {
+    int32_t name = -1;
+    char first_flag = 0;
+    char second_flag = 0;
+    std::vector<TrackRecord> tracks;
+};
+std::string ClipRecord(int32_t name, const std::vector<ChannelRecord>& channels);
+
+// A material's record: 52 bytes before version 110, then a parameter count
+// (0) and its -1 after.
+std::string MaterialRecord(int32_t name, const Material& colours, int32_t texture, int version);
+
+// A whole file: "HX", the version text in four bytes, the chunk list in the
+// order the chunks are added with its zero word, then every payload the
+// chunks point at, each starting on a word.
+class ChunkFile {
+  public:
+    explicit ChunkFile(std::string version);
+
+    // A "STR" chunk and its table (an empty text is an entry of its own).
+    ChunkFile& Strings(const std::vector<std::string>& strings);
+    // Chunks the loaders step over: "MET" with its word, "TEX" with n words.
+    ChunkFile& Meta(uint32_t word = 0);
+    ChunkFile& Textures(uint32_t n);
+    // "MDL", "SKL", "MAT", "ANI": a count, then one offset per payload.
+    ChunkFile& MeshGroups(const std::vector<std::string>& blocks);
+    ChunkFile& Skeletons(const std::vector<std::string>& payloads);
+    ChunkFile& Materials(const std::vector<std::string>& records);
+    ChunkFile& Clips(const std::vector<std::string>& payloads);
+    // Any words as a chunk, its tag first.
+    ChunkFile& RawChunk(const std::vector<uint32_t>& words);
+    // Written in place of the last chunk's count, or of its offset `index`.
+    ChunkFile& OverrideLastCount(uint32_t count);
+    ChunkFile& OverrideLastOffset(uint32_t index, uint32_t offset);
+
+    std::string Build() const;
+
+  private:
+    struct Chunk {
+        uint32_t tag = 0;
+        std::vector<uint32_t> words;  // after the tag
+        std::vector<std::string> payloads;
+        bool counted = false;          // a count word and one offset per payload
+        std::vector<int64_t> offsets;  // -1: where the payload lands
+        int64_t count = -1;            // -1: the number of payloads
+    };
+    ChunkFile& Elements(uint32_t tag, const std::vector<std::string>& payloads);
+
+    std::string version_;
+    std::vector<Chunk> chunks_;
+};
+
 // Bytes of one interleaved vertex of `kind`.
 uint32_t VertexBytes(VertexKind kind);
 

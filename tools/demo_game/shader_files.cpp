@@ -89,6 +89,19 @@ void main() {
 }
 )",
                                         false)},
+        // Textured vertices drawn by their format alone (floor marks, name
+        // labels, loading images): placed by the world, view and projection
+        // matrices their callers set, as models are.
+        {"shaders/placed.vsh", Vertex(R"(
+out vec4 colour;
+out vec2 uv;
+void main() {
+    gl_Position = ModelToClip(in_position);
+    colour = in_color;
+    uv = in_texcoord0;
+}
+)",
+                                      false)},
         {"shaders/textured.psh", R"(pgl-shader pixel
 in vec4 colour;
 in vec2 uv;
@@ -183,6 +196,9 @@ void main() { out_color = vec4(texture(s[0], uv).rgb, 1.0); }
 const std::vector<DemoDrawDescription>& DemoDrawDescriptions() {
     static const std::vector<DemoDrawDescription> descriptions = {
         {"fade", "PC", "shaders/colour.vsh", "shaders/colour.psh"},
+        // The first of its format, so the draws that ask by format alone get
+        // it; text drawn with the fonts' own description finds "text" by name.
+        {"placed", "PCT", "shaders/placed.vsh", "shaders/textured.psh"},
         {"text", "PCT", "shaders/textured.vsh", "shaders/textured.psh"},
         {"particle", "PCTT", "shaders/textured.vsh", "shaders/textured.psh"},
         {"model", "PNT", "shaders/model.vsh", "shaders/model.psh"},

@@ -45,7 +45,9 @@ constexpr uint32_t kFieldRowCount = 2 + 4 * kRecordCount;
 
 // The twenty 64-byte records whole; of each 28-byte record the three levels
 // and the fouls, which a re-run step recomputes, but not the points, assists
-// and rebounds, which are credited on live steps only; the trailer whole.
+// and rebounds, which are credited on live steps only. The team trailer is
+// left out: the match options write it before the match registers its state,
+// no step changes it, and registering a field clears it.
 constexpr std::array<FieldRow, kFieldRowCount> FieldRows() {
     std::array<FieldRow, kFieldRowCount> rows{};
     size_t n = 0;
@@ -57,7 +59,7 @@ constexpr std::array<FieldRow, kFieldRowCount> FieldRows() {
         rows[n++] = {kAssists, base + 20, 4, false};
         rows[n++] = {kRebounds, base + 24, 4, false};
     }
-    rows[n++] = {kTeams, 1840, 12, true};
+    rows[n++] = {kTeams, 1840, 12, false};
     return rows;
 }
 

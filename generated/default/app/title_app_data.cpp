@@ -49,7 +49,7 @@ constexpr TitleDatum kTitleAppData[] = {
     // Relative like every path of the file loader, which places paths under the game root itself.
     DatumText("app: options file path", kOptionsFilePath, "match.txt", C),
     DatumText("app: options file missing", kOptionsFileMissingMessage, "App: no options file %d", C),
-    DatumText("app: match loading display", kMatchLoadingDefinition, "loadmatch", C),
+    DatumText("app: match loading display", kMatchLoadingDefinition, "matchscreen", C),
     DatumText("app: match loading sequence", kMatchLoadingSequence, "loadmatch", C),
     DatumText("app: front-end loading display", kFrontEndLoadingDefinition, "loadfront", C),
     DatumText("app: front-end loading sequence", kFrontEndLoadingSequence, "loadfront", C),

@@ -3,6 +3,7 @@
 #include "generated/default/presentation/presentation_overlays.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "generated/default/core/alloc.h"
@@ -14,6 +15,7 @@
 #include "generated/default/presentation/feed_guard.h"
 #include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/presentation/sound_cues.h"
+#include "runtime/logging/logging.h"
 
 namespace title {
 namespace {
@@ -86,6 +88,17 @@ void TryColourOverlay(Guest& g) {
     SpawnPresentationOverlay(g, kColourOverlayKind, 0, colour[0], colour[1], colour[2], 1.0f, 1);
 }
 
+// Overlays end only when their clips run out: the count alive, logged once a
+// minute of play, shows whether they do.
+void LogLiveOverlaysEachMinute(uint32_t live) {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point next{};
+    const Clock::time_point now = Clock::now();
+    if (now < next) return;
+    next = now + std::chrono::minutes(1);
+    TERN_LOG_DEBUG("presentation", "{} of {} overlay slots in use", live, kOverlaySlotCount);
+}
+
 }  // namespace
 
 void SpawnPresentationOverlay(Guest& g, int32_t kind, int32_t index, float x, float y, float z, float w,
@@ -109,13 +122,18 @@ void SpawnPresentationOverlay(Guest& g, int32_t kind, int32_t index, float x, fl
 TITLE_FUNCTION(0x820d9f20, SpawnPresentationOverlay);
 
 void ReleaseFinishedOverlays(Guest& g) {
+    uint32_t live = 0;
     for (uint32_t i = 0; i < kOverlaySlotCount; ++i) {
         const uint32_t overlay = Load32(OverlaySlot(i));
         if (overlay == 0) continue;
-        if (uint8_t(CallGuest<uint32_t>(g, GuestAddressOf<&IsOverlayFinished>(), overlay)) == 0) continue;
+        if (uint8_t(CallGuest<uint32_t>(g, GuestAddressOf<&IsOverlayFinished>(), overlay)) == 0) {
+            ++live;
+            continue;
+        }
         CallVirtual(g, overlay, 0, 1u);
         Store32(OverlaySlot(i), 0);
     }
+    LogLiveOverlaysEachMinute(live);
 }
 TITLE_FUNCTION_SYNTHETIC(ReleaseFinishedOverlays);
 
