@@ -271,6 +271,49 @@ TEST_F(DrawsInTheWindow, EveryDemoGameShaderIsTakenAndDraws) {
     }
 }
 
+// Textured vertices drawn by their format alone (the figures' floor marks and
+// name labels, the loading images) get the first description of that format.
+// Their callers set the world, view and projection registers and leave the
+// object matrix as the last placed model had it: the shader places them by
+// the former.
+TEST_F(DrawsInTheWindow, TexturedVerticesAskedForByFormatArePlacedByWorldViewAndProjection) {
+    const auto& all = demo_game::DemoDrawDescriptions();
+    const auto by_format =
+        std::find_if(all.begin(), all.end(), [](const auto& d) { return d.format == "PCT"; });
+    ASSERT_NE(by_format, all.end());
+    test::TempDir dir;
+    const std::string make = "cd '" + dir.path() + "' && convert xc:'#ffffff' PNG32:w.png";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const std::string png = test::TempDir::Read(dir / "w.png");
+    const uint32_t data = Alloc(uint32_t(png.size()));
+    std::memcpy(GuestToHost(data), png.data(), png.size());
+    const uint32_t out = Alloc(4);
+    ASSERT_EQ(helper::CreateTextureFromFileInMemory(guest(), device_, data, uint32_t(png.size()), 0, 0, 0, 0,
+                                                    kFormatUnknown, 0, 0, 0, 0, 0, 0, out),
+              kOk);
+    SetTexture(guest(), device_, 0, Load32(out));
+    // World, view and projection: identity, so positions are clip space; the
+    // object matrix: nothing placed yet.
+    for (uint32_t row = 0; row < 12; ++row) {
+        std::array<float, 4> r{};
+        r[row % 4] = 1.0f;
+        Constant(row, r, true);
+    }
+    for (uint32_t row = 77; row < 81; ++row) Constant(row, {0, 0, 0, 0}, true);
+    UseShaders(demo_game::ShaderFileText(by_format->vertex_shader),
+               demo_game::ShaderFileText(by_format->pixel_shader));
+    BeginFrame();
+    DrawTriangles({{-0.6f, -0.6f, 0.5f, 0xFF00FF00, 0, 0},
+                   {0.6f, -0.6f, 0.5f, 0xFF00FF00, 1, 0},
+                   {0.0f, 0.6f, 0.5f, 0xFF00FF00, 0.5f, 1}});
+    ShowFrame();
+    const auto pixels = Screen();
+    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+    const test::Pixel centre = At(pixels, kWidth / 2, kHeight / 2);
+    EXPECT_TRUE(Near(centre, 0, 255, 0))
+        << by_format->name << ": " << centre.r << "," << centre.g << "," << centre.b;
+}
+
 TEST_F(DrawsInTheWindow, WhatIsDrawnOffscreenAndResolvedIsSampledTheRightWayUp) {
     UseShaders(kPixelSpaceVertexShader, kVertexColourPixelShader);
     // A 64 x 64 surface: green, with its upper left half red.
