@@ -492,6 +492,40 @@ TEST_F(Xui, PropertiesAndImagesGoThroughTheTitlesCallbacks) {
     EXPECT_EQ(OpenScene("q.scn", 0, &status), 0u) << "a key that is no property is an error";
 }
 
+// A picture element shows the picture its text names in its folder. A new
+// text loads on the next timer run, where title code may run, in place of the
+// picture shown; an empty text shows none; an image without a folder keeps
+// its text as a name only.
+TEST_F(Xui, APictureElementLoadsThePictureItsTextNames) {
+    g_hook_calls.clear();
+    ASSERT_EQ(UiRenderInit(0, title::GuestAddressOf<&TestTextureHook>(), 0), 0u);
+    WriteGameFile("r.scn",
+                  "TestScene r\n"
+                  "  Image face folder=\"media/players\"\n"
+                  "  Image plain\n");
+    const uint32_t r = OpenScene("r.scn");
+    ASSERT_NE(r, 0u);
+    const uint32_t face = Element(r, "face"), plain = Element(r, "plain");
+    EXPECT_TRUE(g_hook_calls.empty()) << "no picture at rest";
+
+    EXPECT_EQ(UiSetText(face, GuestWideText(u"Carl_Grant.png")), 0u);
+    EXPECT_EQ(UiSetText(plain, GuestWideText(u"Carl_Grant.png")), 0u);
+    EXPECT_TRUE(g_hook_calls.empty()) << "not from inside the text's setter";
+    UiRunTimers(guest(), 0.0f);
+    EXPECT_EQ(g_hook_calls, std::vector<std::string>{"file://media/media/players/Carl_Grant.png zeroed"});
+    EXPECT_EQ(GetElementState(face).texture, 0xABC0u);
+    EXPECT_EQ(GetElementState(plain).texture, 0u);
+
+    EXPECT_EQ(UiSetText(face, GuestWideText(u"Carl_Grant.png")), 0u);
+    UiRunTimers(guest(), 0.0f);
+    EXPECT_EQ(g_hook_calls.size(), 1u) << "the same name loads nothing again";
+
+    EXPECT_EQ(UiSetText(face, GuestWideText(u"")), 0u);
+    UiRunTimers(guest(), 0.0f);
+    EXPECT_EQ(g_hook_calls.size(), 1u);
+    EXPECT_EQ(GetElementState(face).texture, 0u) << "an empty name shows no picture";
+}
+
 uint32_t FailingCreate(Guest&, uint32_t, uint32_t out) {
     Store32(out, 0);
     return 0x8007000E;
