@@ -703,14 +703,15 @@ TEST_F(Xui, RenderingALayerTellsTitleScenesAndRecordsThroughTheViewTransform) {
 
 // What a player sees of focus, animation and lists: the focus of the user at
 // the keys only, an element keyed to frames only while its timeline stands in
-// them, and a mark on a list's selected item.
+// them, and a mark on a list's selected item while it shows several.
 TEST_F(Xui, TheDrawnFocusIsTheActiveUsersAndFramedElementsShowInTheirFramesOnly) {
     WriteGameFile("f.scn",
                   "TestScene f timeline=21 frames=show:1,show_end:20\n"
                   "  Button one rect=0,0,10,10 focusfill=#FF00FF00\n"
                   "  Button two rect=20,0,10,10 focusfill=#FF0000FF\n"
                   "  Visual mark rect=40,0,10,10 fill=#FF112233 showframes=1,19\n"
-                  "  List l rect=0,40,100,40 focusable=0 items=\"a\",\"b\"\n");
+                  "  List l rect=0,40,100,40 focusable=0 items=\"a\",\"b\"\n"
+                  "  List box rect=0,90,100,20 focusable=0 items=\"x\",\"y\"\n");
     const uint32_t layer = NewLayer();
     const uint32_t f = OpenScene("f.scn");
     UiNavigateFirst(guest(), layer, f, 0);
@@ -740,7 +741,7 @@ TEST_F(Xui, TheDrawnFocusIsTheActiveUsersAndFramedElementsShowInTheirFramesOnly)
     EXPECT_EQ(has(drawn, 0xFF00FF00u), 1) << "user 0's focus before any key";
     EXPECT_EQ(has(drawn, 0xFF0000FFu), 0) << "user 1's focus unseen";
     EXPECT_EQ(has(drawn, 0xFF112233u), 0) << "the mark at rest";
-    EXPECT_EQ(has(drawn, 0xFFFFFFFFu), 1) << "the list's selected item is marked";
+    EXPECT_EQ(has(drawn, 0xFFFFFFFFu), 1) << "the list's selected item is marked, a one-row box's not";
 
     InjectKeystroke(guest(), 1, 0x5813);  // user 1 takes the keys
     drawn = colours();
