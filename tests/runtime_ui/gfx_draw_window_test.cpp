@@ -302,7 +302,8 @@ TEST_F(DrawsInTheWindow, TheSpriteShaderExpandsCornerOffsetsAtTheirWorldSize) {
     matrix(0, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
     matrix(4, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 10, 1});
     const float n = 1, f = 100;
-    matrix(8, {2, 0, 0, 0, 0, 2.0f * kWidth / kHeight, 0, 0, 0, 0, f / (f - n), 1, 0, 0, -n * f / (f - n), 0});
+    matrix(8,
+           {2, 0, 0, 0, 0, 2.0f * kWidth / kHeight, 0, 0, 0, 0, f / (f - n), 1, 0, 0, -n * f / (f - n), 0});
     // A placed object's combined matrix, scaled and moved: not the sprite's.
     matrix(77, {40, 0, 0, 0, 0, 40, 0, 0, 0, 0, 1, 0, 5, 5, 0, 1});
 

@@ -63,7 +63,8 @@ class HudWriter {
     }
     // A text the overlay sets with a control text.
     void Control(uint32_t i, int x, int y, int w, int h, bool shown = true) {
-        out += indent + "RangeControl " + Id(i) + Rect(x, y, w, h) + " focusable=0" + (shown ? "" : " shown=0") + "\n";
+        out += indent + "RangeControl " + Id(i) + Rect(x, y, w, h) + " focusable=0" +
+               (shown ? "" : " shown=0") + "\n";
     }
     // A text the overlay sets plainly.
     void Text(uint32_t i, int x, int y, int w, int h, bool shown = true) {
@@ -71,8 +72,8 @@ class HudWriter {
     }
     // A player's picture, which the overlay names by the player.
     void Picture(uint32_t i, int x, int y, int w, int h) {
-        out += indent + "Image " + Id(i) + Rect(x, y, w, h) + " fill=#FF303860 folder=\"" + kPlayerPictureFolder +
-               "\"\n";
+        out += indent + "Image " + Id(i) + Rect(x, y, w, h) + " fill=#FF303860 folder=\"" +
+               kPlayerPictureFolder + "\"\n";
     }
     // A fixed caption of the scene's own.
     void Caption(const std::string& id, const std::string& text, int x, int y, int w, int h) {

@@ -43,7 +43,8 @@ std::vector<uint32_t> Portrait(uint32_t look) {
             const float sy = float(y) - 34.0f;  // shoulders' centre
             uint32_t& p = pixels[y * kPortraitSize + x];
             if (dx * dx / 196.0f + sy * sy / 144.0f <= 1.0f) p = kShirt;
-            if (dx * dx + hy * hy <= 64.0f) p = (hy < -3.0f || (hy < 0.0f && std::abs(dx) > 6.0f)) ? hair : skin;
+            if (dx * dx + hy * hy <= 64.0f)
+                p = (hy < -3.0f || (hy < 0.0f && std::abs(dx) > 6.0f)) ? hair : skin;
         }
     }
     return pixels;

@@ -78,7 +78,8 @@ std::string PngPixels(uint32_t width, uint32_t height, const std::vector<uint32_
         raw.push_back('\0');  // no row filter
         for (uint32_t x = 0; x < width; ++x) {
             const uint32_t p = argb[size_t(y) * width + x];
-            const char pixel[4] = {char((p >> 16) & 0xFF), char((p >> 8) & 0xFF), char(p & 0xFF), char(p >> 24)};
+            const char pixel[4] = {char((p >> 16) & 0xFF), char((p >> 8) & 0xFF), char(p & 0xFF),
+                                   char(p >> 24)};
             raw.append(pixel, 4);
         }
     }

@@ -67,9 +67,9 @@ void LogFileError(const std::string& path, const FileError& error) {
 }
 
 bool IsFrameworkKey(std::string_view key) {
-    static constexpr std::string_view kKeys[] = {"rect", "shown", "disabled", "fill",      "focusfill",
-                                                 "text", "image", "range",    "focusable", "press",
-                                                 "back", "items", "timeline", "frames", "showframes", "folder"};
+    static constexpr std::string_view kKeys[] = {
+        "rect",      "shown", "disabled", "fill",  "focusfill", "text",   "image",      "range",
+        "focusable", "press", "back",     "items", "timeline",  "frames", "showframes", "folder"};
     return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
 }
 
@@ -234,7 +234,8 @@ void LoadImage(Guest& g, uint32_t handle) {
         uint32_t status;
         {
             Unlocked unlocked;
-            status = CallGuest<uint32_t>(g, hook, 0u, text.address(), description.address(), texture.address());
+            status =
+                CallGuest<uint32_t>(g, hook, 0u, text.address(), description.address(), texture.address());
         }
         if (int32_t(status) >= 0) loaded = Load32(texture.address());
     }
