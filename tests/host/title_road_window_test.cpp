@@ -42,6 +42,10 @@ constexpr Area kSummaryScoreA{800, 290, 160, 50}, kSummaryScoreB{800, 360, 160, 
 constexpr Area kSummaryPeriod{280, 220, 720, 40};
 // The overlay's scorer notice of each side.
 constexpr Area kScoringPanel[2] = {{40, 560, 540, 130}, {700, 560, 540, 130}};
+// The scorer's picture in each side's notice.
+constexpr Area kScoringPicture[2] = {{50, 570, 80, 80}, {710, 570, 80, 80}};
+// The picture of the player of the match on the result's follow-up.
+constexpr Area kFeaturedPicture{80, 200, 200, 200};
 // The last option box of the match options (substitutions).
 constexpr Area kLastOptionBox{300, 426, 300, 28};
 // Where the saving marker shows while progress is saved.
@@ -62,6 +66,18 @@ size_t Ink(const Capture& c) {
     size_t n = 0;
     for (const test::Pixel& p : c) n += p.r > 200 && p.g > 200 && p.b > 200;
     return n;
+}
+
+// A player's picture as the demo folder draws it: a face (warm skin) on a
+// blue-grey ground, neither of which the plain element nor the court shows
+// together.
+bool ShowsPortrait(const Capture& c) {
+    size_t ground = 0, skin = 0;
+    for (const test::Pixel& p : c) {
+        ground += std::abs(p.r - 0x3A) < 12 && std::abs(p.g - 0x4A) < 12 && std::abs(p.b - 0x6A) < 12;
+        skin += p.r > 90 && p.r > p.b + 20;
+    }
+    return !c.empty() && ground * 5 >= c.size() && skin * 20 >= c.size();
 }
 
 // Pixels of the saving marker's orange.
@@ -122,6 +138,17 @@ class TitleRoadWindowTest : public ::testing::Test {
         const auto end = std::chrono::steady_clock::now() + limit;
         Capture now = Grab(a);
         while (Same(now, before) && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(50ms);
+            now = Grab(a);
+        }
+        return now;
+    }
+
+    // Waits until the area shows a player's picture.
+    Capture GrabWithPicture(const Area& a, std::chrono::seconds limit = 10s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        Capture now = Grab(a);
+        while (!ShowsPortrait(now) && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(50ms);
             now = Grab(a);
         }
@@ -375,6 +402,7 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
         const Capture shown = GrabChanged(kScoringPanel[side], panels_before[side], 15s);
         EXPECT_FALSE(Same(shown, panels_before[side])) << "no notice after " << m[0];
         EXPECT_GT(Ink(shown), 50u) << "the notice shows its texts";
+        EXPECT_TRUE(ShowsPortrait(GrabWithPicture(kScoringPicture[side]))) << "the notice shows the scorer";
     };
     ASSERT_TRUE(Expect("second period", "period 2 begins, score ", 300s)) << Log();
     const std::string period = Log().substr(match_start, taken_ - match_start);
@@ -435,6 +463,7 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
               << Count(played, " scores ") << " scores, " << Count(played, " begins, score ") << " periods\n";
     ASSERT_TRUE(Expect("result follow-up", "game:\\ui\\featured.scn: scene opened, root MenuScene26"))
         << Log();
+    EXPECT_TRUE(ShowsPortrait(GrabWithPicture(kFeaturedPicture))) << "the player of the match is pictured";
     Press("space");
     ASSERT_TRUE(Expect("main menu again", "game:\\ui\\base.scn: scene opened, root MenuScene03", 60s))
         << Log();

@@ -314,6 +314,76 @@ TEST_F(DrawsInTheWindow, TexturedVerticesAskedForByFormatArePlacedByWorldViewAnd
         << by_format->name << ": " << centre.r << "," << centre.g << "," << centre.b;
 }
 
+// Sprites (markers, icons, screen-facing particles): four corners at one
+// world point, each with its corner offset in world units. The demo's sprite
+// shader puts the point through the world and view registers, adds the
+// offset there and projects: the square keeps its world size at its depth,
+// whatever the last placed object left in the combined matrix.
+TEST_F(DrawsInTheWindow, TheSpriteShaderExpandsCornerOffsetsAtTheirWorldSize) {
+    std::string vs, ps;
+    for (const auto& d : demo_game::DemoDrawDescriptions()) {
+        if (d.name == "particle") vs = demo_game::ShaderFileText(d.vertex_shader);
+    }
+    ASSERT_FALSE(vs.empty());
+    UseShaders(vs, kVertexColourPixelShader);
+    const std::array<VertexElement, 5> elements = {{
+        {0, 0, kTypeFloat3, 0, kUsagePosition, 0, 0},
+        {0, 12, kTypeColor, 0, kUsageColor, 0, 0},
+        {0, 16, kTypeFloat2, 0, kUsageTexCoord, 0, 0},
+        {0, 24, kTypeFloat2, 0, kUsageTexCoord, 1, 0},
+        {kEndStream, 0, kTypeUnused, 0, 0, 0, 0},
+    }};
+    const uint32_t table = Alloc(sizeof(elements));
+    std::memcpy(GuestToHost(table), elements.data(), sizeof(elements));
+    SetVertexDeclaration(guest(), device_, CreateVertexDeclaration(guest(), device_, table));
+    const auto matrix = [&](uint32_t first, const std::array<float, 16>& m) {
+        for (uint32_t row = 0; row < 4; ++row)
+            Constant(first + row, {m[4 * row], m[4 * row + 1], m[4 * row + 2], m[4 * row + 3]}, true);
+    };
+    // World: identity. View: the camera 10 units behind the point. Projection:
+    // x scale 2, y scale 2 x 320 / 180 (square pixels), depth 1 to 100.
+    matrix(0, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    matrix(4, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 10, 1});
+    const float n = 1, f = 100;
+    matrix(8,
+           {2, 0, 0, 0, 0, 2.0f * kWidth / kHeight, 0, 0, 0, 0, f / (f - n), 1, 0, 0, -n * f / (f - n), 0});
+    // A placed object's combined matrix, scaled and moved: not the sprite's.
+    matrix(77, {40, 0, 0, 0, 0, 40, 0, 0, 0, 0, 1, 0, 5, 5, 0, 1});
+
+    BeginFrame();
+    // Corner offsets of one world unit: at depth 10 the half-size is
+    // 2 / 10 of half the width, 32 pixels.
+    const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    const uint32_t at = Alloc(6 * 32);
+    for (uint32_t i = 0; i < 6; ++i) {
+        const uint32_t v = at + 32 * i;
+        StoreF32(v, 0), StoreF32(v + 4, 0), StoreF32(v + 8, 0);
+        Store32(v + 12, 0xFF00FF00);
+        StoreF32(v + 16, 0), StoreF32(v + 20, 0);
+        StoreF32(v + 24, corners[i][0]), StoreF32(v + 28, corners[i][1]);
+    }
+    DrawPrimitiveUP(guest(), device_, kPrimitiveTriangleList, 6, at, 32);
+    ShowFrame();
+
+    const auto pixels = Screen();
+    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+    int green = 0, left = kWidth, right = 0, top = kHeight, bottom = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (!Near(At(pixels, x, y), 0, 255, 0, 8)) continue;
+            ++green;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    ASSERT_GT(green, 0) << "the sprite is drawn";
+    EXPECT_NEAR(left, 128, 1);
+    EXPECT_NEAR(right, 191, 1);
+    EXPECT_NEAR(top, 58, 1);
+    EXPECT_NEAR(bottom, 121, 1);
+    EXPECT_NEAR(green, 64 * 64, 2 * 64 * 2) << "a filled square";
+}
+
 TEST_F(DrawsInTheWindow, WhatIsDrawnOffscreenAndResolvedIsSampledTheRightWayUp) {
     UseShaders(kPixelSpaceVertexShader, kVertexColourPixelShader);
     // A 64 x 64 surface: green, with its upper left half red.

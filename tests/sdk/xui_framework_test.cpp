@@ -492,6 +492,40 @@ TEST_F(Xui, PropertiesAndImagesGoThroughTheTitlesCallbacks) {
     EXPECT_EQ(OpenScene("q.scn", 0, &status), 0u) << "a key that is no property is an error";
 }
 
+// A picture element shows the picture its text names in its folder. A new
+// text loads on the next timer run, where title code may run, in place of the
+// picture shown; an empty text shows none; an image without a folder keeps
+// its text as a name only.
+TEST_F(Xui, APictureElementLoadsThePictureItsTextNames) {
+    g_hook_calls.clear();
+    ASSERT_EQ(UiRenderInit(0, title::GuestAddressOf<&TestTextureHook>(), 0), 0u);
+    WriteGameFile("r.scn",
+                  "TestScene r\n"
+                  "  Image face folder=\"media/players\"\n"
+                  "  Image plain\n");
+    const uint32_t r = OpenScene("r.scn");
+    ASSERT_NE(r, 0u);
+    const uint32_t face = Element(r, "face"), plain = Element(r, "plain");
+    EXPECT_TRUE(g_hook_calls.empty()) << "no picture at rest";
+
+    EXPECT_EQ(UiSetText(face, GuestWideText(u"Carl_Grant.png")), 0u);
+    EXPECT_EQ(UiSetText(plain, GuestWideText(u"Carl_Grant.png")), 0u);
+    EXPECT_TRUE(g_hook_calls.empty()) << "not from inside the text's setter";
+    UiRunTimers(guest(), 0.0f);
+    EXPECT_EQ(g_hook_calls, std::vector<std::string>{"file://media/media/players/Carl_Grant.png zeroed"});
+    EXPECT_EQ(GetElementState(face).texture, 0xABC0u);
+    EXPECT_EQ(GetElementState(plain).texture, 0u);
+
+    EXPECT_EQ(UiSetText(face, GuestWideText(u"Carl_Grant.png")), 0u);
+    UiRunTimers(guest(), 0.0f);
+    EXPECT_EQ(g_hook_calls.size(), 1u) << "the same name loads nothing again";
+
+    EXPECT_EQ(UiSetText(face, GuestWideText(u"")), 0u);
+    UiRunTimers(guest(), 0.0f);
+    EXPECT_EQ(g_hook_calls.size(), 1u);
+    EXPECT_EQ(GetElementState(face).texture, 0u) << "an empty name shows no picture";
+}
+
 uint32_t FailingCreate(Guest&, uint32_t, uint32_t out) {
     Store32(out, 0);
     return 0x8007000E;
@@ -669,14 +703,15 @@ TEST_F(Xui, RenderingALayerTellsTitleScenesAndRecordsThroughTheViewTransform) {
 
 // What a player sees of focus, animation and lists: the focus of the user at
 // the keys only, an element keyed to frames only while its timeline stands in
-// them, and a mark on a list's selected item.
+// them, and a mark on a list's selected item while it shows several.
 TEST_F(Xui, TheDrawnFocusIsTheActiveUsersAndFramedElementsShowInTheirFramesOnly) {
     WriteGameFile("f.scn",
                   "TestScene f timeline=21 frames=show:1,show_end:20\n"
                   "  Button one rect=0,0,10,10 focusfill=#FF00FF00\n"
                   "  Button two rect=20,0,10,10 focusfill=#FF0000FF\n"
                   "  Visual mark rect=40,0,10,10 fill=#FF112233 showframes=1,19\n"
-                  "  List l rect=0,40,100,40 focusable=0 items=\"a\",\"b\"\n");
+                  "  List l rect=0,40,100,40 focusable=0 items=\"a\",\"b\"\n"
+                  "  List box rect=0,90,100,20 focusable=0 items=\"x\",\"y\"\n");
     const uint32_t layer = NewLayer();
     const uint32_t f = OpenScene("f.scn");
     UiNavigateFirst(guest(), layer, f, 0);
@@ -706,7 +741,7 @@ TEST_F(Xui, TheDrawnFocusIsTheActiveUsersAndFramedElementsShowInTheirFramesOnly)
     EXPECT_EQ(has(drawn, 0xFF00FF00u), 1) << "user 0's focus before any key";
     EXPECT_EQ(has(drawn, 0xFF0000FFu), 0) << "user 1's focus unseen";
     EXPECT_EQ(has(drawn, 0xFF112233u), 0) << "the mark at rest";
-    EXPECT_EQ(has(drawn, 0xFFFFFFFFu), 1) << "the list's selected item is marked";
+    EXPECT_EQ(has(drawn, 0xFFFFFFFFu), 1) << "the list's selected item is marked, a one-row box's not";
 
     InjectKeystroke(guest(), 1, 0x5813);  // user 1 takes the keys
     drawn = colours();

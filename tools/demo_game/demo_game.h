@@ -79,6 +79,9 @@ void WritePictureFiles(DemoGameWriter& out);
 void WriteSoundFiles(DemoGameWriter& out);
 void WriteModelFiles(DemoGameWriter& out);
 
+// The folder of the players' pictures, as the scenes' picture elements name it.
+inline constexpr const char* kPlayerPictureFolder = "media/players";
+
 // The in-match overlay's scene file, with every child the overlay binds.
 std::string HudSceneFile();
 

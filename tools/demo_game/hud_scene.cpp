@@ -55,24 +55,29 @@ constexpr const char* kPanelFill = " fill=#E0182040";
 class HudWriter {
   public:
     std::string out = "HudScene FrontEnd" + Rect(0, 0, 1280, 720) + "\n";
+    // Where a panel's elements go: the panel's children, or a row's.
+    std::string indent = "    ";
 
     void Panel(uint32_t i, int x, int y, int w, int h, const std::string& timeline) {
         out += "  Element " + Id(i) + Rect(x, y, w, h) + kPanelFill + timeline + "\n";
     }
     // A text the overlay sets with a control text.
     void Control(uint32_t i, int x, int y, int w, int h, bool shown = true) {
-        out += "    RangeControl " + Id(i) + Rect(x, y, w, h) + " focusable=0" + (shown ? "" : " shown=0") + "\n";
+        out += indent + "RangeControl " + Id(i) + Rect(x, y, w, h) + " focusable=0" +
+               (shown ? "" : " shown=0") + "\n";
     }
     // A text the overlay sets plainly.
     void Text(uint32_t i, int x, int y, int w, int h, bool shown = true) {
-        out += "    Text " + Id(i) + Rect(x, y, w, h) + (shown ? "" : " shown=0") + "\n";
+        out += indent + "Text " + Id(i) + Rect(x, y, w, h) + (shown ? "" : " shown=0") + "\n";
     }
+    // A player's picture, which the overlay names by the player.
     void Picture(uint32_t i, int x, int y, int w, int h) {
-        out += "    Image " + Id(i) + Rect(x, y, w, h) + " fill=#FF303860\n";
+        out += indent + "Image " + Id(i) + Rect(x, y, w, h) + " fill=#FF303860 folder=\"" +
+               kPlayerPictureFolder + "\"\n";
     }
     // A fixed caption of the scene's own.
     void Caption(const std::string& id, const std::string& text, int x, int y, int w, int h) {
-        out += "    Text " + id + Rect(x, y, w, h) + " text=\"" + text + "\"\n";
+        out += indent + "Text " + id + Rect(x, y, w, h) + " text=\"" + text + "\"\n";
     }
 };
 
@@ -100,34 +105,40 @@ void ScoringPanels(HudWriter& w) {
     }
 }
 
-// The substitution boards: a title and five rows of two players (picture,
-// names, numbers, team) per side, in one frame.
+// The substitution boards: one per side below the court's middle, above the
+// scorer notices, with the shared frame as a caption above them. A row is
+// one line: the two players of a change, each with picture, names and
+// number. Rows rest hidden and the fill shows the rows it fills, so a board
+// is as tall as the changes it lists.
 void Boards(HudWriter& w) {
     using namespace child;
-    w.Panel(kBoardFrame, 20, 120, 1240, 420, Timeline(HudText::kBoardShow, 6 * kSecond, HudText::kBoardResume));
-    w.out += "    Text SubFrameCaption" + Rect(20, 8, 600, 28) + " text=\"Substitutions\"\n";
+    const std::string timeline = Timeline(HudText::kBoardShow, 5 * kSecond, HudText::kBoardResume);
+    w.Panel(kBoardFrame, 540, 306, 200, 30, timeline);
+    w.Caption("SubFrameCaption", "Substitutions", 10, 2, 180, 26);
     for (uint32_t side = 0; side < 2; ++side) {
         const uint32_t board = side == 0 ? kBoard0 : kBoard1;
-        const int x0 = side == 0 ? 40 : 660;
-        w.Panel(board, x0, 160, 580, 370, Timeline(HudText::kBoardShow, 6 * kSecond, HudText::kBoardResume));
-        w.Text(kBoardTitle + side, 10, 4, 400, 26);
+        // The board itself is its title line; its rows hang below it.
+        w.Panel(board, side == 0 ? 40 : 700, 340, 540, 32, timeline);
+        w.Text(kBoardTitle + side, 10, 2, 400, 26);
         for (uint32_t row = 0; row < 5; ++row) {
-            const int y = 36 + int(row) * 66;
-            w.out += "    Element " + Id(board + 1 + row) + Rect(0, y, 580, 64) + "\n";
+            const int y = 32 + int(row) * 28;
+            w.out += "    Element " + Id(board + 1 + row) + Rect(0, y, 540, 28) + kPanelFill + " shown=0\n";
+            w.indent = "      ";
             for (uint32_t p = 0; p < 2; ++p) {
-                const int x = 10 + int(p) * 290;
+                const int x = 10 + int(p) * 270;
                 const uint32_t names = kRowNames + 40 * side + 8 * row + 4 * p;
                 const uint32_t numbers = kRowNumbers + 20 * side + 4 * row + 2 * p;
-                w.Picture(kRowPictures + 10 * side + 2 * row + p, x, y + 4, 56, 56);
-                w.Control(names, x + 66, y + 4, 100, 24);
-                w.Control(names + 1, x + 66, y + 4, 100, 24, false);
-                w.Control(names + 2, x + 66, y + 30, 150, 24);
-                w.Control(names + 3, x + 66, y + 30, 150, 24, false);
-                w.Control(numbers, x + 220, y + 4, 50, 24);
-                w.Control(numbers + 1, x + 220, y + 4, 50, 24, false);
+                w.Picture(kRowPictures + 10 * side + 2 * row + p, x, 2, 24, 24);
+                w.Control(names, x + 30, 0, 80, 26);
+                w.Control(names + 1, x + 30, 0, 80, 26, false);
+                w.Control(names + 2, x + 112, 0, 100, 26);
+                w.Control(names + 3, x + 112, 0, 100, 26, false);
+                w.Control(numbers, x + 214, 0, 40, 26);
+                w.Control(numbers + 1, x + 214, 0, 40, 26, false);
             }
-            w.Text(kRowTeams + 10 * side + 2 * row, 10, y + 44, 200, 20, false);
-            w.Text(kRowTeams + 10 * side + 2 * row + 1, 300, y + 44, 200, 20, false);
+            w.Text(kRowTeams + 10 * side + 2 * row, 10, 0, 200, 26, false);
+            w.Text(kRowTeams + 10 * side + 2 * row + 1, 280, 0, 200, 26, false);
+            w.indent = "    ";
         }
     }
 }

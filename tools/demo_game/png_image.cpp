@@ -63,18 +63,25 @@ std::string StoredZlib(const std::string& raw) {
 }  // namespace
 
 std::string PngImage(uint32_t width, uint32_t height, uint32_t argb) {
+    return PngPixels(width, height, std::vector<uint32_t>(size_t(width) * height, argb));
+}
+
+std::string PngPixels(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb) {
     std::string out = "\x89PNG\r\n\x1a\n";
     std::string header;
     PutBe32(header, width);
     PutBe32(header, height);
     header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlace
     PutChunk(out, "IHDR", header);
-    const char pixel[4] = {char((argb >> 16) & 0xFF), char((argb >> 8) & 0xFF), char(argb & 0xFF),
-                           char(argb >> 24)};
     std::string raw;
     for (uint32_t y = 0; y < height; ++y) {
         raw.push_back('\0');  // no row filter
-        for (uint32_t x = 0; x < width; ++x) raw.append(pixel, 4);
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t p = argb[size_t(y) * width + x];
+            const char pixel[4] = {char((p >> 16) & 0xFF), char((p >> 8) & 0xFF), char(p & 0xFF),
+                                   char(p >> 24)};
+            raw.append(pixel, 4);
+        }
     }
     PutChunk(out, "IDAT", StoredZlib(raw));
     PutChunk(out, "IEND", "");

@@ -107,6 +107,29 @@ in vec4 colour;
 in vec2 uv;
 void main() { out_color = texture(s[0], uv) * colour; }
 )"},
+        // Sprites (markers, icons, screen-facing particles): the corners share
+        // one world position and carry their corner offset in the second
+        // coordinate pair, in world units (a particle's offsets are its
+        // world corners scaled by its size). The title draws them with the
+        // default world (c0) loaded, so the position goes through the world
+        // and the view (c4), the offset is added there, x to the right and y
+        // up, and the projection (c8) follows: the quad faces the screen and
+        // keeps its world size. c77 is not read: it still holds the last
+        // placed object's matrix.
+        {"shaders/sprite.vsh", Vertex(R"(
+out vec4 colour;
+out vec2 uv;
+void main() {
+    vec4 view = Rows(Rows(in_position, 0), 4);
+    view.xy += in_texcoord1 * view.w;
+    vec4 clip = Rows(view, 8);
+    clip.z = 2.0 * clip.z - clip.w;
+    gl_Position = clip;
+    colour = in_color;
+    uv = in_texcoord0;
+}
+)",
+                                      false)},
         // Court, arena and props: a texture lit by one light from c48; c16
         // to c19 move the texture coordinates (the scoreboard's digits).
         {"shaders/model.vsh", Vertex(R"(
@@ -200,7 +223,7 @@ const std::vector<DemoDrawDescription>& DemoDrawDescriptions() {
         // it; text drawn with the fonts' own description finds "text" by name.
         {"placed", "PCT", "shaders/placed.vsh", "shaders/textured.psh"},
         {"text", "PCT", "shaders/textured.vsh", "shaders/textured.psh"},
-        {"particle", "PCTT", "shaders/textured.vsh", "shaders/textured.psh"},
+        {"particle", "PCTT", "shaders/sprite.vsh", "shaders/textured.psh"},
         {"model", "PNT", "shaders/model.vsh", "shaders/model.psh"},
         // The figures: body, shirt and number under the dressing format;
         // the parts dressed by compatibility under the body's own format.

@@ -294,7 +294,7 @@ std::string FeaturedScene() {
     s += "  Text TeamCode " + Rect(80, 60, 600, 60) + "\n";
     s += "  Text TeamCodeShadow " + Rect(82, 62, 600, 60) + " shown=0\n";
     s += "  Text TeamCodeSmall " + Rect(80, 130, 300, 30) + " shown=0\n";
-    s += "  Image Picture " + Rect(80, 200, 200, 200) + "\n";
+    s += "  Image Picture " + Rect(80, 200, 200, 200) + " folder=\"" + kPlayerPictureFolder + "\"\n";
     s += "  RangeControl FirstName " + Rect(320, 220, 600, 50) + " focusable=0\n";
     s += "  RangeControl LastName " + Rect(320, 280, 600, 50) + " focusable=0\n";
     const std::array<const char*, 3> figures = {"Points", "Rebounds", "Assists"};

@@ -346,8 +346,10 @@ const TitleDatum kFigureRenderData[] = {
     DatumF32("figure: label offset b", kLabelOffsetB, 1.0f, C),
     DatumF32("figure: off-screen lift (variants 2 and 5)", kLiftHeightTwo, 2.2f, C),
     DatumF32("figure: off-screen lift (variant 3)", kLiftHeightThree, 2.4f, C),
-    DatumF32("figure: off-screen marker size", kMarkerSize, 24.0f, C),
-    DatumF32("figure: off-screen marker size (kind 4)", kMarkerSizeKind4, 32.0f, C),
+    // Marker sizes are world lengths, like every sprite corner offset: a
+    // marker over a player's head is about a shoulder's width across.
+    DatumF32("figure: off-screen marker size", kMarkerSize, 0.8f, C),
+    DatumF32("figure: off-screen marker size (kind 4)", kMarkerSizeKind4, 1.0f, C),
     DatumF32("figure: off-screen left bound", kMarkerLeftBound, -0.9f, C),
     DatumF32("figure: off-screen right bound", kMarkerRightBound, 0.9f, C),
     DatumF32("figure: off-screen angle offset", kMarkerAngleOffset, 3.14159265f, C),

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "generated/default/sdk/crt/crt_file.h"
 #include "generated/default/sdk/crt/crt_heap.h"
+#include "generated/default/sdk/gfx/pgl_device.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_scene_file.h"
 #include "generated/default/sdk/xui/xui_state.h"
@@ -65,9 +67,9 @@ void LogFileError(const std::string& path, const FileError& error) {
 }
 
 bool IsFrameworkKey(std::string_view key) {
-    static constexpr std::string_view kKeys[] = {"rect", "shown", "disabled", "fill",      "focusfill",
-                                                 "text", "image", "range",    "focusable", "press",
-                                                 "back", "items", "timeline", "frames", "showframes"};
+    static constexpr std::string_view kKeys[] = {
+        "rect",      "shown", "disabled", "fill",  "focusfill", "text",   "image",      "range",
+        "focusable", "press", "back",     "items", "timeline",  "frames", "showframes", "folder"};
     return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
 }
 
@@ -133,6 +135,8 @@ void ApplyFrameworkKey(Element& e, std::string_view key, const std::string& raw)
         e.text = Wide(raw);
     } else if (key == "image") {
         e.image = Wide(raw);
+    } else if (key == "folder") {
+        e.picture_folder = Wide(raw);
     } else if (key == "range") {
         ParseIntList(raw, ints, 2, 3);
         e.range_min = ints[0];
@@ -208,29 +212,41 @@ void SetTitleProperty(Guest& g, uint32_t handle, std::u16string_view name, const
     CallGuest<uint32_t>(g, handler, object, handle, value.address());
 }
 
-// Hands the image's locator to the title's texture hook, which finds or makes
-// the texture and fills a description we start zero-filled.
-void LoadImage(Guest& g, uint32_t handle) {
-    Element* e = Find(handle);
-    uint32_t hook = S().texture_hook;
-    if (!e || e->image.empty() || !hook) return;
-    std::u16string locator = std::u16string(kLocatorPrefix) + e->image;
-    StackBuffer text(g, uint32_t(2 * (locator.size() + 1)));
-    tern::memory::WriteGuestWide(text.address(), locator, locator.size() + 1);
-    StackBuffer description(g, 7 * 4);
-    StackBuffer texture(g, 4);
-    uint32_t status;
-    {
-        Unlocked unlocked;
-        status = CallGuest<uint32_t>(g, hook, 0u, text.address(), description.address(), texture.address());
-    }
-    if (Element* again = Find(handle); again && int32_t(status) >= 0)
-        again->texture = Load32(texture.address());
-}
-
 }  // namespace
 
 namespace detail {
+
+// Hands the image's locator to the title's texture hook, which finds or makes
+// the texture and fills a description we start zero-filled. The element lets
+// go of the texture it had; without an image, or when the hook fails, it
+// shows none.
+void LoadImage(Guest& g, uint32_t handle) {
+    Element* e = Find(handle);
+    const uint32_t hook = S().texture_hook;
+    if (!e || (!e->image.empty() && !hook)) return;
+    uint32_t loaded = 0;
+    if (!e->image.empty()) {
+        std::u16string locator = std::u16string(kLocatorPrefix) + e->image;
+        StackBuffer text(g, uint32_t(2 * (locator.size() + 1)));
+        tern::memory::WriteGuestWide(text.address(), locator, locator.size() + 1);
+        StackBuffer description(g, 7 * 4);
+        StackBuffer texture(g, 4);
+        uint32_t status;
+        {
+            Unlocked unlocked;
+            status =
+                CallGuest<uint32_t>(g, hook, 0u, text.address(), description.address(), texture.address());
+        }
+        if (int32_t(status) >= 0) loaded = Load32(texture.address());
+    }
+    e = Find(handle);
+    if (!e) return;
+    const uint32_t previous = std::exchange(e->texture, loaded);
+    if (previous) {
+        Unlocked unlocked;
+        pgl::Release(g, previous);
+    }
+}
 
 bool LooksLikeTrueType(std::string_view bytes) {
     // The font directory: a known version, a table count, then 16-byte table

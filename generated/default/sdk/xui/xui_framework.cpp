@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 #include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/sdk/xapi/xapi_system_screens.h"
@@ -868,7 +869,14 @@ uint32_t UiSetText(uint32_t element, uint32_t text) {
     ApiLock lock;
     Element* e = Find(element);
     if (!e) return kUiInvalidArgument;
-    e->text = ReadWide(text);
+    std::u16string now = ReadWide(text);
+    // A picture's name: the picture is loaded on the next timer run, where
+    // the title's texture hook may be called.
+    if (IsKind(*e, Kind::kImage) && !e->picture_folder.empty() && now != e->text) {
+        e->image = now.empty() ? now : e->picture_folder + u"/" + now;
+        e->picture_pending = true;
+    }
+    e->text = std::move(now);
     return kUiOk;
 }
 
@@ -1171,6 +1179,16 @@ uint32_t UiPlayTimeline(uint32_t element, int32_t start, int32_t initial, int32_
 
 uint32_t UiRunTimers(Guest& g, float seconds) {
     ApiLock lock;
+    std::vector<uint32_t> pictures;
+    for (auto& slot : S().slots) {
+        if (slot && slot->picture_pending) pictures.push_back(slot->handle);
+    }
+    for (uint32_t h : pictures) {
+        Element* e = Find(h);
+        if (!e) continue;
+        e->picture_pending = false;
+        LoadImage(g, h);
+    }
     if (!(seconds >= 0.0f) || !std::isfinite(seconds)) seconds = 0.0f;
     float frames = seconds * kFramesPerSecond;
     std::vector<uint32_t> ended;

@@ -117,14 +117,17 @@ void RecordElement(Guest& g, uint32_t handle, float origin_x, float origin_y) {
         const int32_t first = std::clamp(e->first_visible, 0, count);
         const float row = kTextHeight;
         const int32_t selection = e->selection;
-        for (int32_t i = first; i < count && (h <= 0 || float(i - first + 1) * row <= h); ++i) {
+        const int32_t rows = h <= 0 ? count - first : std::min(count - first, int32_t(h / row));
+        for (int32_t i = first; i < first + rows; ++i) {
             std::u16string text = ItemText(g, handle, i);
             if (!Find(handle)) return;
             const float top = y + float(i - first) * row;
             // The selected item carries a mark before its text, so that a
-            // list showing several items says which one holds.
-            if (i == selection && count > 1) AddRect(x, top + row * 0.25f, row * 0.4f, row * 0.5f, kTextColor);
-            AddText(i == selection && count > 1 ? x + row * 0.6f : x, top, row, text);
+            // list showing several items says which one holds; a box showing
+            // one item needs none.
+            const bool marked = i == selection && rows > 1;
+            if (marked) AddRect(x, top + row * 0.25f, row * 0.4f, row * 0.5f, kTextColor);
+            AddText(marked ? x + row * 0.6f : x, top, row, text);
         }
     }
     e = Find(handle);

@@ -74,6 +74,10 @@ struct Element {
     std::u16string text;
     std::u16string image;
     uint32_t texture = 0;
+    // An image with a picture folder shows the picture its text names in
+    // that folder; a new text loads its picture on the next timer run.
+    std::u16string picture_folder;
+    bool picture_pending = false;
     int32_t value = 0, range_min = 0, range_max = 100;
     std::u16string press_target;  // scene file opened by an unhandled press, or kPressBack
     std::u16string back_target;   // identifier of the scene message 27 answers
@@ -205,6 +209,9 @@ uint32_t NavigateForward(Guest& g, uint32_t from, uint32_t stay, uint32_t to, ui
 // Builds a scene from a file; nothing is left behind on failure. Message 19
 // goes out separately (SendInit), once the caller has stored the handle.
 uint32_t CreateSceneFromFile(Guest& g, const std::u16string& base, const std::u16string& file, uint32_t& out);
+// Loads the element's image through the title's texture hook, in place of the
+// picture it showed. Called with the API lock held; it lets go of it meanwhile.
+void LoadImage(Guest& g, uint32_t handle);
 // Message 19 to every element of a title class, children first; the root's
 // carries the init word as it was given.
 void SendInit(Guest& g, uint32_t root, uint32_t init);
