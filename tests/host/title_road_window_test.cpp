@@ -467,9 +467,9 @@ TEST_F(TitleRoadWindowTest, ADirectMatchWithoutItsOptionsFileStartsTheFrontEndIn
 // the arrow toward the basket side 0 attacks in the first period (screen
 // right, the court's +x) carries the ball, and Space, held for the jump and let
 // go in the air, shoots. The log names each shot's side, spot and pad.
-// Off for now: with the drawn match the controlled player shoots from its own
-// half, so the held arrow no longer carries it as this test expects.
-TEST_F(TitleRoadWindowTest, DISABLED_KeysAloneCarryTheControlledPlayerTowardTheBasketAndShoot) {
+// A drawn match may run a few frames a second here, each several steps long:
+// a tap must still reach the match.
+TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndShoot) {
     Start();
     PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
