@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -505,9 +506,25 @@ TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndS
                           5.0, 60.0);
     };
     const auto steps = [&](double n) { return std::chrono::milliseconds(int(1000.0 * n / steps_per_second())); };
+    // Which side the last change of possession gave the ball to (none yet: the
+    // person may have it), and how many changes there were.
+    constexpr const char* kPossession = "possession changes: side ";
+    const auto possession = [&]() -> std::pair<size_t, bool> {
+        const std::string log = Log();
+        size_t changes = 0, last = std::string::npos;
+        for (size_t at = log.find(kPossession, played_from); at != std::string::npos;
+             at = log.find(kPossession, at + 1), ++changes)
+            last = at;
+        return {changes, last == std::string::npos || log.compare(last + std::strlen(kPossession), 1, "0") == 0};
+    };
     const auto deadline = std::chrono::steady_clock::now() + 420s;
     size_t shot = std::string::npos;
     while (shot == std::string::npos && std::chrono::steady_clock::now() < deadline && process_->Running()) {
+        const auto [changes, ours] = possession();
+        if (!ours) {
+            std::this_thread::sleep_for(steps(20));
+            continue;
+        }
         Xdotool({"keydown", "Right"});
         // A restart of side 0 waits for the person's throw-in: the pass key,
         // once the taker stands on the line.
@@ -515,8 +532,11 @@ TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndS
             std::this_thread::sleep_for(steps(40));
             Xdotool({"key", "BackSpace"});
         }
+        // The run from the person's own end line into the front court; the
+        // shot only when the ball stayed with side 0 all the way.
         std::this_thread::sleep_for(steps(300));
         Xdotool({"keyup", "Right"});
+        if (possession().first != changes) continue;
         Xdotool({"keydown", "space"});
         std::this_thread::sleep_for(steps(24));  // the jump's rise
         Xdotool({"keyup", "space"});
