@@ -82,7 +82,15 @@ uint32_t InputSystem::QueryState(uint32_t user_index, X_INPUT_STATE* out_state) 
 uint32_t InputSystem::GetState(uint32_t user_index, X_INPUT_STATE* out_state) {
     X_INPUT_STATE state;
     std::memset(&state, 0, sizeof(state));
-    uint32_t result = QueryState(user_index, &state);
+    uint32_t result = kInputDeviceNotConnected;
+    for (const auto& driver : drivers_) {
+        result = driver->GetState(user_index, &state);
+        if (result == kInputDeviceNotConnected) continue;
+        // A tap that began and ended since the title's last read reads as
+        // pressed once: on a slow frame it would otherwise never be seen.
+        state.gamepad.buttons = uint16_t(uint16_t(state.gamepad.buttons) | driver->TakeUnreadPresses(user_index));
+        break;
+    }
     if (result != kInputSuccess) return result;
     // A connected pad that the title may not use reads as untouched.
     if (!TitleMayReadInput()) std::memset(&state.gamepad, 0, sizeof(state.gamepad));

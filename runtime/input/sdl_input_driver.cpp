@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "runtime/input/keybind_flags.h"
@@ -304,8 +305,15 @@ void SDLInputDriver::UpdateUser(uint32_t user_index) {
     for (uint16_t key : after) {
         if (!Contains(before, key)) queue(key, kKeystrokeKeyDown);
     }
+    user.unread_presses |= uint16_t(merged.buttons & ~user.pad.buttons);
     user.pad = merged;
     ++user.packet_number;
+}
+
+uint16_t SDLInputDriver::TakeUnreadPresses(uint32_t user_index) {
+    std::lock_guard lock(mutex_);
+    if (user_index >= kUserCount) return 0;
+    return std::exchange(users_[user_index].unread_presses, uint16_t(0));
 }
 
 uint32_t SDLInputDriver::GetState(uint32_t user_index, X_INPUT_STATE* out_state) {
@@ -346,6 +354,7 @@ uint32_t SDLInputDriver::GetKeystroke(uint32_t user_index, uint32_t flags, X_INP
 void SDLInputDriver::ClearKeystrokes() {
     std::lock_guard lock(mutex_);
     keystrokes_.clear();
+    for (User& user : users_) user.unread_presses = 0;
 }
 
 uint16_t SDLInputDriver::ButtonsOfKey(uint32_t virtual_key, bool shift) {

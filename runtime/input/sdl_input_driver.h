@@ -33,6 +33,7 @@ class SDLInputDriver final : public system::IInputSystem {
     uint32_t GetState(uint32_t user_index, X_INPUT_STATE* out_state) override;
     uint32_t SetState(uint32_t user_index, const X_INPUT_VIBRATION* vibration) override;
     uint32_t GetKeystroke(uint32_t user_index, uint32_t flags, X_INPUT_KEYSTROKE* out_keystroke) override;
+    uint16_t TakeUnreadPresses(uint32_t user_index) override;
     void ClearKeystrokes() override;
     uint16_t ButtonsOfKey(uint32_t virtual_key, bool shift) override;
 
@@ -48,6 +49,7 @@ class SDLInputDriver final : public system::IInputSystem {
     struct User {
         PadState pad;
         uint32_t packet_number = 0;
+        uint16_t unread_presses = 0;  // buttons that went down since TakeUnreadPresses
     };
 
     void HandleEvent(const SDL_Event& event);

@@ -103,8 +103,15 @@ class IInputSystem {
         (void)out_keystroke;
         return kNotConnected;
     }
-    // Drops keystrokes waiting to be read.
+    // Drops keystrokes, and presses, waiting to be read.
     virtual void ClearKeystrokes() {}
+    // The buttons of a user pressed since this was last asked, even those let go
+    // again since, and forgets them: a press shorter than the title's frame is
+    // not lost between two reads of the state.
+    virtual uint16_t TakeUnreadPresses(uint32_t user_index) {
+        (void)user_index;
+        return 0;
+    }
     // The pad buttons this driver's keyboard mapping presses for one key (with Shift held or not);
     // 0 for a driver that maps no keys.
     virtual uint16_t ButtonsOfKey(uint32_t virtual_key, bool shift) {

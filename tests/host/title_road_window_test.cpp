@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -496,9 +497,9 @@ TEST_F(TitleRoadWindowTest, ADirectMatchWithoutItsOptionsFileStartsTheFrontEndIn
 // the arrow toward the basket side 0 attacks in the first period (screen
 // right, the court's +x) carries the ball, and Space, held for the jump and let
 // go in the air, shoots. The log names each shot's side, spot and pad.
-// Off for now: with the drawn match the controlled player shoots from its own
-// half, so the held arrow no longer carries it as this test expects.
-TEST_F(TitleRoadWindowTest, DISABLED_KeysAloneCarryTheControlledPlayerTowardTheBasketAndShoot) {
+// A drawn match may run a few frames a second here, each several steps long:
+// a tap must still reach the match.
+TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndShoot) {
     Start();
     PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
@@ -534,9 +535,25 @@ TEST_F(TitleRoadWindowTest, DISABLED_KeysAloneCarryTheControlledPlayerTowardTheB
                           5.0, 60.0);
     };
     const auto steps = [&](double n) { return std::chrono::milliseconds(int(1000.0 * n / steps_per_second())); };
+    // Which side the last change of possession gave the ball to (none yet: the
+    // person may have it), and how many changes there were.
+    constexpr const char* kPossession = "possession changes: side ";
+    const auto possession = [&]() -> std::pair<size_t, bool> {
+        const std::string log = Log();
+        size_t changes = 0, last = std::string::npos;
+        for (size_t at = log.find(kPossession, played_from); at != std::string::npos;
+             at = log.find(kPossession, at + 1), ++changes)
+            last = at;
+        return {changes, last == std::string::npos || log.compare(last + std::strlen(kPossession), 1, "0") == 0};
+    };
     const auto deadline = std::chrono::steady_clock::now() + 420s;
     size_t shot = std::string::npos;
     while (shot == std::string::npos && std::chrono::steady_clock::now() < deadline && process_->Running()) {
+        const auto [changes, ours] = possession();
+        if (!ours) {
+            std::this_thread::sleep_for(steps(20));
+            continue;
+        }
         Xdotool({"keydown", "Right"});
         // A restart of side 0 waits for the person's throw-in: the pass key,
         // once the taker stands on the line.
@@ -544,8 +561,11 @@ TEST_F(TitleRoadWindowTest, DISABLED_KeysAloneCarryTheControlledPlayerTowardTheB
             std::this_thread::sleep_for(steps(40));
             Xdotool({"key", "BackSpace"});
         }
+        // The run from the person's own end line into the front court; the
+        // shot only when the ball stayed with side 0 all the way.
         std::this_thread::sleep_for(steps(300));
         Xdotool({"keyup", "Right"});
+        if (possession().first != changes) continue;
         Xdotool({"keydown", "space"});
         std::this_thread::sleep_for(steps(24));  // the jump's rise
         Xdotool({"keyup", "space"});

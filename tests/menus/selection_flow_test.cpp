@@ -2,9 +2,11 @@
 // options scene, the peer's entries, the registrations across transitions
 // and teardown, the buttons, and the online B key.
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,10 @@
 #include "generated/default/ui/ui_frame.h"
 #include "generated/default/users/user_manager.h"
 #include "runtime/cpu/function_table.h"
+#include "runtime/input/input_system.h"
+#include "runtime/input/sdl_input_driver.h"
+#include "runtime/ui/sdl_windowed_app_context.h"
+#include "runtime/ui/window.h"
 #include "tests/menus/selection_scene_fixture.h"
 
 namespace {
@@ -108,6 +114,74 @@ TEST_F(SelectionFlowTest, TwoPlayersJoinConfirmAndAdvanceByPadKeys) {
     EXPECT_EQ(ProbeValues(), std::vector<uint32_t>{2});
     EXPECT_EQ(ControlWords(), std::make_pair(0u, 1u));
     EXPECT_NE(SceneHandle(guest(), SceneHandleName::kScheduleGame), 0u);
+}
+
+// The same two players with the second on a game controller, through the
+// runtime's own input driver: an SDL virtual controller beside the keyboard
+// becomes controller 1, its Start joins side B and the advance gives side B
+// to controller 1.
+TEST_F(SelectionFlowTest, AGameControllerBesideTheKeyboardJoinsAndTakesSideB) {
+    tern::ui::SDLWindowedAppContext context;
+    if (!context.Initialize()) GTEST_SKIP() << "needs a display";
+    auto window = tern::ui::Window::Create(context, "selection");
+    ASSERT_TRUE(window);
+    window->SetDesiredLogicalSize(160, 120);
+    ASSERT_TRUE(window->Open());
+    ASSERT_TRUE(Input().AddDriver(tern::input::CreateDefaultInputSystem(true)));
+    Input().AttachWindow(window.get());
+
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "second player";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* joystick = SDL_JoystickOpen(device);
+    ASSERT_NE(joystick, nullptr) << SDL_GetError();
+    const auto pump_until = [&](auto done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end) context.PumpOnce(5);
+        return done();
+    };
+    const auto controller_buttons = [&] {
+        tern::input::X_INPUT_STATE state{};
+        return Input().GetStateForUI(1, &state) == tern::input::kInputSuccess ? uint16_t(state.gamepad.buttons)
+                                                                              : uint16_t(0xFFFF);
+    };
+    ASSERT_TRUE(pump_until([&] { return controller_buttons() == 0; })) << "the controller never joined as user 1";
+    // A press and release of the controller, each read by a UI frame.
+    const auto press = [&](SDL_GameControllerButton button, uint16_t bit) {
+        SDL_JoystickSetVirtualButton(joystick, button, SDL_PRESSED);
+        EXPECT_TRUE(pump_until([&] { return controller_buttons() == bit; }));
+        PumpFrames();
+        SDL_JoystickSetVirtualButton(joystick, button, SDL_RELEASED);
+        EXPECT_TRUE(pump_until([&] { return controller_buttons() == 0; }));
+        PumpFrames();
+    };
+
+    xapi::SetSigninState(1, xapi::kSignedInLocally);
+    OpenSelection(0, 0, 0, 0);
+    SetUserInputRedirect(guest(), 1);
+    press(SDL_CONTROLLER_BUTTON_START, tern::input::kButtonStart);
+    ClearUserInputRedirect(guest(), 1);
+    EXPECT_EQ(int32_t(SecondUserIndex(*Manager())), 1) << "the controller's Start joins the second player";
+    EXPECT_EQ(FocusOf(1), Child(kCurrentB));
+
+    PressKey(0, kA);
+    PumpKeys();
+    press(SDL_CONTROLLER_BUTTON_A, tern::input::kButtonA);
+    EXPECT_EQ(Obj()->confirmed_a, 1);
+    EXPECT_EQ(Obj()->confirmed_b, 1);
+    PressKey(0, kA);
+    PumpKeys();
+    EXPECT_EQ(ProbeValues(), std::vector<uint32_t>{2});
+    EXPECT_EQ(ControlWords(), std::make_pair(0u, 1u)) << "side B is played by controller 1";
+
+    Input().DetachWindow();
+    SDL_JoystickClose(joystick);
+    SDL_JoystickDetachVirtual(device);
 }
 
 TEST_F(SelectionFlowTest, AfterXTheSecondSideIsTheComputersAndTheAdvanceWritesBothZero) {

@@ -217,6 +217,46 @@ TEST_F(InputSystemTest, TheTitleSeesANeutralPadWhileInactiveOrBlockedAndTheUISti
     EXPECT_EQ(input_.GetKeystroke(kUserIndexAny, 0, &stroke), kInputEmpty);
 }
 
+// A frame of a drawn match can be slower than a tap: a button pressed and let
+// go between two reads of the title is read as pressed once, not lost.
+TEST_F(InputSystemTest, ATapBetweenTwoReadsOfTheTitleReadsAsPressedOnce) {
+    const auto tap = [&](SDL_Scancode code) {
+        auto press = Key(code, true), release = Key(code, false);
+        input_.HandleHostEvent(&press);
+        input_.HandleHostEvent(&release);
+    };
+    const auto buttons = [&] {
+        X_INPUT_STATE state{};
+        EXPECT_EQ(input_.GetState(0, &state), kInputSuccess);
+        return uint16_t(state.gamepad.buttons);
+    };
+    tap(SDL_SCANCODE_SPACE);
+    X_INPUT_STATE ui{};
+    ASSERT_EQ(input_.GetStateForUI(0, &ui), kInputSuccess);
+    EXPECT_EQ(uint16_t(ui.gamepad.buttons), 0) << "the host UI reads the pad as it is and takes nothing";
+    EXPECT_EQ(buttons(), kButtonA);
+    EXPECT_EQ(buttons(), 0) << "once only";
+
+    auto hold = Key(SDL_SCANCODE_SPACE, true);
+    input_.HandleHostEvent(&hold);
+    EXPECT_EQ(buttons(), kButtonA);
+    EXPECT_EQ(buttons(), kButtonA) << "a held button stays pressed";
+    auto release = Key(SDL_SCANCODE_SPACE, false);
+    input_.HandleHostEvent(&release);
+    EXPECT_EQ(buttons(), 0) << "a press already read is not read again after its release";
+
+    // A tap for the host UI never reaches the title, read while blocked or not.
+    input_.AddUIInputBlocker();
+    tap(SDL_SCANCODE_SPACE);
+    input_.RemoveUIInputBlocker();
+    EXPECT_EQ(buttons(), 0);
+    input_.AddUIInputBlocker();
+    tap(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(buttons(), 0);
+    input_.RemoveUIInputBlocker();
+    EXPECT_EQ(buttons(), 0);
+}
+
 TEST_F(InputSystemTest, WindowEventsReachTheDriversThroughTheUILoop) {
     tern::ui::SDLWindowedAppContext context;
     ASSERT_TRUE(context.Initialize());

@@ -60,6 +60,8 @@ class SceneKit : public XuiFixture {
     void PumpFrames(uint32_t count = 1, double seconds = kFrameSeconds);
     // Frames until every waiting key is read.
     void PumpKeys();
+    // The input system the title's pad and keystroke reads go to: a test may add drivers.
+    tern::input::InputSystem& Input() { return *input_; }
 
     // Sends a message with a data block of `words` (none: no block) to an
     // element; the result, and the handled word through `handled`.

@@ -185,7 +185,12 @@ void StoppedStep(Guest& g, GuestPtr<Match> match, bool live) {
                                                : 0u;
         Assert(g, team != 0 ? 1 : 0);
         if (team != 0) dcalls::HandleTeamStop(g, team);
-        if (match->lineup_change_pending != 0) {
+        // The other side's own pending choice must not end this stop: a
+        // person's side waits here for that person's substitution.
+        const int32_t stop_side_changes = stop_side == 0   ? int32_t(match->lineup_change_count0)
+                                          : stop_side == 1 ? int32_t(match->lineup_change_count1)
+                                                           : 1;
+        if (match->lineup_change_pending != 0 && stop_side_changes > 0) {
             match->stop_reason = 0;
             dcalls::MatchPass(g, dcalls::kApplyLineups, match.address());
             AnnounceLineups(g, match, false, false);

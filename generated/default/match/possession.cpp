@@ -1,5 +1,7 @@
 #include "generated/default/match/possession.h"
 
+#include <string>
+
 #include "generated/default/core/assert.h"
 #include "generated/default/match/court_geometry.h"
 #include "generated/default/match/match_data.h"
@@ -57,7 +59,8 @@ void ChangePossession(Guest& g, GuestPtr<Match> match, uint32_t cue, uint32_t re
     const uint32_t team =
         possession_calls::HasPossession(g, match->team0) ? uint32_t(match->team0) : uint32_t(match->team1);
     possession_calls::GivePossessionToOpponent(g, team);
-    LogMatchMoment(match, "possession changes");
+    LogMatchMoment(match, std::string("possession changes: side ") + (team == match->team0 ? "1" : "0") +
+                              " has the ball");
     match->possession_clock_running = 0;
     const float flip = LoadF32(match_data::kFlipFactor);
     match->attack_direction = float(match->attack_direction) * flip;
