@@ -92,11 +92,14 @@ class FrontEndRoadsWindowTest : public ::testing::Test {
                " ms after it opened, " + when;
     }
 
-    // Play went on after a summary: the next period begins, or the match ends.
+    // Play went on after a summary: the match logs a step of play after the A
+    // that continued it (the summary opened at the last line taken).
     bool PlayGoesOn(std::chrono::seconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end && road_->process().Running()) {
-            if (road_->Seen(" begins, score ") || road_->Seen("match over at step")) return true;
+            const std::string log = road_->Log();
+            const size_t key = log.find("key 0x5800 flags 1", road_->taken());
+            if (key != std::string::npos && log.find("] step ", key) != std::string::npos) return true;
             std::this_thread::sleep_for(100ms);
         }
         return false;
@@ -372,6 +375,9 @@ TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToIt
     road_->PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
     constexpr const char* kSummary = "game:\\ui\\overlay_side.scn: scene opened, root MenuScene17";
+    // A period of play: under a minute on a free machine, over three on a
+    // loaded one.
+    constexpr auto kPeriodLimit = 420s;
     std::vector<std::string> table;
     for (size_t summaries = 1;; ++summaries) {
         ASSERT_LE(summaries, 8u) << "more summaries than periods";
@@ -381,12 +387,12 @@ TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToIt
             // it on its first frames (in play the focus is on nothing shown,
             // where a key goes nowhere).
             const size_t before = test::TitleRoad::Count(road_->Log(), kSummary);
-            const auto end = std::chrono::steady_clock::now() + 180s;
+            const auto end = std::chrono::steady_clock::now() + kPeriodLimit;
             while (test::TitleRoad::Count(road_->Log(), kSummary) == before &&
                    std::chrono::steady_clock::now() < end && road_->process().Running())
                 road_->Xdotool({"key", "--repeat", "50", "--delay", "20", "space"});
         } else {
-            ASSERT_TRUE(SummaryOnScreen(180s)) << road_->Log();
+            ASSERT_TRUE(SummaryOnScreen(kPeriodLimit)) << road_->Log();
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             road_->Tap("space");
         }
@@ -395,8 +401,8 @@ TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToIt
         const bool over = road_->Log().find("match over at step") != std::string::npos;
         table.push_back(MeasuredContinue(summaries, over));
         if (over) break;
-        ASSERT_TRUE(PlayGoesOn(180s)) << "continued after " << delay << " ms, play did not go on\n"
-                                      << road_->Log();
+        ASSERT_TRUE(PlayGoesOn(60s)) << "continued after " << delay << " ms, play did not go on\n"
+                                     << road_->Log();
         table.back() += ", play went on";
     }
     const std::string log = road_->Log();
