@@ -117,10 +117,13 @@ class UiFrameHook : public test::GuestFixture {
         return calls;
     }
     void SignIn(uint32_t user, bool in) { users_->records[user]->state = in ? 1 : 0; }
-    void SetPad(uint32_t i, bool connected, uint32_t pressed = 0, uint32_t user = 0) {
+    // `held`: the buttons down; none of them newly pressed (the main thread
+    // may have updated the states again since the press).
+    void SetPad(uint32_t i, bool connected, uint32_t held = 0, uint32_t user = 0) {
         GuestPtr<UiPadState> pad = UiPadStateTable() + int32_t(i);
         pad->connected = connected ? 1 : 0;
-        pad->newly_pressed = pressed;
+        pad->buttons = held;
+        pad->newly_pressed = 0;
         pad->user_index = user;
     }
 
@@ -288,8 +291,8 @@ TEST_F(UiFrameHook, TheUserSceneOpensAtMostOncePerArming) {
     EXPECT_EQ(ui_->overlay_scene_byte, 1);
 }
 
-// Asked for on a watched user's pad, the scene opens every frame the overlay
-// stays armed: the opener itself sets the match aside.
+// Asked for with Start on a watched user's pad, the scene opens every frame
+// the overlay stays armed: the opener itself sets the match aside.
 TEST_F(UiFrameHook, AWatchedUserAsksForTheUserSceneOnTheirPad) {
     for (uint32_t u = 0; u < kUserSlotCount; ++u) SignIn(u, true);
     app()->mode = kAppMatchRunning;
@@ -297,10 +300,10 @@ TEST_F(UiFrameHook, AWatchedUserAsksForTheUserSceneOnTheirPad) {
     ui_->controller[1] = 1;
     ui_->four_flags[3] = 1;  // steps 9 and 10 blocked
     ui_->overlay_scene_byte = 1;
-    SetPad(0, true, 0, 0);
-    SetPad(1, true, 0x10000000, 1);
-    SetPad(2, true, 0x10000000, 3);  // not watched
-    SetPad(3, false, 0x10000000, 0);
+    SetPad(0, true, 0x4000 | 0x0001, 0);  // A and up: no request
+    SetPad(1, true, kUiPadStartBit, 1);
+    SetPad(2, true, kUiPadStartBit, 3);  // not watched
+    SetPad(3, false, kUiPadStartBit, 0);
     EXPECT_EQ(Frame(), (HookCalls{"user scene 1"}));
     EXPECT_EQ(Frame(), (HookCalls{"user scene 1"}));
     Store8(scenes_data::kFrontEndHoldFlag, 1);

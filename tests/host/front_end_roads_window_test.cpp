@@ -80,23 +80,77 @@ class FrontEndRoadsWindowTest : public ::testing::Test {
         auto stamp = [&](size_t where) {
             const size_t line = log.rfind('\n', where) + 1;
             const std::string t = log.substr(line + 12, 12);  // hh:mm:ss.mmm
-            return ((std::stoi(t.substr(0, 2)) * 60 + std::stoi(t.substr(3, 2))) * 60 + std::stoi(t.substr(6, 2))) *
+            return ((std::stoi(t.substr(0, 2)) * 60 + std::stoi(t.substr(3, 2))) * 60 +
+                    std::stoi(t.substr(6, 2))) *
                        1000 +
                    std::stoi(t.substr(9, 3));
         };
-        const std::string when = final_summary                                    ? "the final summary"
+        const std::string when = final_summary                             ? "the final summary"
                                  : hold != std::string::npos && hold < key ? "after the period-start hold"
                                                                            : "within the period-start hold";
         return "summary " + std::to_string(n) + ": continued " + std::to_string(stamp(key) - stamp(at)) +
                " ms after it opened, " + when;
     }
 
-    // Play went on after a summary: the next period begins, or the match ends.
+    // Play went on after a summary: the match logs a step of play after the A
+    // that continued it (the summary opened at the last line taken).
     bool PlayGoesOn(std::chrono::seconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end && road_->process().Running()) {
-            if (road_->Seen(" begins, score ") || road_->Seen("match over at step")) return true;
+            const std::string log = road_->Log();
+            const size_t key = log.find("key 0x5800 flags 1", road_->taken());
+            if (key != std::string::npos && log.find("] step ", key) != std::string::npos) return true;
             std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    // The length, in pixels of the 1280x720 layout, of a value control's bar
+    // along the row at (x, y) over the width w: the light fill it draws for
+    // its value.
+    int BarLength(int x, int y, int w) {
+        int wx = 0, wy = 0, ww = 0, wh = 0;
+        if (!test::WindowScreenRect(road_->window(), wx, wy, ww, wh) || ww <= 0 || wh <= 0) return -1;
+        std::vector<test::Pixel> row;
+        if (!test::ScreenArea(wx + x * ww / 1280, wy + y * wh / 720, w * ww / 1280, 1, row)) return -1;
+        int lit = 0;
+        for (const test::Pixel& p : row) lit += p.r > 190 && p.g > 200 && p.b > 220;
+        return lit * 1280 / ww;
+    }
+
+    // Waits until the bar's length is `expected` (within a few pixels).
+    bool BarComesTo(int x, int y, int w, int expected) {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        int now = BarLength(x, y, w);
+        while (std::abs(now - expected) > 6 && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(100ms);
+            now = BarLength(x, y, w);
+        }
+        std::cout << "[road] bar at " << y << ": " << now << " px (" << expected << " expected)\n";
+        return std::abs(now - expected) <= 6;
+    }
+
+    // Start, held as a person holds a key: the pause is asked for on the pad,
+    // which is read once a frame, so a press must last a frame or more.
+    void HoldStart() {
+        road_->Xdotool({"keydown", "Return"});
+        std::this_thread::sleep_for(200ms);
+        road_->Xdotool({"keyup", "Return"});
+    }
+
+    // Start until the pause menu opens (a frame of a loaded machine may be
+    // longer than the hold).
+    bool PauseWithStart() {
+        constexpr const char* kPause = "game:\\ui\\user.scn: scene opened, root MenuScene02";
+        const size_t before = test::TitleRoad::Count(road_->Log(), kPause);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            HoldStart();
+            const auto end = std::chrono::steady_clock::now() + 5s;
+            while (std::chrono::steady_clock::now() < end) {
+                if (test::TitleRoad::Count(road_->Log(), kPause) > before)
+                    return road_->Expect("pause", kPause);
+                std::this_thread::sleep_for(100ms);
+            }
         }
         return false;
     }
@@ -115,12 +169,29 @@ TEST_F(FrontEndRoadsWindowTest, ExtrasOpensBothDestinationsAndBackspaceComesBack
     road_->Start();
     Shot("0-main-menu");
     Choose("Extras");
-    ASSERT_TRUE(road_->Expect("extras", "game:\\ui\\extras.scn: scene opened, root MenuScene20")) << road_->Log();
+    ASSERT_TRUE(road_->Expect("extras", "game:\\ui\\extras.scn: scene opened, root MenuScene20"))
+        << road_->Log();
     Shot("extras");
     road_->Press("space");
     ASSERT_TRUE(road_->Expect("sound levels", "game:\\ui\\destination1.scn: scene opened, root MenuScene33"))
         << road_->Log();
     Shot("extras-sound-levels");
+    // Left lowers the music level a step at a time; the bar follows, and the
+    // level the scene set is the one it shows when it opens again.
+    constexpr int kTrackX = 406, kMusicY = 190, kTrackW = 388;
+    ASSERT_TRUE(BarComesTo(kTrackX, kMusicY, kTrackW, kTrackW)) << "the music level starts full";
+    for (int step = 0; step < 3; ++step)
+        EXPECT_NE(road_->Press("Left").find("focus on RangeControl MusicLevel"), std::string::npos);
+    EXPECT_TRUE(BarComesTo(kTrackX, kMusicY, kTrackW, kTrackW * 7 / 10)) << "three steps of a tenth down";
+    Shot("extras-sound-levels-changed");
+    EXPECT_NE(road_->Press("BackSpace").find("focus on Button First"), std::string::npos) << "back in Extras";
+    road_->Press("space");
+    ASSERT_TRUE(
+        road_->Expect("sound levels again", "game:\\ui\\destination1.scn: scene opened, root MenuScene33"))
+        << road_->Log();
+    EXPECT_TRUE(BarComesTo(kTrackX, kMusicY, kTrackW, kTrackW * 7 / 10)) << "the level was kept";
+    EXPECT_NE(road_->Press("Right").find("focus on RangeControl MusicLevel"), std::string::npos);
+    EXPECT_TRUE(BarComesTo(kTrackX, kMusicY, kTrackW, kTrackW * 8 / 10)) << "Right raises it";
     EXPECT_NE(road_->Press("BackSpace").find("focus on Button First"), std::string::npos) << "back in Extras";
     ASSERT_TRUE(road_->PressUntilFocus("Down", "Button Second", 3));
     road_->Press("space");
@@ -150,7 +221,8 @@ TEST_P(FrontEndPlatformScreenRoads, EndsInAVisibleNoticeThatLeadsBackToTheMainMe
     const PlatformScreenRoad& road = GetParam();
     road_->Start();
     Choose(road.button);
-    ASSERT_TRUE(road_->Expect("platform screen", std::string("system screen: ") + road.screen)) << road_->Log();
+    ASSERT_TRUE(road_->Expect("platform screen", std::string("system screen: ") + road.screen))
+        << road_->Log();
     Shot(road.shot);
     road_->Tap("space");
     ASSERT_TRUE(road_->Expect("closed", "system screen closed")) << road_->Log();
@@ -167,7 +239,8 @@ TEST_P(FrontEndPlatformScreenRoads, EndsInAVisibleNoticeThatLeadsBackToTheMainMe
 INSTANTIATE_TEST_SUITE_P(
     Entries, FrontEndPlatformScreenRoads,
     ::testing::Values(PlatformScreenRoad{"Online", "Signing in is not available", "online"},
-                      PlatformScreenRoad{"Achievements", "The achievements list is not available", "achievements"},
+                      PlatformScreenRoad{"Achievements", "The achievements list is not available",
+                                         "achievements"},
                       PlatformScreenRoad{"OnlineHub", "Signing in is not available", "online-hub"}),
     [](const auto& info) { return std::string(info.param.button); });
 
@@ -177,7 +250,8 @@ TEST_F(FrontEndRoadsWindowTest, TheQuitQuestionOpensOnNoAndBackspaceCancelsIt) {
     ASSERT_TRUE(road_->Expect("quit question", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
         << road_->Log();
     Shot("quit");
-    EXPECT_NE(road_->Press("Up").find("focus on Button ButtonB"), std::string::npos) << "the focus starts on No";
+    EXPECT_NE(road_->Press("Up").find("focus on Button ButtonB"), std::string::npos)
+        << "the focus starts on No";
     BackToTheMainMenu("BackSpace", "Quit");
     Quit();
 }
@@ -204,15 +278,87 @@ TEST_F(FrontEndRoadsWindowTest, SeasonShowsTheScheduleOfTheChosenTeamAndGoesBack
     ASSERT_TRUE(road_->Expect("season notice", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
         << road_->Log();
     Shot("season");
-    EXPECT_NE(road_->Press("Down").find("focus on Button ButtonA"), std::string::npos) << "the notice has the focus";
-    EXPECT_NE(road_->Press("space").find("focus on MenuScene05 ItemHAW"), std::string::npos) << "back on the grid";
+    EXPECT_NE(road_->Press("Down").find("focus on Button ButtonA"), std::string::npos)
+        << "the notice has the focus";
+    EXPECT_NE(road_->Press("space").find("focus on MenuScene05 ItemHAW"), std::string::npos)
+        << "back on the grid";
     ASSERT_TRUE(road_->PressUntilFocus("Down", "Button BtnSelect", 8)) << road_->Log();
     road_->Press("space");
     road_->Press("space");
-    ASSERT_TRUE(road_->Expect("schedule", "game:\\ui\\sel_layout.scn: scene opened, root MenuScene11")) << road_->Log();
+    ASSERT_TRUE(road_->Expect("schedule", "game:\\ui\\sel_layout.scn: scene opened, root MenuScene11"))
+        << road_->Log();
     Shot("season-schedule");
-    EXPECT_NE(road_->Press("BackSpace").find("focus on MenuScene05 "), std::string::npos) << "back in the selection";
-    EXPECT_NE(road_->Press("BackSpace").find("focus on Button Play"), std::string::npos) << "back on the main menu";
+    EXPECT_NE(road_->Press("BackSpace").find("focus on MenuScene05 "), std::string::npos)
+        << "back in the selection";
+    BackToTheMainMenu("BackSpace", "PlaySeason");
+    Quit();
+}
+
+// Season to its first match: the chosen team's next game is picked in its
+// schedule, its match options confirmed, and the match begins.
+TEST_F(FrontEndRoadsWindowTest, SeasonReachesTheFirstGameOfTheChosenTeamsSchedule) {
+    road_->Start();
+    Choose("PlaySeason");
+    ASSERT_TRUE(road_->Expect("season notice", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
+        << road_->Log();
+    road_->Press("space");
+    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button BtnSelect", 8)) << road_->Log();
+    road_->Press("space");
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("schedule", "game:\\ui\\sel_layout.scn: scene opened, root MenuScene11"))
+        << road_->Log();
+    EXPECT_NE(road_->Press("Down").find("focus on MenuScene13 ScheduleList"), std::string::npos);
+    EXPECT_NE(road_->Press("Up").find("focus on MenuScene13 ScheduleList"), std::string::npos)
+        << "back on the next game";
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("match options", "game:\\ui\\matchoptions.scn: scene opened, root MenuScene04"))
+        << road_->Log();
+    ASSERT_TRUE(road_->Expect("options focus", "focus on Button OptConfirm")) << road_->Log();
+    Shot("season-match-options");
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("match loading", "loading the match")) << road_->Log();
+    ASSERT_TRUE(road_->Expect("match loaded", "match loaded", 60s)) << road_->Log();
+    ASSERT_TRUE(road_->Expect("first period", "period 1 begins, score 0-0", 120s)) << road_->Log();
+    Shot("season-match");
+    Quit();
+}
+
+// The in-match pause: Start opens it once play has begun; Resume lets the
+// match go on and Start opens it again; its quit question's Yes ends the
+// match and leads back to the main menu.
+TEST_F(FrontEndRoadsWindowTest, ThePauseOpensWithStartResumesAndQuitsTheMatchToTheMainMenu) {
+    road_->Start();
+    road_->PlayVersusIntoTheMatch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(road_->Expect("first period", "period 1 begins, score 0-0", 120s)) << road_->Log();
+    ASSERT_TRUE(PauseWithStart()) << road_->Log();
+    ASSERT_TRUE(road_->Expect("pause focus", "focus on Button PauseResume")) << road_->Log();
+    Shot("pause");
+    // Paused, the match stands still: no step of play reaches the log.
+    const std::string paused_at = road_->Log();
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(test::TitleRoad::Count(road_->Log(), "[match]"), test::TitleRoad::Count(paused_at, "[match]"))
+        << "the match went on under the pause";
+
+    const size_t steps_paused = test::TitleRoad::Count(road_->Log(), "[match]");
+    EXPECT_NE(road_->Press("space").find("focus on nothing"), std::string::npos) << "the pause went away";
+    const auto resumed_by = std::chrono::steady_clock::now() + 60s;
+    while (test::TitleRoad::Count(road_->Log(), "[match]") == steps_paused &&
+           std::chrono::steady_clock::now() < resumed_by && road_->process().Running())
+        std::this_thread::sleep_for(100ms);
+    ASSERT_GT(test::TitleRoad::Count(road_->Log(), "[match]"), steps_paused) << "resumed, the match goes on\n"
+                                                                             << road_->Log();
+
+    ASSERT_TRUE(PauseWithStart()) << "the pause opens again\n" << road_->Log();
+    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button PauseQuit", 6)) << road_->Log();
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("quit question", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
+        << road_->Log();
+    Shot("pause-quit-question");
+    EXPECT_NE(road_->Press("Left").find("focus on Button ButtonA"), std::string::npos);
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("main menu again", test::TitleRoad::kMainMenu, 120s)) << road_->Log();
+    EXPECT_NE(road_->Press("Down").find("focus on Button "), std::string::npos) << "the menu answers";
     Quit();
 }
 
@@ -229,6 +375,9 @@ TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToIt
     road_->PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
     constexpr const char* kSummary = "game:\\ui\\overlay_side.scn: scene opened, root MenuScene17";
+    // A period of play: under a minute on a free machine, over three on a
+    // loaded one.
+    constexpr auto kPeriodLimit = 420s;
     std::vector<std::string> table;
     for (size_t summaries = 1;; ++summaries) {
         ASSERT_LE(summaries, 8u) << "more summaries than periods";
@@ -238,20 +387,22 @@ TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToIt
             // it on its first frames (in play the focus is on nothing shown,
             // where a key goes nowhere).
             const size_t before = test::TitleRoad::Count(road_->Log(), kSummary);
-            const auto end = std::chrono::steady_clock::now() + 180s;
+            const auto end = std::chrono::steady_clock::now() + kPeriodLimit;
             while (test::TitleRoad::Count(road_->Log(), kSummary) == before &&
                    std::chrono::steady_clock::now() < end && road_->process().Running())
                 road_->Xdotool({"key", "--repeat", "50", "--delay", "20", "space"});
         } else {
-            ASSERT_TRUE(SummaryOnScreen(180s)) << road_->Log();
+            ASSERT_TRUE(SummaryOnScreen(kPeriodLimit)) << road_->Log();
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             road_->Tap("space");
         }
-        ASSERT_TRUE(road_->Expect("score summary " + std::to_string(summaries), kSummary, 60s)) << road_->Log();
+        ASSERT_TRUE(road_->Expect("score summary " + std::to_string(summaries), kSummary, 60s))
+            << road_->Log();
         const bool over = road_->Log().find("match over at step") != std::string::npos;
         table.push_back(MeasuredContinue(summaries, over));
         if (over) break;
-        ASSERT_TRUE(PlayGoesOn(180s)) << "continued after " << delay << " ms, play did not go on\n" << road_->Log();
+        ASSERT_TRUE(PlayGoesOn(60s)) << "continued after " << delay << " ms, play did not go on\n"
+                                     << road_->Log();
         table.back() += ", play went on";
     }
     const std::string log = road_->Log();

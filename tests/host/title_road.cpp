@@ -19,7 +19,8 @@ TitleRoad::TitleRoad(fs::path home) : home_(std::move(home)), game_(home_ / "gam
 bool TitleRoad::CanDrive() { return RunProgram({"xdotool", "version"}) == 0; }
 
 void TitleRoad::Start(std::vector<std::string> extra) {
-    std::vector<std::string> args = {"--game_data_root=" + game_.string(), "--headless=true", "--log_level=debug"};
+    std::vector<std::string> args = {"--game_data_root=" + game_.string(), "--headless=true",
+                                     "--log_level=debug"};
     args.insert(args.end(), extra.begin(), extra.end());
     process_ = std::make_unique<KeltalvaneProcess>(args, home_ / "output.txt", GameTestEnv(home_));
     window_ = FindWindowByTitle(kGameWindowTitle, process_->pid(), 60s);
@@ -34,6 +35,7 @@ std::string TitleRoad::Log() const { return ReadFileText((home_ / "output.txt").
 bool TitleRoad::Expect(const std::string& step, const std::string& text, std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     do {
+        if (watch_) watch_();
         const std::string log = Log();
         const size_t at = log.find(text, taken_);
         if (at != std::string::npos) {
@@ -93,20 +95,24 @@ void TitleRoad::ExpectCleanLog() const {
         EXPECT_EQ(line.find("[error]"), std::string::npos) << line;
         EXPECT_EQ(line.find("[critical]"), std::string::npos) << line;
         EXPECT_EQ(line.find("cannot open"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Scene element not found"), std::string::npos) << line;
     }
 }
 
-void TitleRoad::PlayVersusIntoTheMatch() {
+void TitleRoad::PlayVersusIntoTheMatch(const std::function<void()>& at_options) {
     Press("space");
-    ASSERT_TRUE(Expect("team selection", "game:\\ui\\selection.scn: scene opened, root MenuScene06")) << Log();
+    ASSERT_TRUE(Expect("team selection", "game:\\ui\\selection.scn: scene opened, root MenuScene06"))
+        << Log();
     ASSERT_TRUE(PressUntilFocus("Down", "Button BtnSelect", 8)) << Log();
     Press("space");
     ASSERT_TRUE(Expect("side A picked", "focus on MenuScene05 ItemBAY")) << Log();
     ASSERT_TRUE(PressUntilFocus("Down", "Button BtnSelect", 8)) << Log();
     Press("space");
     Press("space");
-    ASSERT_TRUE(Expect("match options", "game:\\ui\\match_options.scn: scene opened, root MenuScene04")) << Log();
+    ASSERT_TRUE(Expect("match options", "game:\\ui\\match_options.scn: scene opened, root MenuScene04"))
+        << Log();
     ASSERT_TRUE(Expect("options focus", "focus on Button OptConfirm")) << Log();
+    if (at_options) at_options();
     Press("space");
     ASSERT_TRUE(Expect("options confirmed", "game:\\ui\\matchstart.scn: scene opened")) << Log();
     ASSERT_TRUE(Expect("match loading", "loading the match")) << Log();

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ class TitleRoad {
     // it, and shows it as the step's excerpt.
     bool Expect(const std::string& step, const std::string& text,
                 std::chrono::seconds limit = std::chrono::seconds(30));
+    // Run while a step waits for its line: probes of what happens meanwhile
+    // (none when empty).
+    void Watch(std::function<void()> watch) { watch_ = std::move(watch); }
     // Whether `text` appears after the lines already taken (nothing is taken).
     bool Seen(const std::string& text) const;
     // Presses a key and waits for the title to have routed it; the focus line.
@@ -50,7 +54,9 @@ class TitleRoad {
     // Play versus from the main menu: one player picks both sides with the
     // choose button below the grid, then confirms the match options as they
     // open (the shortest period length first); the match loads and begins.
-    void PlayVersusIntoTheMatch();
+    // `at_options` runs once the options have the focus on their confirm
+    // button, and must leave it there.
+    void PlayVersusIntoTheMatch(const std::function<void()>& at_options = {});
 
     const std::filesystem::path& game() const { return game_; }
     KeltalvaneProcess& process() { return *process_; }
@@ -67,6 +73,7 @@ class TitleRoad {
     std::unique_ptr<KeltalvaneProcess> process_;
     unsigned long window_ = 0;
     size_t taken_ = 0;
+    std::function<void()> watch_;
 };
 
 }  // namespace test

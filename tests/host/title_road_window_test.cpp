@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -25,9 +24,9 @@
 #include <vector>
 
 #include "tests/host/keltalvane_process.h"
+#include "tests/host/title_road.h"
 #include "tests/support/screen_pixel.h"
 #include "tests/support/temp_dir.h"
-#include "tools/demo_game/demo_game.h"
 
 namespace {
 
@@ -91,32 +90,16 @@ size_t Orange(const Capture& c) {
 class TitleRoadWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (test::RunProgram({"xdotool", "version"}) != 0)
-            GTEST_SKIP() << "needs xdotool (scripts/install-deps)";
-        demo_game::WriteDemoGame(game_);
+        if (!test::TitleRoad::CanDrive()) GTEST_SKIP() << "needs xdotool (scripts/install-deps)";
+        road_ = std::make_unique<test::TitleRoad>(dir_.path());
     }
-
-    // Starts the game and waits for the main menu.
-    void Start(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--game_data_root=" + game_.string(), "--headless=true",
-                                         "--log_level=debug"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        process_ = std::make_unique<test::KeltalvaneProcess>(args, dir_ / "output.txt",
-                                                             test::GameTestEnv(dir_.path()));
-        window_ = test::FindWindowByTitle(test::kGameWindowTitle, process_->pid(), 60s);
-        ASSERT_NE(window_, 0ul) << Log();
-        ASSERT_TRUE(Expect("main menu", "game:\\ui\\base.scn: scene opened, root MenuScene03", 120s));
-        // Without a window manager the window takes the keyboard only when told.
-        Xdotool({"windowfocus", "--sync", std::to_string(window_)});
-    }
-
-    std::string Log() const { return test::ReadFileText((dir_ / "output.txt").string()); }
 
     // The window's pixels of an area of the 1280x720 layout, scaled to the window.
     Capture Grab(const Area& a) {
         if (width_ == 0) {
             std::string out;
-            if (FILE* pipe = popen(("xdotool getwindowgeometry " + std::to_string(window_)).c_str(), "r")) {
+            if (FILE* pipe =
+                    popen(("xdotool getwindowgeometry " + std::to_string(road_->window())).c_str(), "r")) {
                 char buffer[256];
                 while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
                 pclose(pipe);
@@ -130,7 +113,8 @@ class TitleRoadWindowTest : public ::testing::Test {
         }
         Capture c;
         const double sx = width_ / 1280.0, sy = height_ / 720.0;
-        EXPECT_TRUE(test::WindowArea(window_, int(a.x * sx), int(a.y * sy), int(a.w * sx), int(a.h * sy), c));
+        EXPECT_TRUE(
+            test::WindowArea(road_->window(), int(a.x * sx), int(a.y * sy), int(a.w * sx), int(a.h * sy), c));
         return c;
     }
 
@@ -172,161 +156,60 @@ class TitleRoadWindowTest : public ::testing::Test {
         EXPECT_EQ(Orange(Grab(kSavingMarker)), 0u) << "a saving marker on " << where;
     }
 
-    // Waits for a log line holding `text` after the lines already taken; takes
-    // it, and shows it as the step's excerpt.
-    bool Expect(const std::string& step, const std::string& text, std::chrono::seconds limit = 30s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        do {
-            if (watch_) watch_();
-            const std::string log = Log();
-            const size_t at = log.find(text, taken_);
-            if (at != std::string::npos) {
-                const size_t begin = log.rfind('\n', at) + 1;
-                const size_t stop = log.find('\n', at);
-                taken_ = stop == std::string::npos ? log.size() : stop;
-                std::cout << "[road] " << step << ": " << log.substr(begin, taken_ - begin) << "\n";
-                return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        } while (std::chrono::steady_clock::now() < end && process_->Running());
-        return false;
+    // At the match options: the box above the confirm button takes the
+    // focus; Down moves its value on, and the box shows the new one.
+    void ChangeTheLastOption() {
+        const Capture before = Grab(kLastOptionBox);
+        EXPECT_GT(Ink(before), 0u) << "the option box shows its value";
+        EXPECT_NE(road_->Press("Up").find("focus on List OptList4"), std::string::npos);
+        EXPECT_NE(road_->Press("Down").find("focus on List OptList4"), std::string::npos);
+        const Capture after = GrabChanged(kLastOptionBox, before);
+        EXPECT_FALSE(Same(before, after)) << "the changed option shows its new value";
+        EXPECT_GT(Ink(after), 0u);
+        ExpectNoSavingMarker("the match options");
+        EXPECT_NE(road_->Press("Down").find("focus on Button OptConfirm"), std::string::npos);
     }
-
-    // Presses a key and waits for the title to have routed it; the focus line.
-    std::string Press(const std::string& key) {
-        const std::string log = Log();
-        const size_t before = Count(log, kRouted);
-        Xdotool({"key", "--delay", "100", key});
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < end) {
-            const std::string now = Log();
-            if (Count(now, kRouted) > before) {
-                size_t at = 0;
-                for (size_t n = 0; n <= before; ++n) at = now.find(kRouted, n == 0 ? 0 : at + 1);
-                const std::string line = now.substr(at, now.find('\n', at) - at);
-                std::cout << "[road] key " << key << ": " << line << "\n";
-                return line;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        ADD_FAILURE() << "the key " << key << " did not reach the title";
-        return {};
-    }
-
-    // Presses `key` until the focus is on `element` (at most `limit` presses).
-    bool PressUntilFocus(const std::string& key, const std::string& element, int limit) {
-        for (int i = 0; i < limit; ++i) {
-            if (Press(key).find("focus on " + element) != std::string::npos) return true;
-        }
-        return false;
-    }
-
-    // Play versus from the main menu: one player picks both sides with the
-    // choose button below the grid, then confirms the match options as they
-    // open (the shortest period length first); the match loads and begins.
-    void PlayVersusIntoTheMatch() {
-        Press("space");
-        ASSERT_TRUE(Expect("team selection", "game:\\ui\\selection.scn: scene opened, root MenuScene06"))
-            << Log();
-        ASSERT_TRUE(PressUntilFocus("Down", "Button BtnSelect", 8)) << Log();
-        Press("space");
-        ASSERT_TRUE(Expect("side A picked", "focus on MenuScene05 ItemBAY")) << Log();
-        ASSERT_TRUE(PressUntilFocus("Down", "Button BtnSelect", 8)) << Log();
-        Press("space");
-        Press("space");
-        ASSERT_TRUE(Expect("match options", "game:\\ui\\match_options.scn: scene opened, root MenuScene04"))
-            << Log();
-        ASSERT_TRUE(Expect("options focus", "focus on Button OptConfirm")) << Log();
-        if (change_an_option_) {
-            // The box above the confirm button takes the focus; Down moves its
-            // value on, and the box shows the new one.
-            const Capture before = Grab(kLastOptionBox);
-            EXPECT_GT(Ink(before), 0u) << "the option box shows its value";
-            EXPECT_NE(Press("Up").find("focus on List OptList4"), std::string::npos);
-            EXPECT_NE(Press("Down").find("focus on List OptList4"), std::string::npos);
-            const Capture after = GrabChanged(kLastOptionBox, before);
-            EXPECT_FALSE(Same(before, after)) << "the changed option shows its new value";
-            EXPECT_GT(Ink(after), 0u);
-            ExpectNoSavingMarker("the match options");
-            EXPECT_NE(Press("Down").find("focus on Button OptConfirm"), std::string::npos);
-        }
-        Press("space");
-        ASSERT_TRUE(Expect("options confirmed", "game:\\ui\\matchstart.scn: scene opened")) << Log();
-        ASSERT_TRUE(Expect("match loading", "loading the match")) << Log();
-        ASSERT_TRUE(Expect("match loaded", "match loaded", 60s)) << Log();
-        ASSERT_TRUE(Expect("match begins", "game:\\ui\\front_end.scn: scene opened")) << Log();
-    }
-
-    bool change_an_option_ = false;
-    // Run while a step waits for its line: probes of what happens meanwhile.
-    std::function<void()> watch_;
-
-    void Xdotool(std::vector<std::string> args) {
-        args.insert(args.begin(), {"timeout", "20", "xdotool"});
-        EXPECT_EQ(test::RunProgram(args), 0) << args[3];
-    }
-
-    // No error line and nothing the title asked for that it could not open.
-    void ExpectCleanLog() {
-        const std::string log = Log();
-        std::istringstream lines(log);
-        for (std::string line; std::getline(lines, line);) {
-            EXPECT_EQ(line.find("[error]"), std::string::npos) << line;
-            EXPECT_EQ(line.find("[critical]"), std::string::npos) << line;
-            EXPECT_EQ(line.find("cannot open"), std::string::npos) << line;
-            EXPECT_EQ(line.find("Scene element not found"), std::string::npos) << line;
-        }
-    }
-
-    static size_t Count(const std::string& text, const std::string& what) {
-        size_t n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-        return n;
-    }
-
-    static constexpr const char* kRouted = "flags 1 of user 0 to the scenes";
 
     test::TempDir dir_;
-    fs::path game_ = dir_ / "game";
-    std::unique_ptr<test::KeltalvaneProcess> process_;
-    unsigned long window_ = 0;
-    size_t taken_ = 0;
+    std::unique_ptr<test::TitleRoad> road_;
     int width_ = 0, height_ = 0;
 };
 
 TEST_F(TitleRoadWindowTest, TheMainMenuMovesItsFocusAndItsQuitQuestionGoesBackOnNoAndEndsOnYes) {
-    Start();
+    road_->Start();
     // Signed in before the title ran: the menu's modes that need a profile are open.
-    EXPECT_NE(Log().find("signed in on controller 0"), std::string::npos);
-    EXPECT_NE(Press("Down").find("focus on Button PlaySeason"), std::string::npos);
-    EXPECT_NE(Press("Up").find("focus on Button PlayVersus"), std::string::npos);
-    ASSERT_TRUE(PressUntilFocus("Down", "Button Quit", 8)) << Log();
-    Press("space");
-    ASSERT_TRUE(Expect("quit question", "game:\\ui\\message.scn: scene opened, root MenuScene08")) << Log();
-    EXPECT_NE(Press("Right").find("focus on Button ButtonB"), std::string::npos);
-    EXPECT_NE(Press("space").find("focus on Button Quit"), std::string::npos) << "No goes back to the menu";
-    Press("space");
-    ASSERT_TRUE(Expect("quit question again", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
-        << Log();
-    EXPECT_NE(Press("Right").find("focus on Button ButtonB"), std::string::npos);
-    EXPECT_NE(Press("Left").find("focus on Button ButtonA"), std::string::npos);
-    Press("space");
-    ASSERT_TRUE(Expect("yes", "kernel: terminating the title")) << Log();
-    const test::ProcessResult result = process_->Wait(30s);
+    EXPECT_NE(road_->Log().find("signed in on controller 0"), std::string::npos);
+    EXPECT_NE(road_->Press("Down").find("focus on Button PlaySeason"), std::string::npos);
+    EXPECT_NE(road_->Press("Up").find("focus on Button PlayVersus"), std::string::npos);
+    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button Quit", 8)) << road_->Log();
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("quit question", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
+        << road_->Log();
+    EXPECT_NE(road_->Press("Right").find("focus on Button ButtonB"), std::string::npos);
+    EXPECT_NE(road_->Press("space").find("focus on Button Quit"), std::string::npos)
+        << "No goes back to the menu";
+    road_->Press("space");
+    ASSERT_TRUE(
+        road_->Expect("quit question again", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
+        << road_->Log();
+    EXPECT_NE(road_->Press("Right").find("focus on Button ButtonB"), std::string::npos);
+    EXPECT_NE(road_->Press("Left").find("focus on Button ButtonA"), std::string::npos);
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("yes", "kernel: terminating the title")) << road_->Log();
+    const test::ProcessResult result = road_->process().Wait(30s);
     EXPECT_EQ(result.exit_code, 0) << result.output;
-    ExpectCleanLog();
+    road_->ExpectCleanLog();
 }
 
 TEST_F(TitleRoadWindowTest, PlayVersusPicksBothTeamsChangesAnOptionAndLoadsTheMatch) {
-    Start();
+    road_->Start();
     ExpectNoSavingMarker("the main menu");
-    change_an_option_ = true;
-    PlayVersusIntoTheMatch();
+    road_->PlayVersusIntoTheMatch([&] { ChangeTheLastOption(); });
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(process_->Running()) << Log();
-    ASSERT_TRUE(test::RequestWindowClose(window_));
-    process_->Wait(30s);
-    ExpectCleanLog();
+    ASSERT_TRUE(road_->process().Running()) << road_->Log();
+    ASSERT_TRUE(test::RequestWindowClose(road_->window()));
+    road_->process().Wait(30s);
+    road_->ExpectCleanLog();
 }
 
 // The match as a player sees it: the court's boards on much of the window,
@@ -334,13 +217,13 @@ TEST_F(TitleRoadWindowTest, PlayVersusPicksBothTeamsChangesAnOptionAndLoadsTheMa
 // GPU plugin's count of draws a frame shows the models are drawn, and no
 // shader or draw description was refused.
 TEST_F(TitleRoadWindowTest, TheMatchShowsTheCourtAndItsMovingPlayers) {
-    Start();
-    PlayVersusIntoTheMatch();
+    road_->Start();
+    road_->PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(Expect("draws counted", "GPU: ", 60s)) << Log();
+    ASSERT_TRUE(road_->Expect("draws counted", "GPU: ", 60s)) << road_->Log();
     // A few seconds of play, so that every object has its model in place.
     std::this_thread::sleep_for(5s);
-    const std::string log = Log();
+    const std::string log = road_->Log();
     const size_t last = log.rfind("GPU: ");
     ASSERT_NE(last, std::string::npos);
     const int draws = std::atoi(log.c_str() + last + 5);
@@ -348,7 +231,7 @@ TEST_F(TitleRoadWindowTest, TheMatchShowsTheCourtAndItsMovingPlayers) {
     EXPECT_GT(draws, 100) << "the court, the arena and ten players are hundreds of draws";
 
     int x = 0, y = 0, w = 0, h = 0;
-    ASSERT_TRUE(test::WindowScreenRect(window_, x, y, w, h));
+    ASSERT_TRUE(test::WindowScreenRect(road_->window(), x, y, w, h));
     std::vector<test::Pixel> first, second;
     ASSERT_TRUE(test::ScreenArea(x, y, w, h, first));
     std::this_thread::sleep_for(1500ms);
@@ -368,8 +251,8 @@ TEST_F(TitleRoadWindowTest, TheMatchShowsTheCourtAndItsMovingPlayers) {
     EXPECT_GT(changed, 50u) << "the players move";
     for (const char* refused : {"is not in the library's shader form", "FindDrawDescription: no description"})
         EXPECT_EQ(log.find(refused), std::string::npos) << refused;
-    ASSERT_TRUE(test::RequestWindowClose(window_));
-    process_->Wait(30s);
+    ASSERT_TRUE(test::RequestWindowClose(road_->window()));
+    road_->process().Wait(30s);
 }
 
 // Computer players on both sides play a match of the shortest period length
@@ -379,21 +262,21 @@ TEST_F(TitleRoadWindowTest, TheMatchShowsTheCourtAndItsMovingPlayers) {
 // person continues it; at the end the final summary and its follow-up lead
 // back to the main menu, where the host overlay's quit question ends the game.
 TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitleReturnsToTheMainMenu) {
-    Start({"--kel_frame_limit=0"});
-    PlayVersusIntoTheMatch();
+    road_->Start({"--kel_frame_limit=0"});
+    road_->PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
-    const size_t match_begin = taken_;
-    ASSERT_TRUE(Expect("first period", "period 1 begins, score 0-0", 60s)) << Log();
-    const size_t match_start = taken_;
+    const size_t match_begin = road_->taken();
+    ASSERT_TRUE(road_->Expect("first period", "period 1 begins, score 0-0", 60s)) << road_->Log();
+    const size_t match_start = road_->taken();
     ExpectNoSavingMarker("the match");
 
     // The first basket the log gives brings up the scorer's notice on that
     // side: the panel's area changes and shows text.
     const Capture panels_before[2] = {Grab(kScoringPanel[0]), Grab(kScoringPanel[1])};
     bool basket_probed = false;
-    watch_ = [&] {
+    road_->Watch([&] {
         if (basket_probed) return;
-        const std::string log = Log();
+        const std::string log = road_->Log();
         std::smatch m;
         const std::string played = log.substr(match_start);
         if (!std::regex_search(played, m, std::regex(R"(side (\d) scores (\d+), score (\d+)-(\d+))"))) return;
@@ -404,15 +287,16 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
         EXPECT_FALSE(Same(shown, panels_before[side])) << "no notice after " << m[0];
         EXPECT_GT(Ink(shown), 50u) << "the notice shows its texts";
         EXPECT_TRUE(ShowsPortrait(GrabWithPicture(kScoringPicture[side]))) << "the notice shows the scorer";
-    };
-    ASSERT_TRUE(Expect("second period", "period 2 begins, score ", 300s)) << Log();
-    const std::string period = Log().substr(match_start, taken_ - match_start);
-    std::cout << "[road] first period: " << Count(period, ": possession changes") << " possession changes, "
-              << Count(period, ": foul") << " fouls, " << Count(period, ": restart") << " restarts, "
-              << Count(period, " scores ") << " scores\n";
+    });
+    ASSERT_TRUE(road_->Expect("second period", "period 2 begins, score ", 300s)) << road_->Log();
+    const std::string period = road_->Log().substr(match_start, road_->taken() - match_start);
+    std::cout << "[road] first period: " << test::TitleRoad::Count(period, ": possession changes")
+              << " possession changes, " << test::TitleRoad::Count(period, ": foul") << " fouls, "
+              << test::TitleRoad::Count(period, ": restart") << " restarts, "
+              << test::TitleRoad::Count(period, " scores ") << " scores\n";
     // Play goes on from one side to the other.
-    EXPECT_GT(Count(period, ": possession changes"), 0u);
-    EXPECT_GT(Count(period, ": restart"), 0u);
+    EXPECT_GT(test::TitleRoad::Count(period, ": possession changes"), 0u);
+    EXPECT_GT(test::TitleRoad::Count(period, ": restart"), 0u);
 
     // Each break's summary, then the final one; a person continues each.
     // A summary shows its period and both scores; the same score reads the
@@ -422,13 +306,15 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
     std::vector<std::pair<int, Capture>> scores_seen;
     for (int summaries = 1;; ++summaries) {
         ASSERT_LE(summaries, 8) << "more summaries than periods";
-        ASSERT_TRUE(Expect("score summary " + std::to_string(summaries), kSummary, 300s)) << Log();
-        const std::string log = Log();
+        ASSERT_TRUE(road_->Expect("score summary " + std::to_string(summaries), kSummary, 300s))
+            << road_->Log();
+        const std::string log = road_->Log();
         const bool over = log.find("match over at step") != std::string::npos;
         int score[2] = {0, 0};
         {
             const std::regex pattern(R"(score (\d+)-(\d+))");
-            for (auto it = std::sregex_iterator(log.begin(), log.begin() + std::ptrdiff_t(taken_), pattern);
+            for (auto it =
+                     std::sregex_iterator(log.begin(), log.begin() + std::ptrdiff_t(road_->taken()), pattern);
                  it != std::sregex_iterator(); ++it) {
                 score[0] = std::stoi((*it)[1]);
                 score[1] = std::stoi((*it)[2]);
@@ -439,10 +325,12 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
             EXPECT_GT(Ink(GrabWithInk(kSummaryPeriod)), 0u) << "the break names its period";
         }
         for (int side = 0; side < 2; ++side) {
-            EXPECT_GT(Ink(shown[side]), 0u) << "summary " << summaries << " shows side " << side << "'s score";
+            EXPECT_GT(Ink(shown[side]), 0u)
+                << "summary " << summaries << " shows side " << side << "'s score";
             for (const auto& [value, capture] : scores_seen)
                 EXPECT_EQ(Same(capture, shown[side]), value == score[side])
-                    << "summary " << summaries << ", side " << side << ": " << score[side] << " against " << value;
+                    << "summary " << summaries << ", side " << side << ": " << score[side] << " against "
+                    << value;
             scores_seen.emplace_back(score[side], shown[side]);
         }
         std::cout << "[road] summary " << summaries << (over ? " (final)" : "") << ": " << score[0] << "-"
@@ -450,47 +338,51 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
         // A person reads the summary before going on (a continue at any
         // moment is front_end_roads_window_test's).
         std::this_thread::sleep_for(1500ms);
-        Press("space");
+        road_->Press("space");
         if (over) break;
     }
-    watch_ = nullptr;
+    road_->Watch(nullptr);
     EXPECT_TRUE(basket_probed) << "no basket in the whole match";
-    const std::string played = Log().substr(match_begin);
+    const std::string played = road_->Log().substr(match_begin);
     const size_t over_at = played.find("match over at step");
     ASSERT_NE(over_at, std::string::npos);
     std::cout << "[road] result: " << played.substr(over_at, played.find('\n', over_at) - over_at) << "\n";
-    std::cout << "[road] match: " << Count(played, ": possession changes") << " possession changes, "
-              << Count(played, ": foul") << " fouls, " << Count(played, ": restart") << " restarts, "
-              << Count(played, " scores ") << " scores, " << Count(played, " begins, score ") << " periods\n";
-    ASSERT_TRUE(Expect("result follow-up", "game:\\ui\\featured.scn: scene opened, root MenuScene26"))
-        << Log();
+    std::cout << "[road] match: " << test::TitleRoad::Count(played, ": possession changes")
+              << " possession changes, " << test::TitleRoad::Count(played, ": foul") << " fouls, "
+              << test::TitleRoad::Count(played, ": restart") << " restarts, "
+              << test::TitleRoad::Count(played, " scores ") << " scores, "
+              << test::TitleRoad::Count(played, " begins, score ") << " periods\n";
+    ASSERT_TRUE(road_->Expect("result follow-up", "game:\\ui\\featured.scn: scene opened, root MenuScene26"))
+        << road_->Log();
     EXPECT_TRUE(ShowsPortrait(GrabWithPicture(kFeaturedPicture))) << "the player of the match is pictured";
-    Press("space");
-    ASSERT_TRUE(Expect("main menu again", "game:\\ui\\base.scn: scene opened, root MenuScene03", 60s))
-        << Log();
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("main menu again", "game:\\ui\\base.scn: scene opened, root MenuScene03", 60s))
+        << road_->Log();
 
-    Xdotool({"key", "Escape"});
+    road_->Xdotool({"key", "Escape"});
     std::this_thread::sleep_for(500ms);
-    Xdotool({"key", "Right"});
+    road_->Xdotool({"key", "Right"});
     std::this_thread::sleep_for(500ms);
-    Xdotool({"key", "space"});
-    const test::ProcessResult result = process_->Wait(60s);
-    EXPECT_EQ(result.exit_code, 0) << Log();
-    ExpectCleanLog();
+    road_->Xdotool({"key", "space"});
+    const test::ProcessResult result = road_->process().Wait(60s);
+    EXPECT_EQ(result.exit_code, 0) << road_->Log();
+    road_->ExpectCleanLog();
 }
 
 // A direct match asked for by the keyed text table, without its options file:
 // the title says so and starts in the front end, whose menu answers keys.
 TEST_F(TitleRoadWindowTest, ADirectMatchWithoutItsOptionsFileStartsTheFrontEndInstead) {
     dir_.Write("game/title.xml", "<keywords>\n<matchfromfile>true</matchfromfile>\n</keywords>\n");
-    Start();
-    EXPECT_NE(Log().find("the match file match.txt could not be loaded; the title starts in the front end"),
-              std::string::npos);
-    EXPECT_EQ(Log().find("loading the match"), Log().rfind("loading the match")) << "one attempt only";
-    EXPECT_NE(Press("Down").find("focus on Button PlaySeason"), std::string::npos);
-    ASSERT_TRUE(test::RequestWindowClose(window_));
-    const test::ProcessResult result = process_->Wait(30s);
-    EXPECT_EQ(result.exit_code, 0) << Log();
+    road_->Start();
+    EXPECT_NE(
+        road_->Log().find("the match file match.txt could not be loaded; the title starts in the front end"),
+        std::string::npos);
+    EXPECT_EQ(road_->Log().find("loading the match"), road_->Log().rfind("loading the match"))
+        << "one attempt only";
+    EXPECT_NE(road_->Press("Down").find("focus on Button PlaySeason"), std::string::npos);
+    ASSERT_TRUE(test::RequestWindowClose(road_->window()));
+    const test::ProcessResult result = road_->process().Wait(30s);
+    EXPECT_EQ(result.exit_code, 0) << road_->Log();
 }
 
 // A person plays side 0 with the default keys: Backspace throws a restart in,
@@ -500,14 +392,14 @@ TEST_F(TitleRoadWindowTest, ADirectMatchWithoutItsOptionsFileStartsTheFrontEndIn
 // A drawn match may run a few frames a second here, each several steps long:
 // a tap must still reach the match.
 TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndShoot) {
-    Start();
-    PlayVersusIntoTheMatch();
+    road_->Start();
+    road_->PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(Expect("first period", "period 1 begins, score 0-0", 60s)) << Log();
-    const size_t played_from = taken_;
+    ASSERT_TRUE(road_->Expect("first period", "period 1 begins, score 0-0", 60s)) << road_->Log();
+    const size_t played_from = road_->taken();
     constexpr const char* kPersonShot = "side 0 shoots from (";
     const auto person_shot = [&]() -> size_t {
-        const std::string log = Log();
+        const std::string log = road_->Log();
         for (size_t at = log.find(kPersonShot, played_from); at != std::string::npos;
              at = log.find(kPersonShot, at + 1)) {
             const size_t end = log.find('\n', at);
@@ -519,7 +411,7 @@ TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndS
     // by the person's player is in the log. A busy machine runs fewer steps a
     // second, so the holds are counted in match steps at the rate the log shows.
     const auto steps_per_second = [&]() {
-        const std::string log = Log().substr(played_from);
+        const std::string log = road_->Log().substr(played_from);
         std::vector<std::pair<double, int>> marks;  // (seconds of the day, step)
         std::istringstream lines(log);
         for (std::string line; std::getline(lines, line);) {
@@ -531,60 +423,67 @@ TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndS
             marks.emplace_back(seconds, std::stoi(line.substr(step + 7)));
         }
         if (marks.size() < 2 || marks.back().first <= marks.front().first) return 60.0;
-        return std::clamp((marks.back().second - marks.front().second) / (marks.back().first - marks.front().first),
-                          5.0, 60.0);
+        return std::clamp(
+            (marks.back().second - marks.front().second) / (marks.back().first - marks.front().first), 5.0,
+            60.0);
     };
-    const auto steps = [&](double n) { return std::chrono::milliseconds(int(1000.0 * n / steps_per_second())); };
+    const auto steps = [&](double n) {
+        return std::chrono::milliseconds(int(1000.0 * n / steps_per_second()));
+    };
     // Which side the last change of possession gave the ball to (none yet: the
     // person may have it), and how many changes there were.
     constexpr const char* kPossession = "possession changes: side ";
     const auto possession = [&]() -> std::pair<size_t, bool> {
-        const std::string log = Log();
+        const std::string log = road_->Log();
         size_t changes = 0, last = std::string::npos;
         for (size_t at = log.find(kPossession, played_from); at != std::string::npos;
              at = log.find(kPossession, at + 1), ++changes)
             last = at;
-        return {changes, last == std::string::npos || log.compare(last + std::strlen(kPossession), 1, "0") == 0};
+        return {changes,
+                last == std::string::npos || log.compare(last + std::strlen(kPossession), 1, "0") == 0};
     };
     const auto deadline = std::chrono::steady_clock::now() + 420s;
     size_t shot = std::string::npos;
-    while (shot == std::string::npos && std::chrono::steady_clock::now() < deadline && process_->Running()) {
+    while (shot == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+           road_->process().Running()) {
         const auto [changes, ours] = possession();
         if (!ours) {
             std::this_thread::sleep_for(steps(20));
             continue;
         }
-        Xdotool({"keydown", "Right"});
+        road_->Xdotool({"keydown", "Right"});
         // A restart of side 0 waits for the person's throw-in: the pass key,
         // once the taker stands on the line.
         for (int press = 0; press < 3; ++press) {
             std::this_thread::sleep_for(steps(40));
-            Xdotool({"key", "BackSpace"});
+            road_->Xdotool({"key", "BackSpace"});
         }
         // The run from the person's own end line into the front court; the
         // shot only when the ball stayed with side 0 all the way.
         std::this_thread::sleep_for(steps(300));
-        Xdotool({"keyup", "Right"});
+        road_->Xdotool({"keyup", "Right"});
         if (possession().first != changes) continue;
-        Xdotool({"keydown", "space"});
+        road_->Xdotool({"keydown", "space"});
         std::this_thread::sleep_for(steps(24));  // the jump's rise
-        Xdotool({"keyup", "space"});
+        road_->Xdotool({"keyup", "space"});
         std::this_thread::sleep_for(steps(30));
         shot = person_shot();
     }
-    ASSERT_NE(shot, std::string::npos) << Log().substr(played_from);
-    const std::string log = Log();
-    const std::string line = log.substr(log.rfind('\n', shot) + 1, log.find('\n', shot) - log.rfind('\n', shot) - 1);
+    ASSERT_NE(shot, std::string::npos) << road_->Log().substr(played_from);
+    const std::string log = road_->Log();
+    const std::string line =
+        log.substr(log.rfind('\n', shot) + 1, log.find('\n', shot) - log.rfind('\n', shot) - 1);
     std::cout << "[road] the person's shot: " << line << "\n";
     // The shot goes up in side 0's front court: the keys moved the player toward the +x basket.
     const float x = std::stof(log.substr(shot + std::string(kPersonShot).size()));
     EXPECT_GT(x, 0.0f) << line;
     const size_t scored = log.find("side 0 scores", shot);
-    std::cout << "[road] " << (scored == std::string::npos ? "no basket by side 0 yet"
-                                                           : log.substr(scored, log.find('\n', scored) - scored))
+    std::cout << "[road] "
+              << (scored == std::string::npos ? "no basket by side 0 yet"
+                                              : log.substr(scored, log.find('\n', scored) - scored))
               << "\n";
-    ASSERT_TRUE(test::RequestWindowClose(window_));
-    process_->Wait(30s);
+    ASSERT_TRUE(test::RequestWindowClose(road_->window()));
+    road_->process().Wait(30s);
 }
 
 }  // namespace

@@ -375,6 +375,57 @@ TEST_F(Xui, KeysGoToTheUsersOwnFocusAndAPressReachesTheScene) {
     EXPECT_EQ(InjectKeystroke(guest(), 4, kKeyA), kUiInvalidArgument);
 }
 
+// Left and right move a focused value control by its step, up to its range's
+// ends, and tell the scene each change; up and down still move the focus.
+TEST_F(Xui, LeftAndRightMoveAValueControlByItsStepWithinItsRange) {
+    WriteGameFile("levels.scn",
+                  "TestScene levels\n"
+                  "  RangeControl music rect=0,0,100,20 range=0,100,80,10\n"
+                  "  RangeControl plain rect=0,50,100,20 range=-5,5\n"
+                  "  Button done rect=0,100,100,20\n");
+    const uint32_t layer = NewLayer();
+    const uint32_t scene = OpenScene("levels.scn");
+    ASSERT_EQ(UiNavigateFirst(guest(), layer, scene, 0xFF), 0u);
+    const uint32_t music = Element(scene, "music"), plain = Element(scene, "plain");
+    ASSERT_EQ(UiSetFocus(guest(), music, 0), 0u);
+    const auto value_of = [&](uint32_t control) {
+        const uint32_t out = Alloc(4);
+        EXPECT_EQ(UiGetElementValue(control, out), 0u);
+        return int32_t(Load32(out));
+    };
+    const auto changes = [&] {
+        return std::count_if(Seen().begin(), Seen().end(), [](auto& m) {
+            return m.id == kMsgNotify && m.words[0] == kNotifyValueChanged;
+        });
+    };
+    constexpr uint32_t kLeft = 0x5812, kRight = 0x5813, kStickRight = 0x5822, kDown = 0x5811;
+    struct Step {
+        uint32_t key;
+        int32_t value;
+        bool told;
+    };
+    for (const Step& step : {Step{kRight, 90, true}, Step{kStickRight, 100, true}, Step{kRight, 100, false},
+                             Step{kLeft, 90, true}}) {
+        Seen().clear();
+        EXPECT_EQ(InjectKeystroke(guest(), 0, step.key), 0u);
+        EXPECT_EQ(value_of(music), step.value) << std::hex << step.key;
+        EXPECT_EQ(changes(), step.told ? 1 : 0) << "the scene hears each change";
+        EXPECT_EQ(FocusOf(0), music) << "the focus stays on the control";
+    }
+    // A change the title handles as a key is not made again by the framework.
+    Handles()[kMsgKeyDown] = true;
+    InjectKeystroke(guest(), 0, kRight);
+    EXPECT_EQ(value_of(music), 90);
+    Handles()[kMsgKeyDown] = false;
+
+    InjectKeystroke(guest(), 0, kDown);
+    ASSERT_EQ(FocusOf(0), plain);
+    InjectKeystroke(guest(), 0, kLeft);
+    EXPECT_EQ(value_of(plain), -5) << "a range without a value starts at its minimum";
+    InjectKeystroke(guest(), 0, kRight);
+    EXPECT_EQ(value_of(plain), -4) << "a step of 1 by default";
+}
+
 TEST_F(Xui, AnUnhandledPressOpensThePressTarget) {
     WriteGameFile("a.scn", "TestScene a\n  Button go press=\"b.scn\"\n");
     WriteGameFile("b.scn", "TestScene b\n  TestButton ok\n");
@@ -416,6 +467,25 @@ TEST_F(Xui, AnUnhandledBackPressReturnsToTheSceneBelowWithItsFocus) {
     InjectKeystroke(guest(), 1, 0x5813);
     InjectKeystroke(guest(), 1, kKeyA);
     EXPECT_EQ(SceneStack(lone_layer), std::vector<uint32_t>{lone});
+}
+
+// A scene that takes the focus before it is navigated to (while it is set up)
+// leaves the scene below remembering where the focus was; going back gives
+// that element the focus again, even after the scene below gave the focus to
+// its own element as it came back.
+TEST_F(Xui, GoingBackReturnsTheFocusAScenesSetUpTookAway) {
+    WriteGameFile("menu.scn", "TestScene menu\n  Button first rect=0,0,40,20\n  Button second rect=0,40,40,20\n");
+    WriteGameFile("next.scn", "TestScene next\n  Button item rect=0,0,40,20\n");
+    const uint32_t layer = NewLayer();
+    const uint32_t menu = OpenScene("menu.scn");
+    UiNavigateFirst(guest(), layer, menu, 0);
+    ASSERT_EQ(UiSetFocus(guest(), Element(menu, "second"), 0), 0u);
+    const uint32_t next = OpenScene("next.scn");
+    ASSERT_EQ(UiSetFocus(guest(), Element(next, "item"), 0), 0u);
+    ASSERT_EQ(UiNavigateForward(guest(), menu, 0, next, 0xFE), 0u);
+    ASSERT_EQ(UiSetFocus(guest(), menu, 0xFF), 0u) << "the scene takes every user's focus as it comes back";
+    ASSERT_EQ(UiNavigateToScene(guest(), next, menu, 0), 0u);
+    EXPECT_EQ(GetElementState(FocusOf(0)).identifier, "second");
 }
 
 TEST_F(Xui, ATimelineFromANamedFrameSendsFifteenOnceAtItsEnd) {

@@ -74,7 +74,7 @@ TEST_F(PlayStateRulesTest, AScriptedMatchRunsLeadInPeriodsAnExtraPeriodAndTheRes
     EXPECT_TRUE(Logged("PostMatchEvent").empty()) << "the first period begins without its event";
     EXPECT_EQ(Count("PostPlayerPositionEvent"), 1u);
     EXPECT_EQ(Count("FireLevelStateCue"), 1u);
-    EXPECT_EQ(ui->spare_byte, 1) << "the match-started flag";
+    EXPECT_EQ(ui->overlay_scene_byte, 1) << "the match-started flag arms the in-match user scene";
     EXPECT_GT(PlayStateAnswers().summaries, 0);
 
     // The clock starts once the ball is held and runs out once.

@@ -65,10 +65,10 @@ std::string ExtrasScene() {
 std::string SoundLevelsScene() {
     std::string s = Root("MenuScene33", "SoundLevels") + Title("Sound levels");
     s += Line("MusicLabel", 170, "Music");
-    s += "  RangeControl MusicLevel " + Rect(400, 170, 400, 40) + " range=0,10,10 fill=#FF28305A focusfill=#FFE0A030\n";
+    s += "  RangeControl MusicLevel " + Rect(400, 170, 400, 40) + " range=0,100,100,10 fill=#FF28305A focusfill=#FFE0A030\n";
     s += Line("EffectsLabel", 240, "Effects");
     s += "  RangeControl EffectsLevel " + Rect(400, 240, 400, 40) +
-         " range=0,10,10 fill=#FF28305A focusfill=#FFE0A030\n";
+         " range=0,100,100,10 fill=#FF28305A focusfill=#FFE0A030\n";
     return s + BackButton();
 }
 
@@ -200,10 +200,10 @@ std::string PauseOptionsScene() {
     s += "  Text OptionsTitle " + Rect(40, 20, 560, 50) + " text=\"Options\"\n";
     s += "  Text MusicLabel " + Rect(40, 100, 200, 40) + " text=\"Music\"\n";
     s += "  RangeControl MusicLevel " + Rect(260, 100, 320, 40) +
-         " range=0,10,10 fill=#FF28305A focusfill=#FFE0A030\n";
+         " range=0,100,100,10 fill=#FF28305A focusfill=#FFE0A030\n";
     s += "  Text EffectsLabel " + Rect(40, 170, 200, 40) + " text=\"Effects\"\n";
     s += "  RangeControl EffectsLevel " + Rect(260, 170, 320, 40) +
-         " range=0,10,10 fill=#FF28305A focusfill=#FFE0A030\n";
+         " range=0,100,100,10 fill=#FF28305A focusfill=#FFE0A030\n";
     s += "  Button OptionsBack " + Rect(40, 420, 320, 50) + " text=\"Back\" press=\"back\"\n";
     return s;
 }

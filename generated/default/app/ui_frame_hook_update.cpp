@@ -45,7 +45,14 @@ constexpr uint32_t kSignOutCompareSlot = 11;  // the scene whose sign-out shows 
 constexpr uint32_t kSkinLayer = 3;
 constexpr uint8_t kNoSkinSlot = 99;
 constexpr uint32_t kSkinTextSize = 150;  // wide characters, terminator included
-constexpr uint32_t kOverlayRequestButton = 0x10000000;
+// A person asks for the user scene with Start. The front end's pad states
+// give no button a higher bit than 0x8000, so the bit is Start's. They are
+// updated on the main thread at its own pace: a newly pressed bit lasts one
+// of its frames and this render-thread routine misses it whenever two of
+// them pass between two of its own, so the buttons held are read instead;
+// the opener sets the match aside, which keeps a held Start from opening the
+// scene again.
+constexpr uint32_t kOverlayRequestButton = kUiPadStartBit;
 constexpr uint32_t kUiPackages[] = {0, 2, 3};
 // UI manager bytes this routine keeps, by their index in its four flags.
 constexpr uint32_t kSignedOutLatch = 0;
@@ -182,7 +189,7 @@ void OpenMatchUserScenes(Guest& g, TitleAppPtr app, UiPtr ui) {
     for (uint32_t i = 0; i < kHookPadCount; ++i) {
         if (pads[i].connected == 0 || HookAppMode(app) != kAppMatchRunning || OverlaySceneByte(ui).load() == 0)
             continue;
-        if ((uint32_t(pads[i].newly_pressed) & kOverlayRequestButton) == 0) continue;
+        if ((uint32_t(pads[i].buttons) & kOverlayRequestButton) == 0) continue;
         const int32_t user = int32_t(uint32_t(pads[i].user_index));
         if ((user == ui->controller[0] || user == ui->controller[1]) && FrontEndHoldFlag() == 0)
             OpenUserScene(g, ui, uint32_t(user));

@@ -118,7 +118,8 @@ bool RunLeadInPhases(Guest& g, GuestPtr<PlayState> ps, GuestPtr<Match> match) {
             ps->phase = kOpenPlayPhase;
             if (RulesLiveStep(g, match)) {
                 const GuestPtr<UiManager> ui(UiManagerAddress(g));
-                if (ui) ui->spare_byte = 1;  // the match-started flag
+                // The match-started flag: the in-match user scene may open now.
+                if (ui) OverlaySceneByte(ui).store(1);
             }
             break;
         case kExtraLeadIn:

@@ -14,6 +14,9 @@
 namespace title {
 
 constexpr uint32_t kUiPadButtonCount = 16;
+// The bit Start (controller button 8) sets in the buttons word; button 6
+// shares it.
+constexpr uint32_t kUiPadStartBit = 0x0100;
 
 struct UiPadState {
     be<uint32_t> buttons;

@@ -89,7 +89,7 @@ bool CheckFrameworkKey(std::string_view key, const std::string& raw, std::string
     } else if (key == "fill" || key == "focusfill") {
         ok = ParseColor(raw, color);
     } else if (key == "range") {
-        ok = ParseIntList(raw, ints, 2, 3) && ints[0] <= ints[1];
+        ok = ParseIntList(raw, ints, 2, 4) && ints[0] <= ints[1] && (ints.size() < 4 || ints[3] > 0);
     } else if (key == "showframes") {
         ok = ParseIntList(raw, ints, 2, 2) && ints[0] >= 0 && ints[0] <= ints[1];
     } else if (key == "items") {
@@ -138,10 +138,11 @@ void ApplyFrameworkKey(Element& e, std::string_view key, const std::string& raw)
     } else if (key == "folder") {
         e.picture_folder = Wide(raw);
     } else if (key == "range") {
-        ParseIntList(raw, ints, 2, 3);
+        ParseIntList(raw, ints, 2, 4);
         e.range_min = ints[0];
         e.range_max = ints[1];
         e.value = std::clamp(ints.size() > 2 ? ints[2] : ints[0], ints[0], ints[1]);
+        e.range_step = ints.size() > 3 ? ints[3] : 1;
     } else if (key == "press") {
         e.press_target = Wide(raw);
     } else if (key == "back") {

@@ -459,7 +459,13 @@ void Close(Guest& g, uint32_t handle) {
 
 void SetFocusOf(Guest& g, uint32_t user, uint32_t element) {
     State& s = S();
-    uint32_t old_scene = SceneOf(s.focus[user]);
+    const uint32_t old = s.focus[user];
+    uint32_t old_scene = SceneOf(old);
+    // A scene the focus leaves remembers where it was, to give it back when
+    // the user returns (the scene element itself is no place to return to).
+    if (old_scene && old != old_scene && old_scene != SceneOf(element)) {
+        if (Element* left = Find(old_scene)) left->saved_focus[user] = old;
+    }
     s.focus[user] = element;
     uint32_t scene = SceneOf(element);
     if (scene && scene != old_scene) {
@@ -550,8 +556,12 @@ uint32_t NavigateForward(Guest& g, uint32_t from, uint32_t stay, uint32_t to, ui
     for (uint32_t u : UsersOf(user, to)) {
         if (!ShownInTree(S().focus[u])) unfocused.push_back(u);
     }
-    // Remember where each user's focus was, to give it back when we return.
-    for (uint32_t u = 0; u < 4; ++u) a->saved_focus[u] = SceneOf(S().focus[u]) == from ? S().focus[u] : 0;
+    // Remember where each user's focus was, to give it back when we return. A
+    // user whose focus is elsewhere (a scene opened from this one while
+    // another held the focus) keeps what was remembered for them.
+    for (uint32_t u = 0; u < 4; ++u) {
+        if (SceneOf(S().focus[u]) == from) a->saved_focus[u] = S().focus[u];
+    }
     if (Element* old_parent = Find(b->parent)) {
         std::erase(old_parent->children, to);
         std::erase(old_parent->stack, to);
@@ -1330,6 +1340,17 @@ uint32_t UiProcessKeystroke(Guest& g, uint32_t keystroke) {
     }
     int direction = KeyDirection(key);
     if (direction < 0) return kUiOk;
+    // Left and right move a value control's value by its step, within its range.
+    if (IsKind(*e, Kind::kRangeControl) && direction >= 2) {
+        const int64_t step = direction == 2 ? -int64_t(e->range_step) : int64_t(e->range_step);
+        const int32_t next = int32_t(std::clamp<int64_t>(int64_t(e->value) + step, e->range_min,
+                                                         std::max(e->range_min, e->range_max)));
+        if (next != e->value) {
+            e->value = next;
+            Notify(g, focus, kNotifyValueChanged, user << 24);
+        }
+        return kUiOk;
+    }
     // Up and down move a list's selection while it has rows to move to.
     if (IsKind(*e, Kind::kList) && direction <= 1) {
         int32_t next = e->selection + (direction == 0 ? -1 : 1);

@@ -16,6 +16,8 @@ namespace {
 
 constexpr float kTextHeight = 20.0f;
 constexpr uint32_t kTextColor = 0xFFFFFFFF;
+constexpr float kBarInset = 6.0f;
+constexpr uint32_t kBarColor = 0xFFD8E0F8;
 
 struct Point {
     float x, y;
@@ -96,6 +98,12 @@ void RecordElement(Guest& g, uint32_t handle, float origin_x, float origin_y) {
         AddRect(x, y, w, h, e->focus_fill);
     } else if (e->has_fill) {
         AddRect(x, y, w, h, e->fill);
+    }
+    // A value control on a track shows its value as a bar along it.
+    if (IsKind(*e, Kind::kRangeControl) && e->has_fill && e->range_max > e->range_min && e->value > e->range_min) {
+        const float part = float(int64_t(e->value) - e->range_min) / float(int64_t(e->range_max) - e->range_min);
+        AddRect(x + kBarInset, y + kBarInset, std::max(0.0f, (w - 2 * kBarInset) * part),
+                std::max(0.0f, h - 2 * kBarInset), kBarColor);
     }
     if (e->texture) {
         Point a = Transform(x, y), b = Transform(x + w, y + h);

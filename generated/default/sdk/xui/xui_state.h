@@ -79,6 +79,7 @@ struct Element {
     std::u16string picture_folder;
     bool picture_pending = false;
     int32_t value = 0, range_min = 0, range_max = 100;
+    int32_t range_step = 1;  // what Left and Right move the value by
     std::u16string press_target;  // scene file opened by an unhandled press, or kPressBack
     std::u16string back_target;   // identifier of the scene message 27 answers
     std::u16string base_path;     // of the scene file the element came from

@@ -116,6 +116,7 @@ constexpr uint32_t kMsgDisable = 2055;
 constexpr uint32_t kNotifyPress = 1;
 constexpr uint32_t kNotifyFocusMoved = 2;
 constexpr uint32_t kNotifySelectionChanged = 4;
+constexpr uint32_t kNotifyValueChanged = 11;
 constexpr uint32_t kTransitionEnter = 1;
 constexpr uint32_t kTransitionLeave = 2;
 constexpr uint32_t kTransitionBack = 3;
