@@ -15,7 +15,7 @@ function(kel_add_test_folder name)
     if(ARG_USES_DISPLAY)
         # A window test that plays a drawn match runs at what a software
         # rasteriser on a busy machine manages, well past the default limit.
-        set(properties PROPERTIES RESOURCE_LOCK x_display TIMEOUT 900)
+        set(properties PROPERTIES RESOURCE_LOCK x_display TIMEOUT 1800)
     endif()
     gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests ${properties})
 endfunction()

@@ -1,8 +1,10 @@
 #pragma once
 // Critical sections in guest memory: 28-byte records the guest allocates and
 // only the kernel reads. Recursive: the owner may enter again, each enter needs
-// one leave. Layout (ours; the title never looks inside): +16 number of waiting
-// threads, +20 recursion count, +24 owning thread id, all big-endian.
+// one leave; threads that wait are served in the order they came. Layout (ours;
+// the title never looks inside): +0 next ticket, +4 ticket served (both in host
+// order), +16 number of waiting threads, +20 recursion count, +24 owning thread
+// id (these three big-endian).
 
 #include <cstdint>
 

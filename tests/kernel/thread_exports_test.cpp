@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "generated/default/import_thunk.h"
@@ -60,6 +61,15 @@ TITLE_FUNCTION(0x8228FFC8, LockedIncrements);
 
 uint32_t TryEnterFromGuest(Guest& g, uint32_t cs) { return title::CallGuest<uint32_t>(g, 0x8228FFA8, cs); }
 TITLE_FUNCTION(0x8228FFCC, TryEnterFromGuest);
+
+// Enters, marks the word after the critical section, leaves.
+uint32_t EnterMarkLeave(Guest& g, uint32_t cs) {
+    title::CallGuest(g, 0x8228FFA4, cs);
+    Store32(cs + 28, 1);
+    title::CallGuest(g, 0x8228FFAC, cs);
+    return 0;
+}
+TITLE_FUNCTION(0x8228FFD0, EnterMarkLeave);
 
 class ThreadExportsTest : public test::GuestFixture {
   protected:
@@ -153,6 +163,23 @@ TEST_F(ThreadExportsTest, CriticalSectionExcludesOtherThreadsAndIsRecursive) {
     other = StartThread(0x8228FFCC, cs, false, 0, 0);
     EXPECT_EQ(WaitHandle(other), kStatusWait0);
     EXPECT_EQ(Thread(other)->exit_code(), 1u);
+}
+
+// A thread that leaves and enters again at once goes behind the thread already
+// waiting: a busy thread cannot keep a section from another for ever.
+TEST_F(ThreadExportsTest, CriticalSectionServesWaitersInTurn) {
+    uint32_t cs = Alloc(32);
+    title::CallGuest(guest(), 0x8228FFA0, cs);
+    title::CallGuest(guest(), 0x8228FFA4, cs);
+    uint32_t waiter = StartThread(0x8228FFD0, cs, false, 0, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Load32(cs + 16) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(Load32(cs + 16), 1u) << "the other thread waits for the section";
+    title::CallGuest(guest(), 0x8228FFAC, cs);
+    title::CallGuest(guest(), 0x8228FFA4, cs);
+    EXPECT_EQ(Load32(cs + 28), 1u) << "the waiting thread had its turn first";
+    title::CallGuest(guest(), 0x8228FFAC, cs);
+    EXPECT_EQ(WaitHandle(waiter), kStatusWait0);
 }
 
 TEST_F(ThreadExportsTest, EventsAndMultipleWaitsThroughHandles) {
