@@ -508,7 +508,9 @@ tern::ui::GuestFrame NextFrameOfPlay(const tern::ui::GuestFrame& frame) {
 
 // A frame of the demo match, recorded by the game: run it on the demo folder
 // with --record_frame_file=PATH --record_frame_min_draws=N (N above the
-// front end's draws), play into a match, and point KEL_MATCH_FRAME at PATH.
+// front end's draws) and --record_frame_skip=M (M frames of play go by first,
+// so that the players have spread out), play into a match, and point
+// KEL_MATCH_FRAME at PATH.
 // It is replayed with the next frame of play made from it, in turn.
 void BM_ReplayDemoMatchFrame(benchmark::State& state) {
     const char* path = std::getenv("KEL_MATCH_FRAME");

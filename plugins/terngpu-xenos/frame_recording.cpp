@@ -17,12 +17,17 @@ void RecordFrameIfAsked(const ui::GuestFrame& frame) {
                                                        return s.kind == ui::GuestDrawStep::Kind::kDraw;
                                                    })
                                    : 0;
-    int64_t wanted = 1;
-    try {
-        wanted = std::stoll(cvar::GetFlagByName("record_frame_min_draws"));
-    } catch (...) {
-    }
-    if (draws < wanted) return;
+    auto number = [](const char* flag, int64_t fallback) -> int64_t {
+        try {
+            return std::stoll(cvar::GetFlagByName(flag));
+        } catch (...) {
+            return fallback;
+        }
+    };
+    if (draws < number("record_frame_min_draws", 1)) return;
+    // Frames with enough draws seen so far, for the skip.
+    static int64_t seen = 0;
+    if (seen++ < number("record_frame_skip", 0)) return;
     std::string error;
     if (ui::WriteGuestFrameFile(frame, path, &error)) {
         TERN_CORE_LOG(info, "GPU: a frame of {} draws written to {}", draws, path);

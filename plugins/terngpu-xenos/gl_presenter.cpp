@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 
+#include "plugins/terngpu-xenos/frame_memory.h"
 #include "plugins/terngpu-xenos/frame_recording.h"
 #include "runtime/ui/guest_frame_compare.h"
 #include "runtime/ui/ui_log.h"
@@ -36,6 +37,7 @@ bool GLPresenter::EnsureContext() {
     }
     // Pacing belongs to the host's frame pacer, not to the swap.
     SDL_GL_SetSwapInterval(0);
+    KeepFrameMemoryForReuse();
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     TERN_CORE_LOG(info, "GPU: OpenGL {} on {}", version ? version : "?", renderer ? renderer : "?");

@@ -36,7 +36,12 @@ TERN_DEFINE_bool(present_allow_overscan_cutoff, false, "GPU", "Cut the overscan 
 TERN_DEFINE_bool(present_dither, true, "GPU", "Dither the output when presenting");
 TERN_DEFINE_bool(half_pixel_offset, true, "GPU", "Apply the console's half-pixel offset");
 
-TERN_DEFINE_string(record_frame_file, "", "GPU",
-                   "Write the first frame painted with at least record_frame_min_draws recorded draws to this "
-                   "file, for the frame benchmark to replay; cleared once written");
-TERN_DEFINE_int32(record_frame_min_draws, 1, "GPU", "Recorded draws a frame needs to be written to record_frame_file");
+TERN_DEFINE_string(
+    record_frame_file, "", "GPU",
+    "Write the first frame painted with at least record_frame_min_draws recorded draws (after "
+    "record_frame_skip such frames) to this file, for the frame benchmark to replay; cleared once written");
+TERN_DEFINE_int32(record_frame_min_draws, 1, "GPU",
+                  "Recorded draws a frame needs to be written to record_frame_file");
+TERN_DEFINE_int32(record_frame_skip, 0, "GPU",
+                  "Frames with enough draws to let pass before the one written to record_frame_file (a frame "
+                  "of play rather than the first one drawn)");

@@ -842,6 +842,7 @@ void DrawIndexedPrimitive(Guest& g, uint32_t device, uint32_t primitive, uint32_
                 c.flags |= kFlagBadArgument;
             } else if (index_count) {
                 std::vector<uint64_t> vertices;
+                vertices.reserve(index_count);
                 for (uint32_t i = 0; i < index_count; ++i) {
                     const uint32_t at = ib->data + (first_index + i) * size;
                     vertices.push_back(uint64_t(base_vertex) + (size == 4 ? Load32(at) : Load16(at)));
@@ -849,6 +850,7 @@ void DrawIndexedPrimitive(Guest& g, uint32_t device, uint32_t primitive, uint32_
                 const auto [low, high] = std::minmax_element(vertices.begin(), vertices.end());
                 const uint64_t first = *low;
                 CopyStreamVertices(*d, first, *high - first + 1, c);
+                c.indices.reserve(vertices.size());
                 for (uint64_t v : vertices) c.indices.push_back(uint32_t(v - first));
                 if (!c.vertex_bytes.empty()) CaptureDraw(*d, c);
             }

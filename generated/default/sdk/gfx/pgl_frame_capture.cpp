@@ -1,6 +1,7 @@
 #include "generated/default/sdk/gfx/pgl_frame_capture.h"
 
 #include <algorithm>
+#include <map>
 
 #include "generated/default/keltalvane_pch.h"
 #include "generated/default/sdk/gfx/pgl_present.h"
@@ -21,6 +22,12 @@ tern::ui::GuestSurface CapturedSurface(uint32_t surface) {
     return {surface, s->width, s->height};
 }
 
+// Steps of each device's frame before, by device (under the recorder's lock).
+std::map<uint32_t, size_t>& LastFrameSteps() {
+    static std::map<uint32_t, size_t> steps;
+    return steps;
+}
+
 size_t CapturedStepBytes(const tern::ui::GuestDrawStep& s) {
     return sizeof(s) + s.vertex_bytes.size() + 4 * s.indices.size() + 16 * s.clear_rects.size();
 }
@@ -31,6 +38,9 @@ tern::ui::GuestDrawStep* BeginCapturedStep(DeviceState& d, tern::ui::GuestDrawSt
     if (!FramesAreSent()) return nullptr;
     if (!d.frame_draws) {
         d.frame_draws = std::make_shared<tern::ui::GuestDrawList>();
+        // Steps are large: growing the list step by step would move them all again and again.
+        const size_t last = LastFrameSteps()[d.device];
+        d.frame_draws->steps.reserve(last + last / 8);
         d.frame_draw_bytes = 0;
     }
     if (d.frame_draw_bytes > kFrameDrawByteLimit) return nullptr;
@@ -141,6 +151,7 @@ std::shared_ptr<const tern::ui::GuestDrawList> TakeFrameDraws(DeviceState& d, ui
     std::shared_ptr<tern::ui::GuestDrawList> frame = std::move(d.frame_draws);
     d.frame_draws.reset();
     d.frame_draw_bytes = 0;
+    LastFrameSteps()[d.device] = frame ? frame->steps.size() : 0;
     if (frame) frame->presented_texture = presented_texture;
     return frame;
 }
