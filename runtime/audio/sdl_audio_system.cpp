@@ -90,8 +90,10 @@ size_t SDLAudioSystem::queued_frames() const {
 
 void SDLAudioSystem::Pause() {
     std::lock_guard device_lock(device_mutex_);
-    paused_.store(true);
+    // Paused only once the device is: SDL_PauseAudioDevice returns after any
+    // callback under way, and every one after it plays silence.
     if (device_) SDL_PauseAudioDevice(device_, 1);
+    paused_.store(true);
 }
 
 void SDLAudioSystem::Resume() {

@@ -117,14 +117,14 @@ TEST(GameSoundTest, FrontEndMusicReachesTheDeviceAndTheHostOverlayHoldsItSilent)
                             10s);
     }
     ASSERT_NE(still_paused_at, 0u) << "the overlay did not stay open\n" << output();
-    // Pad B closes the page.
+    // Pad B closes the page. The overlay hears it only in its pad poll, so it is
+    // held until the page has closed: a loaded machine may poll once a second.
     const size_t resumes_before = test::CountOf(output(), "host pause: audio worker resumed");
     xdotool({"keydown", "BackSpace"});
-    std::this_thread::sleep_for(300ms);
+    const bool resumed = test::WaitUntil(
+        [&] { return test::CountOf(output(), "host pause: audio worker resumed") > resumes_before; }, 120s);
     xdotool({"keyup", "BackSpace"});
-    ASSERT_TRUE(test::WaitUntil(
-        [&] { return test::CountOf(output(), "host pause: audio worker resumed") > resumes_before; }, 60s))
-        << output();
+    ASSERT_TRUE(resumed) << output();
     const size_t resumed_at = device_frames();
     ASSERT_TRUE(test::WaitUntil([&] { return sweeps_from(resumed_at) >= 2; }, 300s));
 

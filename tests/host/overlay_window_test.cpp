@@ -194,6 +194,16 @@ class OverlayWindowTest : public ::testing::Test {
         std::this_thread::sleep_for(hold);
         Xdotool({"keyup", key});
     }
+    // Holds a key that the overlay hears only in its pad poll until what it does
+    // is on the screen: a loaded machine may draw a frame a second, and a short
+    // hold can fall between two polls.
+    bool HoldKeyUntil(const std::string& key, const std::function<bool()>& holds,
+                      std::chrono::seconds limit = 120s) {
+        Xdotool({"keydown", key});
+        const bool seen = WaitUntil(holds, limit);
+        Xdotool({"keyup", key});
+        return seen;
+    }
 
     // Opens the settings, changes the internal resolution and closes them with
     // the pad's B (Backspace), heard once: the restart prompt comes up. Returns
@@ -204,8 +214,7 @@ class OverlayWindowTest : public ::testing::Test {
         for (int row = 0; row < kInternalResolutionRow; ++row) Key("Down");
         Key("Right");
         const auto closing = Clock::now();
-        HoldKey("BackSpace");
-        EXPECT_TRUE(WaitUntil([&] { return PromptShown(); }))
+        EXPECT_TRUE(HoldKeyUntil("BackSpace", [&] { return PromptShown(); }))
             << "no restart prompt: " << Show(At(4, 4)) << "\n"
             << Output();
         return closing;

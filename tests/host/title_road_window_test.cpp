@@ -221,12 +221,19 @@ TEST_F(TitleRoadWindowTest, TheMatchShowsTheCourtAndItsMovingPlayers) {
     road_->PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(road_->Expect("draws counted", "GPU: ", 60s)) << road_->Log();
-    // A few seconds of play, so that every object has its model in place.
-    std::this_thread::sleep_for(5s);
-    const std::string log = road_->Log();
-    const size_t last = log.rfind("GPU: ");
+    // Play until every object has its model in place, read from the plugin's
+    // latest count: a loaded machine draws the match's first frames slowly.
+    std::string log;
+    size_t last = std::string::npos;
+    int draws = 0;
+    for (const auto end = std::chrono::steady_clock::now() + 180s;
+         draws <= 100 && std::chrono::steady_clock::now() < end && road_->process().Running();) {
+        std::this_thread::sleep_for(500ms);
+        log = road_->Log();
+        last = log.rfind("GPU: ");
+        draws = last == std::string::npos ? 0 : std::atoi(log.c_str() + last + 5);
+    }
     ASSERT_NE(last, std::string::npos);
-    const int draws = std::atoi(log.c_str() + last + 5);
     std::cout << "[road] " << log.substr(last, log.find('\n', last) - last) << "\n";
     EXPECT_GT(draws, 100) << "the court, the arena and ten players are hundreds of draws";
 
@@ -234,19 +241,23 @@ TEST_F(TitleRoadWindowTest, TheMatchShowsTheCourtAndItsMovingPlayers) {
     ASSERT_TRUE(test::WindowScreenRect(road_->window(), x, y, w, h));
     std::vector<test::Pixel> first, second;
     ASSERT_TRUE(test::ScreenArea(x, y, w, h, first));
-    std::this_thread::sleep_for(1500ms);
-    ASSERT_TRUE(test::ScreenArea(x, y, w, h, second));
-    ASSERT_EQ(first.size(), second.size());
     // Boards: warm wood, red above green above blue.
     size_t boards = 0, changed = 0;
-    for (size_t i = 0; i < first.size(); ++i) {
-        const test::Pixel& p = first[i];
-        if (p.r > 60 && p.r > p.g + 10 && p.g > p.b + 10) ++boards;
-        const test::Pixel& q = second[i];
-        if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30) ++changed;
+    for (const test::Pixel& p : first) boards += p.r > 60 && p.r > p.g + 10 && p.g > p.b + 10;
+    // The picture 1.5 s on, taken again while no frame has come in between.
+    for (const auto end = std::chrono::steady_clock::now() + 60s;
+         changed <= 50 && std::chrono::steady_clock::now() < end;) {
+        std::this_thread::sleep_for(1500ms);
+        ASSERT_TRUE(test::ScreenArea(x, y, w, h, second));
+        ASSERT_EQ(first.size(), second.size());
+        changed = 0;
+        for (size_t i = 0; i < first.size(); ++i) {
+            const test::Pixel &p = first[i], &q = second[i];
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30) ++changed;
+        }
     }
     std::cout << "[road] boards on " << boards * 100 / first.size() << "% of the window, " << changed
-              << " pixels changed in 1.5 s\n";
+              << " pixels changed\n";
     EXPECT_GT(boards, first.size() / 50) << "the court's boards fill a good part of the window";
     EXPECT_GT(changed, 50u) << "the players move";
     for (const char* refused : {"is not in the library's shader form", "FindDrawDescription: no description"})
