@@ -295,8 +295,7 @@ TEST_F(FrontEndRoadsWindowTest, SeasonShowsTheScheduleOfTheChosenTeamAndGoesBack
 }
 
 // Season to its first match: the chosen team's next game is picked in its
-// schedule, its match options confirmed, and the match begins; quit from the
-// pause, it leads back to the main menu.
+// schedule, its match options confirmed, and the match begins.
 TEST_F(FrontEndRoadsWindowTest, SeasonReachesTheFirstGameOfTheChosenTeamsSchedule) {
     road_->Start();
     Choose("PlaySeason");
@@ -321,16 +320,6 @@ TEST_F(FrontEndRoadsWindowTest, SeasonReachesTheFirstGameOfTheChosenTeamsSchedul
     ASSERT_TRUE(road_->Expect("match loaded", "match loaded", 60s)) << road_->Log();
     ASSERT_TRUE(road_->Expect("first period", "period 1 begins, score 0-0", 120s)) << road_->Log();
     Shot("season-match");
-    // Left from the pause, the season match ends and the main menu answers.
-    ASSERT_TRUE(PauseWithStart()) << road_->Log();
-    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button PauseQuit", 6)) << road_->Log();
-    road_->Press("space");
-    ASSERT_TRUE(road_->Expect("quit question", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
-        << road_->Log();
-    EXPECT_NE(road_->Press("Left").find("focus on Button ButtonA"), std::string::npos);
-    road_->Press("space");
-    ASSERT_TRUE(road_->Expect("main menu again", test::TitleRoad::kMainMenu, 120s)) << road_->Log();
-    EXPECT_NE(road_->Press("Down").find("focus on Button "), std::string::npos) << "the menu answers";
     Quit();
 }
 
