@@ -31,6 +31,7 @@
 #include "runtime/ui/sdl_windowed_app_context.h"
 #include "runtime/ui/window.h"
 #include "tests/menus/selection_scene_fixture.h"
+#include "tests/support/virtual_controller.h"
 
 namespace {
 
@@ -130,16 +131,9 @@ TEST_F(SelectionFlowTest, AGameControllerBesideTheKeyboardJoinsAndTakesSideB) {
     ASSERT_TRUE(Input().AddDriver(tern::input::CreateDefaultInputSystem(true)));
     Input().AttachWindow(window.get());
 
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "second player";
-    const int device = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(device, 0) << SDL_GetError();
-    SDL_Joystick* joystick = SDL_JoystickOpen(device);
-    ASSERT_NE(joystick, nullptr) << SDL_GetError();
+    test::VirtualController controller("second player");
+    ASSERT_TRUE(controller.plugged()) << SDL_GetError();
+    SDL_Joystick* joystick = controller.joystick();
     const auto pump_until = [&](auto done) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done() && std::chrono::steady_clock::now() < end) context.PumpOnce(5);
@@ -180,8 +174,7 @@ TEST_F(SelectionFlowTest, AGameControllerBesideTheKeyboardJoinsAndTakesSideB) {
     EXPECT_EQ(ControlWords(), std::make_pair(0u, 1u)) << "side B is played by controller 1";
 
     Input().DetachWindow();
-    SDL_JoystickClose(joystick);
-    SDL_JoystickDetachVirtual(device);
+    controller.Unplug();
 }
 
 TEST_F(SelectionFlowTest, AfterXTheSecondSideIsTheComputersAndTheAdvanceWritesBothZero) {

@@ -11,6 +11,7 @@
 #include "runtime/input/sdl_input_driver.h"
 #include "runtime/ui/sdl_windowed_app_context.h"
 #include "runtime/ui/window.h"
+#include "tests/support/virtual_controller.h"
 
 namespace {
 
@@ -310,16 +311,9 @@ TEST_F(InputSystemTest, AGameControllerBesideTheKeyboardIsASecondPlayer) {
     ASSERT_TRUE(window->Open());
     input_.AttachWindow(window.get());
 
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "second player";
-    const int device = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(device, 0) << SDL_GetError();
-    SDL_Joystick* joystick = SDL_JoystickOpen(device);
-    ASSERT_NE(joystick, nullptr) << SDL_GetError();
+    test::VirtualController controller("second player");
+    ASSERT_TRUE(controller.plugged()) << SDL_GetError();
+    SDL_Joystick* joystick = controller.joystick();
 
     // Pumps the window's events until `done` holds (generous: a busy machine).
     const auto pump_until = [&](auto done) {
@@ -344,8 +338,7 @@ TEST_F(InputSystemTest, AGameControllerBesideTheKeyboardIsASecondPlayer) {
     EXPECT_EQ(uint16_t(keyboard.gamepad.buttons), kButtonA) << "user 0 is the keyboard alone";
     EXPECT_EQ(int16_t(keyboard.gamepad.thumb_lx), 0);
 
-    SDL_JoystickClose(joystick);
-    SDL_JoystickDetachVirtual(device);
+    controller.Unplug();
     EXPECT_TRUE(pump_until([&] { return input_.GetState(1, &state) == kInputDeviceNotConnected; }))
         << "unplugged, user 1 is gone";
     input_.DetachWindow();
