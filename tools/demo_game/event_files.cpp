@@ -16,16 +16,45 @@ struct DemoEvent {
     const char* hold;  // seconds of match time
 };
 
-constexpr std::array<DemoEvent, 9> kEvents = {{
+// Every event the match names has an entry: a name the table lacks is a
+// damaged table to the title. The clock's tick and the restart come often and
+// hold nothing.
+constexpr std::array<DemoEvent, 35> kEvents = {{
     {"PERIOD_START", "1.0"},
     {"PERIOD_START_ONLINE", "1.0"},
-    {"PERIOD_END_UP", "1.0"},
-    {"PERIOD_END_DOWN", "1.0"},
+    {"TICK_UP", "0.0"},
+    {"TICK_DOWN", "0.0"},
     {"SCORE_SIDE0_UP", "0.5"},
     {"SCORE_SIDE0_DOWN", "0.5"},
     {"SCORE_SIDE1_UP", "0.5"},
     {"SCORE_SIDE1_DOWN", "0.5"},
     {"STOPPAGE_UP", "0.5"},
+    {"STOPPAGE_DOWN", "0.5"},
+    {"RESET_UP", "0.5"},
+    {"RESET_DOWN", "0.5"},
+    {"PERIOD_END_UP", "1.0"},
+    {"PERIOD_END_DOWN", "1.0"},
+    {"STOP6_UP", "0.5"},
+    {"STOP6_DOWN", "0.5"},
+    {"STOP7_UP", "0.5"},
+    {"STOP7_DOWN", "0.5"},
+    {"STOP8_UP", "0.5"},
+    {"STOP8_DOWN", "0.5"},
+    {"STOP9_UP", "0.5"},
+    {"STOP9_DOWN", "0.5"},
+    {"STOP10_UP", "0.5"},
+    {"STOP10_DOWN", "0.5"},
+    {"STOP11_UP", "0.5"},
+    {"STOP11_DOWN", "0.5"},
+    {"STOP12_UP", "0.5"},
+    {"STOP12_DOWN", "0.5"},
+    {"STOP13_UP", "0.5"},
+    {"STOP13_DOWN", "0.5"},
+    {"match_restart", "0.0"},
+    {"opening_side0", "1.0"},
+    {"opening_side1", "1.0"},
+    {"lineupChangeA", "0.5"},
+    {"lineupChangeB", "0.5"},
 }};
 
 }  // namespace
