@@ -26,11 +26,13 @@ namespace {
 // while on an idle one a short margin spares the spinning.
 class WakeMargin {
   public:
-    static constexpr int kSamples = 120;  // two seconds at 60 fps
+    static constexpr int kMaxSamples = 120;
 
-    // Bounds and the spare added to the worst lateness, in microseconds.
+    // Bounds and the spare added to the worst lateness, in microseconds, and
+    // how many recent wake-ups count.
     struct Bounds {
         int64_t initial, floor, ceiling, spare;
+        int samples;
     };
 
     void Reset(int64_t frequency, Bounds bounds) {
@@ -46,8 +48,8 @@ class WakeMargin {
     // The largest recent lateness with the spare, kept within the bounds.
     void Learn(int64_t lateness) {
         samples_[next_] = std::max<int64_t>(lateness, 0);
-        next_ = (next_ + 1) % kSamples;
-        count_ = std::min(count_ + 1, kSamples);
+        next_ = (next_ + 1) % bounds_.samples;
+        count_ = std::min(count_ + 1, bounds_.samples);
         const int64_t worst = *std::max_element(samples_.begin(), samples_.begin() + count_);
         margin_ = std::clamp(worst + Ticks(bounds_.spare), Ticks(bounds_.floor), Ticks(bounds_.ceiling));
     }
@@ -57,21 +59,24 @@ class WakeMargin {
 
     int64_t frequency_ = 0;
     Bounds bounds_{};
-    std::array<int64_t, kSamples> samples_{};
+    std::array<int64_t, kMaxSamples> samples_{};
     int next_ = 0;
     int count_ = 0;
     int64_t margin_ = 0;
 };
 
 // The long sleep towards a deadline: a millisecond until the first wake-up is
-// seen, then its worst lateness with a quarter millisecond to spare, within
-// half a millisecond and four.
-constexpr WakeMargin::Bounds kSleepBounds{1000, 500, 4000, 250};
-// Naps after it: a short sleep comes back far less late than a long one, so
-// the pacer naps until the naps' own recent lateness from the deadline, and
-// spins only that. A millisecond until a nap is seen; never more than the
-// long sleep's largest margin (a nap that would stop as early spares nothing).
-constexpr WakeMargin::Bounds kNapBounds{1000, 100, 4000, 100};
+// seen, then the worst lateness of the last two seconds (at 60 fps) with a
+// quarter millisecond to spare, within half a millisecond and four.
+constexpr WakeMargin::Bounds kSleepBounds{1000, 500, 4000, 250, 120};
+// Naps after it: a short sleep mostly comes back far less late than a long
+// one, so the pacer naps until the naps' own recent lateness from the
+// deadline, and spins only that. A millisecond until a nap is seen, then the
+// worst of the last half second with a tenth of a millisecond to spare, at
+// most the long sleep's largest margin. The short memory lets a burst of load
+// pass: one nap that came back late would otherwise keep the pacer spinning
+// for seconds.
+constexpr WakeMargin::Bounds kNapBounds{1000, 100, 4000, 100, 30};
 
 struct FramePacerState {
     FramePacerClock clock;

@@ -275,7 +275,7 @@ TEST_F(FramePacerTest, LateWakeUpsWithinTheMarginKeepFramesOnTime) {
 }
 
 // After its long sleep the pacer naps until as long before the deadline as
-// its recent naps came back late at worst, plus 0.1 ms (at least 0.1 ms;
+// its last 30 naps came back late at worst, plus 0.1 ms (at least 0.1 ms;
 // a millisecond until it has napped), and spins only that. A nap later than
 // its margin makes its frame late; the margin then grows and the next frame
 // goes on its deadline.
@@ -309,6 +309,13 @@ TEST_F(FramePacerTest, NapsCloseInOnTheDeadlineAsFarAsTheirOwnLatenessAllows) {
     EXPECT_NEAR(double(GetFramePacerNapMargin()), 5'000.0, 3.0);
     Frame(1);
     EXPECT_EQ(Released(), first + 5 * kPacerPeriod60) << "on the schedule again";
+
+    // The late nap is forgotten after 30 more (half a second at 60 fps).
+    nap_late_ = 500;
+    for (int k = 0; k < 29; ++k) Frame(1);
+    EXPECT_NEAR(double(GetFramePacerNapMargin()), 5'000.0, 3.0);
+    Frame(1);
+    EXPECT_NEAR(double(GetFramePacerNapMargin()), 1'500.0, 3.0);
 }
 
 }  // namespace
