@@ -1,7 +1,7 @@
 // The frame pacer on the real clock at 60 frames a second: how far each
 // release lands from 1/60 s after the previous one, and the processor time a
-// paced frame costs the presenting thread (the pacer sleeps all but its learned
-// wake-up margin). Run idle, and with one busy loop per core at normal priority
+// paced frame costs the presenting thread (the pacer sleeps and naps all but
+// its learned wake-up margins). Run idle, and with one busy loop per core at normal priority
 // started by the benchmark itself, as a loaded machine wakes sleepers late.
 
 #include <benchmark/benchmark.h>
@@ -78,6 +78,7 @@ void FramePacerAfterPresentAt60Hz(benchmark::State& state) {
     state.counters["busy_threads"] = double(busy.count());
     state.counters["cpu_ms_per_frame"] = (ThreadCpuMs() - cpu_start) / double(error_ms.size());
     state.counters["margin_ms"] = double(GetFramePacerWakeMargin()) / 1e6;
+    state.counters["nap_margin_ms"] = double(GetFramePacerNapMargin()) / 1e6;
     state.counters["p50_ms"] = Percentile(error_ms, 0.50);
     state.counters["p99_ms"] = Percentile(error_ms, 0.99);
     state.counters["max_ms"] = Percentile(error_ms, 1.0);

@@ -20,40 +20,63 @@ TERN_DEFINE_int32(
 
 namespace {
 
-// How late the system woke the pacer from its recent sleeps. The pacer stops
-// sleeping this far before a deadline and spins the rest: a fixed margin makes
-// every wake-up later than it a late frame, which on a loaded machine is
-// common, while on an idle one a short margin spares the spinning.
+// How late the system woke the pacer from its recent sleeps of one kind. The
+// pacer stops sleeping this far before a deadline: a fixed margin makes every
+// wake-up later than it a late frame, which on a loaded machine is common,
+// while on an idle one a short margin spares the spinning.
 class WakeMargin {
   public:
-    static constexpr int kSamples = 120;  // two seconds at 60 fps
+    static constexpr int kMaxSamples = 120;
 
-    void Reset(int64_t frequency) {
+    // Bounds and the spare added to the worst lateness, in microseconds, and
+    // how many recent wake-ups count.
+    struct Bounds {
+        int64_t initial, floor, ceiling, spare;
+        int samples;
+    };
+
+    void Reset(int64_t frequency, Bounds bounds) {
         frequency_ = frequency;
+        bounds_ = bounds;
         samples_.fill(0);
         next_ = 0;
         count_ = 0;
-        margin_ = frequency / 1000;  // a millisecond until the first wake-up is seen
+        margin_ = Ticks(bounds.initial);
     }
     int64_t margin() const { return margin_; }
 
-    // The largest recent lateness, with a quarter millisecond to spare, kept
-    // within half a millisecond and four.
+    // The largest recent lateness with the spare, kept within the bounds.
     void Learn(int64_t lateness) {
         samples_[next_] = std::max<int64_t>(lateness, 0);
-        next_ = (next_ + 1) % kSamples;
-        count_ = std::min(count_ + 1, kSamples);
+        next_ = (next_ + 1) % bounds_.samples;
+        count_ = std::min(count_ + 1, bounds_.samples);
         const int64_t worst = *std::max_element(samples_.begin(), samples_.begin() + count_);
-        margin_ = std::clamp(worst + frequency_ / 4000, frequency_ / 2000, 4 * frequency_ / 1000);
+        margin_ = std::clamp(worst + Ticks(bounds_.spare), Ticks(bounds_.floor), Ticks(bounds_.ceiling));
     }
 
   private:
+    int64_t Ticks(int64_t microseconds) const { return frequency_ * microseconds / 1'000'000; }
+
     int64_t frequency_ = 0;
-    std::array<int64_t, kSamples> samples_{};
+    Bounds bounds_{};
+    std::array<int64_t, kMaxSamples> samples_{};
     int next_ = 0;
     int count_ = 0;
     int64_t margin_ = 0;
 };
+
+// The long sleep towards a deadline: a millisecond until the first wake-up is
+// seen, then the worst lateness of the last two seconds (at 60 fps) with a
+// quarter millisecond to spare, within half a millisecond and four.
+constexpr WakeMargin::Bounds kSleepBounds{1000, 500, 4000, 250, 120};
+// Naps after it: a short sleep mostly comes back far less late than a long
+// one, so the pacer naps until the naps' own recent lateness from the
+// deadline, and spins only that. A millisecond until a nap is seen, then the
+// worst of the last half second with a tenth of a millisecond to spare, at
+// most the long sleep's largest margin. The short memory lets a burst of load
+// pass: one nap that came back late would otherwise keep the pacer spinning
+// for seconds.
+constexpr WakeMargin::Bounds kNapBounds{1000, 100, 4000, 100, 30};
 
 struct FramePacerState {
     FramePacerClock clock;
@@ -64,7 +87,9 @@ struct FramePacerState {
     uint32_t window_frames = 0;
     uint32_t window_over_budget = 0;
     bool fallback = false;
-    WakeMargin wake;  // learned on the first pacing call's frequency
+    // Learned on the first pacing call's frequency.
+    WakeMargin wake;  // of the long sleep
+    WakeMargin nap;   // of the naps after it
 };
 
 FramePacerState& State() {
@@ -134,7 +159,8 @@ void FramePacerAfterPresent() {
     FramePacerState& s = State();
     if (s.frequency == 0) {
         s.frequency = s.clock.frequency;
-        s.wake.Reset(s.frequency);
+        s.wake.Reset(s.frequency, kSleepBounds);
+        s.nap.Reset(s.frequency, kNapBounds);
     }
 
     int64_t now = s.clock.counter();
@@ -156,14 +182,21 @@ void FramePacerAfterPresent() {
         return;
     }
     if (now < s.deadline) {
-        // Sleep the coarse part and spin the last stretch, which the sleep
-        // cannot hit reliably: as long as recent wake-ups came late.
+        // Sleep the coarse part, nap closer, and spin the last stretch, which
+        // no sleep hits reliably: each as long as its recent wake-ups came late.
         const int64_t remaining = s.deadline - now - s.wake.margin();
         if (remaining > 0) {
             const int64_t wake_at = now + remaining;
             s.clock.sleep(remaining);
             now = s.clock.counter();
             s.wake.Learn(now - wake_at);
+        }
+        while (s.deadline - now > s.nap.margin()) {
+            const int64_t nap = s.deadline - now - s.nap.margin();
+            const int64_t wake_at = now + nap;
+            s.clock.sleep(nap);
+            now = s.clock.counter();
+            s.nap.Learn(now - wake_at);
         }
         while (now < s.deadline) {
             CpuPauseHint();
@@ -186,6 +219,8 @@ void ResetFramePacerWindow() {
 }
 
 int64_t GetFramePacerWakeMargin() { return State().wake.margin(); }
+
+int64_t GetFramePacerNapMargin() { return State().nap.margin(); }
 
 int32_t GetFramePacerRate() { return g_rate.load(std::memory_order_relaxed); }
 

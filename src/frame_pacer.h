@@ -2,9 +2,11 @@
 // Frame pacing of the game's Present, and the process tuning that goes with it.
 //
 // The pacer holds the presenting thread to kel_frame_limit frames a second: it
-// sleeps until shortly before each frame's deadline and spins the rest. How
-// shortly it learns from how late its recent sleeps woke (half a millisecond
-// to four; a millisecond before the first).
+// sleeps until shortly before each frame's deadline, naps closer and spins the
+// rest. How shortly it learns from how late its recent sleeps woke (half a
+// millisecond to four; a millisecond before the first), and likewise for the
+// naps, which on a machine with time to spare wake within a fraction of a
+// millisecond.
 // When frames keep missing the budget of that rate (a power or thermal clamp),
 // it can pace at kel_frame_limit_low instead of jittering, and goes back once
 // frames fit again.
@@ -27,9 +29,11 @@ void FramePacerAfterPresent();
 void ResetFramePacerWindow();
 // The rate the last pacing call used (0 before the first one); any thread.
 int32_t GetFramePacerRate();
-// How long before a deadline the pacer stops sleeping and spins, in counter
-// ticks (0 before the first pacing call).
+// How long before a deadline the pacer ends its long sleep, and how long
+// before it stops napping and spins, in counter ticks (0 before the first
+// pacing call).
 int64_t GetFramePacerWakeMargin();
+int64_t GetFramePacerNapMargin();
 
 // Where the pacer reads time and how it sleeps. The real one is the monotonic
 // clock in nanoseconds and clock_nanosleep.

@@ -4,6 +4,7 @@
 
 #include "generated/default/image_info.h"
 #include "generated/default/sdk/gfx/pgl_present.h"
+#include "generated/default/sdk/gfx/pgl_recorder.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "hostapi/time_period.h"
 #include "runtime/cvar/cvar.h"
@@ -30,7 +31,10 @@ const char* Id() { return KEL_BUILD_ID; }
 
 namespace {
 std::atomic<bool> g_timer_period_set{false};
-}
+// Graphics library calls the game keeps in the library's log (about a tenth of
+// a match frame's).
+constexpr size_t kGameLogCommands = 256;
+}  // namespace
 
 tern::AppCreator GetAppCreator() { return &KelTalvaneApp::Create; }
 
@@ -90,6 +94,9 @@ void KelTalvaneApp::OnPostSetup() {
     InstallLiveMenuHooks();
     // What the title presents is shown through the GPU plugin's presenter.
     if (auto* graphics = runtime()->graphics_system()) title::pgl::SendFramesTo(graphics->presenter());
+    // Nothing in the game reads the library's log of calls: it keeps only the
+    // last few, so that those it lets go are still warm in the cache when freed.
+    title::pgl::TheRecorder().SetLogLimit(kGameLogCommands);
 }
 
 bool KelTalvaneApp::TitleInputActive() {

@@ -7,18 +7,34 @@
 #include <algorithm>
 #include <cstring>
 
+#include "plugins/terngpu-xenos/hash_bytes.h"
+
 namespace tern::gpu {
 
 uint32_t GLConstantBlocks::Place(const ui::GuestConstants* constants, uint32_t registers) {
     auto [at, made] = offsets_.try_emplace({constants, registers}, 0);
     if (!made) return at->second;
-    const size_t offset = (bytes_.size() + alignment_ - 1) / alignment_ * alignment_;
+    const size_t end = bytes_.size();
+    const size_t offset = (end + alignment_ - 1) / alignment_ * alignment_;
     const size_t size = size_t(registers) * 16;
     bytes_.resize(offset + size, 0);
     if (constants) {
         const size_t copied = std::min<size_t>(constants->size(), registers) * 16;
         if (copied) std::memcpy(bytes_.data() + offset, constants->front().data(), copied);
     }
+    // An earlier block with the same bytes serves this snapshot too.
+    const uint64_t hash = HashBytes(size, bytes_.data() + offset, size);
+    auto [first, last] = by_content_.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        const uint32_t earlier = it->second;
+        if (earlier + size <= offset &&
+            std::memcmp(bytes_.data() + earlier, bytes_.data() + offset, size) == 0) {
+            bytes_.resize(end);
+            at->second = earlier;
+            return earlier;
+        }
+    }
+    by_content_.emplace(hash, uint32_t(offset));
     at->second = uint32_t(offset);
     return at->second;
 }
@@ -32,6 +48,7 @@ void GLConstantBlocks::Send(const ui::GuestDrawList& list) {
     }
     bytes_.clear();
     offsets_.clear();
+    by_content_.clear();
     for (const ui::GuestDrawStep& step : list.steps) {
         if (step.kind != ui::GuestDrawStep::Kind::kDraw) continue;
         Place(step.vertex_constants.get(), kVertexRegisters);
@@ -62,6 +79,7 @@ void GLConstantBlocks::ReleaseGraphics() {
     buffer_ = 0;
     bytes_.clear();
     offsets_.clear();
+    by_content_.clear();
     bound_vertex_ = bound_pixel_ = UINT32_MAX;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // The constant files of a frame's draws as uniform buffers: every distinct
-// snapshot (draws that saw the same values share one) is laid out once in one
-// buffer sent once a paint, and each draw binds its two ranges, so a draw
-// whose constants did not change sends and binds nothing.
+// block of values is laid out once in one buffer sent once a paint, and each
+// draw binds its two ranges, so a draw whose constants did not change sends
+// and binds nothing. Snapshots with equal values share a block too (a title
+// often writes the same values again between draws): on a software
+// rasteriser every change of a bound block costs a copy of its pixel state.
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/ui/guest_draw_list.h"
@@ -38,6 +41,8 @@ class GLConstantBlocks {
     uint32_t alignment_ = 0;
     std::vector<uint8_t> bytes_;
     std::map<std::pair<const ui::GuestConstants*, uint32_t>, uint32_t> offsets_;
+    // Where blocks start, by a hash of their bytes.
+    std::unordered_multimap<uint64_t, uint32_t> by_content_;
     uint32_t bound_vertex_ = UINT32_MAX, bound_pixel_ = UINT32_MAX;
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ui/shared_array.h"
 #include "runtime/ui/ui_draw_list.h"
 
 namespace tern::ui {
@@ -81,9 +82,10 @@ struct GuestDrawStep {
     GuestShader vertex_shader;
     GuestShader pixel_shader;
     std::vector<GuestVertexElement> elements;
-    std::vector<uint8_t> vertex_bytes;  // big-endian, as the guest held them
+    // Shared with the library's log of the draw: copied from guest memory once.
+    SharedArray<uint8_t> vertex_bytes;  // big-endian, as the guest held them
     uint32_t stride = 0;
-    std::vector<uint32_t> indices;  // into vertex_bytes; empty: vertices in order
+    SharedArray<uint32_t> indices;  // into vertex_bytes; empty: vertices in order
     std::shared_ptr<const GuestConstants> vertex_constants;
     std::shared_ptr<const GuestConstants> pixel_constants;
     std::array<GuestSampler, 16> samplers{};

@@ -25,10 +25,10 @@ class Writer {
         const auto* p = reinterpret_cast<const char*>(&value);
         bytes.append(p, sizeof(T));
     }
-    template <class T>
-    void PutVector(const std::vector<T>& values) {
+    template <class Values>
+    void PutVector(const Values& values) {
         Put<uint64_t>(values.size());
-        bytes.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+        bytes.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(values[0]));
     }
     void PutString(const std::string& s) {
         Put<uint64_t>(s.size());
@@ -36,7 +36,8 @@ class Writer {
     }
     // A shared object once, then its number wherever it is used again; 0 is none.
     template <class T, class Write>
-    void PutShared(const std::shared_ptr<const T>& object, std::map<const void*, uint32_t>& seen, Write write) {
+    void PutShared(const std::shared_ptr<const T>& object, std::map<const void*, uint32_t>& seen,
+                   Write write) {
         if (!object) {
             Put<uint32_t>(0);
             return;
@@ -159,7 +160,8 @@ void PutConstants(Writer& w, const std::shared_ptr<const GuestConstants>& c, Wri
 }
 
 std::shared_ptr<const GuestConstants> GetConstants(Reader& r, ReadTables& t) {
-    return r.GetShared(t.constants, [&](GuestConstants& values) { values = r.GetVector<std::array<float, 4>>(); });
+    return r.GetShared(t.constants,
+                       [&](GuestConstants& values) { values = r.GetVector<std::array<float, 4>>(); });
 }
 
 void PutStep(Writer& w, const GuestDrawStep& s, WriteTables& t) {
@@ -217,7 +219,8 @@ GuestDrawStep GetStep(Reader& r, ReadTables& t) {
 }
 
 void PutItem(Writer& w, const UiDrawItem& i, WriteTables& t) {
-    w.Put(uint32_t(i.kind)), w.Put(i.x0), w.Put(i.y0), w.Put(i.x1), w.Put(i.y1), w.Put(i.argb), w.Put(i.texture);
+    w.Put(uint32_t(i.kind)), w.Put(i.x0), w.Put(i.y0), w.Put(i.x1), w.Put(i.y1), w.Put(i.argb),
+        w.Put(i.texture);
     PutImage(w, i.image, t);
     w.PutString(i.text);
     w.Put(i.text_size);
@@ -290,7 +293,8 @@ bool ReadGuestFrameFile(const std::filesystem::path& path, GuestFrame& frame, st
     Reader r(body);
     ReadTables t;
     GuestFrame out;
-    out.red = r.Get<float>(), out.green = r.Get<float>(), out.blue = r.Get<float>(), out.alpha = r.Get<float>();
+    out.red = r.Get<float>(), out.green = r.Get<float>(), out.blue = r.Get<float>(),
+    out.alpha = r.Get<float>();
     out.width = r.Get<uint32_t>(), out.height = r.Get<uint32_t>();
     const uint64_t lists = r.Get<uint64_t>();
     for (uint64_t l = 0; r.ok() && l < lists && l < kMaxCount; ++l) {

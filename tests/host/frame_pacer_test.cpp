@@ -14,7 +14,8 @@ constexpr int64_t kPacerNormalWork = 100'000;
 
 // The pacer on a fake counter. Every read moves the counter on by one tick, so
 // the spin ends; a sleep comes back 0.9999 ms late (unless a test says
-// otherwise), leaving one tick to spin.
+// otherwise), leaving one tick to spin; a test may give sleeps of up to 4 ms
+// (naps) a lateness of their own.
 // After each pacing call the counter stands one tick past the release.
 class FramePacerTest : public ::testing::Test {
   protected:
@@ -29,7 +30,9 @@ class FramePacerTest : public ::testing::Test {
         SetFramePacerClock({kPacerFrequency, [this] { return now_++; },
                             [this](int64_t ticks) {
                                 sleeps_.push_back(ticks);
-                                now_ += ticks + wake_late_;
+                                const bool nap = nap_late_ >= 0 && ticks <= kPacerFrequency / 250;
+                                now_ += ticks + (nap ? nap_late_ : wake_late_);
+                                woke_ = now_;
                             }});
     }
     void TearDown() override {
@@ -63,6 +66,8 @@ class FramePacerTest : public ::testing::Test {
 
     int64_t now_ = 1'000'000;
     int64_t wake_late_ = kPacerFrequency / 1000 - 1;  // how late a sleep comes back
+    int64_t nap_late_ = -1;                           // how late a nap comes back; -1: as any sleep
+    int64_t woke_ = 0;                                // when the last sleep came back
     int64_t arrival_ = 0;                             // of the last frame: what the pacer read first
     int64_t window_start_ = 0;
     std::vector<int64_t> sleeps_;
@@ -249,7 +254,7 @@ TEST_F(FramePacerTest, WakeMarginFollowsTheLatestWakeUpsWithinItsBounds) {
             wake_late_ = late;
             const size_t sleeps = sleeps_.size();
             Frame(1);
-            ASSERT_EQ(sleeps_.size(), sleeps + 1);
+            ASSERT_GT(sleeps_.size(), sleeps) << "the frame slept";
         }
         // The fake counter's own reads add a tick or two to each lateness.
         EXPECT_NEAR(double(GetFramePacerWakeMargin()), double(c.margin), 2.0);
@@ -267,6 +272,50 @@ TEST_F(FramePacerTest, LateWakeUpsWithinTheMarginKeepFramesOnTime) {
     EXPECT_NEAR(double(GetFramePacerWakeMargin()), 17'500.0, 2.0);
     Frame(1);
     EXPECT_EQ(Released(), first + 2 * kPacerPeriod60) << "on the schedule again";
+}
+
+// After its long sleep the pacer naps until as long before the deadline as
+// its last 30 naps came back late at worst, plus 0.1 ms (at least 0.1 ms;
+// a millisecond until it has napped), and spins only that. A nap later than
+// its margin makes its frame late; the margin then grows and the next frame
+// goes on its deadline.
+TEST_F(FramePacerTest, NapsCloseInOnTheDeadlineAsFarAsTheirOwnLatenessAllows) {
+    Frame(1);
+    const int64_t first = Released();
+    wake_late_ = 30'000;  // one long sleep 3 ms late: the sleep's margin grows to 3.25 ms
+    Frame(1);
+    ASSERT_NEAR(double(GetFramePacerWakeMargin()), 32'500.0, 2.0);
+
+    wake_late_ = 0;
+    nap_late_ = 500;
+    const size_t sleeps = sleeps_.size();
+    Frame(1);
+    EXPECT_EQ(Released(), first + 2 * kPacerPeriod60);
+    ASSERT_EQ(sleeps_.size(), sleeps + 3)
+        << "the long sleep, a nap to the first nap margin of 1 ms, one to the margin learned from it";
+    EXPECT_NEAR(double(sleeps_[sleeps + 1]), 22'500.0, 3.0);
+    EXPECT_NEAR(double(GetFramePacerNapMargin()), 1'500.0, 3.0);
+    EXPECT_NEAR(double(Released() - woke_), 1'000.0, 3.0)
+        << "the spin: the nap margin less the nap's lateness";
+
+    Frame(1);
+    EXPECT_EQ(Released(), first + 3 * kPacerPeriod60);
+    EXPECT_EQ(sleeps_.size(), sleeps + 5) << "the long sleep and one nap";
+    EXPECT_NEAR(double(Released() - woke_), 1'000.0, 3.0);
+
+    nap_late_ = 4'000;  // later than the nap margin
+    Frame(1);
+    EXPECT_NEAR(double(Released() - first - 4 * kPacerPeriod60), 2'500.0, 3.0);
+    EXPECT_NEAR(double(GetFramePacerNapMargin()), 5'000.0, 3.0);
+    Frame(1);
+    EXPECT_EQ(Released(), first + 5 * kPacerPeriod60) << "on the schedule again";
+
+    // The late nap is forgotten after 30 more (half a second at 60 fps).
+    nap_late_ = 500;
+    for (int k = 0; k < 29; ++k) Frame(1);
+    EXPECT_NEAR(double(GetFramePacerNapMargin()), 5'000.0, 3.0);
+    Frame(1);
+    EXPECT_NEAR(double(GetFramePacerNapMargin()), 1'500.0, 3.0);
 }
 
 }  // namespace

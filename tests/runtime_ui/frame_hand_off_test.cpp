@@ -28,7 +28,7 @@ class BarePresenter : public tern::ui::Presenter {
 GuestFrame FrameWithOneDraw(uint8_t first_byte, std::shared_ptr<const GuestDrawList>& draws) {
     auto list = std::make_shared<GuestDrawList>();
     GuestDrawStep step;
-    step.vertex_bytes.assign(4096, first_byte);
+    step.vertex_bytes = std::vector<uint8_t>(4096, first_byte);
     list->steps.push_back(std::move(step));
     draws = list;
     GuestFrame frame{0, 0, 0, 1, 1280, 720, {}, {}};

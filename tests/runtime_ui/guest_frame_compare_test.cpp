@@ -26,8 +26,8 @@ GuestDrawStep Draw(float matrix_x) {
     s.pixel_shader = {2, false, nullptr};
     s.vertex_bytes = {0x3F, 0x80, 0, 0};
     s.stride = 4;
-    s.vertex_constants = std::make_shared<const tern::ui::GuestConstants>(
-        tern::ui::GuestConstants{{matrix_x, 0, 0, 1}});
+    s.vertex_constants =
+        std::make_shared<const tern::ui::GuestConstants>(tern::ui::GuestConstants{{matrix_x, 0, 0, 1}});
     return s;
 }
 
@@ -83,7 +83,14 @@ TEST(GuestFrameCompare, EqualValuesRepeatAndAnyChangeDoesNot) {
         {"a list more", [](GuestFrame& f) { f.ui_lists.push_back(f.ui_lists[0]); }, false},
         {"a draw's constants",
          [](GuestFrame& f) { OwnDraws(f).steps[0].vertex_constants = Draw(0.5f).vertex_constants; }, false},
-        {"a draw's vertices", [](GuestFrame& f) { OwnDraws(f).steps[0].vertex_bytes[1] = 0x81; }, false},
+        {"a draw's vertices",
+         [](GuestFrame& f) {
+             GuestDrawStep& draw = OwnDraws(f).steps[0];
+             std::vector<uint8_t> bytes = draw.vertex_bytes.ToVector();
+             bytes[1] = 0x81;
+             draw.vertex_bytes = bytes;
+         },
+         false},
         {"a draw's render state", [](GuestFrame& f) { OwnDraws(f).steps[0].render_states[0] = 2; }, false},
         {"a draw's pixel shader", [](GuestFrame& f) { OwnDraws(f).steps[0].pixel_shader.id = 3; }, false},
         {"a draw more", [](GuestFrame& f) { OwnDraws(f).steps.push_back(Draw(0.0f)); }, false},

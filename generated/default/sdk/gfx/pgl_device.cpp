@@ -197,7 +197,7 @@ void CopyStreamVertices(const DeviceState& d, uint64_t first, uint64_t count, Co
     }
     c.stride = s.stride;
     const uint8_t* p = GuestToHost(uint32_t(b->data + begin));
-    c.vertex_bytes.assign(p, p + bytes);
+    c.vertex_bytes = std::span<const uint8_t>(p, bytes);
 }
 
 void CopyColor(uint32_t surface, uint32_t texture) {
@@ -809,7 +809,7 @@ void DrawPrimitiveUP(Guest& g, uint32_t device, uint32_t primitive, uint32_t ver
             c.flags |= kFlagBadArgument;
         } else {
             const uint8_t* p = GuestToHost(data);
-            c.vertex_bytes.assign(p, p + bytes);
+            c.vertex_bytes = std::span<const uint8_t>(p, bytes);
             c.stride = stride;
             c.elements = ElementsOf(d->declaration);
             CaptureDraw(*d, c);
@@ -841,17 +841,22 @@ void DrawIndexedPrimitive(Guest& g, uint32_t device, uint32_t primitive, uint32_
             if ((uint64_t(first_index) + index_count) * size > ib->length) {
                 c.flags |= kFlagBadArgument;
             } else if (index_count) {
-                std::vector<uint64_t> vertices;
-                vertices.reserve(index_count);
-                for (uint32_t i = 0; i < index_count; ++i) {
+                auto index_at = [&](uint32_t i) -> uint32_t {
                     const uint32_t at = ib->data + (first_index + i) * size;
-                    vertices.push_back(uint64_t(base_vertex) + (size == 4 ? Load32(at) : Load16(at)));
+                    return size == 4 ? Load32(at) : Load16(at);
+                };
+                // The vertices the indices reach, copied from the lowest; the
+                // indices then count from it.
+                uint32_t low = UINT32_MAX, high = 0;
+                for (uint32_t i = 0; i < index_count; ++i) {
+                    const uint32_t index = index_at(i);
+                    low = std::min(low, index);
+                    high = std::max(high, index);
                 }
-                const auto [low, high] = std::minmax_element(vertices.begin(), vertices.end());
-                const uint64_t first = *low;
-                CopyStreamVertices(*d, first, *high - first + 1, c);
-                c.indices.reserve(vertices.size());
-                for (uint64_t v : vertices) c.indices.push_back(uint32_t(v - first));
+                CopyStreamVertices(*d, uint64_t(base_vertex) + low, uint64_t(high) - low + 1, c);
+                c.indices = tern::ui::SharedArray<uint32_t>::Filled(index_count, [&](uint32_t* out) {
+                    for (uint32_t i = 0; i < index_count; ++i) out[i] = index_at(i) - low;
+                });
                 if (!c.vertex_bytes.empty()) CaptureDraw(*d, c);
             }
         }

@@ -121,6 +121,7 @@ void CaptureDraw(DeviceState& d, const Command& draw) {
     for (const ElementInfo& e : draw.elements) {
         s->elements.push_back({e.stream, e.offset, e.type, e.usage, e.usage_index});
     }
+    // Shared with the log's command, not copied again.
     s->vertex_bytes = draw.vertex_bytes;
     s->stride = draw.stride;
     s->indices = draw.indices;

@@ -96,10 +96,11 @@ struct Command {
     std::vector<float> floats;   // constants copied at the call, four per register
     // Draws: the vertex bytes as the guest held them at the call (big-endian),
     // the stride, the declaration in force and, for indexed draws, the indices.
-    std::vector<uint8_t> vertex_bytes;
+    // The frame the window draws shares the same bytes and indices.
+    tern::ui::SharedArray<uint8_t> vertex_bytes;
     uint32_t stride = 0;
     std::vector<ElementInfo> elements;
-    std::vector<uint32_t> indices;  // into vertex_bytes; empty: vertices in order
+    tern::ui::SharedArray<uint32_t> indices;  // into vertex_bytes; empty: vertices in order
     uint32_t result = 0;
     uint32_t flags = 0;
 };
