@@ -295,7 +295,9 @@ TEST_F(FrontEndRoadsWindowTest, SeasonShowsTheScheduleOfTheChosenTeamAndGoesBack
 }
 
 // Season to its first match: the chosen team's next game is picked in its
-// schedule, its match options confirmed, and the match begins.
+// schedule, its match options confirmed, and the match begins; quit from the
+// pause, it leads back to the schedule it was picked from, and from there
+// back to the main menu.
 TEST_F(FrontEndRoadsWindowTest, SeasonReachesTheFirstGameOfTheChosenTeamsSchedule) {
     road_->Start();
     Choose("PlaySeason");
@@ -320,6 +322,25 @@ TEST_F(FrontEndRoadsWindowTest, SeasonReachesTheFirstGameOfTheChosenTeamsSchedul
     ASSERT_TRUE(road_->Expect("match loaded", "match loaded", 60s)) << road_->Log();
     ASSERT_TRUE(road_->Expect("first period", "period 1 begins, score 0-0", 120s)) << road_->Log();
     Shot("season-match");
+    // Left from the pause, the season match ends.
+    ASSERT_TRUE(PauseWithStart()) << road_->Log();
+    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button PauseQuit", 6)) << road_->Log();
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("quit question", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
+        << road_->Log();
+    EXPECT_NE(road_->Press("Left").find("focus on Button ButtonA"), std::string::npos);
+    Shot("season-quit-question");
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("continue", "game:\\ui\\continue.scn: scene opened")) << road_->Log();
+    Shot("season-quit-continue");
+    // The front end loads again behind the continue scene, then the schedule
+    // answers the keys.
+    ASSERT_TRUE(road_->PressUntilFocus("Down", "MenuScene13 ScheduleList", 30)) << road_->Log();
+    Shot("season-quit-schedule");
+    EXPECT_NE(road_->Press("BackSpace").find("focus on MenuScene05 "), std::string::npos)
+        << "back in the selection";
+    BackToTheMainMenu("BackSpace", "PlaySeason");
+    Shot("season-quit-main-menu");
     Quit();
 }
 
