@@ -354,6 +354,7 @@ TEST_F(FrontEndRoadsWindowTest, SeasonReachesTheFirstGameOfTheChosenTeamsSchedul
     Shot("season-match");
     // Left from the pause, the season match ends.
     ASSERT_TRUE(PauseWithStart()) << road_->Log();
+    Shot("season-pause");
     ASSERT_TRUE(road_->PressUntilFocus("Down", "Button PauseQuit", 6)) << road_->Log();
     road_->Press("space");
     ASSERT_TRUE(road_->Expect("quit question", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
@@ -362,7 +363,6 @@ TEST_F(FrontEndRoadsWindowTest, SeasonReachesTheFirstGameOfTheChosenTeamsSchedul
     Shot("season-quit-question");
     road_->Press("space");
     ASSERT_TRUE(road_->Expect("continue", "game:\\ui\\continue.scn: scene opened")) << road_->Log();
-    Shot("season-quit-continue");
     // The front end loads again behind the continue scene, then the schedule
     // answers the keys.
     ASSERT_TRUE(road_->PressUntilFocus("Down", "MenuScene13 ScheduleList", 30)) << road_->Log();
