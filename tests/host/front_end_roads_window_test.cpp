@@ -454,11 +454,15 @@ TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToIt
         ASSERT_TRUE(road_->Expect("score summary " + std::to_string(summaries), kSummary, 60s))
             << road_->Log();
         const bool over = road_->Log().find("match over at step") != std::string::npos;
-        table.push_back(MeasuredContinue(summaries, over));
-        if (over) break;
+        // The row is measured once the A's line is in the log, which lags.
+        if (over) {
+            KeyAfterTheLastSummary(10s);
+            table.push_back(MeasuredContinue(summaries, over));
+            break;
+        }
         ASSERT_TRUE(PlayGoesOn(60s)) << "continued after " << delay << " ms, play did not go on\n"
                                      << road_->Log();
-        table.back() += ", play went on";
+        table.push_back(MeasuredContinue(summaries, over) + ", play went on");
     }
     const std::string log = road_->Log();
     const size_t over_at = log.find("match over at step");
