@@ -51,18 +51,34 @@ class FrontEndRoadsWindowTest : public ::testing::Test {
             << "back on the main menu's " << button;
     }
 
-    // Waits until the score summary shows, focus on its continue button (the
-    // orange of a focused button in the middle of that button); the log comes
-    // to the file up to a second late, the picture at once.
+    // Waits until the score summary shows, focus on its continue button: the
+    // orange of the focused button across its middle with the summary's dark
+    // panel on its left, its right and above it (the court alone can show an
+    // orange patch where the button goes). The log comes to the file up to a
+    // second late, the picture at once.
     bool SummaryOnScreen(std::chrono::seconds limit) {
+        // The button and the panel round it, in the 1280x720 layout.
+        constexpr int kLeft = 460, kTop = 466, kRight = 820, kBottom = 516;
+        auto focused = [](const test::Pixel& p) { return p.r > 200 && p.g > 130 && p.g < 190 && p.b < 100; };
+        auto panel = [](const test::Pixel& p) {
+            return std::abs(p.r - 0x18) < 16 && std::abs(p.g - 0x20) < 16 && std::abs(p.b - 0x40) < 16;
+        };
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end && road_->process().Running()) {
             int x = 0, y = 0, w = 0, h = 0;
-            test::Pixel p{};
-            if (test::WindowScreenRect(road_->window(), x, y, w, h) && w > 0 && h > 0 &&
-                test::ScreenPixel(x + 640 * w / 1280, y + 510 * h / 720, p) && p.r > 200 && p.g > 130 &&
-                p.g < 190 && p.b < 100)
-                return true;
+            std::vector<test::Pixel> area;
+            if (test::WindowScreenRect(road_->window(), x, y, w, h) && w > 0 && h > 0) {
+                const int ax = kLeft * w / 1280, ay = kTop * h / 720;
+                const int aw = kRight * w / 1280 - ax, ah = kBottom * h / 720 - ay;
+                auto at = [&](int lx, int ly) -> const test::Pixel& {
+                    return area[size_t((ly * h / 720 - ay) * aw + (lx * w / 1280 - ax))];
+                };
+                if (test::WindowArea(road_->window(), ax, ay, aw, ah, area) &&
+                    area.size() == size_t(aw * ah) && focused(at(500, 510)) && focused(at(640, 510)) &&
+                    focused(at(780, 510)) && panel(at(470, 510)) && panel(at(810, 510)) &&
+                    panel(at(640, 470)))
+                    return true;
+            }
             std::this_thread::sleep_for(20ms);
         }
         return false;
@@ -90,6 +106,20 @@ class FrontEndRoadsWindowTest : public ::testing::Test {
                                                                            : "within the period-start hold";
         return "summary " + std::to_string(n) + ": continued " + std::to_string(stamp(key) - stamp(at)) +
                " ms after it opened, " + when;
+    }
+
+    // Whether an A reached the title after the last summary opened, waiting
+    // up to `limit` for the log.
+    bool KeyAfterTheLastSummary(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            const std::string log = road_->Log();
+            const size_t summary = log.rfind("overlay_side.scn: scene opened");
+            if (summary != std::string::npos && log.find("key 0x5800 flags 1", summary) != std::string::npos)
+                return true;
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(100ms);
+        }
     }
 
     // Play went on after a summary: the match logs a step of play after the A
@@ -295,7 +325,9 @@ TEST_F(FrontEndRoadsWindowTest, SeasonShowsTheScheduleOfTheChosenTeamAndGoesBack
 }
 
 // Season to its first match: the chosen team's next game is picked in its
-// schedule, its match options confirmed, and the match begins.
+// schedule, its match options confirmed, and the match begins; quit from the
+// pause, it leads back to the schedule it was picked from, and from there
+// back to the main menu.
 TEST_F(FrontEndRoadsWindowTest, SeasonReachesTheFirstGameOfTheChosenTeamsSchedule) {
     road_->Start();
     Choose("PlaySeason");
@@ -320,6 +352,25 @@ TEST_F(FrontEndRoadsWindowTest, SeasonReachesTheFirstGameOfTheChosenTeamsSchedul
     ASSERT_TRUE(road_->Expect("match loaded", "match loaded", 60s)) << road_->Log();
     ASSERT_TRUE(road_->Expect("first period", "period 1 begins, score 0-0", 120s)) << road_->Log();
     Shot("season-match");
+    // Left from the pause, the season match ends.
+    ASSERT_TRUE(PauseWithStart()) << road_->Log();
+    Shot("season-pause");
+    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button PauseQuit", 6)) << road_->Log();
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("quit question", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
+        << road_->Log();
+    EXPECT_NE(road_->Press("Left").find("focus on Button ButtonA"), std::string::npos);
+    Shot("season-quit-question");
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("continue", "game:\\ui\\continue.scn: scene opened")) << road_->Log();
+    // The front end loads again behind the continue scene, then the schedule
+    // answers the keys.
+    ASSERT_TRUE(road_->PressUntilFocus("Down", "MenuScene13 ScheduleList", 30)) << road_->Log();
+    Shot("season-quit-schedule");
+    EXPECT_NE(road_->Press("BackSpace").find("focus on MenuScene05 "), std::string::npos)
+        << "back in the selection";
+    BackToTheMainMenu("BackSpace", "PlaySeason");
+    Shot("season-quit-main-menu");
     Quit();
 }
 
@@ -391,6 +442,10 @@ TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToIt
             while (test::TitleRoad::Count(road_->Log(), kSummary) == before &&
                    std::chrono::steady_clock::now() < end && road_->process().Running())
                 road_->Xdotool({"key", "--repeat", "50", "--delay", "20", "space"});
+            // The last burst may have ended just before the summary opened;
+            // the A that continues it comes once the log, which lags by up
+            // to a second, shows none after it.
+            if (!KeyAfterTheLastSummary(3s)) road_->Tap("space");
         } else {
             ASSERT_TRUE(SummaryOnScreen(kPeriodLimit)) << road_->Log();
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
@@ -399,11 +454,15 @@ TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToIt
         ASSERT_TRUE(road_->Expect("score summary " + std::to_string(summaries), kSummary, 60s))
             << road_->Log();
         const bool over = road_->Log().find("match over at step") != std::string::npos;
-        table.push_back(MeasuredContinue(summaries, over));
-        if (over) break;
+        // The row is measured once the A's line is in the log, which lags.
+        if (over) {
+            KeyAfterTheLastSummary(10s);
+            table.push_back(MeasuredContinue(summaries, over));
+            break;
+        }
         ASSERT_TRUE(PlayGoesOn(60s)) << "continued after " << delay << " ms, play did not go on\n"
                                      << road_->Log();
-        table.back() += ", play went on";
+        table.push_back(MeasuredContinue(summaries, over) + ", play went on");
     }
     const std::string log = road_->Log();
     const size_t over_at = log.find("match over at step");

@@ -11,6 +11,7 @@
 #include "generated/default/core/alloc.h"
 #include "generated/default/menus/front_end_flags.h"
 #include "generated/default/scenes/hud_scene.h"
+#include "generated/default/scenes/ui_manager_fields.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_inspect.h"
 #include "generated/default/ui/overlay_scenes.h"
@@ -266,6 +267,23 @@ TEST_F(FrontEndScenes, AReloadShowsTheRootSceneOrGoesBackToTheVersusScene) {
     LoadFrontEndScenes(guest(), M(), 1);
     EXPECT_TRUE(Log().empty());
     EXPECT_EQ(xui::NavigationLog(), Lines{"back notice overlay user 255"});
+}
+
+// A schedule-mode match ends on the continue scene; the reload behind it goes
+// back to the schedule the game was picked from, both opened through the
+// names the scenes use.
+TEST_F(FrontEndScenes, AfterAScheduleMatchTheReloadGoesBackFromTheContinueSceneToTheSchedule) {
+    const uint32_t schedule = Open("overlay.scn", 0, SceneHandleWord(guest(), SceneHandleName::kLayout));
+    Show(schedule, 0);
+    const uint32_t continue_scene =
+        Open("notice.scn", 0, SceneHandleWord(guest(), SceneHandleName::kContinue));
+    xui::UiNavigateForward(guest(), schedule, 0, continue_scene, 0xFF);
+    ScheduleModeFlag(*manager_) = 1;
+    SetTitleSceneByte(guest(), 1);
+    xui::ClearLogs();
+    LoadFrontEndScenes(guest(), M(), 1);
+    EXPECT_EQ(xui::NavigationLog(), Lines{"back notice overlay user 255"});
+    EXPECT_TRUE(xui::GetElementState(schedule).shown);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ constexpr std::array<uint32_t, uint32_t(SceneHandleName::kCount)> kSceneHandleWo
     kSideRecordWord | 2,  // two-destination scene, first
     kSideRecordWord | 3,  // two-destination scene, second
     kOptionsFollowUpSceneSlot,
-    kSideRecordWord | 4,  // continue
+    kContinueSceneSlot,
     kSideRecordWord | 5,  // summary follow-up
     kSideRecordWord | 6,  // online hub
     kLoadingSceneSlot,

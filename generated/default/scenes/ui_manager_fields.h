@@ -11,6 +11,7 @@
 #include "generated/default/scenes/scenes_data.h"
 #include "generated/default/title_function.h"
 #include "generated/default/ui/ui_manager.h"
+#include "generated/default/ui/ui_modes.h"
 
 namespace title {
 
@@ -41,9 +42,11 @@ enum class SceneHandleName : uint32_t {
 
 // Manager slots of the names that have one. Slots 4, 6 and 16 are the ones
 // the app core opens its message, match options and follow-up scenes
-// through; 0 and 20 are the front-end start-up's. The front-end services keep
-// slots 1, 2, 7 to 10, 17 and 22 for their own scenes; 3, 5 and 11 are read
-// by the app core for scenes it does not name, so no name takes them here.
+// through; 0 and 20 are the front-end start-up's. The schedule (layout) scene
+// and the continue scene take slots 7 and 17, which the front end's reload
+// after a schedule-mode match goes back between. The front-end services keep
+// slots 1, 2, 8 to 10 and 22 for their own scenes; 3, 5 and 11 are read by
+// the app core for scenes it does not name, so no name takes them here.
 constexpr uint32_t kMessageSceneSlot = 4;
 constexpr uint32_t kScheduleGameSceneSlot = 6;
 constexpr uint32_t kSecondaryMenuSceneSlot = 12;
@@ -51,14 +54,16 @@ constexpr uint32_t kPopupSceneSlot = 13;
 constexpr uint32_t kFollowUpSceneSlot = 14;
 constexpr uint32_t kAuxSceneSlot = 15;
 constexpr uint32_t kOptionsFollowUpSceneSlot = 16;
-constexpr uint32_t kLayoutSceneSlot = 18;
+constexpr uint32_t kLayoutSceneSlot = kVersusBackSceneSlot;
+constexpr uint32_t kContinueSceneSlot = kVersusSceneSlot;
 constexpr uint32_t kSubstitutionSceneSlot = 19;
 constexpr uint32_t kOnlineSceneSlot = 21;
 
 // What the scenes keep beside the manager. Zero when the title starts.
 struct SceneSideRecord {
     // Extras, further pause, the two-destination scene's first and second
-    // destination, continue, summary follow-up, online hub, schedule done.
+    // destination, a spare word (the continue scene has its manager slot),
+    // summary follow-up, online hub, schedule done.
     be<uint32_t> scene_handles[8];
     uint8_t records_swapped;   // the options scene exchanged the side A and side B records
     uint8_t continue_flag;     // the overlay may go on with its panels

@@ -32,6 +32,9 @@ static_assert(sizeof(NoticeSceneInit) == 304 && offsetof(NoticeSceneInit, word) 
 // Scene slots of the manager the set-ups use.
 constexpr uint32_t kRootSceneSlot = 0;
 constexpr uint32_t kModeSceneSlot = 2;
+// With the versus flag (the schedule mode) set, the front end's reload goes
+// back from the scene in slot 17 (the continue scene that ends every match)
+// to the one in slot 7 (the schedule the match was picked from).
 constexpr uint32_t kVersusBackSceneSlot = 7;
 constexpr uint32_t kFrontEndSceneSlot = 9;
 constexpr uint32_t kFrontEndParentSceneSlot = 16;
