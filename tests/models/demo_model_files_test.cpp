@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -121,6 +122,9 @@ TEST_F(DemoModelFiles, SkeletonsMaterialsAndClipsReadBackAsWritten) {
     const demo_game::Vec3 at = demo_game::FigureBonePosition(demo_game::kHandR),
                           up = demo_game::FigureBonePosition(demo_game::kForearmR);
     EXPECT_FLOAT_EQ(LoadF32(hand->rest + 4 * 13), at.y - up.y) << "rest matrices are relative to the parent";
+    // The device's world is left-handed: facing +z, the right hand is toward +x.
+    EXPECT_GT(at.x, 0.0f);
+    EXPECT_LT(demo_game::FigureBonePosition(demo_game::kHandL).x, 0.0f);
 
     const MaterialPtr material(model_->materials);
     EXPECT_EQ(std::string(material->name.chars.get()), "jersey");
@@ -209,6 +213,19 @@ TEST_F(DemoModelFiles, EveryModelTheMatchAsksForIsWrittenAndPreloaded) {
     for (const std::string& name : names) {
         EXPECT_TRUE(written(name)) << name;
         EXPECT_NE(preload.find("path=\"" + name + "\""), std::string::npos) << name;
+    }
+    // Every body a roster's playing positions (0 to 4) can name is among the
+    // bound groups: an unbound body has no materials and draws nothing.
+    std::set<std::string> bound;
+    for (uint32_t i = 0; i < 30; ++i)
+        bound.insert(Text(team_render_data::kGroupModelPaths + i * team_render_data::kSetTextSize));
+    const std::string body_format = Text(team_render_data::kBodyModelFormat);
+    for (int position = 0; position < 5; ++position) {
+        char body[64];
+        std::snprintf(body, sizeof body, body_format.c_str(), position + 1);
+        EXPECT_EQ(bound.count(body), 1u) << body;
+        EXPECT_TRUE(written(body)) << body;
+        EXPECT_NE(preload.find(std::string("path=\"") + body + "\""), std::string::npos) << body;
     }
     // The clip sets: base name, set number, ".x"; all 860 exist.
     for (int32_t j = 0; j < animation_sets::kFigureClipsPerSet; ++j) {

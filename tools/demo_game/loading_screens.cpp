@@ -1,11 +1,13 @@
 // The three loading screens (start-up, the front end's return and the match
-// load). The start-up and front-end files are each read twice, as the
-// screen's layout and as the list of resources to preload, so they hold only
-// what both readers take: the images and typefaces the screen shows, and the
-// sounds the front end binds (binding finds only registered sounds). The
-// match's screen has a layout of its own: its preload list registers the
-// match's models, textures and sounds for the match alone, and a layout lets
-// go of its images when it closes, which is when the match begins.
+// load). The front end's file is read twice, as the screen's layout and as
+// the list of resources to preload, so it holds only what both readers take:
+// the image the screen shows and the sounds the front end binds (binding
+// finds only registered sounds). The start-up and match screens have layouts
+// of their own, and their preload lists name nothing the layout registers
+// (one path registered twice is one resource held twice): start-up preloads
+// the front end's sounds; the match its models, textures and sounds for the
+// match alone, since a layout lets go of its images when it closes, which is
+// when the match begins.
 
 #include <string>
 
@@ -39,8 +41,9 @@ std::string MatchList() {
 
 void WriteLoadingScreens(DemoGameWriter& out) {
     out.Put(kLoadingImage, DdsImage(16, 16, 0xFF203060), "the loading screens' image");
-    out.Put("loadstart", LoadingList(FrontEndSoundEntries()),
-            "the loading screen and preload list of start-up");
+    out.Put("startscreen", LoadingList(""), "the loading screen of start-up");
+    out.Put("loadstart", "<resources>\n" + FrontEndSoundEntries() + "</resources>\n",
+            "the preload list of start-up");
     out.Put("loadfront", LoadingList(FrontEndSoundEntries()),
             "the loading screen and preload list of the return to the front end");
     out.Put("matchscreen", LoadingList(""), "the loading screen of the match load");

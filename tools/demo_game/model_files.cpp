@@ -134,7 +134,8 @@ void WriteModelFiles(DemoGameWriter& out) {
     PutImage(out, "textures/ball/ball.dds", BallLeather(), "the ball's leather");
 
     PutModel(out, kFigureModel, FigureModel(), "the figure clip sets (the skeleton)");
-    PutModel(out, kBodyModel, BodyModel(false), "the player figures' body");
+    for (int n = 1; n <= kBodyCount; ++n)
+        PutModel(out, BodyModelPath(n), BodyModel(false, BodyBuildOf(n)), "a player figure's body");
     PutModel(out, kShadowModel, BodyModel(true), "the player figures' copy in the scaled view");
     std::vector<Picture> faces, arms;
     for (int skin = 1; skin <= kSkinTones; ++skin) {
