@@ -259,4 +259,29 @@ TEST_F(DemoModelFiles, WhatAMatchPreloadsIsLetGoAfterIt) {
     EXPECT_GT(entries, 100u);
 }
 
+// Start-up reads its layout and two preload lists, and every return to the
+// front end its layout and the front end's list again: each names a path no
+// other of them names (one path registered twice is one resource held twice),
+// and what start-up keeps for the run is never named again.
+TEST_F(DemoModelFiles, StartUpAndTheFrontEndRegisterEachPathOnce) {
+    const test::TempDir folder;
+    demo_game::WriteDemoGame(folder.path());
+    const std::regex element(R"re(<\w+ path="([^"]*)")re");
+    auto paths = [&](const char* file) {
+        std::vector<std::string> out;
+        const std::string text = test::TempDir::Read(folder / file);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), element); it != std::sregex_iterator(); ++it)
+            out.push_back((*it)[1]);
+        return out;
+    };
+    for (const auto& files : {std::vector<const char*>{"startscreen", "loadstart", "loadfront"},
+                              std::vector<const char*>{"loadstart", "frontscreen", "loadfront"}}) {
+        std::multiset<std::string> named;
+        for (const char* file : files)
+            for (const std::string& path : paths(file)) named.insert(path);
+        for (const std::string& path : named) EXPECT_EQ(named.count(path), 1u) << path << " in " << files[1];
+    }
+    EXPECT_FALSE(paths("loadstart").empty()) << "start-up registers the front end's sounds";
+}
+
 }  // namespace

@@ -147,22 +147,24 @@ BodyBuild BodyBuildOf(int n) {
     return kBuilds[(n - 1 + kBodyCount) % kBodyCount];
 }
 
-hx::Model FigureModel() {
+hx::Model FigureModel(float units) {
     hx::Model model;
-    model.skeletons.push_back(FigureSkeleton());
+    model.skeletons.push_back(FigureSkeleton(units));
     return model;
 }
 
 hx::Model BodyModel(bool shadow, BodyBuild build) {
     hx::Model model;
     hx::MeshGroup group;
+    const BodyBuild units{kPlayerUnits, kPlayerUnits, kPlayerUnits};
+    build = {build.width * kPlayerUnits, build.depth * kPlayerUnits, build.height * kPlayerUnits};
     group.parts.push_back(Built(Body(shadow ? &ShadowMaterial : &OwnMaterial), build));
     if (!shadow) {
-        group.parts.push_back(Marker());
+        group.parts.push_back(Built(Marker(), units));
         for (const char* name : kAccessoryParts) group.parts.push_back(Built(Accessory(name), build));
     }
     model.groups.push_back(std::move(group));
-    model.skeletons.push_back(FigureSkeleton());
+    model.skeletons.push_back(FigureSkeleton(kPlayerUnits));
     const int count = shadow ? 3 : 9;
     for (int m = 0; m < count; ++m) {
         hx::Material material;

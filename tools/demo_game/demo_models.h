@@ -32,8 +32,9 @@ hx::Model CourtModel();
 hx::Model ArenaModel();
 int ArenaPanelCount();
 hx::Model BallModel();
-// The skeleton alone, which the figure controllers pose.
-hx::Model FigureModel();
+// The skeleton alone, of `units` model units a metre: the players' (which
+// the figure controllers pose) or the match events' figures.
+hx::Model FigureModel(float units = 1.0f);
 // How much wider, deeper and taller than the standard body a body is.
 struct BodyBuild {
     float width = 1, depth = 1, height = 1;
@@ -41,8 +42,9 @@ struct BodyBuild {
 // The build of body n (1 to kBodyCount): guards small and slight, forwards
 // standard, the power forward broad, the center tall and broad.
 BodyBuild BodyBuildOf(int n);
-// A player's body: nine materials, the body, its floor marker and the
-// accessory parts; the shadow copy has three materials and the body alone.
+// A player's body, in player units: nine materials, the body, its floor
+// marker and the accessory parts; the shadow copy has three materials and the
+// body alone.
 hx::Model BodyModel(bool shadow, BodyBuild build = {});
 
 // A crowd figure on the players' skeleton: skin, shirt and trousers (the

@@ -205,13 +205,13 @@ float SecondsOf(Motion motion) {
 
 Vec3 FigureBonePosition(FigureBone bone) { return kBones[bone].at; }
 
-hx::Skeleton FigureSkeleton() {
+hx::Skeleton FigureSkeleton(float units) {
     hx::Skeleton s;
     for (int i = 0; i < kFigureBoneCount; ++i) {
         hx::Bone b;
         b.name = kBones[i].name;
         b.parent = i == kRoot ? -1 : int32_t(kBones[i].parent);
-        Translation(b.rest, RestOffset(i));
+        Translation(b.rest, RestOffset(i) * units);
         s.bones.push_back(b);
     }
     return s;
@@ -237,7 +237,7 @@ Motion MotionOfActionCode(int code) {
     return Motion::kIdle;
 }
 
-hx::Clip FigureClip(const std::string& name, Motion motion) {
+hx::Clip FigureClip(const std::string& name, Motion motion, float units) {
     constexpr int kKeys = 9;
     const int length = int(std::lround(SecondsOf(motion) * kKeyUnitsPerSecond));
     Pose poses[kKeys];
@@ -256,6 +256,7 @@ hx::Clip FigureClip(const std::string& name, Motion motion) {
             rotation.keys.push_back({time, Quaternion(poses[k].swing[b], -poses[k].side[b], -poses[k].twist[b])});
             Vec3 t = RestOffset(b);
             if (b == kPelvis) t.y += poses[k].lift;
+            t = t * units;
             translation.keys.push_back({time, {t.x, t.y, t.z}});
         }
         channel.tracks.push_back(std::move(rotation));

@@ -161,7 +161,7 @@ constexpr PresenceNameTexts kPresenceNameTexts;
 // of group 3 the people, whose textures share one prefix (the five player
 // bodies a roster's positions name, the crowds, bench and fans); calls 1 to 6
 // of group 3 models dressed by their objects or without textures (the
-// players' shadow copy, the net glow, the shot clock), calls 8 and 9 the net
+// players' shadow copy, the crowd's camera flash, the shot clock), calls 8 and 9 the net
 // and backboard; group 4 the presentation's props. Models read only for
 // their skeleton or clips have nothing to bind and fill the places left.
 constexpr const char* kGroupModelPathTexts[kGroupModelCount] = {
@@ -171,7 +171,7 @@ constexpr const char* kGroupModelPathTexts[kGroupModelCount] = {
     "models/scoreboard_fan.x", "models/crowd_1.x",        "models/crowd_2.x",       "models/crowd_3.x",
     "models/crowd_4.x",
     "models/player_shadow.x", "models/figure.x",          "models/event_player.x",  "models/event_ball.x",
-    "models/net_glow.x",      "models/shotclock.x",       "models/crowd_5.x",       "models/net.x",
+    "models/flash.x",         "models/shotclock.x",       "models/crowd_5.x",       "models/net.x",
     "models/backboard.x",
     "models/banner.x",        "models/streamer.x",        "models/event_fans.x",    "models/event_bench.x",
     "models/event_figure1.x",
