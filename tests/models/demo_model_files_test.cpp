@@ -247,10 +247,12 @@ TEST_F(DemoModelFiles, WhatAMatchPreloadsIsLetGoAfterIt) {
     const std::string screen = test::TempDir::Read(folder / "matchscreen");
     const std::regex element(R"re(<(\w+) path="([^"]*)"([^>]*)/>)re");
     size_t entries = 0;
+    std::set<std::string> named;
     for (auto it = std::sregex_iterator(preload.begin(), preload.end(), element);
          it != std::sregex_iterator(); ++it) {
         ++entries;
         const std::string path = (*it)[2], rest = (*it)[3];
+        EXPECT_TRUE(named.insert(path).second) << path << " is named twice";
         const bool let_go =
             rest.find("keep=\"false\"") != std::string::npos || rest.find("keep=\"0\"") != std::string::npos;
         EXPECT_TRUE(let_go) << path;
