@@ -124,9 +124,9 @@ class RosterTest : public test::GuestFixture {
 
 TEST_F(RosterTest, PlayerLinesFillEveryFieldByItsColumn) {
     std::string file = HeaderLine(kPlayerHeader) + "\r\n";
-    file += Quoted(PlayerColumns(0, "starter")) + "\r\n";
+    file += Quoted(PlayerColumns(0, "powerForward")) + "\r\n";
     file += Quoted(PlayerColumns(1, "captain")) + "\r\n";  // no such role keyword
-    file += Quoted(PlayerColumns(2, "injured")) + "\r\n";
+    file += Quoted(PlayerColumns(2, "forward")) + "\r\n";
     WriteFile("players.csv", file);
     const uint32_t players = PlayerTable();
     Store8(Player(players, 0).address() + 180, 0x77);
@@ -168,7 +168,7 @@ TEST_F(RosterTest, FlagAndKeywordColumnsTakeOnlyTheirTexts) {
         uint8_t expected;
     } cases[] = {{"Y", 1}, {"y", 0}, {"YES", 0}, {"", 0}};
     for (const Case& c : cases) {
-        auto columns = PlayerColumns(5, "sixth");
+        auto columns = PlayerColumns(5, "center");
         columns[16] = c.flag;
         WriteFile("players.csv", HeaderLine(kPlayerHeader) + "\r\n" + Quoted(columns) + "\r\n");
         const uint32_t players = PlayerTable();
@@ -181,7 +181,7 @@ TEST_F(RosterTest, FlagAndKeywordColumnsTakeOnlyTheirTexts) {
         uint8_t value;
     } keywords[] = {
         {ParseRosterChoiceA, "PG", 0},      {ParseRosterChoiceA, "G", 7},    {ParseRosterChoiceA, "pg", 255},
-        {ParseRosterChoiceB, "reserve", 3}, {ParseRosterChoiceC, "wild", 5}, {ParseRosterChoiceD, "mid", 2},
+        {ParseRosterChoiceB, "shootGuard", 3}, {ParseRosterChoiceC, "wild", 5}, {ParseRosterChoiceD, "mid", 2},
         {ParseRosterChoiceD, "avg", 2},     {ParseRosterChoiceD, "low", 1},  {ParseRosterChoiceD, "", 255},
     };
     ClearReports();
@@ -273,12 +273,12 @@ TEST_F(RosterTest, HostileFilesEndTheLoadWithinTheirFieldsAndTables) {
     const std::string header = HeaderLine(kPlayerHeader) + "\r\n";
     const std::string long_token(300, 'x');
     auto with = [](int column, const std::string& value) {
-        auto c = PlayerColumns(4, "starter");
+        auto c = PlayerColumns(4, "pointGuard");
         c[size_t(column)] = value;
         return Quoted(c);
     };
     std::string five;
-    for (int i = 0; i < 5; ++i) five += Quoted(PlayerColumns(4 + i, "starter")) + "\r\n";
+    for (int i = 0; i < 5; ++i) five += Quoted(PlayerColumns(4 + i, "pointGuard")) + "\r\n";
     struct Case {
         const char* name;
         const char* file;  // null: no file
@@ -288,7 +288,7 @@ TEST_F(RosterTest, HostileFilesEndTheLoadWithinTheirFieldsAndTables) {
         const char* report;
     } cases[] = {
         {"header mismatch", "players.csv",
-         Quoted({"id", "worth"}) + "\r\n" + Quoted(PlayerColumns(4, "starter")), 1, 1,
+         Quoted({"id", "worth"}) + "\r\n" + Quoted(PlayerColumns(4, "pointGuard")), 1, 1,
          "unexpected column name"},
         {"300-character token", "players.csv", header + with(3, long_token) + "\r\n" + with(5, long_token), 2,
          1, "ends after 2"},

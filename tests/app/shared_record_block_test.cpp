@@ -113,34 +113,45 @@ TEST_F(SharedRecordBlockTest, DestroyFreesTheOwnedBuffersAndForgetsTheBlock) {
 }
 
 // Registration clears every field it takes, and the match registers its state
-// after the match options have written the team words and number styles: the
-// snapshot takes the records and the levels and fouls, and leaves the team
-// trailer as the options wrote it.
-TEST_F(SharedRecordBlockTest, TheSnapshotLeavesTheTeamWordsTheOptionsWrote) {
+// after the match options have written the roster records, team words and
+// number styles: the snapshot takes the levels and fouls, and leaves what the
+// options wrote as it stands (a cleared record loses its player's name, body
+// and settings, and the name's buffer with them).
+TEST_F(SharedRecordBlockTest, TheSnapshotLeavesWhatTheOptionsWrote) {
     CreateSharedRecordBlock(guest());
     const uint32_t block = Block();
     GuestPtr<SharedRecordBlock> written(block);
     written->team_words[0] = 29;
     written->team_words[1] = 7;
     written->team_bytes[1] = 1;
+    const uint32_t name = heap().Alloc(8);
+    SharedRecord64Ptr player(GetSharedRecord64(guest(), 13));
+    player->owned_buffer = name;
+    player->word4 = 3;
+    player->level52 = 5;
+    player->flag60 = 1;
     SharedRecord28Ptr(GetSharedRecord28(guest(), 2))->points = 6;
     auto store = New<MatchSnapshotStore>();
     ConstructMatchSnapshotStore(guest(), store, 0);
     RegisterSharedRecordBlock(guest(), store);
     EXPECT_EQ(ReportCount(), 0u) << "the rows cover the block without gaps";
-    ASSERT_EQ(int32_t(store->entry_count), 21);
+    ASSERT_EQ(int32_t(store->entry_count), 20);
     GuestPtr<SnapshotBlockEntry> entries(store->entries);
-    EXPECT_EQ(uint32_t(entries[0].address), block);
-    EXPECT_EQ(uint32_t(entries[0].size), 1280u);
     for (uint32_t i = 0; i < 20; ++i) {
-        EXPECT_EQ(uint32_t(entries[1 + i].address), block + 1280 + 28 * i);
-        EXPECT_EQ(uint32_t(entries[1 + i].size), 16u) << "levels and fouls, not points, assists, rebounds";
+        EXPECT_EQ(uint32_t(entries[i].address), block + 1280 + 28 * i);
+        EXPECT_EQ(uint32_t(entries[i].size), 16u) << "levels and fouls, not points, assists, rebounds";
     }
+    EXPECT_EQ(uint32_t(player->owned_buffer), name);
+    EXPECT_EQ(int32_t(player->word4), 3);
+    EXPECT_EQ(int32_t(player->level52), 5);
+    EXPECT_EQ(player->flag60, 1);
     EXPECT_EQ(int32_t(written->team_words[0]), 29);
     EXPECT_EQ(int32_t(written->team_words[1]), 7);
     EXPECT_EQ(written->team_bytes[1], 1);
     EXPECT_EQ(int32_t(SharedRecord28Ptr(GetSharedRecord28(guest(), 2))->points), 6);
     ReleaseSnapshotStore(guest(), store);
+    DestroySharedRecordBlock(guest());
+    EXPECT_EQ(heap().BlockSize(name), 0u) << "the name's buffer is freed with the block";
 }
 
 TEST_F(SharedRecordBlockTest, IndexLabelsStepDownFourBytes) {

@@ -231,7 +231,7 @@ TEST_F(TitleStartupTest, StartUpBringsEverythingUpInOrderWithMissesQuietWhileItL
         "archive data.zip",
         "audio",
         "render manager 77",
-        "worker queue loadstart",
+        "worker queue startscreen",
         "worker thread",
         "worker sequence loadstart",
         "worker sequence loadfront",

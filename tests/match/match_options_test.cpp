@@ -138,6 +138,19 @@ TEST_F(MatchOptionsTest, PlayerKeysLandInTheSelectedRecord) {
     EXPECT_EQ(int32_t(Load32(Record(0) + 8)), 1);
 }
 
+// Each match's options name the players again: the record keeps only the
+// newest copy of a name and frees the one a former match left.
+TEST_F(MatchOptionsTest, ANewNameFreesTheFormerCopy) {
+    Parse(R"(<o><team id="away"><player id="p1" name="Ana"/></team></o>)");
+    const uint32_t first = Load32(Record(10));
+    ASSERT_NE(heap().BlockSize(first), 0u);
+    // A name too long to take the former copy's place.
+    Parse(R"(<o><team id="away"><player id="p1" name="Bartholomew Longfellow-Smythe"/></team></o>)");
+    EXPECT_EQ(tern::memory::ReadGuestString(Load32(Record(10)), 40), "Bartholomew Longfellow-Smythe");
+    EXPECT_EQ(heap().BlockSize(first), 0u) << "the former copy is freed";
+    EXPECT_EQ(ReportCount(), 0u);
+}
+
 TEST_F(MatchOptionsTest, FlagNamesSetEveryEqualTableEntry) {
     // Entry 3 names the same text as entry 10.
     Store32(match_data::kFlagNameTable + 4 * 3, Load32(match_data::kFlagNameTable + 4 * 10));

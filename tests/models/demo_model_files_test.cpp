@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -121,6 +122,9 @@ TEST_F(DemoModelFiles, SkeletonsMaterialsAndClipsReadBackAsWritten) {
     const demo_game::Vec3 at = demo_game::FigureBonePosition(demo_game::kHandR),
                           up = demo_game::FigureBonePosition(demo_game::kForearmR);
     EXPECT_FLOAT_EQ(LoadF32(hand->rest + 4 * 13), at.y - up.y) << "rest matrices are relative to the parent";
+    // The device's world is left-handed: facing +z, the right hand is toward +x.
+    EXPECT_GT(at.x, 0.0f);
+    EXPECT_LT(demo_game::FigureBonePosition(demo_game::kHandL).x, 0.0f);
 
     const MaterialPtr material(model_->materials);
     EXPECT_EQ(std::string(material->name.chars.get()), "jersey");
@@ -210,6 +214,19 @@ TEST_F(DemoModelFiles, EveryModelTheMatchAsksForIsWrittenAndPreloaded) {
         EXPECT_TRUE(written(name)) << name;
         EXPECT_NE(preload.find("path=\"" + name + "\""), std::string::npos) << name;
     }
+    // Every body a roster's playing positions (0 to 4) can name is among the
+    // bound groups: an unbound body has no materials and draws nothing.
+    std::set<std::string> bound;
+    for (uint32_t i = 0; i < 30; ++i)
+        bound.insert(Text(team_render_data::kGroupModelPaths + i * team_render_data::kSetTextSize));
+    const std::string body_format = Text(team_render_data::kBodyModelFormat);
+    for (int position = 0; position < 5; ++position) {
+        char body[64];
+        std::snprintf(body, sizeof body, body_format.c_str(), position + 1);
+        EXPECT_EQ(bound.count(body), 1u) << body;
+        EXPECT_TRUE(written(body)) << body;
+        EXPECT_NE(preload.find(std::string("path=\"") + body + "\""), std::string::npos) << body;
+    }
     // The clip sets: base name, set number, ".x"; all 860 exist.
     for (int32_t j = 0; j < animation_sets::kFigureClipsPerSet; ++j) {
         const std::string base =
@@ -230,16 +247,43 @@ TEST_F(DemoModelFiles, WhatAMatchPreloadsIsLetGoAfterIt) {
     const std::string screen = test::TempDir::Read(folder / "matchscreen");
     const std::regex element(R"re(<(\w+) path="([^"]*)"([^>]*)/>)re");
     size_t entries = 0;
+    std::set<std::string> named;
     for (auto it = std::sregex_iterator(preload.begin(), preload.end(), element);
          it != std::sregex_iterator(); ++it) {
         ++entries;
         const std::string path = (*it)[2], rest = (*it)[3];
+        EXPECT_TRUE(named.insert(path).second) << path << " is named twice";
         const bool let_go =
             rest.find("keep=\"false\"") != std::string::npos || rest.find("keep=\"0\"") != std::string::npos;
         EXPECT_TRUE(let_go) << path;
         EXPECT_EQ(screen.find("\"" + path + "\""), std::string::npos) << path;
     }
     EXPECT_GT(entries, 100u);
+}
+
+// Start-up reads its layout and two preload lists, and every return to the
+// front end its layout and the front end's list again: each names a path no
+// other of them names (one path registered twice is one resource held twice),
+// and what start-up keeps for the run is never named again.
+TEST_F(DemoModelFiles, StartUpAndTheFrontEndRegisterEachPathOnce) {
+    const test::TempDir folder;
+    demo_game::WriteDemoGame(folder.path());
+    const std::regex element(R"re(<\w+ path="([^"]*)")re");
+    auto paths = [&](const char* file) {
+        std::vector<std::string> out;
+        const std::string text = test::TempDir::Read(folder / file);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), element); it != std::sregex_iterator(); ++it)
+            out.push_back((*it)[1]);
+        return out;
+    };
+    for (const auto& files : {std::vector<const char*>{"startscreen", "loadstart", "loadfront"},
+                              std::vector<const char*>{"loadstart", "frontscreen", "loadfront"}}) {
+        std::multiset<std::string> named;
+        for (const char* file : files)
+            for (const std::string& path : paths(file)) named.insert(path);
+        for (const std::string& path : named) EXPECT_EQ(named.count(path), 1u) << path << " in " << files[1];
+    }
+    EXPECT_FALSE(paths("loadstart").empty()) << "start-up registers the front end's sounds";
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ class FigureStreakTest : public test::FigureWorld {
         StoreF32(fdata::kActiveBackOff, 0.05f);
         StoreF32(fdata::kFadeTime, 0.5f);
         StoreF32(fdata::kFadeColourPart, 0.5f);
+        // Bone points in world units as they stand.
+        StoreF32(fdata::kFigureScale, 1.0f);
         match->attack_direction = -1.0f;  // the anchor may trail at larger x than point A
     }
     GuestPtr<TexturedBandFrame> Band() const { return GuestPtr<TexturedBandFrame>(Buffer(c->streakSlot)); }

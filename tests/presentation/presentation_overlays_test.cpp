@@ -208,4 +208,20 @@ TEST_F(PresentationOverlays, TheFirstFrameOfAHeldLevelTestSpawnsOnEveryAttempt) 
     EXPECT_EQ(Load8(fd::kLevelWasHigh), 0);
 }
 
+// The colour overlays place their model at the drawn components: each range
+// is a box over the stands, clear of the court (28 by 15 world units around
+// the centre) and above the floor, so no flash goes off among the players.
+TEST_F(PresentationOverlays, ColourOverlayRangesLieOverTheStands) {
+    for (uint32_t e = 0; e < uint32_t(fd::kColourRangeEntries); ++e) {
+        const uint32_t range = fd::kColourOverlayRanges + 24 * e;
+        const float low[3] = {LoadF32(range), LoadF32(range + 4), LoadF32(range + 8)};
+        const float high[3] = {LoadF32(range + 12), LoadF32(range + 16), LoadF32(range + 20)};
+        const bool beside_the_court = low[0] >= 14.0f || high[0] <= -14.0f;
+        const bool behind_the_court = low[2] >= 7.5f || high[2] <= -7.5f;
+        EXPECT_TRUE(beside_the_court || behind_the_court) << "range " << e;
+        EXPECT_GT(low[1], 1.0f) << "range " << e;
+        for (int k = 0; k < 3; ++k) EXPECT_LE(low[k], high[k]) << "range " << e << " component " << k;
+    }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "generated/default/models/model_draw.h"
 #include "generated/default/render/objects/objects_data.h"
 #include "generated/default/render/objects/part_group_model_object.h"
+#include "generated/default/render/team_render_data.h"
 #include "generated/default/users/resource_registry.h"
 #include "runtime/memory/guest_text.h"
 #include "tests/render/model_object_fixture.h"
@@ -153,6 +154,24 @@ TEST_F(PartGroupModel, WithoutItsModelItNeitherSetsUpNorDraws) {
     EXPECT_TRUE(PartGroupSpied().registered.empty());
     EXPECT_TRUE(PartGroupSpied().draws.empty());
     DestroyPartGroupModelObject(guest(), bare);
+}
+
+// The floor registers its three label textures itself, after the match has
+// registered its team textures: a path both named would be one texture held
+// twice and reported, so the floor's paths are none of the team's.
+TEST_F(PartGroupModel, ItsLabelTexturesAreNoneOfTheMatchsTeamTextures) {
+    using team_render_data::TeamPathFormat;
+    const std::string label = Text(GetIndexLabel(guest(), 5));
+    auto format = [](const std::string& f, const std::string& a, const std::string& b = "") {
+        char name[128];
+        std::snprintf(name, sizeof(name), f.c_str(), a.c_str(), b.c_str());
+        return std::string(name);
+    };
+    std::vector<std::string> team;
+    for (uint32_t n : {4u, 5u, 8u, 9u}) team.push_back(format(Text(TeamPathFormat(n)), label));
+    for (const char* variant : {"home", "away"}) team.push_back(format(Text(TeamPathFormat(1)), label, variant));
+    for (const std::string& own : labelNames)
+        for (const std::string& other : team) EXPECT_NE(own, other);
 }
 
 }  // namespace

@@ -161,10 +161,11 @@ void ScoreboardParts(hx::MeshGroup& group) {
             group.parts.push_back(Cell(std::string(sides[s]) + places[p], right - 0.5f * float(p), top, 0.22f,
                                        0.35f, kDigits, kCell));
     }
-    // The clock's five cells as the arena object fills them: a blank, the
-    // seconds' tens, the colon, the minutes, the seconds' units; read as
-    // minutes, colon, seconds.
-    constexpr float kClockX[5] = {1.0f, 0.0f, -0.5f, -1.0f, 0.5f};
+    // The clock's five cells, left to right 1, 2, 5, 3, 4: in the last minute
+    // the arena object fills them with the minutes (00), a colon and the
+    // seconds ("00:52"); before it with a colon, the seconds, a point and the
+    // tenths (":52.4"), as its minute digit takes the tenths.
+    constexpr float kClockX[5] = {-1.0f, -0.5f, 0.5f, 1.0f, 0.0f};
     for (int i = 1; i <= 5; ++i)
         group.parts.push_back(Cell("clock_" + std::to_string(i), kClockX[i - 1], bottom, 0.22f, 0.35f, kDigits, kCell));
     group.parts.push_back(Cell("period", 0, top, 0.2f, 0.3f, kDigits, kCell));

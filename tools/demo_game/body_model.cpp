@@ -68,7 +68,7 @@ hx::MeshPart Body(int32_t (*material_of)(int32_t)) {
                                       {0.12f, 1.48f, -0.112f});
     body.On(kPelvis, kShorts).Box({0, 0.93f, 0}, {0.18f, 0.09f, 0.11f});
     for (float side : {1.0f, -1.0f}) {
-        const bool left = side > 0;
+        const bool left = side < 0;  // the figure faces +z, its left toward -x
         const float x = 0.11f * side;
         Limb(body, left ? kThighL : kThighR, kShorts, x, 0.7f, 0.95f, 0.085f, 0.09f);
         Limb(body, left ? kThighL : kThighR, kLegs, x, 0.5f, 0.72f, 0.065f, 0.075f);
@@ -117,24 +117,54 @@ hx::MeshPart Accessory(const char* name) {
     return b.Part(name, hx::VertexKind::kSkinned);
 }
 
+// The part made `build` times the standard size, from the floor up: the
+// joints stay where the skeleton has them, so builds differ by a few per cent.
+hx::MeshPart Built(hx::MeshPart part, BodyBuild build) {
+    for (hx::Vertex& v : part.vertices) {
+        v.position[0] *= build.width;
+        v.position[1] *= build.height;
+        v.position[2] *= build.depth;
+        const Vec3 n = Normalised({v.normal[0] / build.width, v.normal[1] / build.height, v.normal[2] / build.depth});
+        v.normal[0] = n.x;
+        v.normal[1] = n.y;
+        v.normal[2] = n.z;
+    }
+    return part;
+}
+
 }  // namespace
 
-hx::Model FigureModel() {
+std::string BodyModelPath(int n) { return "models/player_" + std::to_string(n) + ".x"; }
+
+BodyBuild BodyBuildOf(int n) {
+    constexpr BodyBuild kBuilds[kBodyCount] = {
+        {0.9f, 0.92f, 0.95f},   // point guard: short and slight
+        {0.94f, 0.95f, 0.99f},  // shooting guard: slight
+        {1.0f, 1.0f, 1.0f},     // forward: standard
+        {1.16f, 1.12f, 1.02f},  // power forward: broad
+        {1.1f, 1.06f, 1.07f},   // center: tall and broad
+    };
+    return kBuilds[(n - 1 + kBodyCount) % kBodyCount];
+}
+
+hx::Model FigureModel(float units) {
     hx::Model model;
-    model.skeletons.push_back(FigureSkeleton());
+    model.skeletons.push_back(FigureSkeleton(units));
     return model;
 }
 
-hx::Model BodyModel(bool shadow) {
+hx::Model BodyModel(bool shadow, BodyBuild build) {
     hx::Model model;
     hx::MeshGroup group;
-    group.parts.push_back(Body(shadow ? &ShadowMaterial : &OwnMaterial));
+    const BodyBuild units{kPlayerUnits, kPlayerUnits, kPlayerUnits};
+    build = {build.width * kPlayerUnits, build.depth * kPlayerUnits, build.height * kPlayerUnits};
+    group.parts.push_back(Built(Body(shadow ? &ShadowMaterial : &OwnMaterial), build));
     if (!shadow) {
-        group.parts.push_back(Marker());
-        for (const char* name : kAccessoryParts) group.parts.push_back(Accessory(name));
+        group.parts.push_back(Built(Marker(), units));
+        for (const char* name : kAccessoryParts) group.parts.push_back(Built(Accessory(name), build));
     }
     model.groups.push_back(std::move(group));
-    model.skeletons.push_back(FigureSkeleton());
+    model.skeletons.push_back(FigureSkeleton(kPlayerUnits));
     const int count = shadow ? 3 : 9;
     for (int m = 0; m < count; ++m) {
         hx::Material material;

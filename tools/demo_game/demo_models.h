@@ -11,7 +11,10 @@ namespace demo_game {
 inline constexpr const char* kCourtModel = "models/court.x";
 inline constexpr const char* kBallModel = "models/ball.x";
 inline constexpr const char* kFigureModel = "models/figure.x";
-inline constexpr const char* kBodyModel = "models/player_1.x";
+// The players' bodies, "models/player_<n>.x" for n = 1 to kBodyCount: body n
+// is worn by the players of playing position n - 1 (the roster's role).
+inline constexpr int kBodyCount = 5;
+std::string BodyModelPath(int n);
 inline constexpr const char* kShadowModel = "models/player_shadow.x";
 // Clip files: the stem, the base number and the set number ("anims/fig12_5.x").
 inline constexpr const char* kClipBaseStem = "anims/fig";
@@ -29,11 +32,20 @@ hx::Model CourtModel();
 hx::Model ArenaModel();
 int ArenaPanelCount();
 hx::Model BallModel();
-// The skeleton alone, which the figure controllers pose.
-hx::Model FigureModel();
-// A player's body: nine materials, the body, its floor marker and the
-// accessory parts; the shadow copy has three materials and the body alone.
-hx::Model BodyModel(bool shadow);
+// The skeleton alone, of `units` model units a metre: the players' (which
+// the figure controllers pose) or the match events' figures.
+hx::Model FigureModel(float units = 1.0f);
+// How much wider, deeper and taller than the standard body a body is.
+struct BodyBuild {
+    float width = 1, depth = 1, height = 1;
+};
+// The build of body n (1 to kBodyCount): guards small and slight, forwards
+// standard, the power forward broad, the center tall and broad.
+BodyBuild BodyBuildOf(int n);
+// A player's body, in player units: nine materials, the body, its floor
+// marker and the accessory parts; the shadow copy has three materials and the
+// body alone.
+hx::Model BodyModel(bool shadow, BodyBuild build = {});
 
 // A crowd figure on the players' skeleton: skin, shirt and trousers (the
 // crowd grid gives each its shirt).

@@ -13,7 +13,8 @@ struct BoneRow {
     FigureBone parent;
     Vec3 at;
 };
-// The parent of the root is itself (written as -1).
+// The parent of the root is itself (written as -1). The device's world is
+// left-handed: a figure facing +z has its right side toward +x.
 constexpr BoneRow kBones[kFigureBoneCount] = {
     {"root", kRoot, {0, 0, 0}},
     {"pelvis", kRoot, {0, 0.98f, 0}},
@@ -21,20 +22,20 @@ constexpr BoneRow kBones[kFigureBoneCount] = {
     {"chest", kSpine, {0, 1.32f, 0}},
     {"neck", kChest, {0, 1.55f, 0}},
     {"head", kNeck, {0, 1.63f, 0}},
-    {"shoulder_l", kChest, {0.19f, 1.49f, 0}},
-    {"arm_l", kShoulderL, {0.24f, 1.47f, 0}},
-    {"forearm_l", kArmL, {0.26f, 1.18f, 0}},
-    {"hand_l", kForearmL, {0.27f, 0.93f, 0}},
-    {"shoulder_r", kChest, {-0.19f, 1.49f, 0}},
-    {"arm_r", kShoulderR, {-0.24f, 1.47f, 0}},
-    {"forearm_r", kArmR, {-0.26f, 1.18f, 0}},
-    {"hand_r", kForearmR, {-0.27f, 0.93f, 0}},
-    {"thigh_l", kPelvis, {0.11f, 0.95f, 0}},
-    {"shin_l", kThighL, {0.11f, 0.52f, 0}},
-    {"foot_l", kShinL, {0.11f, 0.09f, 0}},
-    {"thigh_r", kPelvis, {-0.11f, 0.95f, 0}},
-    {"shin_r", kThighR, {-0.11f, 0.52f, 0}},
-    {"foot_r", kShinR, {-0.11f, 0.09f, 0}},
+    {"shoulder_l", kChest, {-0.19f, 1.49f, 0}},
+    {"arm_l", kShoulderL, {-0.24f, 1.47f, 0}},
+    {"forearm_l", kArmL, {-0.26f, 1.18f, 0}},
+    {"hand_l", kForearmL, {-0.27f, 0.93f, 0}},
+    {"shoulder_r", kChest, {0.19f, 1.49f, 0}},
+    {"arm_r", kShoulderR, {0.24f, 1.47f, 0}},
+    {"forearm_r", kArmR, {0.26f, 1.18f, 0}},
+    {"hand_r", kForearmR, {0.27f, 0.93f, 0}},
+    {"thigh_l", kPelvis, {-0.11f, 0.95f, 0}},
+    {"shin_l", kThighL, {-0.11f, 0.52f, 0}},
+    {"foot_l", kShinL, {-0.11f, 0.09f, 0}},
+    {"thigh_r", kPelvis, {0.11f, 0.95f, 0}},
+    {"shin_r", kThighR, {0.11f, 0.52f, 0}},
+    {"foot_r", kShinR, {0.11f, 0.09f, 0}},
 };
 
 Vec3 RestOffset(int bone) {
@@ -43,7 +44,8 @@ Vec3 RestOffset(int bone) {
 }
 
 // A pose: per bone a bend about x (forward swing), a turn about z (sideways)
-// and about y; the pelvis also lifts.
+// and about y; the pelvis also lifts. Turns are written as seen with the
+// figure's left on +x and mirrored into the skeleton by `FigureClip`.
 struct Pose {
     float swing[kFigureBoneCount] = {};
     float side[kFigureBoneCount] = {};
@@ -203,13 +205,13 @@ float SecondsOf(Motion motion) {
 
 Vec3 FigureBonePosition(FigureBone bone) { return kBones[bone].at; }
 
-hx::Skeleton FigureSkeleton() {
+hx::Skeleton FigureSkeleton(float units) {
     hx::Skeleton s;
     for (int i = 0; i < kFigureBoneCount; ++i) {
         hx::Bone b;
         b.name = kBones[i].name;
         b.parent = i == kRoot ? -1 : int32_t(kBones[i].parent);
-        Translation(b.rest, RestOffset(i));
+        Translation(b.rest, RestOffset(i) * units);
         s.bones.push_back(b);
     }
     return s;
@@ -235,7 +237,7 @@ Motion MotionOfActionCode(int code) {
     return Motion::kIdle;
 }
 
-hx::Clip FigureClip(const std::string& name, Motion motion) {
+hx::Clip FigureClip(const std::string& name, Motion motion, float units) {
     constexpr int kKeys = 9;
     const int length = int(std::lround(SecondsOf(motion) * kKeyUnitsPerSecond));
     Pose poses[kKeys];
@@ -250,9 +252,11 @@ hx::Clip FigureClip(const std::string& name, Motion motion) {
         hx::Track translation{'T', {}};
         for (int k = 0; k < kKeys; ++k) {
             const int time = length * k / (kKeys - 1);
-            rotation.keys.push_back({time, Quaternion(poses[k].swing[b], poses[k].side[b], poses[k].twist[b])});
+            // Mirrored across x: bends about x stay, turns about z and y change sign.
+            rotation.keys.push_back({time, Quaternion(poses[k].swing[b], -poses[k].side[b], -poses[k].twist[b])});
             Vec3 t = RestOffset(b);
             if (b == kPelvis) t.y += poses[k].lift;
+            t = t * units;
             translation.keys.push_back({time, {t.x, t.y, t.z}});
         }
         channel.tracks.push_back(std::move(rotation));

@@ -36,10 +36,17 @@ enum FigureBone : uint8_t {
     kFigureBoneCount,
 };
 
-// Where each bone sits in the rest pose, in the model's space (metres, y up,
-// the figure facing +z).
+// The players are modelled in the units the title scales them by when it
+// poses and draws them (0.03 world units, metres here, per model unit); the
+// name labels over them are drawn at that scale too and come out about 0.4 m
+// tall. Every other figure on this skeleton is modelled in metres.
+inline constexpr float kPlayerUnits = 1.0f / 0.03f;
+
+// Where each bone sits in the rest pose, in metres (y up, the figure facing
+// +z).
 Vec3 FigureBonePosition(FigureBone bone);
-hx::Skeleton FigureSkeleton();
+// The skeleton with `units` model units a metre.
+hx::Skeleton FigureSkeleton(float units = 1.0f);
 
 // What a figure does in a clip.
 enum class Motion {
@@ -61,8 +68,9 @@ enum class Motion {
 
 // The motion an action code of a match plays (0 to 171).
 Motion MotionOfActionCode(int code);
-// A clip of `motion` over the figure skeleton, named `name`.
-hx::Clip FigureClip(const std::string& name, Motion motion);
+// A clip of `motion` over the figure skeleton of `units` model units a metre,
+// named `name`.
+hx::Clip FigureClip(const std::string& name, Motion motion, float units = 1.0f);
 
 // Key units per second of the clips: the players' figure controllers step
 // their clips 30 units a second (their animation step scale).

@@ -1,10 +1,11 @@
 // The three loading screens (start-up, the front end's return and the match
-// load). The start-up and front-end files are each read twice, as the
-// screen's layout and as the list of resources to preload, so they hold only
-// what both readers take: the images and typefaces the screen shows, and the
-// sounds the front end binds (binding finds only registered sounds). The
-// match's screen has a layout of its own: its preload list registers the
-// match's models, textures and sounds for the match alone, and a layout lets
+// load), each a layout of its own beside its preload list: a layout registers
+// the image it shows, and a list that named it too would register one path
+// twice (one resource held twice). Start-up reads its own list and the front
+// end's: the front end's sounds, kept for the whole run, are registered once
+// by start-up's list (binding finds only registered sounds), so the front
+// end's list, read again at every return, names nothing. The match preloads
+// its models, textures and sounds for the match alone, since a layout lets
 // go of its images when it closes, which is when the match begins.
 
 #include <string>
@@ -19,9 +20,9 @@ namespace {
 
 constexpr const char* kLoadingImage = "ui/images/loading.dds";
 
-std::string LoadingList(const std::string& sounds) {
-    return std::string("<resources>\n  <image path=\"") + kLoadingImage + "\" keep=\"false\"/>\n" + sounds +
-           "</resources>\n";
+// A loading screen's layout: the image it shows.
+std::string LoadingList() {
+    return std::string("<resources>\n  <image path=\"") + kLoadingImage + "\" keep=\"false\"/>\n</resources>\n";
 }
 
 // The bitmap font of the figures' name labels, registered with its texture
@@ -39,11 +40,12 @@ std::string MatchList() {
 
 void WriteLoadingScreens(DemoGameWriter& out) {
     out.Put(kLoadingImage, DdsImage(16, 16, 0xFF203060), "the loading screens' image");
-    out.Put("loadstart", LoadingList(FrontEndSoundEntries()),
-            "the loading screen and preload list of start-up");
-    out.Put("loadfront", LoadingList(FrontEndSoundEntries()),
-            "the loading screen and preload list of the return to the front end");
-    out.Put("matchscreen", LoadingList(""), "the loading screen of the match load");
+    out.Put("startscreen", LoadingList(), "the loading screen of start-up");
+    out.Put("loadstart", "<resources>\n" + FrontEndSoundEntries() + "</resources>\n",
+            "the preload list of start-up");
+    out.Put("frontscreen", LoadingList(), "the loading screen of the return to the front end");
+    out.Put("loadfront", "<resources>\n</resources>\n", "the preload list of the return to the front end");
+    out.Put("matchscreen", LoadingList(), "the loading screen of the match load");
     out.Put("loadmatch", MatchList(), "the preload list of the match load");
 }
 

@@ -1,6 +1,6 @@
-// The textures a match draws around its figures: the floor marker under the
-// controlled players, the off-screen markers at the screen's edge (ball,
-// arrow, star, "you") and the side icons by position. Each is a small white
+// The textures a match draws around its figures: the off-screen markers at
+// the screen's edge (ball, arrow, star, "you") and the side icons by position
+// (the floor mark under each figure is the models' writer's). Each is a small white
 // shape on a clear ground, tinted where it is drawn; the icons carry their
 // side's colour. The match's preload list registers them.
 
@@ -66,8 +66,6 @@ struct Texture {
 
 std::vector<Texture> MarkerTextures() {
     std::vector<Texture> textures = {
-        {"textures/figure_floor.dds", Shape(0xFFFFFF, [](float u, float v) { return Ring(u, v, 0.95f, 0.7f); }),
-         "the floor marker under a controlled figure"},
         {"textures/marker_ball.dds", Shape(0xFFFFFF, [](float u, float v) { return Disc(u, v, 0.8f); }),
          "the off-screen marker of the ball holder"},
         {"textures/marker_arrow.dds", Shape(0xFFFFFF, Arrow), "the off-screen arrow marker"},

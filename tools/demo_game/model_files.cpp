@@ -80,7 +80,7 @@ constexpr const char* kPeopleModels[] = {
     "models/crowd_5.x",       "models/crowd_figure.x",    "models/bench_crowd.x", "models/courtside_fan.x",
     "models/scoreboard_fan.x", "models/clipfigure.x",
 };
-constexpr const char* kProps[] = {"net", "net_glow", "backboard", "banner", "streamer", "shotclock"};
+constexpr const char* kProps[] = {"net", "flash", "backboard", "banner", "streamer", "shotclock"};
 struct OverlayRow {
     const char* name;
     float seconds;
@@ -133,8 +133,9 @@ void WriteModelFiles(DemoGameWriter& out) {
     PutModel(out, kBallModel, BallModel(), "the ball object, at the match start");
     PutImage(out, "textures/ball/ball.dds", BallLeather(), "the ball's leather");
 
-    PutModel(out, kFigureModel, FigureModel(), "the figure clip sets (the skeleton)");
-    PutModel(out, kBodyModel, BodyModel(false), "the player figures' body");
+    PutModel(out, kFigureModel, FigureModel(kPlayerUnits), "the figure clip sets (the skeleton)");
+    for (int n = 1; n <= kBodyCount; ++n)
+        PutModel(out, BodyModelPath(n), BodyModel(false, BodyBuildOf(n)), "a player figure's body");
     PutModel(out, kShadowModel, BodyModel(true), "the player figures' copy in the scaled view");
     std::vector<Picture> faces, arms;
     for (int skin = 1; skin <= kSkinTones; ++skin) {
@@ -177,7 +178,7 @@ void WriteModelFiles(DemoGameWriter& out) {
         for (int set = 1; set <= kClipSetCount; ++set) {
             const std::string path = ClipPath(base, set);
             hx::Model clip;
-            clip.clips.push_back(FigureClip(path, MotionOfActionCode(base)));
+            clip.clips.push_back(FigureClip(path, MotionOfActionCode(base), kPlayerUnits));
             PutModel(out, path, clip, "a player clip of the match's clip sets", false);
         }
     }

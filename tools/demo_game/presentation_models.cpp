@@ -1,4 +1,4 @@
-// The presentation's props and overlays: the net and its glow, a spare
+// The presentation's props and overlays: the net, the crowd's camera flash, a spare
 // backboard, a banner and a streamer, the shot clock (whose skeleton the side
 // figures pose on), and the overlays' models, each a one-bone skeleton with a
 // clip of its own length, which ends the overlay when it has played.
@@ -25,10 +25,16 @@ hx::Material Panel(const char* name, int panel) {
 hx::Model PropModel(const std::string& kind) {
     MeshBuilder b;
     hx::Model model;
-    if (kind == "net" || kind == "net_glow") {
+    if (kind == "net") {
         b.UseBothSides(true);
         b.Cylinder({0, -0.42f, 0}, 0.15f, 0.225f, 0.42f, 12, false);
-        model.materials = {Panel(kind.c_str(), kind == "net" ? 13 : 9)};
+        model.materials = {Panel(kind.c_str(), 13)};
+    } else if (kind == "flash") {
+        // A camera's flash in the crowd: a small star of two crossed quads.
+        b.UseBothSides(true);
+        b.Quad({-0.12f, -0.12f, 0}, {0.12f, -0.12f, 0}, {0.12f, 0.12f, 0}, {-0.12f, 0.12f, 0});
+        b.Quad({0, -0.12f, -0.12f}, {0, -0.12f, 0.12f}, {0, 0.12f, 0.12f}, {0, 0.12f, -0.12f});
+        model.materials = {Panel(kind.c_str(), 13)};
     } else if (kind == "backboard") {
         b.Box({0, 0, 0}, {0.03f, 0.525f, 0.9f});
         // Bound under the court's textures: white glass.

@@ -36,9 +36,10 @@ constexpr std::array<const char*, kTeamCount> kTeamNames = {
 // One line-up: positions and roles of the ten players of a team.
 constexpr std::array<const char*, kPlayersPerTeam> kPositions = {"PG", "SG", "SF", "PF", "C",
                                                                  "G",  "F",  "GF", "FC", "UT"};
-constexpr std::array<const char*, kPlayersPerTeam> kRoles = {"starter", "starter", "starter",  "starter",
-                                                             "starter", "sixth",   "rotation", "rotation",
-                                                             "reserve", "reserve"};
+// The playing position each plays, which also gives the player's body.
+constexpr std::array<const char*, kPlayersPerTeam> kRoles = {
+    "pointGuard", "shootGuard", "forward", "powerForward", "center",
+    "pointGuard", "forward",    "shootGuard", "powerForward", "center"};
 constexpr std::array<const char*, 6> kStyles = {"plain", "calm", "fiery", "showman", "quiet", "wild"};
 constexpr std::array<const char*, 3> kStaminas = {"low", "mid", "high"};
 

@@ -2,7 +2,7 @@
 // for every cue the match fires, the front end's chime and its looping music.
 // Everything is synthesised here; the effects are 16-bit PCM WAVE files, the
 // music is Ogg Vorbis, encoded with libvorbisenc. The whole sounds are also
-// listed in the resource lists of the front end ("loadfront") and of the
+// listed in the resource lists of start-up ("loadstart") and of the
 // match ("loadmatch"), which register them before their groups are bound.
 //
 // Sound groups and cue groups pair up by position (the front end fires the

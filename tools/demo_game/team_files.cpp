@@ -80,6 +80,10 @@ void WriteTeamFiles(DemoGameWriter& out) {
         out.Put("teams/" + l + "/" + l + ".xml", description,
                 "the team's kit description, at the match load");
         PutTexture(out, "teams/" + l + "_floor.dds", Colour(team, 0), "the home side's floor texture");
+        // The court floor's own label textures, which it registers itself.
+        PutTexture(out, "teams/floor/" + l + "_court.dds", Colour(team, 7), "the court floor's emblem");
+        PutTexture(out, "teams/floor/" + l + "_boards.dds", Colour(team, 0), "the court floor's boards");
+        PutTexture(out, "teams/floor/" + l + "_banner.dds", Colour(team, 8), "the court floor's banner");
         PutTexture(out, "teams/" + l + "/" + l + "_kit.dds", KitColour(team),
                    "a team's one-style kit texture");
         for (int digit = 0; digit < 10; ++digit)

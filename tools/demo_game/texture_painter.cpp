@@ -147,8 +147,9 @@ Picture DigitStrip() {
         if (m & 0x20) p.Fill(x + 6, 8, x + 10, 31, kLit);
         if (m & 0x40) p.Fill(x + 8, 30, x + 24, 34, kLit);
     }
-    p.Fill(11 * kCell + 14, 20, 11 * kCell + 18, 24, kLit);  // colon
-    p.Fill(11 * kCell + 14, 40, 11 * kCell + 18, 44, kLit);
+    p.Fill(10 * kCell + 14, 20, 10 * kCell + 18, 24, kLit);  // colon
+    p.Fill(10 * kCell + 14, 40, 10 * kCell + 18, 44, kLit);
+    p.Fill(11 * kCell + 14, 52, 11 * kCell + 18, 57, kLit);  // point
     p.Fill(12 * kCell + 8, 30, 12 * kCell + 24, 34, kLit);  // plus
     p.Fill(12 * kCell + 14, 24, 12 * kCell + 18, 40, kLit);
     return p;

@@ -29,7 +29,7 @@ Picture FloorShadow();
 // The off-screen markers: a ball, an arrow, a star and a ring ("you").
 Picture Marker(int kind);
 // The scoreboard's digit strip: sixteen cells of 32 x 64 pixels, digits 0 to
-// 9 as lit segments, then a blank, a colon and a plus.
+// 9 as lit segments, then a colon, a point and a plus.
 Picture DigitStrip();
 // Lamps: the upper half dark, the lower half lit (the selector moves between).
 Picture Lamps();

@@ -43,15 +43,16 @@ constexpr uint32_t kRecord28Base = 1280;
 constexpr uint32_t kRecordCount = 20;
 constexpr uint32_t kFieldRowCount = 2 + 4 * kRecordCount;
 
-// The twenty 64-byte records whole; of each 28-byte record the three levels
-// and the fouls, which a re-run step recomputes, but not the points, assists
-// and rebounds, which are credited on live steps only. The team trailer is
-// left out: the match options write it before the match registers its state,
-// no step changes it, and registering a field clears it.
+// Of each 28-byte record the three levels and the fouls, which a re-run step
+// recomputes, but not the points, assists and rebounds, which are credited on
+// live steps only. The twenty 64-byte records and the team trailer are left
+// out: the match options write them before the match registers its state, no
+// step changes them, and registering a field clears it (a cleared record
+// would lose each player's name, body, settings and the name's buffer).
 constexpr std::array<FieldRow, kFieldRowCount> FieldRows() {
     std::array<FieldRow, kFieldRowCount> rows{};
     size_t n = 0;
-    rows[n++] = {kSettings, 0, kRecord28Base, true};
+    rows[n++] = {kSettings, 0, kRecord28Base, false};
     for (uint32_t i = 0; i < kRecordCount; ++i) {
         const uint32_t base = kRecord28Base + 28 * i;
         rows[n++] = {kLevels, base, 16, true};

@@ -97,11 +97,13 @@ const TitleDatum kFrontEndData[] = {
     DatumText("roster: choice A 9", 0x8200cf84, "UT", C),
     DatumText("roster: choice A 8", 0x8200cf7c, "F", C),
     DatumText("roster: choice A 7", 0x8200cf78, "G", C),
-    DatumText("roster: choice B 0", 0x8200d010, "starter", C),
-    DatumText("roster: choice B 1", 0x8200d000, "sixth", C),
-    DatumText("roster: choice B 2", 0x8200cff4, "rotation", C),
-    DatumText("roster: choice B 3", 0x8200cfe8, "reserve", C),
-    DatumText("roster: choice B 4", 0x8200cfe0, "injured", C),
+    // The playing positions, named as the match options name them: each
+    // gives the player's play rate class and body.
+    DatumText("roster: choice B 0", 0x8200d010, "powerForward", C),
+    DatumText("roster: choice B 1", 0x8200d000, "center", C),
+    DatumText("roster: choice B 2", 0x8200cff4, "pointGuard", C),
+    DatumText("roster: choice B 3", 0x8200cfe8, "shootGuard", C),
+    DatumText("roster: choice B 4", 0x8200cfe0, "forward", C),
     DatumText("roster: choice D alias", kChoiceDAlias, "avg", C),
     DatumText("roster: unknown choice A", kChoiceAUnknownMessage, "unknown position keyword", C),
     DatumText("roster: unknown choice B", kChoiceBUnknownMessage, "unknown role keyword", C),

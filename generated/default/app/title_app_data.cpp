@@ -51,7 +51,7 @@ constexpr TitleDatum kTitleAppData[] = {
     DatumText("app: options file missing", kOptionsFileMissingMessage, "App: no options file %d", C),
     DatumText("app: match loading display", kMatchLoadingDefinition, "matchscreen", C),
     DatumText("app: match loading sequence", kMatchLoadingSequence, "loadmatch", C),
-    DatumText("app: front-end loading display", kFrontEndLoadingDefinition, "loadfront", C),
+    DatumText("app: front-end loading display", kFrontEndLoadingDefinition, "frontscreen", C),
     DatumText("app: front-end loading sequence", kFrontEndLoadingSequence, "loadfront", C),
     DatumWide("app: title scene", kTitleSceneName, u"title", C),
 };

@@ -45,7 +45,7 @@ constexpr TitleDatum kTitleStartupData[] = {
     DatumText("start-up: text table file", kTextTableName, "title.xml", C),
     DatumText("start-up: direct-match key", kMatchFromFileKey, "matchfromfile", C),
     DatumText("start-up: optional archive", kStartupArchivePath, "data.zip", C),
-    DatumText("start-up: loading display", kStartupLoadingDefinition, "loadstart", C),
+    DatumText("start-up: loading display", kStartupLoadingDefinition, "startscreen", C),
     DatumText("start-up: loading sequence", kStartupLoadingSequence, "loadstart", C),
 };
 TITLE_DATA_TABLE(kTitleStartupData);

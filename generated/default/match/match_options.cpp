@@ -117,6 +117,9 @@ void PlayerSectionOption(Guest& g, uint32_t name, uint32_t value) {
         {kNumbered52Key, 52}, {kNumbered48Key, 48},
     };
     if (Is(name, kPlayerNameKey)) {
+        // The record owns its name's copy (the block frees it at the end);
+        // the copy a former match left there would otherwise be lost.
+        if (const uint32_t former = Load32(record + kRosterName)) FreeTracked(g, former);
         Store32(record + kRosterName, DuplicateString(g, GuestPtr<char>(value)));
         return;
     }

@@ -9,7 +9,9 @@ using data_origin::C;
 using namespace figure_data;
 
 const TitleDatum kFigureData[] = {
-    DatumF32("figure: uniform scale", kFigureScale, 1.0f, C),
+    // World units per model unit of a player figure; the same scale as the
+    // figure's drawing (its marker height times its model scale).
+    DatumF32("figure: uniform scale", kFigureScale, 0.03f, C),
     DatumF32("figure streak: length", kStreakLength, 0.6f, C),
     DatumF32("figure streak: ramp in", kStreakRampIn, 0.25f, C),
     DatumF32("figure streak: ramp out", kStreakRampOut, 0.25f, C),

@@ -203,9 +203,11 @@ const TitleDatum kPartGroupData[] = {
     DatumText("part-group model: material N2", kPartGroupMaterialNames + 1 * 32, "emblem", C),
     DatumText("part-group model: material N3", kPartGroupMaterialNames + 2 * 32, "boards", C),
     DatumText("part-group model: material N4", kPartGroupMaterialNames + 3 * 32, "trim", C),
-    DatumText("part-group model: label format 1", kPartGroupLabelFormats + 0 * 32, "teams/%s_court.dds", C),
-    DatumText("part-group model: label format 2", kPartGroupLabelFormats + 1 * 32, "teams/%s_floor.dds", C),
-    DatumText("part-group model: label format 3", kPartGroupLabelFormats + 2 * 32, "teams/%s_banner.dds", C),
+    // The floor registers its label textures itself, so they are files of its
+    // own: the match's team textures (registered before it) name the others.
+    DatumText("part-group model: label format 1", kPartGroupLabelFormats + 0 * 32, "teams/floor/%s_court.dds", C),
+    DatumText("part-group model: label format 2", kPartGroupLabelFormats + 1 * 32, "teams/floor/%s_boards.dds", C),
+    DatumText("part-group model: label format 3", kPartGroupLabelFormats + 2 * 32, "teams/floor/%s_banner.dds", C),
     DatumText("part-group model: texture F1", kPartGroupTextures + 0 * 32, "textures/court/court_1.dds", C),
     DatumText("part-group model: texture F2", kPartGroupTextures + 1 * 32, "textures/court/detail.dds", C),
     DatumText("part-group model: texture F3", kPartGroupTextures + 2 * 32, "textures/court/env.dds", C),

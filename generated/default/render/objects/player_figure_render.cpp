@@ -337,7 +337,9 @@ void RenderPlayerFigure(Guest& g, PlayerFigureObjectPtr object, int32_t pass) {
 namespace {
 using data_origin::C;
 const TitleDatum kFigureRenderData[] = {
-    DatumF32("figure: model scale", kFigureScale, 1.0f / 0.03f, C),
+    // The figure is drawn, and its name label, at the marker height's scale:
+    // a label glyph of 24 texels stands about 0.36 world units tall.
+    DatumF32("figure: model scale", kFigureScale, 1.0f, C),
     DatumF32("figure: label pull toward the camera", kLabelPull, 0.5f, C),
     DatumF32("figure: floor marker height (base scale)", kFloorMarkerHeight, 0.03f, C),
     DatumF32("figure: floor marker half-width", kFloorMarkerHalfWidth, 0.6f, C),

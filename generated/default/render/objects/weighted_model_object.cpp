@@ -213,7 +213,7 @@ const TitleDatum kWeightedModelData[] = {
     DatumU32("weighted model: path of mode 12", kWeightedModelPaths + 48, kWeightedModelPathTexts + 12 * 32,
              C),
     DatumText("weighted model: mode 0 model", kWeightedModelPathTexts + 0 * 32, "models/net.x", C),
-    DatumText("weighted model: mode 1 model", kWeightedModelPathTexts + 1 * 32, "models/net_glow.x", C),
+    DatumText("weighted model: mode 1 model", kWeightedModelPathTexts + 1 * 32, "models/flash.x", C),
     DatumText("weighted model: mode 10 model", kWeightedModelPathTexts + 10 * 32, "models/banner.x", C),
     DatumText("weighted model: mode 11 model", kWeightedModelPathTexts + 11 * 32, "models/backboard.x", C),
     DatumText("weighted model: mode 12 model", kWeightedModelPathTexts + 12 * 32, "models/streamer.x", C),
