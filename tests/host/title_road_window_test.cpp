@@ -468,14 +468,28 @@ TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndS
                           (live == std::string::npos || live < restart);
         return p;
     };
+    // Side 0 attacks +x (screen right) in periods 1 and 2 and -x after the
+    // half-time change of ends.
+    const auto attack_key = [&]() -> std::string {
+        const std::string log = road_->Log();
+        const size_t begins = log.rfind(" begins, score ");
+        const size_t at = begins == std::string::npos ? std::string::npos : log.rfind("period ", begins);
+        if (at == std::string::npos) return "Right";
+        return std::stoi(log.substr(at + 7)) <= 2 ? "Right" : "Left";
+    };
     // The dead ball after a basket or a foul lasts a while before its restart
     // is called; a rebound or a steal goes on at once.
     constexpr double kRestartCallSteps = 120;
-    constexpr double kRunSteps = 300;    // from the person's own end line into the front court
+    constexpr double kRunSteps = 300;      // from the person's own end line into the front court
     constexpr double kShotHoldSteps = 10;  // the jump's wait and a moment of the rise: the best release
     const auto deadline = std::chrono::steady_clock::now() + 420s;
     size_t seen_changes = 0;
-    size_t first_shot = std::string::npos;
+    struct PersonShot {
+        size_t at;
+        bool toward_plus_x;
+        size_t outcome;  // the first line after it that says where the ball went
+    };
+    std::vector<PersonShot> shots;
     size_t basket = std::string::npos;
     while (basket == std::string::npos && std::chrono::steady_clock::now() < deadline &&
            road_->process().Running()) {
@@ -495,33 +509,45 @@ TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndS
             continue;
         }
         const size_t shots_before = person_shots(played_from).size();
-        road_->Xdotool({"keydown", "Right"});
+        const std::string key = attack_key();
+        road_->Xdotool({"keydown", key});
         std::this_thread::sleep_for(steps(kRunSteps));
-        road_->Xdotool({"keyup", "Right"});
+        road_->Xdotool({"keyup", key});
         p = play();
         if (p.changes != seen_changes || p.restart_waits) continue;
         road_->Xdotool({"keydown", "space"});
         std::this_thread::sleep_for(steps(kShotHoldSteps));
         road_->Xdotool({"keyup", "space"});
-        std::this_thread::sleep_for(steps(90));  // the ball's flight
-        const std::vector<size_t> shots = person_shots(played_from);
-        if (shots.size() == shots_before) continue;
-        if (first_shot == std::string::npos) first_shot = shots.front();
-        // The person's shot went in when side 0 scores before the next shot of anyone.
+        std::this_thread::sleep_for(steps(20));
+        const std::vector<size_t> now = person_shots(played_from);
+        if (now.size() == shots_before) continue;
+        // Where the ball went: a basket, a change of possession or the next shot.
+        size_t outcome = std::string::npos;
+        for (const auto until = std::chrono::steady_clock::now() + steps(600);
+             outcome == std::string::npos && std::chrono::steady_clock::now() < until;) {
+            const std::string log = road_->Log();
+            for (const char* what : {" scores ", "possession changes", " shoots from ("}) {
+                const size_t at = log.find(what, now.back() + 1);
+                if (at != std::string::npos && at < outcome) outcome = at;
+            }
+            if (outcome == std::string::npos) std::this_thread::sleep_for(steps(20));
+        }
+        shots.push_back({now.back(), key == "Right", outcome});
         const std::string log = road_->Log();
-        const size_t next_shot = log.find(" shoots from (", shots.back() + 1);
-        const size_t scored = log.find("side 0 scores", shots.back());
-        if (scored != std::string::npos && scored < next_shot) basket = scored;
+        const size_t scored = log.find("side 0 scores", now.back());
+        if (scored != std::string::npos && scored <= outcome) basket = scored;
     }
-    ASSERT_NE(first_shot, std::string::npos) << road_->Log().substr(played_from);
+    ASSERT_FALSE(shots.empty()) << road_->Log().substr(played_from);
     const std::string log = road_->Log();
     const auto line_at = [&](size_t at) {
         return log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at) - 1);
     };
-    for (const size_t shot : person_shots(played_from)) {
-        std::cout << "[road] the person's shot: " << line_at(shot) << "\n";
-        // The shot goes up in side 0's front court: the keys moved the player toward the +x basket.
-        EXPECT_GT(std::stof(log.substr(shot + std::string(kPersonShot).size())), 0.0f) << line_at(shot);
+    for (const PersonShot& shot : shots) {
+        std::cout << "[road] the person's shot: " << line_at(shot.at) << "\n[road]   then: "
+                  << (shot.outcome == std::string::npos ? "nothing yet" : line_at(shot.outcome)) << "\n";
+        // The shot goes up in side 0's front court: the keys moved the player toward the basket it attacks.
+        const float x = std::stof(log.substr(shot.at + std::string(kPersonShot).size()));
+        EXPECT_GT(shot.toward_plus_x ? x : -x, 0.0f) << line_at(shot.at);
     }
     std::cout << "[road] " << (basket == std::string::npos ? "no basket by the person yet" : line_at(basket))
               << "\n";
