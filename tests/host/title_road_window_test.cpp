@@ -534,9 +534,17 @@ TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndS
             if (outcome == std::string::npos) std::this_thread::sleep_for(steps(20));
         }
         shots.push_back({now.back(), key == "Right", outcome});
+        // A basket changes possession on the step it scores, and the log says
+        // so first: the score line may follow its own step's possession line.
         const std::string log = road_->Log();
+        const auto step_of = [&](size_t at) {
+            const size_t step = log.find("] step ", log.rfind('\n', at) + 1);
+            return step == std::string::npos ? -1 : std::stoi(log.substr(step + 7));
+        };
         const size_t scored = log.find("side 0 scores", now.back());
-        if (scored != std::string::npos && scored <= outcome) basket = scored;
+        if (scored != std::string::npos &&
+            (scored <= outcome || (outcome != std::string::npos && step_of(scored) == step_of(outcome))))
+            basket = scored;
     }
     ASSERT_FALSE(shots.empty()) << road_->Log().substr(played_from);
     const std::string log = road_->Log();
