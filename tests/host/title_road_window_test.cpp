@@ -399,9 +399,11 @@ TEST_F(TitleRoadWindowTest, ADirectMatchWithoutItsOptionsFileStartsTheFrontEndIn
 // A person plays side 0 with the default keys: Backspace throws a restart in,
 // the arrow toward the basket side 0 attacks in the first period (screen
 // right, the court's +x) carries the ball, and Space, held for the jump and let
-// go in the air, shoots. The log names each shot's side, spot and pad.
+// go in the air, shoots. The log names each shot's side, spot, pad and chance.
 // A drawn match may run a few frames a second here, each several steps long:
-// a tap must still reach the match.
+// a tap must still reach the match. Backspace is the pass key too: pressed in
+// open play it hands the ball away, so it is pressed only while a restart of
+// side 0 waits for its throw-in.
 TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndShoot) {
     road_->Start();
     road_->PlayVersusIntoTheMatch();
@@ -409,14 +411,15 @@ TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndS
     ASSERT_TRUE(road_->Expect("first period", "period 1 begins, score 0-0", 60s)) << road_->Log();
     const size_t played_from = road_->taken();
     constexpr const char* kPersonShot = "side 0 shoots from (";
-    const auto person_shot = [&]() -> size_t {
+    // The person's shots (pad 0) since `from`, in order.
+    const auto person_shots = [&](size_t from) {
         const std::string log = road_->Log();
-        for (size_t at = log.find(kPersonShot, played_from); at != std::string::npos;
-             at = log.find(kPersonShot, at + 1)) {
+        std::vector<size_t> shots;
+        for (size_t at = log.find(kPersonShot, from); at != std::string::npos; at = log.find(kPersonShot, at + 1)) {
             const size_t end = log.find('\n', at);
-            if (log.substr(at, end - at).find("pad 0") != std::string::npos) return at;
+            if (log.substr(at, end - at).find("pad 0") != std::string::npos) shots.push_back(at);
         }
-        return std::string::npos;
+        return shots;
     };
     // Run toward the basket, then jump and let the ball go; again until a shot
     // by the person's player is in the log. A busy machine runs fewer steps a
@@ -442,56 +445,124 @@ TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndS
         return std::chrono::milliseconds(int(1000.0 * n / steps_per_second()));
     };
     // Which side the last change of possession gave the ball to (none yet: the
-    // person may have it), and how many changes there were.
+    // person may have it), how many changes there were, and whether a restart
+    // came after it that is not taken yet.
     constexpr const char* kPossession = "possession changes: side ";
-    const auto possession = [&]() -> std::pair<size_t, bool> {
-        const std::string log = road_->Log();
-        size_t changes = 0, last = std::string::npos;
-        for (size_t at = log.find(kPossession, played_from); at != std::string::npos;
-             at = log.find(kPossession, at + 1), ++changes)
-            last = at;
-        return {changes,
-                last == std::string::npos || log.compare(last + std::strlen(kPossession), 1, "0") == 0};
+    struct Play {
+        size_t changes = 0;
+        bool ours = true;
+        bool restart_waits = false;
     };
+    const auto play = [&]() {
+        const std::string log = road_->Log();
+        Play p;
+        size_t last = std::string::npos;
+        for (size_t at = log.find(kPossession, played_from); at != std::string::npos;
+             at = log.find(kPossession, at + 1), ++p.changes)
+            last = at;
+        p.ours = last == std::string::npos || log.compare(last + std::strlen(kPossession), 1, "0") == 0;
+        const size_t restart = log.rfind(": restart\n");
+        const size_t live = log.rfind("play is live");
+        p.restart_waits = restart != std::string::npos && restart >= played_from &&
+                          (last == std::string::npos || restart > last) &&
+                          (live == std::string::npos || live < restart);
+        return p;
+    };
+    // Side 0 attacks +x (screen right) in periods 1 and 2 and -x after the
+    // half-time change of ends.
+    const auto attack_key = [&]() -> std::string {
+        const std::string log = road_->Log();
+        const size_t begins = log.rfind(" begins, score ");
+        const size_t at = begins == std::string::npos ? std::string::npos : log.rfind("period ", begins);
+        if (at == std::string::npos) return "Right";
+        return std::stoi(log.substr(at + 7)) <= 2 ? "Right" : "Left";
+    };
+    // The dead ball after a basket or a foul lasts a while before its restart
+    // is called; a rebound or a steal goes on at once.
+    constexpr double kRestartCallSteps = 120;
+    constexpr double kRunSteps = 300;      // from the person's own end line into the front court
+    constexpr double kShotHoldSteps = 10;  // the jump's wait and a moment of the rise: the best release
     const auto deadline = std::chrono::steady_clock::now() + 420s;
-    size_t shot = std::string::npos;
-    while (shot == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+    size_t seen_changes = 0;
+    struct PersonShot {
+        size_t at;
+        bool toward_plus_x;
+        size_t outcome;  // the first line after it that says where the ball went
+    };
+    std::vector<PersonShot> shots;
+    size_t basket = std::string::npos;
+    while (basket == std::string::npos && std::chrono::steady_clock::now() < deadline &&
            road_->process().Running()) {
-        const auto [changes, ours] = possession();
-        if (!ours) {
+        Play p = play();
+        if (!p.ours) {
             std::this_thread::sleep_for(steps(20));
             continue;
         }
-        road_->Xdotool({"keydown", "Right"});
-        // A restart of side 0 waits for the person's throw-in: the pass key,
-        // once the taker stands on the line.
-        for (int press = 0; press < 3; ++press) {
-            std::this_thread::sleep_for(steps(40));
-            road_->Xdotool({"key", "BackSpace"});
+        if (p.changes != seen_changes) {
+            seen_changes = p.changes;
+            std::this_thread::sleep_for(steps(kRestartCallSteps));
+            continue;
         }
-        // The run from the person's own end line into the front court; the
-        // shot only when the ball stayed with side 0 all the way.
-        std::this_thread::sleep_for(steps(300));
-        road_->Xdotool({"keyup", "Right"});
-        if (possession().first != changes) continue;
+        if (p.restart_waits) {
+            road_->Xdotool({"key", "BackSpace"});
+            std::this_thread::sleep_for(steps(40));
+            continue;
+        }
+        const size_t shots_before = person_shots(played_from).size();
+        const std::string key = attack_key();
+        road_->Xdotool({"keydown", key});
+        std::this_thread::sleep_for(steps(kRunSteps));
+        road_->Xdotool({"keyup", key});
+        p = play();
+        if (p.changes != seen_changes || p.restart_waits) continue;
         road_->Xdotool({"keydown", "space"});
-        std::this_thread::sleep_for(steps(24));  // the jump's rise
+        std::this_thread::sleep_for(steps(kShotHoldSteps));
         road_->Xdotool({"keyup", "space"});
-        std::this_thread::sleep_for(steps(30));
-        shot = person_shot();
+        std::this_thread::sleep_for(steps(20));
+        const std::vector<size_t> now = person_shots(played_from);
+        if (now.size() == shots_before) continue;
+        // Where the ball went: a basket, a change of possession or the next shot.
+        size_t outcome = std::string::npos;
+        for (const auto until = std::chrono::steady_clock::now() + steps(600);
+             outcome == std::string::npos && std::chrono::steady_clock::now() < until;) {
+            const std::string log = road_->Log();
+            const size_t after = log.find('\n', now.back());
+            for (const char* what : {" scores ", "possession changes", " shoots from ("}) {
+                const size_t at = after == std::string::npos ? after : log.find(what, after);
+                if (at != std::string::npos && at < outcome) outcome = at;
+            }
+            if (outcome == std::string::npos) std::this_thread::sleep_for(steps(20));
+        }
+        shots.push_back({now.back(), key == "Right", outcome});
+        // A basket changes possession on the step it scores, and the log says
+        // so first: the score line may follow its own step's possession line.
+        const std::string log = road_->Log();
+        const auto step_of = [&](size_t at) {
+            const size_t step = log.find("] step ", log.rfind('\n', at) + 1);
+            return step == std::string::npos ? -1 : std::stoi(log.substr(step + 7));
+        };
+        const size_t scored = log.find("side 0 scores", now.back());
+        if (scored != std::string::npos &&
+            (scored <= outcome || (outcome != std::string::npos && step_of(scored) == step_of(outcome))))
+            basket = scored;
     }
-    ASSERT_NE(shot, std::string::npos) << road_->Log().substr(played_from);
+    ASSERT_FALSE(shots.empty()) << road_->Log().substr(played_from);
     const std::string log = road_->Log();
-    const std::string line =
-        log.substr(log.rfind('\n', shot) + 1, log.find('\n', shot) - log.rfind('\n', shot) - 1);
-    std::cout << "[road] the person's shot: " << line << "\n";
-    // The shot goes up in side 0's front court: the keys moved the player toward the +x basket.
-    const float x = std::stof(log.substr(shot + std::string(kPersonShot).size()));
-    EXPECT_GT(x, 0.0f) << line;
-    const size_t scored = log.find("side 0 scores", shot);
-    std::cout << "[road] "
-              << (scored == std::string::npos ? "no basket by side 0 yet"
-                                              : log.substr(scored, log.find('\n', scored) - scored))
+    const auto line_at = [&](size_t at) {
+        return log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at) - 1);
+    };
+    // A shot can go up from the person's own half when the ball reached the
+    // person's player late in the run; the keys must carry some into the
+    // front court, toward the basket side 0 attacks.
+    size_t front_court = 0;
+    for (const PersonShot& shot : shots) {
+        std::cout << "[road] the person's shot: " << line_at(shot.at) << "\n[road]   then: "
+                  << (shot.outcome == std::string::npos ? "nothing yet" : line_at(shot.outcome)) << "\n";
+        const float x = std::stof(log.substr(shot.at + std::string(kPersonShot).size()));
+        if ((shot.toward_plus_x ? x : -x) > 0.0f) ++front_court;
+    }
+    EXPECT_GT(front_court, 0u) << "no shot of the person went up in side 0's front court";
+    std::cout << "[road] " << (basket == std::string::npos ? "no basket by the person yet" : line_at(basket))
               << "\n";
     ASSERT_TRUE(test::RequestWindowClose(road_->window()));
     road_->process().Wait(30s);

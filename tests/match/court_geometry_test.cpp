@@ -236,7 +236,7 @@ TEST_F(CourtGeometryTest, CheckBackcourtFollowsTheBallBackFromTheAttackedHalf) {
     }
 }
 
-TEST_F(CourtGeometryTest, QuantizeValueTruncatesTowardZeroAndSaturates) {
+TEST_F(CourtGeometryTest, QuantizeValueRoundsToTheNearestStepAndSaturates) {
     const float step = LoadF32(md::kQuantizeStep);
     const float max_value = float(static_cast<long double>(INT32_MAX) * step);
     const float min_value = float(static_cast<long double>(INT32_MIN) * step);
@@ -246,8 +246,8 @@ TEST_F(CourtGeometryTest, QuantizeValueTruncatesTowardZeroAndSaturates) {
     } cases[] = {
         {0, 0},
         {1, step},
-        {-1, 0},  // scaled to -0.77: toward zero, not down
-        {-2, -2 * step},
+        {-1, -step},  // scaled to -0.77: down, the same as +1 is up
+        {-2, -3 * step},
         {0.3926f, 0},
         {1e30f, max_value},
         {std::numeric_limits<float>::infinity(), max_value},
@@ -259,6 +259,21 @@ TEST_F(CourtGeometryTest, QuantizeValueTruncatesTowardZeroAndSaturates) {
     }
     // Scale times step is 1: a quantised heading stays an angle of the turn.
     EXPECT_NEAR(LoadF32(md::kQuantizeScale) * step, 1.0f, 1e-6f);
+}
+
+// The heading h of an offset (x, y) points along it, (sin h, cos h): the eight
+// directions a stick or a keyboard gives, and a little off each, come out on
+// their own step whether x is positive or negative.
+TEST_F(CourtGeometryTest, EveryCompassOffsetQuantisesToItsOwnHeading) {
+    for (int k = -4; k < 4; ++k) {
+        for (const float off : {0.0f, 0.2f, -0.2f}) {
+            const double a = k * 0.78539816 + off;
+            const float x = float(std::sin(a)), y = float(std::cos(a));
+            const float h = CallGuest<float>(guest(), 0x82091158, float(std::atan2(x, y)));
+            EXPECT_NEAR(std::sin(h), std::sin(k * 0.78539816), 1e-5) << "direction " << k << " off " << off;
+            EXPECT_NEAR(std::cos(h), std::cos(k * 0.78539816), 1e-5) << "direction " << k << " off " << off;
+        }
+    }
 }
 
 TEST_F(CourtGeometryTest, SetRestartSetupPlacesBothTeamsAndStoresTheRestart) {

@@ -70,7 +70,9 @@ using namespace title;
 TEST(PadMatchTest, APersonsStickAndShotButtonCarryTheBallUpAndScore) {
     constexpr uint16_t kPass = 0x0001;
     constexpr uint16_t kShoot = 0x0002;
-    constexpr int32_t kShotHoldSteps = 24;  // 0.4 s, the jump's rise
+    // The jump's wait and a sixth of its flight: a shot's chance is best let
+    // go at four fifths of the air time left.
+    constexpr int32_t kShotHoldSteps = 10;
     int32_t shot_started = -1;
     int32_t releases = 0;
     bool held_before = false;

@@ -12,6 +12,7 @@
 #include "generated/default/match/match_data.h"
 #include "generated/default/match/match_driver.h"
 #include "generated/default/match/match_event_calls.h"
+#include "generated/default/match/match_options.h"
 #include "generated/default/match/match_option_globals.h"
 #include "generated/default/match/match_restart.h"
 #include "generated/default/match/possession.h"
@@ -233,6 +234,22 @@ void SimStepWorld::StartPlay(bool pads, int32_t holder, int32_t snapshot_mode, b
 }
 
 void SimStepWorld::StartTitleMatch(int32_t snapshot_mode, int32_t pad0_side, int32_t period_minutes) {
+    UseTitleMatchServices();
+    SetPadSides(pad0_side, -1);
+    // The options a match text gives: the period length (the play state takes
+    // its clock from it when the match is set up) and fouls on ("noFouls" 0).
+    Store32(kOptionPeriodMinutes, uint32_t(period_minutes));
+    Store8(kOptionByte, 1);
+    BeginTitleMatch(snapshot_mode);
+}
+
+void SimStepWorld::StartMatchFromOptions(const std::string& options_text, int32_t snapshot_mode) {
+    UseTitleMatchServices();
+    InitMatchOptions(guest(), GuestPtr<char>(GuestText(options_text)));
+    BeginTitleMatch(snapshot_mode);
+}
+
+void SimStepWorld::UseTitleMatchServices() {
     // The match's own team controllers and period end, not the driver
     // tests' quiet ones.
     Patch(driver_calls::kUpdateTeamControllers, &TranslatedEntry<&UpdateTeamControllers>);
@@ -245,11 +262,9 @@ void SimStepWorld::StartTitleMatch(int32_t snapshot_mode, int32_t pad0_side, int
     Patch(match_calls::kGetSharedRecord28, &TranslatedEntry<&GetSharedRecord28>);
     Patch(match_calls::kResetPlayerMatchRecord, &TranslatedEntry<&ResetSharedRecord28>);
     Patch(match_calls::kRegisterRosterRecord, &TranslatedEntry<&RegisterSharedRecordBlock>);
-    SetPadSides(pad0_side, -1);
-    // The options a match text gives: the period length (the play state takes
-    // its clock from it when the match is set up) and fouls on ("noFouls" 0).
-    Store32(kOptionPeriodMinutes, uint32_t(period_minutes));
-    Store8(kOptionByte, 1);
+}
+
+void SimStepWorld::BeginTitleMatch(int32_t snapshot_mode) {
     match = SetUpMatch(snapshot_mode);
     Store32(kTitleAppMatch, match.address());
     RestartMatch(guest(), match);

@@ -11,6 +11,7 @@
 // frame to the driver's step instead.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "generated/default/sim/ball_record.h"
@@ -43,6 +44,9 @@ class SimStepWorld : public DriverWorld {
     // every restart then come from the match's own rules, with the team
     // controllers and the period end of the match itself.
     void StartTitleMatch(int32_t snapshot_mode, int32_t pad0_side, int32_t period_minutes = 1);
+    // The same start from a match options text, read by the match's own
+    // options reader: the pads' sides and the periods are the text's.
+    void StartMatchFromOptions(const std::string& options_text, int32_t snapshot_mode = 0);
     // Counts what the match does (see MatchTally) from now on; NoteStep()
     // after each confirmed step adds what the records and the match's event
     // log show.
@@ -79,6 +83,9 @@ class SimStepWorld : public DriverWorld {
     void TestBody() override {}
 
   private:
+    void UseTitleMatchServices();
+    void BeginTitleMatch(int32_t snapshot_mode);
+
     uint32_t frame_ = 0;
     uint32_t hash_buffer_ = 0;
     int32_t possession_side_ = -1;

@@ -134,7 +134,8 @@ constexpr TitleDatum kInputLogData[] = {
     DatumU32("app: input window size", kInputWindowSize, 120, C),
     DatumF32("app: input period", kInputPeriod, 1.0f / 60.0f, C),
     // A half turn: the pad readers turn the stick by this angle, and with the match camera looking
-    // down the court's +y axis, a half turn puts left on screen left and up away from the camera.
+    // across the court toward its -y sideline (the far one on screen), a half turn puts left on screen
+    // left and up away from the camera.
     DatumF32("app: stick angle", kStickAngle, 3.14159265f, C),
     DatumF32("app: stick scale", kStickScale, 127.0f, C),
     DatumText("app: session handshake", kSessionHandshakeText, "KVHS1", C),

@@ -125,7 +125,11 @@ TITLE_FUNCTION(0x82090fe0, CheckBackcourt);
 float QuantizeValue(Guest&, float value) {
     const float shifted = value + LoadF32(kQuantizeOffset);
     const float scaled = shifted * LoadF32(kQuantizeScale);
-    const int32_t steps = SaturateToInt32(scaled);
+    // Down to the whole step below, on both sides of zero: with the offset of
+    // half a step that is the nearest step. Toward zero, every heading with a
+    // negative angle (all that point toward -x) would turn a step toward +y,
+    // and a stick pushed straight left would run its player diagonally.
+    const int32_t steps = SaturateToInt32(std::floor(double(scaled)));
     // The product of a 32-bit count and a float is exact in long double, so the
     // result is rounded once, as the title's single-precision multiply does.
     return float(static_cast<long double>(steps) * static_cast<long double>(LoadF32(kQuantizeStep)));

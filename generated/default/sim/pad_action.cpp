@@ -26,9 +26,6 @@ using data_origin::C;
 inline constexpr uint32_t kPadHolderMargin = 0x820015c0;
 inline constexpr uint32_t kPadFreeMargin = 0x82001614;
 inline constexpr uint32_t kPadStickLimitY = 0x82001298;
-inline constexpr uint32_t kPadAngleOffset = 0x82000df0;
-inline constexpr uint32_t kPadAngleScale = 0x82000dec;
-inline constexpr uint32_t kPadAngleStep = 0x82000de8;
 inline constexpr uint32_t kPadSprintStart = 0x820015a8;
 inline constexpr uint32_t kPadPassLineX = 0x820012b0;
 
@@ -291,10 +288,7 @@ void UpdatePlayerAction(Guest& g, GuestPtr<Player> p, uint32_t input, uint32_t b
     Store8(input + 1, uint8_t(stick_y));
 
     if (stick_x != 0 || stick_y != 0) {
-        const float angle = float(std::atan2(double(float(stick_x)), double(float(stick_y))));
-        const int32_t sector =
-            SaturateToInt32(double((angle + LoadF32(kPadAngleOffset)) * LoadF32(kPadAngleScale)));
-        const float heading = float(sector) * LoadF32(kPadAngleStep);
+        const float heading = sim_calls::QuantizeHeadingAngle(g, float(stick_x), float(stick_y));
         const float reach = LoadF32(pd::kConst15CC);
         target[0] = std::fmaf(std::sin(heading), reach, x);
         target[1] = std::fmaf(std::cos(heading), reach, y);

@@ -36,13 +36,16 @@ void RollAndLaunch(Guest& g, GuestPtr<Player> shooter, float chance) {
     const GuestPtr<Ball> ball(SessionBall());
     RollShotSuccess(g, ball, chance);
     LaunchShot(g, ball);
-    // The log names the shooter's side, pad and spot, so a person's shot can be told from the computer's.
+    // The log names the shooter's side, pad and spot, so a person's shot can be
+    // told from the computer's, and the chance the roll was made against.
     const GuestPtr<be<float>> at(shooter->position);
     char where[48];
     std::snprintf(where, sizeof where, " from (%.1f, %.1f)", double(float(at[0])), double(float(at[1])));
+    char odds[32];
+    std::snprintf(odds, sizeof odds, ", chance %.2f", double(chance));
     LogMatchMoment(PlayStateMatch(), "side " + std::to_string(int32_t(shooter->side)) + " shoots" + where +
                                          ", slot " + std::to_string(int32_t(shooter->slot_index)) + ", pad " +
-                                         std::to_string(int32_t(shooter->pad)));
+                                         std::to_string(int32_t(shooter->pad)) + odds);
     if (shooter->holds_ball != 0) shooter->holds_ball = 0;
     SetControllerBallFlag(g, GuestPtr<PlayerController>(shooter->controller), shooter->holds_ball);
 }

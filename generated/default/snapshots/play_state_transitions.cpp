@@ -198,6 +198,7 @@ void EndRestartPossession(Guest& g, GuestPtr<PlayState> ps) {
         return;
     }
     ps->phase = kOpenPlayPhase;
+    LogMatchMoment(PlayStateMatch(), "the restart is taken, play is live");
 }
 TITLE_FUNCTION(0x8209ef88, EndRestartPossession);
 
