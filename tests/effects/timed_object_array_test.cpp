@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "generated/default/presentation/controller_data.h"
 #include "tests/effects/timed_object_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tools/demo_game/demo_game.h"
 
 namespace {
 
@@ -216,6 +219,17 @@ TEST_F(TimedObjectArrayTest, DestroyingTheTableGivesBackEveryDefinitionTrackProg
     EXPECT_EQ(Count(), 0);
     EXPECT_FALSE(TheTimedObjectArray()->definitions[0]);
     EXPECT_EQ(heap().bytes_in_use(), before);
+}
+
+// The ball controller looks up its trail and glow definitions when it is
+// built; the demo folder's file defines both, and reads without a report.
+TEST_F(TimedObjectArrayTest, TheDemoFolderDefinesTheBallsTrailAndGlow) {
+    const test::TempDir folder;
+    demo_game::WriteDemoGame(folder.path());
+    Parse(test::TempDir::Read(folder / "fx" / "timedobjects.xml"));
+    for (const uint32_t name : {controller_data::kBallTrailDefNameA, controller_data::kBallTrailDefNameB})
+        EXPECT_GE(Find(GuestPtr<char>(name).get()), 0) << GuestPtr<char>(name).get();
+    EXPECT_EQ(ReportCount(), 0u);
 }
 
 }  // namespace
