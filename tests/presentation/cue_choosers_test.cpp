@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "generated/default/presentation/feed_data.h"
 #include "generated/default/sdk/crt/crt_random.h"
 #include "tests/presentation/feed_world.h"
+#include "tests/support/temp_dir.h"
+#include "tools/demo_game/demo_game.h"
 
 namespace {
 
@@ -133,6 +136,19 @@ TEST_F(CueChoosers, GuestEntriesReachTheLevelChoosers) {
     ResetFeed();
     EXPECT_EQ(CallGuest<int32_t>(guest(), 0x820dbdc0, int32_t(7), int32_t(100), int32_t(0)), 1);
     EXPECT_EQ(Starts(), StartList{Primary(fd::kGeneralChangeCueName)});
+}
+
+// Every panel the table can show has a text in the demo folder's string
+// table: the overlay says the key's text, and a key without one shows nothing.
+TEST_F(CueChoosers, EachPanelHasATextInTheDemoFolder) {
+    const test::TempDir folder;
+    demo_game::WriteDemoGame(folder.path());
+    const std::string table = test::TempDir::Read(folder / "ui" / "frontend.str");
+    for (uint32_t code : {6u, 7u, 8u, 9u, 10u, 11u, 13u}) {
+        const std::string key = GuestPtr<char>(fd::AnnouncementPanelName(code)).get();
+        const std::regex line("(^|\\n)" + key + " = \"[^\"]+\"");
+        EXPECT_TRUE(std::regex_search(table, line)) << key;
+    }
 }
 
 }  // namespace
