@@ -222,13 +222,18 @@ TEST_F(TimedObjectArrayTest, DestroyingTheTableGivesBackEveryDefinitionTrackProg
 }
 
 // The ball controller looks up its trail and glow definitions when it is
-// built; the demo folder's file defines both, and reads without a report.
+// built and keeps what it spawns from them until it drops it: the demo
+// folder's file defines both, lasting far longer than a pass, and reads
+// without a report.
 TEST_F(TimedObjectArrayTest, TheDemoFolderDefinesTheBallsTrailAndGlow) {
     const test::TempDir folder;
     demo_game::WriteDemoGame(folder.path());
     Parse(test::TempDir::Read(folder / "fx" / "timedobjects.xml"));
-    for (const uint32_t name : {controller_data::kBallTrailDefNameA, controller_data::kBallTrailDefNameB})
-        EXPECT_GE(Find(GuestPtr<char>(name).get()), 0) << GuestPtr<char>(name).get();
+    for (const uint32_t name : {controller_data::kBallTrailDefNameA, controller_data::kBallTrailDefNameB}) {
+        const std::string text = GuestPtr<char>(name).get();
+        ASSERT_GE(Find(text), 0) << text;
+        EXPECT_GE(float(Definition(text)->length), 600.0f) << text;
+    }
     EXPECT_EQ(ReportCount(), 0u);
 }
 
