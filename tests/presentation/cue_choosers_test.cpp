@@ -51,7 +51,7 @@ TEST_F(CueChoosers, AnnouncementsFollowTheCodeTable) {
             continue;
         }
         ASSERT_EQ(panels.size(), 1u);
-        EXPECT_EQ(panels[0].panel, Name(fd::AnnouncementPanelName(uint32_t(c.panel))));
+        EXPECT_EQ(panels[0].panel, "HUD_PANEL_" + std::to_string(c.panel)) << "a wide key";
         EXPECT_EQ(panels[0].manager, ui_manager);
         EXPECT_EQ(panels[0].starts_before, 1u) << "the panel shows after the cue";
     }
@@ -145,7 +145,8 @@ TEST_F(CueChoosers, EachPanelHasATextInTheDemoFolder) {
     demo_game::WriteDemoGame(folder.path());
     const std::string table = test::TempDir::Read(folder / "ui" / "frontend.str");
     for (uint32_t code : {6u, 7u, 8u, 9u, 10u, 11u, 13u}) {
-        const std::string key = GuestPtr<char>(fd::AnnouncementPanelName(code)).get();
+        const std::string key = WideName(fd::AnnouncementPanelName(code));
+        ASSERT_EQ(key, "HUD_PANEL_" + std::to_string(code));
         const std::regex line("(^|\\n)" + key + " = \"[^\"]+\"");
         EXPECT_TRUE(std::regex_search(table, line)) << key;
     }
