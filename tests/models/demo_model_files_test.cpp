@@ -239,6 +239,26 @@ TEST_F(DemoModelFiles, EveryModelTheMatchAsksForIsWrittenAndPreloaded) {
     }
 }
 
+// Every model file the demo folder writes loads without a report: in
+// particular each part has vertices, also those that draw nothing.
+TEST_F(DemoModelFiles, EveryWrittenModelLoadsWithoutAReport) {
+    const test::TempDir folder;
+    demo_game::WriteDemoGame(folder.path());
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+        if (entry.path().extension() != ".xmesh") continue;
+        // The clip files are alike: one of each set is enough.
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("fig", 0) == 0 && name.find("_1.") == std::string::npos) continue;
+        ++files;
+        ClearReports();
+        ASSERT_EQ(Load(test::TempDir::Read(entry.path())), 1u) << entry.path();
+        for (const Report& r : reports()) ADD_FAILURE() << entry.path().filename() << ": " << r.text;
+        DeleteModelResource(guest(), model_, 1);
+    }
+    EXPECT_GT(files, 0u);
+}
+
 // The side model is one model for its controller and its drawing object: it
 // keeps within the record (five bones, four material weights), has a clip of
 // each of the four names the controller switches between, the parts the

@@ -109,12 +109,7 @@ hx::MeshPart Accessory(const char* name) {
         b.UseMaterial(kJersey);
         b.Cylinder({0, head.y + 0.17f, 0.005f}, 0.11f, 0.11f, 0.03f, 10, false);
     }
-    // An accessory without a shape still needs vertices to be a part the
-    // loader takes: one triangle folded to a point, which covers no pixel.
-    if (b.empty()) {
-        const hx::Vertex point = b.At(head, {0, 1, 0}, 0, 0);
-        b.Triangle(point, point, point);
-    }
+    if (b.empty()) return FoldedPart(name, hx::VertexKind::kSkinned, head, kHead);
     return b.Part(name, hx::VertexKind::kSkinned);
 }
 
