@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "generated/default/presentation/controller_data.h"
 #include "tests/effects/timed_object_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tools/demo_game/demo_game.h"
 
 namespace {
 
@@ -216,6 +219,22 @@ TEST_F(TimedObjectArrayTest, DestroyingTheTableGivesBackEveryDefinitionTrackProg
     EXPECT_EQ(Count(), 0);
     EXPECT_FALSE(TheTimedObjectArray()->definitions[0]);
     EXPECT_EQ(heap().bytes_in_use(), before);
+}
+
+// The ball controller looks up its trail and glow definitions when it is
+// built and keeps what it spawns from them until it drops it: the demo
+// folder's file defines both, lasting far longer than a pass, and reads
+// without a report.
+TEST_F(TimedObjectArrayTest, TheDemoFolderDefinesTheBallsTrailAndGlow) {
+    const test::TempDir folder;
+    demo_game::WriteDemoGame(folder.path());
+    Parse(test::TempDir::Read(folder / "fx" / "timedobjects.xml"));
+    for (const uint32_t name : {controller_data::kBallTrailDefNameA, controller_data::kBallTrailDefNameB}) {
+        const std::string text = GuestPtr<char>(name).get();
+        ASSERT_GE(Find(text), 0) << text;
+        EXPECT_GE(float(Definition(text)->length), 600.0f) << text;
+    }
+    EXPECT_EQ(ReportCount(), 0u);
 }
 
 }  // namespace

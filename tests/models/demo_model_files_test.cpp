@@ -21,6 +21,8 @@
 #include "generated/default/models/render_description.h"
 #include "generated/default/models/skeleton_definition.h"
 #include "generated/default/presentation/animation_sets.h"
+#include "generated/default/presentation/controller_tuning.h"
+#include "generated/default/render/objects/objects_data.h"
 #include "generated/default/render/render_manager_data.h"
 #include "generated/default/render/team_render_data.h"
 #include "runtime/memory/guest_text.h"
@@ -210,6 +212,7 @@ TEST_F(DemoModelFiles, EveryModelTheMatchAsksForIsWrittenAndPreloaded) {
     for (uint32_t i = 0; i < 5; ++i)
         names.insert(Text(Load32(render_manager_data::kSharedModelNames + 4 * i)));
     names.insert(Text(animation_sets::kFigureModelName));
+    names.insert(Text(controller_tuning::kSideModelName));
     for (const std::string& name : names) {
         EXPECT_TRUE(written(name)) << name;
         EXPECT_NE(preload.find("path=\"" + name + "\""), std::string::npos) << name;
@@ -233,6 +236,57 @@ TEST_F(DemoModelFiles, EveryModelTheMatchAsksForIsWrittenAndPreloaded) {
             Text(animation_sets::kFigureBaseClipNames + animation_sets::kBaseClipNameSize * j);
         for (int set = 1; set <= 5; ++set)
             EXPECT_TRUE(written(base + "_" + std::to_string(set) + ".x")) << base << " " << set;
+    }
+}
+
+// Every model file the demo folder writes loads without a report: in
+// particular each part has vertices, also those that draw nothing.
+TEST_F(DemoModelFiles, EveryWrittenModelLoadsWithoutAReport) {
+    const test::TempDir folder;
+    demo_game::WriteDemoGame(folder.path());
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+        if (entry.path().extension() != ".xmesh") continue;
+        // The clip files are alike: one of each set is enough.
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("fig", 0) == 0 && name.find("_1.") == std::string::npos) continue;
+        ++files;
+        ClearReports();
+        ASSERT_EQ(Load(test::TempDir::Read(entry.path())), 1u) << entry.path();
+        for (const Report& r : reports()) ADD_FAILURE() << entry.path().filename() << ": " << r.text;
+        DeleteModelResource(guest(), model_, 1);
+    }
+    EXPECT_GT(files, 0u);
+}
+
+// The side model is one model for its controller and its drawing object: it
+// keeps within the record (five bones, four material weights), has a clip of
+// each of the four names the controller switches between, the parts the
+// drawing object moves, and is bound for instancing.
+TEST_F(DemoModelFiles, TheSideModelFitsItsRecordAndHasItsNamedClips) {
+    const std::string name = Text(controller_tuning::kSideModelName);
+    EXPECT_EQ(name, Text(objects_data::kBlendedModelName));
+    EXPECT_EQ(name, demo_game::kSideModelPath);
+    std::set<std::string> bound;
+    for (uint32_t i = 0; i < 30; ++i)
+        bound.insert(Text(team_render_data::kGroupModelPaths + i * team_render_data::kSetTextSize));
+    EXPECT_EQ(bound.count(name), 1u);
+
+    ASSERT_EQ(Load(hx::WriteModel(demo_game::SideModel())), 1u);
+    EXPECT_LE(uint32_t(SkeletonDefinitionPtr(model_->skeletons)->boneCount), 5u);
+    EXPECT_LE(int32_t(model_->materialCount), 4);
+    std::set<std::string> clips;
+    for (int32_t i = 0; i < int32_t(model_->clipCount); ++i)
+        clips.insert(Text(AnimationClipPtr(uint32_t(model_->clips) + sizeof(AnimationClip) * uint32_t(i))->name));
+    for (uint32_t k = 0; k < 4; ++k) {
+        const std::string clip =
+            Text(controller_tuning::kSideModelClipNames + controller_tuning::kSideModelClipNameSize * k);
+        EXPECT_EQ(clips.count(clip), 1u) << clip;
+    }
+    const ModelMeshGroupPtr group(model_->meshGroups);
+    for (uint32_t k = 0; k < 4; ++k) {
+        const uint32_t part = objects_data::kBlendedPartNames + 32 * k;
+        EXPECT_GE(FindPartIndex(guest(), group, GuestPtr<char>(part)), 0) << Text(part);
     }
 }
 

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "generated/default/presentation/feed_data.h"
 #include "generated/default/sdk/crt/crt_random.h"
 #include "tests/presentation/feed_world.h"
+#include "tests/support/temp_dir.h"
+#include "tools/demo_game/demo_game.h"
 
 namespace {
 
@@ -48,7 +51,7 @@ TEST_F(CueChoosers, AnnouncementsFollowTheCodeTable) {
             continue;
         }
         ASSERT_EQ(panels.size(), 1u);
-        EXPECT_EQ(panels[0].panel, Name(fd::AnnouncementPanelName(uint32_t(c.panel))));
+        EXPECT_EQ(panels[0].panel, "HUD_PANEL_" + std::to_string(c.panel)) << "a wide key";
         EXPECT_EQ(panels[0].manager, ui_manager);
         EXPECT_EQ(panels[0].starts_before, 1u) << "the panel shows after the cue";
     }
@@ -133,6 +136,20 @@ TEST_F(CueChoosers, GuestEntriesReachTheLevelChoosers) {
     ResetFeed();
     EXPECT_EQ(CallGuest<int32_t>(guest(), 0x820dbdc0, int32_t(7), int32_t(100), int32_t(0)), 1);
     EXPECT_EQ(Starts(), StartList{Primary(fd::kGeneralChangeCueName)});
+}
+
+// Every panel the table can show has a text in the demo folder's string
+// table: the overlay says the key's text, and a key without one shows nothing.
+TEST_F(CueChoosers, EachPanelHasATextInTheDemoFolder) {
+    const test::TempDir folder;
+    demo_game::WriteDemoGame(folder.path());
+    const std::string table = test::TempDir::Read(folder / "ui" / "frontend.str");
+    for (uint32_t code : {6u, 7u, 8u, 9u, 10u, 11u, 13u}) {
+        const std::string key = WideName(fd::AnnouncementPanelName(code));
+        ASSERT_EQ(key, "HUD_PANEL_" + std::to_string(code));
+        const std::regex line("(^|\\n)" + key + " = \"[^\"]+\"");
+        EXPECT_TRUE(std::regex_search(table, line)) << key;
+    }
 }
 
 }  // namespace

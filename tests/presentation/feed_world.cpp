@@ -10,6 +10,7 @@
 #include "generated/default/presentation/presentation_calls.h"
 #include "generated/default/render/camera_data.h"
 #include "generated/default/ui/hud_entry_points.h"
+#include "runtime/memory/guest_text.h"
 #include "generated/default/ui/ui_manager.h"
 #include "generated/default/ui/ui_manager_data.h"
 #include "generated/default/users/definition_node.h"
@@ -31,6 +32,15 @@ std::map<uint32_t, std::string>& CueBankOfNode() {
 }
 
 void FeedFakeApplyVolume(Guest&, int32_t group, float level, float fade_time);
+
+// A wide key text, its ASCII letters ('?' for any other).
+std::string AsciiOfWide(uint32_t address) {
+    const std::u16string wide = tern::memory::ReadGuestWide(address, 64);
+    std::string out;
+    for (char16_t c : wide) out += c < 0x80 ? char(c) : '?';
+    return out;
+}
+
 void FeedFakeShowPanel(Guest&, GuestPtr<UiManager> manager, GuestPtr<char> panel);
 float FeedFakeTimedValue(Guest&, uint32_t record) { return LoadF32(record + 8); }
 
@@ -46,8 +56,7 @@ void FeedFakeApplyVolume(Guest&, int32_t group, float level, float fade_time) {
 }
 
 void FeedFakeShowPanel(Guest&, GuestPtr<UiManager> manager, GuestPtr<char> panel) {
-    FeedRecorder().panels.push_back(
-        {tern::memory::ReadGuestString(panel.address()), manager.address(), FeedStartCount()});
+    FeedRecorder().panels.push_back({AsciiOfWide(panel.address()), manager.address(), FeedStartCount()});
 }
 
 const std::vector<uint32_t> kPrimaryBankCues = {
@@ -136,6 +145,8 @@ uint32_t FeedWorld::AddBank(const std::string& name, const std::vector<uint32_t>
 }
 
 std::string FeedWorld::Name(uint32_t address) { return tern::memory::ReadGuestString(address); }
+
+std::string FeedWorld::WideName(uint32_t address) { return AsciiOfWide(address); }
 
 std::vector<CueStart> FeedWorld::Starts() const {
     std::vector<CueStart> starts;

@@ -51,6 +51,8 @@ class FeedWorld : public GuestFixture {
 
     // The guest text of a title constant (a cue or bank name).
     static std::string Name(uint32_t address);
+    // A wide key text, its ASCII letters ('?' for any other).
+    static std::string WideName(uint32_t address);
 
     // Every cue start in the sound table, oldest first.
     std::vector<CueStart> Starts() const;

@@ -109,11 +109,7 @@ hx::MeshPart Accessory(const char* name) {
         b.UseMaterial(kJersey);
         b.Cylinder({0, head.y + 0.17f, 0.005f}, 0.11f, 0.11f, 0.03f, 10, false);
     }
-    if (b.empty()) {
-        hx::MeshPart empty;
-        empty.name = name;
-        return empty;
-    }
+    if (b.empty()) return FoldedPart(name, hx::VertexKind::kSkinned, head, kHead);
     return b.Part(name, hx::VertexKind::kSkinned);
 }
 

@@ -122,13 +122,10 @@ hx::Model CourtModel() {
     hx::MeshGroup group;
     group.parts.push_back(Paint());
     group.parts.push_back(Lines());
-    hx::MeshPart edge_home;  // only scaled by the object: nothing to draw
-    edge_home.name = "court_edge_home";
-    group.parts.push_back(edge_home);
+    // Only scaled by the object: nothing to draw.
+    group.parts.push_back(FoldedPart("court_edge_home", hx::VertexKind::kPositionNormalUv, {}));
     group.parts.push_back(Emblem());
-    hx::MeshPart edge_away;
-    edge_away.name = "court_edge_away";
-    group.parts.push_back(edge_away);
+    group.parts.push_back(FoldedPart("court_edge_away", hx::VertexKind::kPositionNormalUv, {}));
     group.parts.push_back(Boards());
     model.groups.push_back(std::move(group));
     model.materials = {Named("paint", ""), Named("emblem", ""), Named("boards", "court_1.tga"), Named("trim", ""),

@@ -26,6 +26,10 @@ inline constexpr int kSkinTones = 6;
 std::string ClipPath(int base, int set);
 
 inline constexpr const char* kArenaModel = "models/arena.x";
+// The side model: what each side's side model controller loads and its
+// drawing object draws, and its four named clips in slot order.
+inline constexpr const char* kSideModelPath = "models/sidemodel.x";
+inline constexpr const char* kSideModelClips[4] = {"rest", "fade", "rise", "follow"};
 
 hx::Model CourtModel();
 // The arena; its materials name textures/arena/panel_1 to panel_<ArenaPanelCount()>.
@@ -55,6 +59,9 @@ hx::Model PeopleModel();
 hx::Model PropModel(const std::string& kind);
 // An overlay's model: a skeleton of one bone and a clip of `seconds`.
 hx::Model OverlayModel(const std::string& name, float seconds);
+
+// The side model: five bones, three materials, the four named clips.
+hx::Model SideModel();
 
 // The preload list's lines for every model and texture written above.
 std::string MatchModelEntries();

@@ -78,7 +78,7 @@ constexpr const char* kSkeletonModels[] = {
 constexpr const char* kPeopleModels[] = {
     "models/crowd_1.x",       "models/crowd_2.x",         "models/crowd_3.x",   "models/crowd_4.x",
     "models/crowd_5.x",       "models/crowd_figure.x",    "models/bench_crowd.x", "models/courtside_fan.x",
-    "models/scoreboard_fan.x", "models/clipfigure.x",
+    "models/clipfigure.x",
 };
 constexpr const char* kProps[] = {"net", "flash", "backboard", "banner", "streamer", "shotclock"};
 struct OverlayRow {
@@ -164,6 +164,7 @@ void WriteModelFiles(DemoGameWriter& out) {
     for (const char* path : kSkeletonModels) PutModel(out, path, FigureModel(), "a match event's figure");
     for (const char* kind : kProps)
         PutModel(out, std::string("models/") + kind + ".x", PropModel(kind), "a presentation prop");
+    PutModel(out, kSideModelPath, SideModel(), "each side's side model and its drawing object");
     for (const OverlayRow& o : kOverlays) {
         const std::string path = std::string("ovl_") + o.name + ".x";
         PutModel(out, path, OverlayModel(path, o.seconds), "an overlay's skeleton and clip");

@@ -192,6 +192,14 @@ hx::MeshPart MeshBuilder::Part(const std::string& name, hx::VertexKind kind, int
     return part;
 }
 
+hx::MeshPart FoldedPart(const std::string& name, hx::VertexKind kind, Vec3 at, uint8_t bone) {
+    MeshBuilder b;
+    b.UseBone(bone);
+    const hx::Vertex point = b.At(at, {0, 1, 0}, 0, 0);
+    b.Triangle(point, point, point);
+    return b.Part(name, kind);
+}
+
 void Translation(float (&m)[16], Vec3 t) {
     for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
     m[12] = t.x;

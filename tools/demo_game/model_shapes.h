@@ -68,6 +68,10 @@ class MeshBuilder {
     float low_ = 0, high_ = 0;
 };
 
+// A part with nothing to draw that still loads as a part (a part needs
+// vertices): one triangle folded to the point `at`, which covers no pixel.
+hx::MeshPart FoldedPart(const std::string& name, hx::VertexKind kind, Vec3 at, uint8_t bone = 0);
+
 // A rest or key matrix: a translation, row-major with the translation in
 // elements 12 to 14.
 void Translation(float (&m)[16], Vec3 t);

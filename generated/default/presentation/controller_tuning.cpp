@@ -56,7 +56,7 @@ constexpr TitleDatum kControllerTuning[] = {
     DatumF32("ball: trail spawn distance", kBallTrailSpawnDistance, 1.0f, C),
     DatumF32("ball: trail spawn parameter", kBallTrailSpawnParam, 1.0f, C),
     DatumU32("ball: trail samples per feed", kBallTrailSamples, 4u, C),
-    DatumText("side model: resource", kSideModelName, "sidemodel", C),
+    DatumText("side model: resource", kSideModelName, "models/sidemodel.x", C),
     DatumText("side model: clip 0", kSideModelClipNames, "rest", C),
     DatumText("side model: clip 1", kSideModelClipNames + kSideModelClipNameSize, "fade", C),
     DatumText("side model: clip 2", kSideModelClipNames + 2 * kSideModelClipNameSize, "rise", C),

@@ -83,7 +83,8 @@ inline constexpr uint32_t kKind2ChangeCueName = Text(16);
 inline constexpr uint32_t kKind3ChangeCueName = Text(17);
 inline constexpr uint32_t kGeneralChangeCueName = Text(18);
 // Announcement cue n for the codes 1 to 13 (codes 4, 5 and 12 have none of
-// their own), and overlay panel n for the codes 6 to 13.
+// their own), and overlay panel n for the codes 6 to 13. A panel name is a
+// wide text: the overlay looks it up as a key of the string table.
 constexpr uint32_t AnnouncementCueName(uint32_t code) { return Text(19 + code); }    // Text(20)..Text(32)
 constexpr uint32_t AnnouncementPanelName(uint32_t code) { return Text(33 + code); }  // Text(39)..Text(46)
 // The restart cues: the secondary bank's first, then the primary bank's in group two.

@@ -152,7 +152,7 @@ using data_origin::C;
 const TitleDatum kBlendedModelData[] = {
     DatumText("blended model: type name", kBlendedModelTypeName, "blended model", C),
     DatumF32("blended model: part offset y", kBlendedPartY, 0.0f, C),
-    DatumText("blended model: model", kBlendedModelName, "models/scoreboard_fan.x", C),
+    DatumText("blended model: model", kBlendedModelName, "models/sidemodel.x", C),
     DatumText("blended model: texture of a nonzero selector", kBlendedVariantTextures + 0 * 64, "fx/fan_away",
               C),
     DatumText("blended model: texture of selector 0", kBlendedVariantTextures + 1 * 64, "fx/fan_home", C),
