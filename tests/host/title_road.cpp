@@ -55,8 +55,17 @@ bool TitleRoad::Seen(const std::string& text) const { return Log().find(text, ta
 std::string TitleRoad::Press(const std::string& key) {
     const size_t before = Count(Log(), kRouted);
     Xdotool({"key", "--delay", "100", key});
-    const auto end = std::chrono::steady_clock::now() + 20s;
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + 20s;
+    bool pressed_again = false;
     while (std::chrono::steady_clock::now() < end) {
+        // A key the X server lost is pressed again, once, as a person would;
+        // a title that hangs still sees neither.
+        if (!pressed_again && std::chrono::steady_clock::now() > start + 8s) {
+            std::cout << "[road] key " << key << " not seen after 8 s: pressed again\n";
+            Xdotool({"key", "--delay", "100", key});
+            pressed_again = true;
+        }
         const std::string now = Log();
         if (Count(now, kRouted) > before) {
             size_t at = 0;

@@ -45,6 +45,9 @@ constexpr std::array<const char*, 3> kStaminas = {"low", "mid", "high"};
 
 // A rating from 40 to 99 that varies with the player and the column.
 int Rating(int player, int column) { return 40 + (player * 37 + column * 11) % 60; }
+// The match reads speed, defense, shooting, rebound and passing as one of its
+// five levels each, counted from one; jump stays a rating.
+int Level(int player, int column) { return 1 + (player * 37 + column * 11) % 5; }
 
 std::string PlayerLine(int id) {
     const int slot = id % kPlayersPerTeam;
@@ -53,7 +56,8 @@ std::string PlayerLine(int id) {
                        kLastNames[(id / 3) % kLastNames.size()] + "," + std::to_string(slot < 2 ? 6 : 7) +
                        "," + std::to_string((id * 5) % 12) + "," + std::to_string(180 + (id * 13) % 80) +
                        "," + kPositions[slot] + "," + kRoles[slot];
-    for (int column = 10; column <= 15; ++column) line += "," + std::to_string(Rating(id, column));
+    for (int column = 10; column <= 15; ++column)
+        line += "," + std::to_string(column == 11 ? Rating(id, column) : Level(id, column));
     line += std::string(",") + (slot < 5 ? "Y" : "N");
     line += std::string(",") + kStyles[id % kStyles.size()];
     line += std::string(",") + kStaminas[id % kStaminas.size()];
