@@ -134,38 +134,20 @@ TEST_F(SelectionFlowTest, AGameControllerBesideTheKeyboardJoinsAndTakesSideB) {
     test::VirtualController controller("second player");
     ASSERT_TRUE(controller.plugged()) << SDL_GetError();
     SDL_Joystick* joystick = controller.joystick();
-    const auto pump_until = [&](auto done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < end) context.PumpOnce(5);
-        return done();
-    };
-    const auto controller_buttons = [&] {
-        tern::input::X_INPUT_STATE state{};
-        return Input().GetStateForUI(1, &state) == tern::input::kInputSuccess ? uint16_t(state.gamepad.buttons)
-                                                                              : uint16_t(0xFFFF);
-    };
-    ASSERT_TRUE(pump_until([&] { return controller_buttons() == 0; })) << "the controller never joined as user 1";
-    // A press and release of the controller, each read by a UI frame.
-    const auto press = [&](SDL_GameControllerButton button, uint16_t bit) {
-        SDL_JoystickSetVirtualButton(joystick, button, SDL_PRESSED);
-        EXPECT_TRUE(pump_until([&] { return controller_buttons() == bit; }));
-        PumpFrames();
-        SDL_JoystickSetVirtualButton(joystick, button, SDL_RELEASED);
-        EXPECT_TRUE(pump_until([&] { return controller_buttons() == 0; }));
-        PumpFrames();
-    };
+    ASSERT_TRUE(PumpUntil(context, [&] { return ControllerButtons() == 0; }))
+        << "the controller never joined as user 1";
 
     xapi::SetSigninState(1, xapi::kSignedInLocally);
     OpenSelection(0, 0, 0, 0);
     SetUserInputRedirect(guest(), 1);
-    press(SDL_CONTROLLER_BUTTON_START, tern::input::kButtonStart);
+    PressController(context, joystick, SDL_CONTROLLER_BUTTON_START, tern::input::kButtonStart);
     ClearUserInputRedirect(guest(), 1);
     EXPECT_EQ(int32_t(SecondUserIndex(*Manager())), 1) << "the controller's Start joins the second player";
     EXPECT_EQ(FocusOf(1), Child(kCurrentB));
 
     PressKey(0, kA);
     PumpKeys();
-    press(SDL_CONTROLLER_BUTTON_A, tern::input::kButtonA);
+    PressController(context, joystick, SDL_CONTROLLER_BUTTON_A, tern::input::kButtonA);
     EXPECT_EQ(Obj()->confirmed_a, 1);
     EXPECT_EQ(Obj()->confirmed_b, 1);
     PressKey(0, kA);

@@ -1,6 +1,7 @@
 #include "tests/menus/selection_scene_fixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "generated/default/app/roster_team.h"
@@ -17,8 +18,10 @@
 #include "generated/default/ui/ui_manager.h"
 #include "generated/default/users/title_lock.h"
 #include "runtime/cpu/function_table.h"
+#include "runtime/input/input_system.h"
 #include "runtime/memory/guest_text.h"
 #include "runtime/text/utf.h"
+#include "runtime/ui/sdl_windowed_app_context.h"
 
 namespace test {
 
@@ -325,6 +328,29 @@ std::vector<std::string> SelectionSceneFixture::Timelines(const std::string& pre
         if (line.rfind(prefix, 0) == 0) lines.push_back(line);
     }
     return lines;
+}
+
+bool SelectionSceneFixture::PumpUntil(tern::ui::SDLWindowedAppContext& context,
+                                      const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end) context.PumpOnce(5);
+    return done();
+}
+
+uint16_t SelectionSceneFixture::ControllerButtons() {
+    tern::input::X_INPUT_STATE state{};
+    return Input().GetStateForUI(1, &state) == tern::input::kInputSuccess ? uint16_t(state.gamepad.buttons)
+                                                                          : uint16_t(0xFFFF);
+}
+
+void SelectionSceneFixture::PressController(tern::ui::SDLWindowedAppContext& context, SDL_Joystick* joystick,
+                                            SDL_GameControllerButton button, uint16_t bit) {
+    SDL_JoystickSetVirtualButton(joystick, button, SDL_PRESSED);
+    EXPECT_TRUE(PumpUntil(context, [&] { return ControllerButtons() == bit; }));
+    PumpFrames();
+    SDL_JoystickSetVirtualButton(joystick, button, SDL_RELEASED);
+    EXPECT_TRUE(PumpUntil(context, [&] { return ControllerButtons() == 0; }));
+    PumpFrames();
 }
 
 }  // namespace test

@@ -5,9 +5,11 @@
 // owner label) and the six buttons, and the real peer channel of the network
 // transport with two peers.
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,10 @@
 #include "generated/default/menus/selection_texts.h"
 #include "generated/default/online/net_message_layer.h"
 #include "tests/support/scene_kit.h"
+
+namespace tern::ui {
+class SDLWindowedAppContext;
+}
 
 namespace test {
 
@@ -70,6 +76,16 @@ class SelectionSceneFixture : public SceneKit {
     std::vector<std::string> ActiveCallbacks(uint32_t scene_object);
     // Registrations of any list whose context is `context` and that are active.
     size_t ActiveWithContext(uint32_t context);
+    // A game controller beside the keyboard (user 1), as the UI reads it.
+    // Runs the window's events until `done` or 10 s pass; says whether done.
+    static bool PumpUntil(tern::ui::SDLWindowedAppContext& context, const std::function<bool()>& done);
+    // User 1's buttons as the UI reads them; 0xFFFF while it is not connected.
+    uint16_t ControllerButtons();
+    // A press and a release of one button (its bit in the buttons word), each
+    // read by a UI frame.
+    void PressController(tern::ui::SDLWindowedAppContext& context, SDL_Joystick* joystick,
+                         SDL_GameControllerButton button, uint16_t bit);
+
     // Side control words the advance writes through (initially 0xEE).
     uint32_t control_words_ = 0;
 

@@ -55,7 +55,9 @@ class SharedDriver : public tern::system::IInputSystem {
   public:
     explicit SharedDriver(tern::system::IInputSystem& driver) : driver_(driver) {}
     void HandleHostEvent(const void* event) override { driver_.HandleHostEvent(event); }
-    uint32_t GetState(uint32_t user, tern::input::X_INPUT_STATE* out) override { return driver_.GetState(user, out); }
+    uint32_t GetState(uint32_t user, tern::input::X_INPUT_STATE* out) override {
+        return driver_.GetState(user, out);
+    }
     uint32_t SetState(uint32_t user, const tern::input::X_INPUT_VIBRATION* v) override {
         return driver_.SetState(user, v);
     }
@@ -89,36 +91,19 @@ class SelectionStage : public test::SelectionSceneFixture {
                         tern::system::IInputSystem& sdl, SDL_Joystick* joystick) {
         EXPECT_TRUE(Input().AddDriver(std::make_unique<SharedDriver>(sdl)));
         Input().AttachWindow(&window);
-        const auto pump_until = [&](auto done) {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!done() && std::chrono::steady_clock::now() < end) context.PumpOnce(5);
-            return done();
-        };
-        const auto controller_buttons = [&] {
-            tern::input::X_INPUT_STATE state{};
-            return Input().GetStateForUI(1, &state) == tern::input::kInputSuccess ? uint16_t(state.gamepad.buttons)
-                                                                                  : uint16_t(0xFFFF);
-        };
-        EXPECT_TRUE(pump_until([&] { return controller_buttons() == 0; })) << "the controller never joined as user 1";
-        const auto press = [&](SDL_GameControllerButton button, uint16_t bit) {
-            SDL_JoystickSetVirtualButton(joystick, button, SDL_PRESSED);
-            EXPECT_TRUE(pump_until([&] { return controller_buttons() == bit; }));
-            PumpFrames();
-            SDL_JoystickSetVirtualButton(joystick, button, SDL_RELEASED);
-            EXPECT_TRUE(pump_until([&] { return controller_buttons() == 0; }));
-            PumpFrames();
-        };
+        EXPECT_TRUE(PumpUntil(context, [&] { return ControllerButtons() == 0; }))
+            << "the controller never joined as user 1";
 
         xapi::SetSigninState(1, xapi::kSignedInLocally);
         GuestPtr<UiManager> manager = GetUiManager(guest());
         ActiveUserIndex(*manager) = 0;
         OpenSelection(0, 0, 0, 0);
         SetUserInputRedirect(guest(), 1);
-        press(SDL_CONTROLLER_BUTTON_START, tern::input::kButtonStart);
+        PressController(context, joystick, SDL_CONTROLLER_BUTTON_START, tern::input::kButtonStart);
         ClearUserInputRedirect(guest(), 1);
         PressKey(0, kA);
         PumpKeys();
-        press(SDL_CONTROLLER_BUTTON_A, tern::input::kButtonA);
+        PressController(context, joystick, SDL_CONTROLLER_BUTTON_A, tern::input::kButtonA);
         PressKey(0, kA);
         PumpKeys();
 
@@ -130,7 +115,8 @@ class SelectionStage : public test::SelectionSceneFixture {
         r.next_scene_values = ProbeValues();
         StackBuffer word(guest(), 4);
         WriteMatchOptionsText(guest(), 0, GuestPtr<be<uint32_t>>(word.address()));
-        for (uint32_t at = Load32(word.address()); at != 0 && Load8(at) != 0; ++at) r.options_text += char(Load8(at));
+        for (uint32_t at = Load32(word.address()); at != 0 && Load8(at) != 0; ++at)
+            r.options_text += char(Load8(at));
 
         Input().DetachWindow();
         xapi::ResetConsoleConfig();
@@ -295,8 +281,8 @@ TEST(SecondPlayerMatchTest, TheControllerThatTookSideBMovesASide1PlayerTheWayIts
     };
     for (const StickCase& c : cases) {
         const Move move = hold(c.x, c.y);
-        std::cout << "stick " << c.name << ": pad 1's player moved (" << move.dx << ", " << move.dy << ") over "
-                  << move.steps << " steps\n";
+        std::cout << "stick " << c.name << ": pad 1's player moved (" << move.dx << ", " << move.dy
+                  << ") over " << move.steps << " steps\n";
         EXPECT_GT(move.steps, 20) << c.name;
         const float along = move.dx * c.want_x + move.dy * c.want_y;
         const float across = move.dx * c.want_y - move.dy * c.want_x;
