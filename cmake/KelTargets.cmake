@@ -1,7 +1,9 @@
 # kel_add_test_folder(<name> [USES_DISPLAY] SOURCES ... LIBS ...)
 # One GoogleTest executable per folder of tests/, registered with ctest. Tests
-# that open windows and read the screen share one X display, so they never run
-# at the same time as each other (they may alongside everything else).
+# that open windows share one X display, and a window shown takes its keyboard
+# focus from whichever window had it, so they never run at the same time as
+# each other (they may alongside everything else). Outside the display folders
+# a window test says so by its suite's name, ending in "WindowTest".
 function(kel_add_test_folder name)
     cmake_parse_arguments(ARG "USES_DISPLAY" "" "SOURCES;LIBS" ${ARGN})
     set(exe test_${name})
@@ -11,13 +13,18 @@ function(kel_add_test_folder name)
     kel_test_build_speed(${exe})
     target_compile_definitions(${exe} PRIVATE
         KEL_BUILD_DIR="${CMAKE_BINARY_DIR}" KEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    set(properties)
+    # A window test that plays a drawn match runs at what a software
+    # rasteriser on a busy machine manages, well past the default limit.
+    set(display_properties PROPERTIES RESOURCE_LOCK x_display TIMEOUT 1800)
     if(ARG_USES_DISPLAY)
-        # A window test that plays a drawn match runs at what a software
-        # rasteriser on a busy machine manages, well past the default limit.
-        set(properties PROPERTIES RESOURCE_LOCK x_display TIMEOUT 1800)
+        gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                             ${display_properties})
+    else()
+        gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                             TEST_FILTER "-*WindowTest.*")
+        gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                             TEST_FILTER "*WindowTest.*" ${display_properties})
     endif()
-    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests ${properties})
 endfunction()
 
 # kel_test_build_speed(<target>): the test programs' share of build time is

@@ -59,11 +59,12 @@ std::string TitleRoad::Press(const std::string& key) {
     const auto end = start + 20s;
     bool pressed_again = false;
     while (std::chrono::steady_clock::now() < end) {
-        // A key the X server lost is pressed again, once, as a person would;
-        // a title that hangs still sees neither.
+        // A key the X server lost, or sent to a window that took the focus
+        // meanwhile, is pressed again once, into the game's window as a
+        // person would; a title that hangs still sees neither.
         if (!pressed_again && std::chrono::steady_clock::now() > start + 8s) {
             std::cout << "[road] key " << key << " not seen after 8 s: pressed again\n";
-            Xdotool({"key", "--delay", "100", key});
+            Xdotool({"windowfocus", "--sync", std::to_string(window_), "key", "--delay", "100", key});
             pressed_again = true;
         }
         const std::string now = Log();

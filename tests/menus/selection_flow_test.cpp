@@ -120,8 +120,11 @@ TEST_F(SelectionFlowTest, TwoPlayersJoinConfirmAndAdvanceByPadKeys) {
 // The same two players with the second on a game controller, through the
 // runtime's own input driver: an SDL virtual controller beside the keyboard
 // becomes controller 1, its Start joins side B and the advance gives side B
-// to controller 1.
-TEST_F(SelectionFlowTest, AGameControllerBesideTheKeyboardJoinsAndTakesSideB) {
+// to controller 1. Its window takes the keyboard focus of the shared display,
+// so the suite's name puts it among the window tests.
+class SelectionFlowWindowTest : public SelectionFlowTest {};
+
+TEST_F(SelectionFlowWindowTest, AGameControllerBesideTheKeyboardJoinsAndTakesSideB) {
     tern::ui::SDLWindowedAppContext context;
     if (!context.Initialize()) GTEST_SKIP() << "needs a display";
     auto window = tern::ui::Window::Create(context, "selection");

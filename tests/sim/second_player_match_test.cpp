@@ -177,7 +177,7 @@ struct Move {
     int32_t steps = 0;  // steps the same player kept pad 1 and play was live
 };
 
-TEST(SecondPlayerMatchTest, TheControllerThatTookSideBMovesASide1PlayerTheWayItsStickPoints) {
+TEST(SecondPlayerMatchWindowTest, TheControllerThatTookSideBMovesASide1PlayerTheWayItsStickPoints) {
     tern::ui::SDLWindowedAppContext context;
     if (!context.Initialize()) GTEST_SKIP() << "needs a display";
     auto window = tern::ui::Window::Create(context, "second player");
