@@ -84,7 +84,7 @@ TEST_F(DemoModelFiles, EachVertexKindBuildsItsInterleavedMeshWithBatchesAndBoneT
         EXPECT_EQ(Text(part->name), "body");
         EXPECT_EQ(uint32_t((part + 1)->name), 0u) << "an empty name is no name";
         EXPECT_EQ(uint32_t(part->interleavedType), c.item);
-        EXPECT_EQ(uint32_t(part->vertexCount), 6u);
+        EXPECT_EQ(uint32_t(part->vertexCount), 4u) << "the quad's two triangles share two corners";
         EXPECT_EQ(uint32_t(part->indexCount), 6u);
         EXPECT_NE(uint32_t(part->mesh), 0u) << "a mesh object was made";
         ASSERT_EQ(int32_t(part->batchCount), 1);
@@ -99,6 +99,30 @@ TEST_F(DemoModelFiles, EachVertexKindBuildsItsInterleavedMeshWithBatchesAndBoneT
             EXPECT_EQ(int16_t(Load16(part->boneTable + 2 * 5)), 5);
         }
         DeleteModelResource(guest(), model_, 1);
+    }
+}
+
+// Corners equal in every component are one vertex within a batch; a new
+// batch starts its own, so each batch's draw reads only its own range.
+TEST(MeshBuilderTest, EqualCornersShareAVertexWithinABatchOnly) {
+    struct Case {
+        const char* what;
+        int32_t second_material;
+        bool both_sides;
+        uint32_t vertices, indices;
+    };
+    for (const Case c : {Case{"two quads along an edge, one material", 0, false, 6, 12},
+                         Case{"the same with a second material", 1, false, 8, 12},
+                         Case{"seen from both sides: the back faces reuse the front's", 0, true, 6, 24}}) {
+        demo_game::MeshBuilder b;
+        b.UseBothSides(c.both_sides);
+        b.Quad({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0});
+        b.UseMaterial(c.second_material);
+        // Its texture goes on from u = 1, so the shared edge's corners are equal.
+        b.Quad({1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, 1, 0, 2, 1);
+        const hx::MeshPart part = b.Part("p", hx::VertexKind::kPositionNormalUv);
+        EXPECT_EQ(part.indices.size(), c.indices) << c.what;
+        EXPECT_EQ(part.vertices.size(), c.vertices) << c.what;
     }
 }
 

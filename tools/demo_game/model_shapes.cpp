@@ -52,19 +52,30 @@ hx::Vertex MeshBuilder::At(Vec3 p, Vec3 n, float u, float v) const {
     return out;
 }
 
+uint16_t MeshBuilder::IndexOf(const hx::Vertex& v) {
+    // A vertex equal to one already in this batch is shaded once: the
+    // rasteriser transforms each distinct index of a draw, not each corner.
+    std::string key(reinterpret_cast<const char*>(&v), sizeof v);
+    const auto [at, added] = batch_vertices_.try_emplace(std::move(key), uint16_t(vertices_.size()));
+    if (added) {
+        if (vertices_.size() >= 0xFFFF) throw std::runtime_error("mesh builder: more than 65535 vertices");
+        vertices_.push_back(v);
+    }
+    return at->second;
+}
+
 void MeshBuilder::Triangle(const hx::Vertex& a, const hx::Vertex& b, const hx::Vertex& c) {
     const int copies = both_sides_ ? 2 : 1;
-    if (vertices_.size() + 3 * copies > 0xFFFF) throw std::runtime_error("mesh builder: more than 65535 vertices");
     for (int copy = 0; copy < copies; ++copy) {
+        if (batches_.empty() || batches_.back().material != material_ ||
+            batches_.back().index_count + 3 > kBatchIndexLimit) {
+            batches_.push_back({material_, 0});
+            // Each batch's draw reads only its own vertices.
+            batch_vertices_.clear();
+        }
         const hx::Vertex* order[3] = {&a, &b, &c};
         if (copy == 1) std::swap(order[1], order[2]);
-        for (const hx::Vertex* v : order) {
-            indices_.push_back(uint16_t(vertices_.size()));
-            vertices_.push_back(*v);
-        }
-        if (batches_.empty() || batches_.back().material != material_ ||
-            batches_.back().index_count + 3 > kBatchIndexLimit)
-            batches_.push_back({material_, 0});
+        for (const hx::Vertex* v : order) indices_.push_back(IndexOf(*v));
         batches_.back().index_count += 3;
     }
 }

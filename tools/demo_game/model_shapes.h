@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "tools/demo_game/model_writer.h"
 
@@ -57,7 +58,11 @@ class MeshBuilder {
     hx::MeshPart Part(const std::string& name, hx::VertexKind kind, int32_t bone = -1) const;
 
   private:
+    uint16_t IndexOf(const hx::Vertex& v);
+
     std::vector<hx::Vertex> vertices_;
+    // The current batch's vertices by their bytes.
+    std::unordered_map<std::string, uint16_t> batch_vertices_;
     std::vector<uint16_t> indices_;
     std::vector<hx::Batch> batches_;
     int32_t material_ = 0;

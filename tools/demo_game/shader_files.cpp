@@ -47,15 +47,14 @@ vec4 Skinned(vec4 p) {
 }
 )";
 
-// Five taps along a direction, a texel apart.
+// Five taps along a direction, a texel apart, weighted 0.1 0.2 0.4 0.2 0.1,
+// read in three: a linear fetch 4/3 of a texel out mixes the texels 1 and 2
+// out 2:1, so each side's two taps are one fetch of weight 0.3.
 constexpr const char* kBlur = R"(
 in vec2 uv;
 vec4 Blur(vec2 direction) {
-    vec2 step = direction / vec2(textureSize(s[0], 0));
-    vec4 sum = 0.4 * texture(s[0], uv);
-    sum += 0.2 * (texture(s[0], uv + step) + texture(s[0], uv - step));
-    sum += 0.1 * (texture(s[0], uv + 2.0 * step) + texture(s[0], uv - 2.0 * step));
-    return sum;
+    vec2 step = (4.0 / 3.0) * direction / vec2(textureSize(s[0], 0));
+    return 0.4 * texture(s[0], uv) + 0.3 * (texture(s[0], uv + step) + texture(s[0], uv - step));
 }
 )";
 
