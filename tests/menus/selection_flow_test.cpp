@@ -127,10 +127,8 @@ class SelectionFlowWindowTest : public SelectionFlowTest {};
 TEST_F(SelectionFlowWindowTest, AGameControllerBesideTheKeyboardJoinsAndTakesSideB) {
     tern::ui::SDLWindowedAppContext context;
     if (!context.Initialize()) GTEST_SKIP() << "needs a display";
-    auto window = tern::ui::Window::Create(context, "selection");
+    const auto window = OpenWindow(context, "selection");
     ASSERT_TRUE(window);
-    window->SetDesiredLogicalSize(160, 120);
-    ASSERT_TRUE(window->Open());
     ASSERT_TRUE(Input().AddDriver(tern::input::CreateDefaultInputSystem(true)));
     Input().AttachWindow(window.get());
 

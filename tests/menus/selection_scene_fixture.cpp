@@ -330,6 +330,14 @@ std::vector<std::string> SelectionSceneFixture::Timelines(const std::string& pre
     return lines;
 }
 
+std::unique_ptr<tern::ui::Window> SelectionSceneFixture::OpenWindow(tern::ui::SDLWindowedAppContext& context,
+                                                                    const char* title) {
+    auto window = tern::ui::Window::Create(context, title);
+    if (!window) return nullptr;
+    window->SetDesiredLogicalSize(160, 120);
+    return window->Open() ? std::move(window) : nullptr;
+}
+
 bool SelectionSceneFixture::PumpUntil(tern::ui::SDLWindowedAppContext& context,
                                       const std::function<bool()>& done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);

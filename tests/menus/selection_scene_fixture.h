@@ -10,12 +10,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "generated/default/menus/menu_scene06.h"
 #include "generated/default/menus/selection_texts.h"
 #include "generated/default/online/net_message_layer.h"
+#include "runtime/ui/window.h"
 #include "tests/support/scene_kit.h"
 
 namespace tern::ui {
@@ -33,6 +35,10 @@ class SelectionSceneFixture : public SceneKit {
   public:
     // The creation values of the "ValueProbe" scenes opened since the last clear.
     static std::vector<uint32_t>& ProbeValues();
+    // A small window open for the input system to attach to; null if it
+    // could not be made or opened.
+    static std::unique_ptr<tern::ui::Window> OpenWindow(tern::ui::SDLWindowedAppContext& context,
+                                                        const char* title);
 
   protected:
     // The grid's codes, left to right; item i lies at x = 60 * i.

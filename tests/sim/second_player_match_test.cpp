@@ -180,10 +180,8 @@ struct Move {
 TEST(SecondPlayerMatchWindowTest, TheControllerThatTookSideBMovesASide1PlayerTheWayItsStickPoints) {
     tern::ui::SDLWindowedAppContext context;
     if (!context.Initialize()) GTEST_SKIP() << "needs a display";
-    auto window = tern::ui::Window::Create(context, "second player");
+    const auto window = test::SelectionSceneFixture::OpenWindow(context, "second player");
     ASSERT_TRUE(window);
-    window->SetDesiredLogicalSize(160, 120);
-    ASSERT_TRUE(window->Open());
     const std::unique_ptr<tern::system::IInputSystem> sdl = tern::input::CreateDefaultInputSystem(true);
     test::VirtualController controller("second player");
     ASSERT_TRUE(controller.plugged()) << SDL_GetError();
