@@ -22,6 +22,7 @@
 #include "generated/default/models/skeleton_definition.h"
 #include "generated/default/presentation/animation_sets.h"
 #include "generated/default/presentation/controller_tuning.h"
+#include "generated/default/presentation/overlay_controller.h"
 #include "generated/default/render/objects/objects_data.h"
 #include "generated/default/render/render_manager_data.h"
 #include "generated/default/render/team_render_data.h"
@@ -261,6 +262,36 @@ TEST_F(DemoModelFiles, EveryModelTheMatchAsksForIsWrittenAndPreloaded) {
         for (int set = 1; set <= 5; ++set)
             EXPECT_TRUE(written(base + "_" + std::to_string(set) + ".x")) << base << " " << set;
     }
+}
+
+// An overlay draws the prop of its kind and poses it with the overlay model
+// of its kind: the pose must have a matrix for every bone the prop has, or
+// the drawing reports it and leaves the other bones unposed.
+TEST_F(DemoModelFiles, EachOverlaysPoseFillsTheBonesOfThePropItDraws) {
+    const test::TempDir folder;
+    demo_game::WriteDemoGame(folder.path());
+    auto bones = [&](const std::string& path) {
+        const size_t dot = path.find(".x");
+        const std::filesystem::path file = folder / (path.substr(0, dot) + ".xmesh");
+        if (dot == std::string::npos || !std::filesystem::exists(file)) return -1;
+        EXPECT_EQ(Load(test::TempDir::Read(file)), 1u) << path;
+        const SkeletonDefinitionPtr skeleton(model_->skeletons);
+        const int32_t count = skeleton ? int32_t(skeleton->boneCount) : 0;
+        DeleteModelResource(guest(), model_, 1);
+        return count;
+    };
+    int drawn_kinds = 0;
+    for (int32_t kind = 0; kind < kOverlayKindCount; ++kind) {
+        const std::string prop = Text(Load32(objects_data::kWeightedModelPaths + 4 * uint32_t(kind)));
+        const std::string overlay =
+            Text(controller_tuning::kOverlayModelNames + controller_tuning::kOverlayModelNameSize * uint32_t(kind));
+        if (prop == "<null>" || prop.empty()) continue;
+        ++drawn_kinds;
+        const int32_t posed = bones(overlay);
+        ASSERT_GT(posed, 0) << "kind " << kind << ": " << overlay;
+        EXPECT_LE(bones(prop), posed) << "kind " << kind << ": " << prop << " posed by " << overlay;
+    }
+    EXPECT_EQ(drawn_kinds, 5);
 }
 
 // Every model file the demo folder writes loads without a report: in

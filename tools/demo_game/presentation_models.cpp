@@ -13,6 +13,13 @@ namespace demo_game {
 
 namespace {
 
+// The overlays' skeleton: one bone, which their clips scale.
+hx::Skeleton OverlaySkeleton() {
+    hx::Skeleton skeleton;
+    skeleton.bones.push_back(hx::Bone{"root", -1, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}});
+    return skeleton;
+}
+
 hx::Material Panel(const char* name, int panel) {
     hx::Material m;
     m.name = name;
@@ -51,15 +58,17 @@ hx::Model PropModel(const std::string& kind) {
         model.materials = {Panel("clock", 11)};
     }
     model.groups.push_back({{b.Part(kind, hx::VertexKind::kPositionNormalUv)}});
-    model.skeletons.push_back(FigureSkeleton());
+    // The props are drawn as overlays (and the last three in scenes too),
+    // posed by the overlay's own model: the same one-bone skeleton, so the
+    // pose an overlay sends fills every bone the drawn prop has. The shot
+    // clock keeps the figures' skeleton, which the side figures pose on.
+    model.skeletons.push_back(kind == "shotclock" ? FigureSkeleton() : OverlaySkeleton());
     return model;
 }
 
 hx::Model OverlayModel(const std::string& name, float seconds) {
     hx::Model model;
-    hx::Skeleton skeleton;
-    skeleton.bones.push_back(hx::Bone{"root", -1, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}});
-    model.skeletons.push_back(skeleton);
+    model.skeletons.push_back(OverlaySkeleton());
     // Overlays step their clips in seconds.
     const int end = int(seconds + 0.5f);
     hx::Clip clip;
