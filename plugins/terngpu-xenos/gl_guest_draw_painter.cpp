@@ -251,6 +251,8 @@ void GLGuestDrawPainter::ReleaseGraphics() {
     applied_ = {};
     sampler_fetch_.fill({-1, -1, -1, -1, -1});
     objects_made_ = false;
+    flips_offscreen_.reset();
+    clip_upper_left_ = false;
     // Refusals stand: a refused blob is not looked at again in a new context.
     std::erase_if(shaders_, [](const auto& entry) { return entry.second != 0; });
     programs_.clear();
@@ -339,23 +341,100 @@ GLGuestDrawPainter::Program* GLGuestDrawPainter::ProgramFor(const ui::GuestShade
     return &p;
 }
 
+bool GLGuestDrawPainter::FlipsOffscreen() {
+    if (flips_offscreen_) return *flips_offscreen_;
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    bool can = major > 4 || (major == 4 && minor >= 5);
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; !can && i < extensions; ++i) {
+        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+        can = name && std::string_view(name) == "GL_ARB_clip_control";
+    }
+    // Copying a picture back (rare) takes a copy between textures as well.
+    if (can && major == 4 && minor < 3) {
+        can = false;
+        for (GLint i = 0; !can && i < extensions; ++i) {
+            const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+            can = name && std::string_view(name) == "GL_ARB_copy_image";
+        }
+    }
+    flips_offscreen_ = can;
+    return can;
+}
+
+uint32_t GLGuestDrawPainter::NewColourTexture(uint32_t width, uint32_t height) {
+    uint32_t name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    // Only the first level is read: no mipmaps.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    return name;
+}
+
 GLGuestDrawPainter::Target& GLGuestDrawPainter::SurfaceTarget(const ui::GuestSurface& surface) {
     Target& t = surfaces_[surface.surface];
-    if (t.framebuffer && t.width == surface.width && t.height == surface.height) return t;
-    if (!t.framebuffer) {
-        glGenFramebuffers(1, &t.framebuffer);
-        glGenTextures(1, &t.texture);
-    }
-    t.width = std::max(surface.width, 1u);
-    t.height = std::max(surface.height, 1u);
+    const uint32_t width = std::max(surface.width, 1u), height = std::max(surface.height, 1u);
+    if (t.framebuffer && t.width == width && t.height == height) return t;
+    if (!t.framebuffer) glGenFramebuffers(1, &t.framebuffer);
+    if (t.texture) glDeleteTextures(1, &t.texture);
+    t.width = width;
+    t.height = height;
+    // A surface made again holds nothing of before.
+    t.picture_in.reset();
     applied_ = {};
-    glBindTexture(GL_TEXTURE_2D, t.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(t.width), GLsizei(t.height), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    t.texture = NewColourTexture(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
     return t;
+}
+
+void GLGuestDrawPainter::TakeBackPicture(Target& surface, const ui::GuestDrawStep& step) {
+    if (!surface.picture_in) return;
+    const uint32_t resolved_id = *surface.picture_in;
+    surface.picture_in.reset();
+    // A whole colour clear paints over the picture anyway.
+    if (step.kind == ui::GuestDrawStep::Kind::kClear && (step.clear_flags & 1) && step.clear_rects.empty())
+        return;
+    auto held = resolved_.find(resolved_id);
+    if (held == resolved_.end() || !held->second.texture || held->second.width != surface.width ||
+        held->second.height != surface.height)
+        return;
+    glCopyImageSubData(held->second.texture, GL_TEXTURE_2D, 0, 0, 0, 0, surface.texture, GL_TEXTURE_2D, 0, 0, 0, 0,
+                       GLsizei(surface.width), GLsizei(surface.height), 1);
+}
+
+void GLGuestDrawPainter::TakeBackPicturesIn(uint32_t resolved_id) {
+    static const ui::GuestDrawStep kDraw;
+    for (auto& [id, surface] : surfaces_) {
+        if (surface.picture_in == resolved_id) TakeBackPicture(surface, kDraw);
+    }
+}
+
+void GLGuestDrawPainter::HandOver(const ui::GuestDrawStep& step) {
+    // What waits in the resolved texture now is taken back before the texture changes hands.
+    TakeBackPicturesIn(step.resolve_texture_id);
+    Target& surface = SurfaceTarget(step.color);
+    Target& resolved = resolved_[step.resolve_texture_id];
+    resolved.last_used = paints_;
+    uint32_t spare = resolved.texture;
+    if (spare && (resolved.width != surface.width || resolved.height != surface.height)) {
+        glDeleteTextures(1, &spare);
+        spare = 0;
+    }
+    resolved.texture = surface.texture;
+    resolved.width = surface.width;
+    resolved.height = surface.height;
+    surface.texture = spare ? spare : NewColourTexture(surface.width, surface.height);
+    surface.picture_in = step.resolve_texture_id;
+    glBindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.texture, 0);
+    applied_ = {};
 }
 
 uint32_t GLGuestDrawPainter::DepthBuffer(const ui::GuestSurface& surface) {
@@ -383,6 +462,7 @@ GLGuestDrawPainter::Bound GLGuestDrawPainter::BindTarget(const ui::GuestDrawStep
         b.scale_y = float(height) / float(step.color.height);
     } else {
         Target& t = SurfaceTarget(step.color);
+        TakeBackPicture(t, step);
         glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
         const uint32_t depth = step.depth.surface ? DepthBuffer(step.depth) : 0;
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
@@ -391,6 +471,7 @@ GLGuestDrawPainter::Bound GLGuestDrawPainter::BindTarget(const ui::GuestDrawStep
             return b;
         }
         b.height = t.height;
+        b.flipped = FlipsOffscreen();
     }
     b.ok = true;
     return b;
@@ -427,9 +508,10 @@ void GLGuestDrawPainter::Clear(const ui::GuestDrawStep& step, const Bound& bound
     for (const auto& r : step.clear_rects) {
         const float x0 = std::floor(float(r[0]) * bound.scale_x),
                     x1 = std::floor(float(r[2]) * bound.scale_x);
-        const float y0 = std::floor(
-            float(bound.surface_height - std::min<int64_t>(r[3], bound.surface_height)) * bound.scale_y);
-        const float y1 = std::floor(float(bound.surface_height - std::max<int64_t>(r[1], 0)) * bound.scale_y);
+        // Rows run from the top in a flipped surface, from the bottom in GL's own.
+        const int64_t top = std::max<int64_t>(r[1], 0), bottom = std::min<int64_t>(r[3], bound.surface_height);
+        const float y0 = std::floor(float(bound.flipped ? top : bound.surface_height - bottom) * bound.scale_y);
+        const float y1 = std::floor(float(bound.flipped ? bottom : bound.surface_height - top) * bound.scale_y);
         if (x1 <= x0 || y1 <= y0) continue;
         glScissor(GLint(x0), GLint(y0), GLsizei(x1 - x0), GLsizei(y1 - y0));
         glClear(mask);
@@ -468,7 +550,7 @@ void GLGuestDrawPainter::ApplyRenderStates(const ui::GuestDrawStep& step, const 
     const ui::GuestDrawStep* last = applied_.step;
     const bool same_target = last && applied_.framebuffer_height == bound.height &&
                              applied_.scale_x == bound.scale_x && applied_.scale_y == bound.scale_y &&
-                             applied_.surface_height == bound.surface_height;
+                             applied_.surface_height == bound.surface_height && applied_.flipped == bound.flipped;
     if (!same_target || last->viewport_x != step.viewport_x || last->viewport_y != step.viewport_y ||
         last->viewport_width != step.viewport_width || last->viewport_height != step.viewport_height ||
         last->color.width != step.color.width || last->color.height != step.color.height ||
@@ -477,7 +559,11 @@ void GLGuestDrawPainter::ApplyRenderStates(const ui::GuestDrawStep& step, const 
         uint32_t vx = step.viewport_x, vy = step.viewport_y, vw = step.viewport_width,
                  vh = step.viewport_height;
         if (vw == 0 || vh == 0) vx = 0, vy = 0, vw = step.color.width, vh = step.color.height;
-        const float gl_y = float(int64_t(bound.surface_height) - vy - vh);
+        const float gl_y = bound.flipped ? float(vy) : float(int64_t(bound.surface_height) - vy - vh);
+        if (clip_upper_left_ != bound.flipped) {
+            glClipControl(bound.flipped ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+            clip_upper_left_ = bound.flipped;
+        }
         glViewport(GLint(std::lround(float(vx) * bound.scale_x)), GLint(std::lround(gl_y * bound.scale_y)),
                    GLsizei(std::lround(float(vw) * bound.scale_x)),
                    GLsizei(std::lround(float(vh) * bound.scale_y)));
@@ -580,6 +666,7 @@ void GLGuestDrawPainter::ApplyRenderStates(const ui::GuestDrawStep& step, const 
     applied_.framebuffer_height = bound.height;
     applied_.scale_x = bound.scale_x, applied_.scale_y = bound.scale_y;
     applied_.surface_height = bound.surface_height;
+    applied_.flipped = bound.flipped;
 }
 
 void GLGuestDrawPainter::DrawBatch(std::span<const ui::GuestDrawStep> batch, const Bound& bound) {
@@ -652,24 +739,25 @@ void GLGuestDrawPainter::Resolve(const ui::GuestDrawStep& step, const Bound& bou
     const bool from_screen = step.color.surface == screen_surface;
     // The window is what the presented texture shows: nothing to copy.
     if (from_screen && step.resolve_texture == presented) return;
+    if (bound.flipped) {
+        HandOver(step);
+        return;
+    }
+    // A picture waiting in this texture is taken back before it is drawn over.
+    TakeBackPicturesIn(step.resolve_texture_id);
     Target& t = resolved_[step.resolve_texture_id];
     t.last_used = paints_;
     const uint32_t w = std::max(step.color.width, 1u), h = std::max(step.color.height, 1u);
-    if (!t.framebuffer || t.width != w || t.height != h) {
-        if (!t.framebuffer) {
-            glGenFramebuffers(1, &t.framebuffer);
-            glGenTextures(1, &t.texture);
-        }
+    if (!t.texture || t.width != w || t.height != h) {
+        if (t.texture) glDeleteTextures(1, &t.texture);
+        t.texture = NewColourTexture(w, h);
         t.width = w;
         t.height = h;
-        glBindTexture(GL_TEXTURE_2D, t.texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
     }
-    (void)bound;
+    if (!t.framebuffer) glGenFramebuffers(1, &t.framebuffer);
+    // Attached each time: a hand-over may have given this texture number another texture.
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
     GLint src_w = GLint(w), src_h = GLint(h);
     if (from_screen) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -688,6 +776,10 @@ void GLGuestDrawPainter::RestoreState(uint32_t width, uint32_t height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, GLsizei(width), GLsizei(height));
     glDepthRange(0.0, 1.0);
+    if (clip_upper_left_) {
+        glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        clip_upper_left_ = false;
+    }
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
@@ -719,7 +811,8 @@ void GLGuestDrawPainter::DropUnusedImages() {
     }
     for (auto it = resolved_.begin(); it != resolved_.end();) {
         if (paints_ - it->second.last_used > kImageKeepPaints) {
-            glDeleteFramebuffers(1, &it->second.framebuffer);
+            TakeBackPicturesIn(it->first);
+            if (it->second.framebuffer) glDeleteFramebuffers(1, &it->second.framebuffer);
             glDeleteTextures(1, &it->second.texture);
             it = resolved_.erase(it);
         } else {

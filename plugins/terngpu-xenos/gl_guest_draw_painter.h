@@ -7,6 +7,12 @@
 // title can sample later. Shaders come in the library's own form (a stage
 // header, then GLSL); a blob in any other form is refused once, with one log
 // line, and every draw that uses it is skipped.
+//
+// Where the context can put the clip origin at the upper left, offscreen
+// surfaces are drawn upside down, so that their rows run top first as a
+// texture's do: resolving one then hands its texture over to the resolved
+// texture instead of copying it, which on a software rasteriser saves a pass
+// and a wait for the one before it.
 
 #include <array>
 #include <chrono>
@@ -15,6 +21,7 @@
 #include <span>
 #include <vector>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -53,6 +60,7 @@ class GLGuestDrawPainter {
         const ui::GuestDrawStep* step = nullptr;  // whose render states are in force
         uint32_t framebuffer_height = 0, surface_height = 0;
         float scale_x = 0, scale_y = 0;
+        bool flipped = false;
         uint32_t program = UINT32_MAX;
         std::array<uint32_t, 16> textures = MakeUnknownTextures();
         bool samplers_bound = false;
@@ -67,6 +75,9 @@ class GLGuestDrawPainter {
         uint32_t framebuffer = 0, texture = 0;
         uint32_t width = 0, height = 0;
         uint64_t last_used = 0;  // resolved textures: the paint that last wrote or sampled it
+        // Surfaces: the resolved texture that holds the picture this surface
+        // handed over with its texture, until it is drawn on again.
+        std::optional<uint32_t> picture_in;
     };
     struct Image {
         uint32_t name = 0;
@@ -76,6 +87,7 @@ class GLGuestDrawPainter {
     struct Bound {
         bool ok = false;
         bool screen = false;
+        bool flipped = false;  // drawn upside down: an offscreen surface whose rows run top first
         uint32_t height = 0;  // of the framebuffer, in its pixels
         float scale_x = 1, scale_y = 1;
         uint32_t surface_height = 0;
@@ -84,6 +96,17 @@ class GLGuestDrawPainter {
     bool EnsureObjects();
     Bound BindTarget(const ui::GuestDrawStep& step, uint32_t screen_surface, uint32_t width, uint32_t height);
     Target& SurfaceTarget(const ui::GuestSurface& surface);
+    // Whether offscreen surfaces are drawn upside down (asked of the context once).
+    bool FlipsOffscreen();
+    // A colour texture of that size holding one level.
+    static uint32_t NewColourTexture(uint32_t width, uint32_t height);
+    // The picture a surface handed over is copied back, if it still waits in
+    // a resolved texture, before anything but a whole colour clear touches it.
+    void TakeBackPicture(Target& surface, const ui::GuestDrawStep& step);
+    // Every surface whose picture waits in this resolved texture takes it back.
+    void TakeBackPicturesIn(uint32_t resolved_id);
+    // A whole offscreen surface resolved: its texture becomes the resolved one.
+    void HandOver(const ui::GuestDrawStep& step);
     uint32_t DepthBuffer(const ui::GuestSurface& surface);
     void Clear(const ui::GuestDrawStep& step, const Bound& bound, bool screen_drawn);
     // Whether `next` may be drawn in one draw call with `first` (and the draws between).
@@ -107,6 +130,8 @@ class GLGuestDrawPainter {
     void LogFrameCounts();
 
     bool objects_made_ = false;
+    std::optional<bool> flips_offscreen_;
+    bool clip_upper_left_ = false;  // the clip origin the context is set to
     uint32_t samplers_[16] = {};
     // The wrap and filter modes each sampler object holds (-1: not known).
     std::array<std::array<int, 5>, 16> sampler_fetch_ = MakeUnknownFetch();

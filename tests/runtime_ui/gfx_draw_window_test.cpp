@@ -420,4 +420,150 @@ TEST_F(DrawsInTheWindow, WhatIsDrawnOffscreenAndResolvedIsSampledTheRightWayUp) 
     EXPECT_TRUE(Near(At(pixels, 40, 90), 0x20, 0x20, 0x20)) << "outside the quad";
 }
 
+
+class OffscreenPasses : public DrawsInTheWindow {
+  protected:
+    void SetViewportTo(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+        auto viewport = New<Viewport>();
+        viewport->x = x, viewport->y = y, viewport->width = w, viewport->height = h;
+        viewport->min_z = 0.0f, viewport->max_z = 1.0f;
+        SetViewport(guest(), device_, viewport);
+    }
+    void ClearRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t argb) {
+        const uint32_t rect = Alloc(16);
+        const int32_t values[4] = {x0, y0, x1, y1};
+        for (uint32_t i = 0; i < 4; ++i) Store32(rect + 4 * i, uint32_t(values[i]));
+        Clear(guest(), device_, 1, rect, 0x01, argb, 1.0f, 0);
+    }
+    // One pass drawn at (x, y) of the bound target, in a 64 x 64 square: a
+    // green square with its upper left quarter cleared blue, its lower half
+    // drawn red through a viewport, then with culling on a white triangle
+    // turning one way in the upper right quarter and a yellow one turning the
+    // other way in the lower left.
+    // On the screen the squares are drawn, not cleared: a colour clear of the
+    // screen is the window's background.
+    void Pass(uint32_t x, uint32_t y, bool clears) {
+        UseShaders(kPixelSpaceVertexShader, kVertexColourPixelShader);
+        Constant(0, {64.0f, 64.0f, 0, 0}, true);
+        if (clears) {
+            ClearRect(int32_t(x), int32_t(y), int32_t(x) + 64, int32_t(y) + 64, 0xFF00FF00);
+            ClearRect(int32_t(x), int32_t(y), int32_t(x) + 32, int32_t(y) + 32, 0xFF0000FF);
+        } else {
+            SetViewportTo(x, y, 64, 64);
+            DrawRect(0, 0, 64, 64, 0.5f, 0xFF00FF00);
+            DrawRect(0, 0, 32, 32, 0.5f, 0xFF0000FF);
+        }
+        SetViewportTo(x, y + 32, 64, 32);
+        DrawRect(0, 0, 64, 64, 0.5f, 0xFFFF0000);
+        SetViewportTo(x, y, 64, 64);
+        SetRenderState(guest(), device_, RenderState::kCullMode, 2);
+        DrawTriangles({{32, 0, 0.5f, 0xFFFFFFFF, 0, 0}, {64, 0, 0.5f, 0xFFFFFFFF, 0, 0},
+                       {64, 32, 0.5f, 0xFFFFFFFF, 0, 0}});
+        DrawTriangles({{0, 32, 0.5f, 0xFFFFFF00, 0, 0}, {0, 64, 0.5f, 0xFFFFFF00, 0, 0},
+                       {32, 64, 0.5f, 0xFFFFFF00, 0, 0}});
+        SetRenderState(guest(), device_, RenderState::kCullMode, 0);
+    }
+    uint32_t Surface64(uint32_t base) {
+        auto parameters = New<SurfaceParameters>();
+        parameters->surface_base = base;
+        return CreateSurface(guest(), 64, 64, kFormatA8R8G8B8, 0, parameters);
+    }
+    // Back on the device's own surfaces, with the whole window as the viewport.
+    void BackOnTheScreen() {
+        UnbindAll(guest(), device_);
+        SetVertexDeclaration(guest(), device_, declaration_);
+        SetViewportTo(0, 0, kWidth, kHeight);
+    }
+    // A texture shown texel for pixel with its upper left corner at (x, y).
+    void ShowTexture(uint32_t texture, float x, float y) {
+        UseShaders(kPixelSpaceVertexShader, kTexturedPixelShader);
+        Constant(0, {float(kWidth), float(kHeight), 0, 0}, true);
+        SetTexture(guest(), device_, 0, texture);
+        EditFetchField(guest(), device_, 0, FetchField::kMagFilter, 0);
+        EditFetchField(guest(), device_, 0, FetchField::kMinFilter, 0);
+        DrawRect(x, y, x + 64, y + 64, 0.5f, 0);
+    }
+};
+
+// Offscreen surfaces may be drawn another way up than the window: a pass
+// drawn offscreen and resolved shows its viewport, clear rectangles and culled
+// triangles where the same pass drawn on the screen shows them.
+TEST_F(OffscreenPasses, APassResolvedFromASurfaceMatchesThePassDrawnOnTheScreen) {
+    const uint32_t surface = Surface64(600u);
+    ASSERT_NE(surface, 0u);
+    const uint32_t picture = CreateTexture(guest(), 64, 64, 1, 1, 1, kFormatA8R8G8B8, 0, 3);
+    SetRenderTarget(guest(), device_, 0, surface);
+    SetDepthStencilSurface(guest(), device_, 0);
+    Pass(0, 0, true);
+    Resolve(guest(), device_, 0, 0, picture, 0, 0, 0, 0, 0.0f, 0, 0);
+
+    BackOnTheScreen();
+    BeginFrame();
+    Pass(200, 40, false);
+    SetViewportTo(0, 0, kWidth, kHeight);
+    ShowTexture(picture, 100, 40);
+    ShowFrame();
+
+    const auto pixels = Screen();
+    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+    struct Probe {
+        int x, y;
+        const char* what;
+    };
+    const Probe probes[] = {{8, 8, "cleared rectangle"},  {40, 24, "upper right, below the white triangle"},
+                            {56, 8, "white triangle"},     {8, 56, "yellow triangle"},
+                            {24, 40, "viewport's half"},   {56, 56, "viewport's half, right"}};
+    for (const Probe& p : probes) {
+        const test::Pixel offscreen = At(pixels, 100 + p.x, 40 + p.y), screen = At(pixels, 200 + p.x, 40 + p.y);
+        EXPECT_TRUE(Near(offscreen, screen.r, screen.g, screen.b))
+            << p.what << ": offscreen " << offscreen.r << "," << offscreen.g << "," << offscreen.b << ", screen "
+            << screen.r << "," << screen.g << "," << screen.b;
+    }
+    EXPECT_TRUE(Near(At(pixels, 108, 48), 0, 0, 255)) << "the clear rectangle, upper left";
+    EXPECT_TRUE(Near(At(pixels, 140, 64), 0, 255, 0)) << "the rest of the upper half";
+    EXPECT_TRUE(Near(At(pixels, 156, 96), 255, 0, 0)) << "the viewport's half, below";
+    // Culling keeps exactly one of the two turns.
+    const bool white = Near(At(pixels, 256, 48), 255, 255, 255), yellow = Near(At(pixels, 208, 96), 255, 255, 0);
+    EXPECT_NE(white, yellow) << "one triangle culled";
+}
+
+// A surface drawn on again after a resolve, without a clear, still holds what
+// it held; the texture resolved first keeps the first picture.
+TEST_F(OffscreenPasses, ASurfaceDrawnAgainAfterItsResolveKeepsItsPictureAndTheFirstTextureKeepsItsOwn) {
+    const uint32_t surface = Surface64(600u);
+    ASSERT_NE(surface, 0u);
+    const uint32_t first = CreateTexture(guest(), 64, 64, 1, 1, 1, kFormatA8R8G8B8, 0, 3);
+    const uint32_t second = CreateTexture(guest(), 64, 64, 1, 1, 1, kFormatA8R8G8B8, 0, 3);
+    SetRenderTarget(guest(), device_, 0, surface);
+    SetDepthStencilSurface(guest(), device_, 0);
+    UseShaders(kPixelSpaceVertexShader, kVertexColourPixelShader);
+    Constant(0, {64.0f, 64.0f, 0, 0}, true);
+    Clear(guest(), device_, 0, 0, 0x01, 0xFF00FF00, 1.0f, 0);
+    DrawRect(0, 0, 32, 32, 0.5f, 0xFFFF0000);
+    Resolve(guest(), device_, 0, 0, first, 0, 0, 0, 0, 0.0f, 0, 0);
+    DrawRect(32, 32, 64, 64, 0.5f, 0xFF0000FF);
+    Resolve(guest(), device_, 0, 0, second, 0, 0, 0, 0, 0.0f, 0, 0);
+
+    BackOnTheScreen();
+    BeginFrame();
+    ShowTexture(first, 100, 40);
+    ShowTexture(second, 200, 40);
+    ShowFrame();
+
+    const auto pixels = Screen();
+    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+    struct Probe {
+        int x, y, r, g, b;
+    };
+    const Probe probes[] = {
+        {108, 48, 255, 0, 0}, {156, 96, 0, 255, 0}, {108, 96, 0, 255, 0},  // the first picture
+        {208, 48, 255, 0, 0}, {256, 96, 0, 0, 255}, {208, 96, 0, 255, 0},  // the second, drawn over the first
+    };
+    for (const Probe& p : probes) {
+        const test::Pixel got = At(pixels, p.x, p.y);
+        EXPECT_TRUE(Near(got, p.r, p.g, p.b)) << p.x << "," << p.y << " shows " << got.r << "," << got.g << ","
+                                               << got.b;
+    }
+}
+
 }  // namespace
