@@ -127,6 +127,34 @@ TEST(MeshBuilderTest, EqualCornersShareAVertexWithinABatchOnly) {
     }
 }
 
+// Every batch is a draw: a material taken up again joins its batch, whose
+// vertices stay together, and the batches keep the order of first use.
+TEST(MeshBuilderTest, AMaterialTakenUpAgainJoinsItsBatch) {
+    demo_game::MeshBuilder b;
+    b.UseMaterial(2);
+    b.Quad({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0});
+    b.UseMaterial(1);
+    b.Quad({0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1});
+    b.UseMaterial(2);
+    // Along the first quad's edge: its two corners there are shared.
+    b.Quad({1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, 1, 0, 2, 1);
+    const hx::MeshPart part = b.Part("p", hx::VertexKind::kPositionNormalUv);
+    ASSERT_EQ(part.batches.size(), 2u);
+    EXPECT_EQ(part.batches[0].material, 2);
+    EXPECT_EQ(part.batches[0].index_count, 12u);
+    EXPECT_EQ(part.batches[1].material, 1);
+    EXPECT_EQ(part.batches[1].index_count, 6u);
+    EXPECT_EQ(part.vertices.size(), 10u);
+    // The first batch reads vertices 0-5, the second 6-9.
+    for (size_t i = 0; i < part.indices.size(); ++i) {
+        if (i < 12) {
+            EXPECT_LT(part.indices[i], 6u) << i;
+        } else {
+            EXPECT_GE(part.indices[i], 6u) << i;
+        }
+    }
+}
+
 TEST_F(DemoModelFiles, SkeletonsMaterialsAndClipsReadBackAsWritten) {
     hx::Model model;
     model.skeletons.push_back(demo_game::FigureSkeleton());

@@ -52,14 +52,28 @@ hx::Vertex MeshBuilder::At(Vec3 p, Vec3 n, float u, float v) const {
     return out;
 }
 
-uint16_t MeshBuilder::IndexOf(const hx::Vertex& v) {
+MeshBuilder::Run& MeshBuilder::RunFor(int32_t material) {
+    // Opaque parts look the same in any order of their triangles, and every
+    // batch is a draw of its own: a material switched back and forth while a
+    // shape is built still makes one batch.
+    for (auto run = runs_.rbegin(); run != runs_.rend(); ++run) {
+        if (run->material != material) continue;
+        if (run->indices.size() + 3 <= kBatchIndexLimit) return *run;
+        break;
+    }
+    runs_.push_back({material, {}, {}, {}});
+    return runs_.back();
+}
+
+uint16_t MeshBuilder::IndexOf(Run& run, const hx::Vertex& v) {
     // A vertex equal to one already in this batch is shaded once: the
     // rasteriser transforms each distinct index of a draw, not each corner.
     std::string key(reinterpret_cast<const char*>(&v), sizeof v);
-    const auto [at, added] = batch_vertices_.try_emplace(std::move(key), uint16_t(vertices_.size()));
+    const auto [at, added] = run.by_bytes.try_emplace(std::move(key), uint16_t(run.vertices.size()));
     if (added) {
-        if (vertices_.size() >= 0xFFFF) throw std::runtime_error("mesh builder: more than 65535 vertices");
-        vertices_.push_back(v);
+        if (vertex_count_ >= 0xFFFF) throw std::runtime_error("mesh builder: more than 65535 vertices");
+        run.vertices.push_back(v);
+        ++vertex_count_;
     }
     return at->second;
 }
@@ -67,16 +81,10 @@ uint16_t MeshBuilder::IndexOf(const hx::Vertex& v) {
 void MeshBuilder::Triangle(const hx::Vertex& a, const hx::Vertex& b, const hx::Vertex& c) {
     const int copies = both_sides_ ? 2 : 1;
     for (int copy = 0; copy < copies; ++copy) {
-        if (batches_.empty() || batches_.back().material != material_ ||
-            batches_.back().index_count + 3 > kBatchIndexLimit) {
-            batches_.push_back({material_, 0});
-            // Each batch's draw reads only its own vertices.
-            batch_vertices_.clear();
-        }
+        Run& run = RunFor(material_);
         const hx::Vertex* order[3] = {&a, &b, &c};
         if (copy == 1) std::swap(order[1], order[2]);
-        for (const hx::Vertex* v : order) indices_.push_back(IndexOf(*v));
-        batches_.back().index_count += 3;
+        for (const hx::Vertex* v : order) run.indices.push_back(IndexOf(run, *v));
     }
 }
 
@@ -192,9 +200,13 @@ hx::MeshPart MeshBuilder::Part(const std::string& name, hx::VertexKind kind, int
     part.name = name;
     part.bone = bone;
     part.kind = kind;
-    part.vertices = vertices_;
-    part.indices = indices_;
-    part.batches = batches_;
+    // Each batch's vertices lie together, so its draw reads only its own range.
+    for (const Run& run : runs_) {
+        const auto base = uint16_t(part.vertices.size());
+        part.vertices.insert(part.vertices.end(), run.vertices.begin(), run.vertices.end());
+        for (uint16_t index : run.indices) part.indices.push_back(uint16_t(base + index));
+        part.batches.push_back({run.material, uint32_t(run.indices.size())});
+    }
     if (kind == hx::VertexKind::kSkinned) {
         // The skin palette maps blend index k to bone k.
         part.has_bone_table = true;

@@ -1,6 +1,7 @@
 #pragma once
 // Low-poly shapes for the demo models: a builder that gathers vertices and
-// triangles (each run of one material becomes one draw batch) and turns them
+// triangles (each material's triangles become one draw batch, in the order the
+// materials were first used) and turns them
 // into a mesh part. y is up; faces wind counter-clockwise seen from outside.
 
 #include <cstdint>
@@ -52,19 +53,27 @@ class MeshBuilder {
     void Triangle(const hx::Vertex& a, const hx::Vertex& b, const hx::Vertex& c);
     hx::Vertex At(Vec3 p, Vec3 n, float u, float v) const;
 
-    bool empty() const { return vertices_.empty(); }
-    size_t vertex_count() const { return vertices_.size(); }
-    // The part: its vertices, indices and one batch per run of a material.
+    bool empty() const { return vertex_count_ == 0; }
+    size_t vertex_count() const { return vertex_count_; }
+    // The part: its vertices, indices and one batch per material (more for
+    // one past a batch's index limit), each batch's vertices together.
     hx::MeshPart Part(const std::string& name, hx::VertexKind kind, int32_t bone = -1) const;
 
   private:
-    uint16_t IndexOf(const hx::Vertex& v);
+    // One batch in the making: its own vertices, by their bytes too, and its
+    // indices into them.
+    struct Run {
+        int32_t material = 0;
+        std::vector<hx::Vertex> vertices;
+        std::unordered_map<std::string, uint16_t> by_bytes;
+        std::vector<uint16_t> indices;
+    };
+    // The run the next triangle of the current material goes into.
+    Run& RunFor(int32_t material);
+    uint16_t IndexOf(Run& run, const hx::Vertex& v);
 
-    std::vector<hx::Vertex> vertices_;
-    // The current batch's vertices by their bytes.
-    std::unordered_map<std::string, uint16_t> batch_vertices_;
-    std::vector<uint16_t> indices_;
-    std::vector<hx::Batch> batches_;
+    std::vector<Run> runs_;
+    size_t vertex_count_ = 0;
     int32_t material_ = 0;
     uint8_t bone_ = 0;
     bool blend_ = false;
