@@ -116,8 +116,9 @@ void DecodeElement(uint32_t type, const uint8_t* p, float out[4]) {
 uint64_t HashOf(const VertexLayout& layout, std::span<const uint8_t> vertex_bytes,
                 std::span<const uint32_t> indices) {
     uint64_t h = HashBytes(layout.stride, layout.uses.data(), layout.uses.size() * sizeof(VertexLayout::Use));
-    h = HashBytes(h, vertex_bytes.data(), vertex_bytes.size());
-    return HashBytes(h, indices.data(), indices.size_bytes());
+    // Sampled: a hit compares every byte anyway.
+    h = HashSampledBytes(h, vertex_bytes.data(), vertex_bytes.size());
+    return HashSampledBytes(h, indices.data(), indices.size_bytes());
 }
 
 }  // namespace

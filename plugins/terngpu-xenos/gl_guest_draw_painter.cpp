@@ -207,6 +207,19 @@ std::string FirstLine(const std::string& text) {
 
 }  // namespace
 
+uint32_t GLGuestDrawPainter::ClearFlagsLeft(const std::vector<ui::GuestDrawStep>& steps, size_t i) {
+    const ui::GuestDrawStep& step = steps[i];
+    uint32_t flags = step.clear_flags;
+    if (i + 1 >= steps.size()) return flags;
+    const ui::GuestDrawStep& next = steps[i + 1];
+    // A whole clear right after of the same surfaces paints over what this
+    // one would, on every surface it clears too.
+    if (next.kind != ui::GuestDrawStep::Kind::kClear || !step.clear_rects.empty() || !next.clear_rects.empty() ||
+        next.color.surface != step.color.surface || next.depth.surface != step.depth.surface)
+        return flags;
+    return flags & ~next.clear_flags;
+}
+
 bool GLGuestDrawPainter::CanDrawTogether(const ui::GuestDrawStep& first, const ui::GuestDrawStep& next) {
     // Lists only: strips and fans do not join end to end.
     const bool list_kind = first.primitive == 1 || first.primitive == 2 ||
@@ -477,23 +490,26 @@ GLGuestDrawPainter::Bound GLGuestDrawPainter::BindTarget(const ui::GuestDrawStep
     return b;
 }
 
-void GLGuestDrawPainter::Clear(const ui::GuestDrawStep& step, const Bound& bound, bool screen_drawn) {
+void GLGuestDrawPainter::Clear(const ui::GuestDrawStep& step, uint32_t flags, const Bound& bound,
+                               bool screen_drawn) {
     GLbitfield mask = 0;
     // The window already shows the frame's clear colour under the UI backdrop:
     // a colour clear of it before anything is drawn would hide the backdrop.
-    if ((step.clear_flags & 1) && (!bound.screen || screen_drawn)) {
+    if ((flags & 1) && (!bound.screen || screen_drawn)) {
         glClearColor(float((step.clear_color >> 16) & 0xFF) / 255.0f,
                      float((step.clear_color >> 8) & 0xFF) / 255.0f, float(step.clear_color & 0xFF) / 255.0f,
                      float(step.clear_color >> 24) / 255.0f);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         mask |= GL_COLOR_BUFFER_BIT;
     }
-    if (step.depth.surface && (step.clear_flags & title::pgl::kClearDepth)) {
+    if (step.depth.surface && (flags & title::pgl::kClearDepth)) {
         glClearDepth(step.clear_depth);
         glDepthMask(GL_TRUE);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
-    if (step.depth.surface && (step.clear_flags & title::pgl::kClearStencil)) {
+    // No draw here tests the stencil: clearing it with the depth lets a
+    // software rasteriser fill whole words rather than keep the stencil bits.
+    if (step.depth.surface && (flags & (title::pgl::kClearStencil | title::pgl::kClearDepth))) {
         glClearStencil(GLint(step.clear_stencil & 0xFF));
         glStencilMask(0xFF);
         mask |= GL_STENCIL_BUFFER_BIT;
@@ -859,17 +875,13 @@ void GLGuestDrawPainter::Paint(const ui::GuestFrame& frame, uint32_t width, uint
             s.resolve_texture == list.presented_texture)
             screen = s.color.surface;
     }
-    // The window's depth starts each frame at the far plane.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClearDepth(1.0);
-    glStencilMask(0xFF);
-    glClearStencil(0);
-    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     constants_.Send(list);
     applied_ = {};
     bool screen_drawn = false;
+    // The window's depth starts each frame at the far plane, cleared once a
+    // step on the window reads or writes it: a frame that only composes
+    // offscreen passes onto the window never touches it.
+    bool window_depth_cleared = false;
     for (size_t i = 0; i < list.steps.size();) {
         const ui::GuestDrawStep& step = list.steps[i];
         // Draws in a row that differ only in their vertices become one draw.
@@ -882,9 +894,19 @@ void GLGuestDrawPainter::Paint(const ui::GuestFrame& frame, uint32_t width, uint
             i = end;
             continue;
         }
+        if (bound.screen && step.depth.surface && !window_depth_cleared) {
+            window_depth_cleared = true;
+            glDisable(GL_SCISSOR_TEST);
+            glDepthMask(GL_TRUE);
+            glClearDepth(1.0);
+            glStencilMask(0xFF);
+            glClearStencil(0);
+            glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            applied_ = {};
+        }
         switch (step.kind) {
             case ui::GuestDrawStep::Kind::kClear:
-                Clear(step, bound, screen_drawn);
+                if (const uint32_t flags = ClearFlagsLeft(list.steps, i)) Clear(step, flags, bound, screen_drawn);
                 applied_ = {};
                 break;
             case ui::GuestDrawStep::Kind::kDraw:

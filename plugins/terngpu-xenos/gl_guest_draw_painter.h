@@ -108,7 +108,11 @@ class GLGuestDrawPainter {
     // A whole offscreen surface resolved: its texture becomes the resolved one.
     void HandOver(const ui::GuestDrawStep& step);
     uint32_t DepthBuffer(const ui::GuestSurface& surface);
-    void Clear(const ui::GuestDrawStep& step, const Bound& bound, bool screen_drawn);
+    // Clears what `flags` name of a clear step's surfaces.
+    void Clear(const ui::GuestDrawStep& step, uint32_t flags, const Bound& bound, bool screen_drawn);
+    // The flags of clear step `i` left to clear: none that the next step, a
+    // whole clear of the same surfaces, clears as well.
+    static uint32_t ClearFlagsLeft(const std::vector<ui::GuestDrawStep>& steps, size_t i);
     // Whether `next` may be drawn in one draw call with `first` (and the draws between).
     static bool CanDrawTogether(const ui::GuestDrawStep& first, const ui::GuestDrawStep& next);
     // Draws a run of draws that differ only in their vertices and indices as one.

@@ -33,4 +33,15 @@ uint64_t HashBytes(uint64_t h, const void* data, size_t size) {
     return mix(h, tail ^ size);
 }
 
+uint64_t HashSampledBytes(uint64_t h, const void* data, size_t size) {
+    constexpr size_t kWords = 64;
+    if (size <= kWords * 8 * 2) return HashBytes(h, data, size);
+    const auto* p = static_cast<const uint8_t*>(data);
+    uint64_t words[kWords + 1];
+    const size_t step = (size - 8) / kWords;
+    for (size_t k = 0; k < kWords; ++k) std::memcpy(&words[k], p + k * step, 8);
+    std::memcpy(&words[kWords], p + size - 8, 8);
+    return HashBytes(h ^ size, words, sizeof words);
+}
+
 }  // namespace tern::gpu

@@ -10,5 +10,10 @@
 namespace tern::gpu {
 
 uint64_t HashBytes(uint64_t h, const void* data, size_t size);
+// A hash of the size and of some 8-byte words spread evenly over the bytes
+// (all of them when there are few): for keys whose bytes the caller compares
+// whole anyway, so that finding them again costs one comparison, not a hash
+// and a comparison.
+uint64_t HashSampledBytes(uint64_t h, const void* data, size_t size);
 
 }  // namespace tern::gpu

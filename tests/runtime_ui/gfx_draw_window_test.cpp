@@ -210,6 +210,63 @@ TEST_F(DrawsInTheWindow, DepthAndBlendOrderAndMixTwoTriangles) {
     }
 }
 
+// The window's depth is at the far plane as each frame begins, cleared or
+// not: a far square drawn where the last frame drew a near one shows.
+TEST_F(DrawsInTheWindow, TheWindowsDepthStartsEachFrameAtTheFarPlane) {
+    UseShaders(kPixelSpaceVertexShader, kVertexColourPixelShader);
+    SetRenderState(guest(), device_, RenderState::kZFunc, 3);
+    SetRenderState(guest(), device_, RenderState::kZWriteEnable, 1);
+    BeginFrame();
+    DrawRect(100, 40, 200, 140, 0.2f, 0xFFFF0000);
+    ShowFrame();
+    // No clear this time.
+    DrawRect(100, 40, 200, 140, 0.8f, 0xFF00FF00);
+    ShowFrame();
+    const auto pixels = Screen();
+    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+    const test::Pixel square = At(pixels, 150, 90);
+    EXPECT_TRUE(Near(square, 0, 255, 0)) << square.r << "," << square.g << "," << square.b;
+}
+
+// Two whole clears in a row of one surface: what the second clears takes its
+// values, what only the first clears keeps the first's.
+TEST_F(DrawsInTheWindow, AClearRightAfterAClearTakesOverOnlyWhatItClears) {
+    auto colour_parameters = New<SurfaceParameters>();
+    colour_parameters->surface_base = 600u;
+    const uint32_t surface = CreateSurface(guest(), 64, 64, kFormatA8R8G8B8, 0, colour_parameters);
+    auto depth_parameters = New<SurfaceParameters>();
+    depth_parameters->surface_base = 700u;
+    const uint32_t depth = CreateSurface(guest(), 64, 64, kFormatD24S8, 0, depth_parameters);
+    ASSERT_NE(surface, 0u);
+    ASSERT_NE(depth, 0u);
+    const uint32_t picture = CreateTexture(guest(), 64, 64, 1, 1, 1, kFormatA8R8G8B8, 0, 3);
+    SetRenderTarget(guest(), device_, 0, surface);
+    SetDepthStencilSurface(guest(), device_, depth);
+    UseShaders(kPixelSpaceVertexShader, kVertexColourPixelShader);
+    Constant(0, {64.0f, 64.0f, 0, 0}, true);
+    SetRenderState(guest(), device_, RenderState::kZFunc, 3);
+    // Red at the near plane, then the depth alone at the far plane.
+    Clear(guest(), device_, 0, 0, 0x11, 0xFFFF0000, 0.0f, 0);
+    Clear(guest(), device_, 0, 0, 0x10, 0xFF0000FF, 1.0f, 0);
+    DrawRect(0, 0, 32, 64, 0.5f, 0xFF00FF00);
+    Resolve(guest(), device_, 0, 0, picture, 0, 0, 0, 0, 0.0f, 0, 0);
+
+    UnbindAll(guest(), device_);
+    SetVertexDeclaration(guest(), device_, declaration_);
+    UseShaders(kPixelSpaceVertexShader, kTexturedPixelShader);
+    Constant(0, {float(kWidth), float(kHeight), 0, 0}, true);
+    SetTexture(guest(), device_, 0, picture);
+    BeginFrame();
+    DrawRect(100, 40, 164, 104, 0.5f, 0);
+    ShowFrame();
+    const auto pixels = Screen();
+    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+    const test::Pixel drawn = At(pixels, 110, 72), cleared = At(pixels, 154, 72);
+    EXPECT_TRUE(Near(drawn, 0, 255, 0)) << "past the far depth: " << drawn.r << "," << drawn.g << "," << drawn.b;
+    EXPECT_TRUE(Near(cleared, 255, 0, 0)) << "the first clear's colour: " << cleared.r << "," << cleared.g << ","
+                                          << cleared.b;
+}
+
 TEST_F(DrawsInTheWindow, ABlobInAnotherFormIsRefusedOnceAndDrawsNothing) {
     test::LogCapture log;
     // What a console compiler makes: binary words, no stage header.
