@@ -36,6 +36,18 @@ int32_t PeopleMaterial(int32_t m) {
 }
 int32_t OwnMaterial(int32_t m) { return m; }
 
+// How finely the round shapes are cut. Crowd and bench figures are seen a
+// few dozen pixels tall (the crowd as tiles of a picture): a coarser cut
+// looks the same there and costs the rasteriser far fewer triangles.
+struct Detail {
+    int head_rings, head_segments;
+    int hair_rings, hair_segments;
+    int limb_sides;
+    int shoulder_rings, shoulder_segments;
+};
+constexpr Detail kPlayerDetail{8, 12, 5, 10, 8, 4, 8};
+constexpr Detail kPeopleDetail{4, 7, 3, 6, 5, 2, 5};
+
 class BodyBuilder {
   public:
     explicit BodyBuilder(int32_t (*material_of)(int32_t)) : material_of_(material_of) {}
@@ -51,16 +63,19 @@ class BodyBuilder {
     MeshBuilder b_;
 };
 
-void Limb(BodyBuilder& body, FigureBone bone, int32_t material, float x, float y0, float y1, float r0, float r1) {
-    body.On(bone, material).Cylinder({x, y0, 0}, r0, r1, y1 - y0, 8);
+void Limb(BodyBuilder& body, const Detail& detail, FigureBone bone, int32_t material, float x, float y0, float y1,
+          float r0, float r1) {
+    body.On(bone, material).Cylinder({x, y0, 0}, r0, r1, y1 - y0, detail.limb_sides);
 }
 
-hx::MeshPart Body(int32_t (*material_of)(int32_t)) {
+hx::MeshPart Body(int32_t (*material_of)(int32_t), const Detail& detail) {
     BodyBuilder body(material_of);
     const Vec3 head = FigureBonePosition(kHead);
-    body.On(kHead, kFace).Sphere({0, head.y + 0.13f, 0.005f}, {0.105f, 0.125f, 0.115f}, 8, 12);
-    body.On(kHead, kHair).Sphere({0, head.y + 0.2f, -0.01f}, {0.1f, 0.06f, 0.105f}, 5, 10);
-    Limb(body, kNeck, kArms, 0, 1.5f, 1.66f, 0.05f, 0.05f);
+    body.On(kHead, kFace).Sphere({0, head.y + 0.13f, 0.005f}, {0.105f, 0.125f, 0.115f}, detail.head_rings,
+                                 detail.head_segments);
+    body.On(kHead, kHair).Sphere({0, head.y + 0.2f, -0.01f}, {0.1f, 0.06f, 0.105f}, detail.hair_rings,
+                                 detail.hair_segments);
+    Limb(body, detail, kNeck, kArms, 0, 1.5f, 1.66f, 0.05f, 0.05f);
     // Shirt: chest and waist, the number panel on the back.
     body.On(kChest, kJersey).Box({0, 1.38f, 0}, {0.19f, 0.15f, 0.11f});
     body.On(kSpine, kJersey).Box({0, 1.13f, 0}, {0.165f, 0.12f, 0.1f});
@@ -70,15 +85,16 @@ hx::MeshPart Body(int32_t (*material_of)(int32_t)) {
     for (float side : {1.0f, -1.0f}) {
         const bool left = side < 0;  // the figure faces +z, its left toward -x
         const float x = 0.11f * side;
-        Limb(body, left ? kThighL : kThighR, kShorts, x, 0.7f, 0.95f, 0.085f, 0.09f);
-        Limb(body, left ? kThighL : kThighR, kLegs, x, 0.5f, 0.72f, 0.065f, 0.075f);
-        Limb(body, left ? kShinL : kShinR, kLegs, x, 0.34f, 0.53f, 0.055f, 0.065f);
-        Limb(body, left ? kShinL : kShinR, kSocks, x, 0.1f, 0.35f, 0.05f, 0.057f);
+        Limb(body, detail, left ? kThighL : kThighR, kShorts, x, 0.7f, 0.95f, 0.085f, 0.09f);
+        Limb(body, detail, left ? kThighL : kThighR, kLegs, x, 0.5f, 0.72f, 0.065f, 0.075f);
+        Limb(body, detail, left ? kShinL : kShinR, kLegs, x, 0.34f, 0.53f, 0.055f, 0.065f);
+        Limb(body, detail, left ? kShinL : kShinR, kSocks, x, 0.1f, 0.35f, 0.05f, 0.057f);
         body.On(left ? kFootL : kFootR, kShoes).Box({x, 0.05f, 0.04f}, {0.055f, 0.05f, 0.12f});
         const float ax = 0.245f * side;
-        body.On(left ? kShoulderL : kShoulderR, kArms).Sphere({0.2f * side, 1.46f, 0}, {0.07f, 0.07f, 0.07f}, 4, 8);
-        Limb(body, left ? kArmL : kArmR, kArms, ax, 1.17f, 1.46f, 0.045f, 0.055f);
-        Limb(body, left ? kForearmL : kForearmR, kArms, 0.26f * side, 0.93f, 1.18f, 0.038f, 0.045f);
+        body.On(left ? kShoulderL : kShoulderR, kArms)
+            .Sphere({0.2f * side, 1.46f, 0}, {0.07f, 0.07f, 0.07f}, detail.shoulder_rings, detail.shoulder_segments);
+        Limb(body, detail, left ? kArmL : kArmR, kArms, ax, 1.17f, 1.46f, 0.045f, 0.055f);
+        Limb(body, detail, left ? kForearmL : kForearmR, kArms, 0.26f * side, 0.93f, 1.18f, 0.038f, 0.045f);
         body.On(left ? kHandL : kHandR, kArms).Box({0.27f * side, 0.86f, 0}, {0.025f, 0.065f, 0.045f});
     }
     return body.builder().Part("body", hx::VertexKind::kSkinned);
@@ -154,7 +170,7 @@ hx::Model BodyModel(bool shadow, BodyBuild build) {
     hx::MeshGroup group;
     const BodyBuild units{kPlayerUnits, kPlayerUnits, kPlayerUnits};
     build = {build.width * kPlayerUnits, build.depth * kPlayerUnits, build.height * kPlayerUnits};
-    group.parts.push_back(Built(Body(shadow ? &ShadowMaterial : &OwnMaterial), build));
+    group.parts.push_back(Built(Body(shadow ? &ShadowMaterial : &OwnMaterial, kPlayerDetail), build));
     if (!shadow) {
         group.parts.push_back(Built(Marker(), units));
         for (const char* name : kAccessoryParts) group.parts.push_back(Built(Accessory(name), build));
@@ -173,7 +189,7 @@ hx::Model BodyModel(bool shadow, BodyBuild build) {
 
 hx::Model PeopleModel() {
     hx::Model model;
-    model.groups.push_back({{Body(&PeopleMaterial)}});
+    model.groups.push_back({{Body(&PeopleMaterial, kPeopleDetail)}});
     model.skeletons.push_back(FigureSkeleton());
     const char* const names[] = {"skin", "shirt", "trousers"};
     for (int i = 0; i < 3; ++i) {
