@@ -151,9 +151,17 @@ class TitleRoadWindowTest : public ::testing::Test {
         return now;
     }
 
-    // The saving marker is not on the screen: nothing is being saved.
+    // The saving marker is not on the screen, or goes once the save that
+    // shows it ends: picking a side reads the player's progress, and a new
+    // profile's first save may still be running as the next screen opens.
     void ExpectNoSavingMarker(const std::string& where) {
-        EXPECT_EQ(Orange(Grab(kSavingMarker)), 0u) << "a saving marker on " << where;
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        size_t orange = Orange(Grab(kSavingMarker));
+        while (orange != 0 && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(100ms);
+            orange = Orange(Grab(kSavingMarker));
+        }
+        EXPECT_EQ(orange, 0u) << "a saving marker on " << where;
     }
 
     // At the match options: the box above the confirm button takes the

@@ -58,6 +58,41 @@ class DrawsInTheWindow : public test::GfxWindowFixture {
         SetVertexShader(guest(), device_, Shader(vertex, true));
         SetPixelShader(guest(), device_, Shader(pixel, false));
     }
+    void SetViewportTo(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+        auto viewport = New<Viewport>();
+        viewport->x = x, viewport->y = y, viewport->width = w, viewport->height = h;
+        viewport->min_z = 0.0f, viewport->max_z = 1.0f;
+        SetViewport(guest(), device_, viewport);
+    }
+    // A 64 x 64 offscreen surface of the library, colour or depth.
+    uint32_t Surface64(uint32_t base, uint32_t format = kFormatA8R8G8B8) {
+        auto parameters = New<SurfaceParameters>();
+        parameters->surface_base = base;
+        return CreateSurface(guest(), 64, 64, format, 0, parameters);
+    }
+    // Back on the device's own surfaces, with the whole window as the viewport.
+    void BackOnTheScreen() {
+        UnbindAll(guest(), device_);
+        SetVertexDeclaration(guest(), device_, declaration_);
+        SetViewportTo(0, 0, kWidth, kHeight);
+    }
+    // A texture over x0,y0 - x1,y1 of the window, its texels read at their centres.
+    void ShowTexture(uint32_t texture, float x0, float y0, float x1, float y1) {
+        UseShaders(kPixelSpaceVertexShader, kTexturedPixelShader);
+        Constant(0, {float(kWidth), float(kHeight), 0, 0}, true);
+        SetTexture(guest(), device_, 0, texture);
+        EditFetchField(guest(), device_, 0, FetchField::kMagFilter, 0);
+        EditFetchField(guest(), device_, 0, FetchField::kMinFilter, 0);
+        DrawRect(x0, y0, x1, y1, 0.5f, 0);
+    }
+    // Back on the screen, a frame of one resolved texture over x0,y0 - x1,y1: the window's pixels.
+    std::vector<test::Pixel> ShowResolved(uint32_t texture, float x0, float y0, float x1, float y1) {
+        BackOnTheScreen();
+        BeginFrame();
+        ShowTexture(texture, x0, y0, x1, y1);
+        ShowFrame();
+        return Screen();
+    }
 };
 
 bool Near(const test::Pixel& p, int r, int g, int b, int tolerance = 3) {
@@ -231,12 +266,7 @@ TEST_F(DrawsInTheWindow, TheWindowsDepthStartsEachFrameAtTheFarPlane) {
 // Two whole clears in a row of one surface: what the second clears takes its
 // values, what only the first clears keeps the first's.
 TEST_F(DrawsInTheWindow, AClearRightAfterAClearTakesOverOnlyWhatItClears) {
-    auto colour_parameters = New<SurfaceParameters>();
-    colour_parameters->surface_base = 600u;
-    const uint32_t surface = CreateSurface(guest(), 64, 64, kFormatA8R8G8B8, 0, colour_parameters);
-    auto depth_parameters = New<SurfaceParameters>();
-    depth_parameters->surface_base = 700u;
-    const uint32_t depth = CreateSurface(guest(), 64, 64, kFormatD24S8, 0, depth_parameters);
+    const uint32_t surface = Surface64(600u), depth = Surface64(700u, kFormatD24S8);
     ASSERT_NE(surface, 0u);
     ASSERT_NE(depth, 0u);
     const uint32_t picture = CreateTexture(guest(), 64, 64, 1, 1, 1, kFormatA8R8G8B8, 0, 3);
@@ -251,15 +281,7 @@ TEST_F(DrawsInTheWindow, AClearRightAfterAClearTakesOverOnlyWhatItClears) {
     DrawRect(0, 0, 32, 64, 0.5f, 0xFF00FF00);
     Resolve(guest(), device_, 0, 0, picture, 0, 0, 0, 0, 0.0f, 0, 0);
 
-    UnbindAll(guest(), device_);
-    SetVertexDeclaration(guest(), device_, declaration_);
-    UseShaders(kPixelSpaceVertexShader, kTexturedPixelShader);
-    Constant(0, {float(kWidth), float(kHeight), 0, 0}, true);
-    SetTexture(guest(), device_, 0, picture);
-    BeginFrame();
-    DrawRect(100, 40, 164, 104, 0.5f, 0);
-    ShowFrame();
-    const auto pixels = Screen();
+    const auto pixels = ShowResolved(picture, 100, 40, 164, 104);
     ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
     const test::Pixel drawn = At(pixels, 110, 72), cleared = At(pixels, 154, 72);
     EXPECT_TRUE(Near(drawn, 0, 255, 0)) << "past the far depth: " << drawn.r << "," << drawn.g << "," << drawn.b;
@@ -444,9 +466,7 @@ TEST_F(DrawsInTheWindow, TheSpriteShaderExpandsCornerOffsetsAtTheirWorldSize) {
 TEST_F(DrawsInTheWindow, WhatIsDrawnOffscreenAndResolvedIsSampledTheRightWayUp) {
     UseShaders(kPixelSpaceVertexShader, kVertexColourPixelShader);
     // A 64 x 64 surface: green, with its upper left half red.
-    auto parameters = New<SurfaceParameters>();
-    parameters->surface_base = 600u;
-    const uint32_t surface = CreateSurface(guest(), 64, 64, kFormatA8R8G8B8, 0, parameters);
+    const uint32_t surface = Surface64(600u);
     ASSERT_NE(surface, 0u);
     const uint32_t picture = CreateTexture(guest(), 64, 64, 1, 1, 1, kFormatA8R8G8B8, 0, 3);
     SetRenderTarget(guest(), device_, 0, surface);
@@ -458,17 +478,7 @@ TEST_F(DrawsInTheWindow, WhatIsDrawnOffscreenAndResolvedIsSampledTheRightWayUp) 
     Resolve(guest(), device_, 0, 0, picture, 0, 0, 0, 0, 0.0f, 0, 0);
 
     // Back on the device's own surfaces: the picture on a quad.
-    UnbindAll(guest(), device_);
-    SetVertexDeclaration(guest(), device_, declaration_);
-    UseShaders(kPixelSpaceVertexShader, kTexturedPixelShader);
-    Constant(0, {float(kWidth), float(kHeight), 0, 0}, true);
-    SetTexture(guest(), device_, 0, picture);
-    BeginFrame();
-    const float x0 = 100, y0 = 30, x1 = 220, y1 = 150;
-    DrawRect(x0, y0, x1, y1, 0.5f, 0);
-    ShowFrame();
-
-    const auto pixels = Screen();
+    const auto pixels = ShowResolved(picture, 100, 30, 220, 150);
     ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
     const test::Pixel upper_left = At(pixels, 115, 45), lower_right = At(pixels, 205, 135);
     EXPECT_TRUE(Near(upper_left, 255, 0, 0)) << upper_left.r << "," << upper_left.g << "," << upper_left.b;
@@ -480,12 +490,6 @@ TEST_F(DrawsInTheWindow, WhatIsDrawnOffscreenAndResolvedIsSampledTheRightWayUp) 
 
 class OffscreenPasses : public DrawsInTheWindow {
   protected:
-    void SetViewportTo(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
-        auto viewport = New<Viewport>();
-        viewport->x = x, viewport->y = y, viewport->width = w, viewport->height = h;
-        viewport->min_z = 0.0f, viewport->max_z = 1.0f;
-        SetViewport(guest(), device_, viewport);
-    }
     void ClearRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t argb) {
         const uint32_t rect = Alloc(16);
         const int32_t values[4] = {x0, y0, x1, y1};
@@ -520,26 +524,6 @@ class OffscreenPasses : public DrawsInTheWindow {
                        {32, 64, 0.5f, 0xFFFFFF00, 0, 0}});
         SetRenderState(guest(), device_, RenderState::kCullMode, 0);
     }
-    uint32_t Surface64(uint32_t base) {
-        auto parameters = New<SurfaceParameters>();
-        parameters->surface_base = base;
-        return CreateSurface(guest(), 64, 64, kFormatA8R8G8B8, 0, parameters);
-    }
-    // Back on the device's own surfaces, with the whole window as the viewport.
-    void BackOnTheScreen() {
-        UnbindAll(guest(), device_);
-        SetVertexDeclaration(guest(), device_, declaration_);
-        SetViewportTo(0, 0, kWidth, kHeight);
-    }
-    // A texture shown texel for pixel with its upper left corner at (x, y).
-    void ShowTexture(uint32_t texture, float x, float y) {
-        UseShaders(kPixelSpaceVertexShader, kTexturedPixelShader);
-        Constant(0, {float(kWidth), float(kHeight), 0, 0}, true);
-        SetTexture(guest(), device_, 0, texture);
-        EditFetchField(guest(), device_, 0, FetchField::kMagFilter, 0);
-        EditFetchField(guest(), device_, 0, FetchField::kMinFilter, 0);
-        DrawRect(x, y, x + 64, y + 64, 0.5f, 0);
-    }
 };
 
 // Offscreen surfaces may be drawn another way up than the window: a pass
@@ -558,7 +542,7 @@ TEST_F(OffscreenPasses, APassResolvedFromASurfaceMatchesThePassDrawnOnTheScreen)
     BeginFrame();
     Pass(200, 40, false);
     SetViewportTo(0, 0, kWidth, kHeight);
-    ShowTexture(picture, 100, 40);
+    ShowTexture(picture, 100, 40, 164, 104);
     ShowFrame();
 
     const auto pixels = Screen();
@@ -603,8 +587,8 @@ TEST_F(OffscreenPasses, ASurfaceDrawnAgainAfterItsResolveKeepsItsPictureAndTheFi
 
     BackOnTheScreen();
     BeginFrame();
-    ShowTexture(first, 100, 40);
-    ShowTexture(second, 200, 40);
+    ShowTexture(first, 100, 40, 164, 104);
+    ShowTexture(second, 200, 40, 264, 104);
     ShowFrame();
 
     const auto pixels = Screen();
