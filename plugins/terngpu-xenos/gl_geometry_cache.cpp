@@ -123,6 +123,10 @@ uint64_t HashOf(const VertexLayout& layout, std::span<const uint8_t> vertex_byte
 
 }  // namespace
 
+bool IndicesFit(std::span<const uint32_t> indices, size_t vertex_count) {
+    return std::ranges::all_of(indices, [&](uint32_t index) { return index < vertex_count; });
+}
+
 VertexLayout LayoutOf(const ui::GuestDrawStep& step) {
     VertexLayout layout;
     layout.stride = step.stride;
@@ -145,7 +149,7 @@ const GLGeometryCache::Geometry& GLGeometryCache::Bind(const VertexLayout& layou
         if (e.layout == layout && std::ranges::equal(e.vertex_bytes, vertex_bytes) &&
             std::ranges::equal(e.indices, indices)) {
             e.last_used = paints_;
-            glBindVertexArray(e.geometry.vertex_array);
+            if (e.geometry.indices_fit) glBindVertexArray(e.geometry.vertex_array);
             return e.geometry;
         }
     }
@@ -159,9 +163,13 @@ const GLGeometryCache::Geometry& GLGeometryCache::Bind(const VertexLayout& layou
 }
 
 void GLGeometryCache::Send(Entry& e) {
-    ++sends_;
     const VertexLayout& layout = e.layout;
     const size_t count = e.vertex_bytes.size() / layout.stride;
+    if (!IndicesFit(e.indices, count)) {
+        e.geometry.indices_fit = false;
+        return;
+    }
+    ++sends_;
     // Four floats per element used, vertex after vertex.
     std::vector<float> host(count * layout.uses.size() * 4);
     float* out = host.data();

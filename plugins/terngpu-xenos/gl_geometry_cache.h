@@ -29,12 +29,16 @@ struct VertexLayout {
 
 // The layout of a draw's elements; no uses when nothing of it can be read.
 VertexLayout LayoutOf(const ui::GuestDrawStep& step);
+// Whether every index reads one of `vertex_count` vertices.
+bool IndicesFit(std::span<const uint32_t> indices, size_t vertex_count);
 
 class GLGeometryCache {
   public:
     struct Geometry {
         uint32_t vertex_array = 0, vertex_buffer = 0, index_buffer = 0;
         uint32_t vertex_count = 0, index_count = 0;
+        // False: an index points past the vertices, and nothing was sent.
+        bool indices_fit = true;
     };
 
     GLGeometryCache() = default;
@@ -44,7 +48,8 @@ class GLGeometryCache {
 
     // The buffers holding these vertices (whole vertices of `layout.stride`
     // bytes) and indices (none: drawn in order), sent now if no kept ones hold
-    // them. Leaves the geometry's vertex array bound.
+    // them. Leaves the geometry's vertex array bound. The indices are checked
+    // as they are first sent; kept ones were checked then.
     const Geometry& Bind(const VertexLayout& layout, std::span<const uint8_t> vertex_bytes,
                          std::span<const uint32_t> indices);
     // A paint ends: what no paint drew for a while is let go.

@@ -23,6 +23,8 @@ namespace {
 
 using title::pgl::RenderState;
 
+constexpr const char* kIndicesPastVertices = "a draw whose indices point past its vertices is skipped";
+
 // A texture no frame sampled for this many paints is let go.
 constexpr uint64_t kImageKeepPaints = 120;
 
@@ -702,19 +704,17 @@ void GLGuestDrawPainter::DrawBatch(std::span<const ui::GuestDrawStep> batch, con
     // The batch's vertices one draw after the other, and its indices moved to match.
     auto usable = [&](const ui::GuestDrawStep& s) {
         if (s.vertex_bytes.size() < s.stride) return false;
-        const size_t count = s.vertex_bytes.size() / s.stride;
-        for (uint32_t index : s.indices) {
-            if (index >= count) {
-                WarnOnce("a draw whose indices point past its vertices is skipped");
-                return false;
-            }
+        if (!IndicesFit(s.indices, s.vertex_bytes.size() / s.stride)) {
+            WarnOnce(kIndicesPastVertices);
+            return false;
         }
         return true;
     };
     std::span<const uint8_t> vertex_bytes;
     std::span<const uint32_t> indices;
     if (batch.size() == 1) {
-        if (!usable(step)) return;
+        // Its indices are checked once, as its geometry is first sent.
+        if (step.vertex_bytes.size() < step.stride) return;
         CountDraw(step, mode);
         vertex_bytes = std::span(step.vertex_bytes).first(step.vertex_bytes.size() / step.stride * step.stride);
         indices = step.indices;
@@ -742,6 +742,10 @@ void GLGuestDrawPainter::DrawBatch(std::span<const ui::GuestDrawStep> batch, con
     constants_.Bind(step);
     ApplyRenderStates(step, bound, *program);
     const GLGeometryCache::Geometry& geometry = geometry_.Bind(layout, vertex_bytes, indices);
+    if (!geometry.indices_fit) {
+        WarnOnce(kIndicesPastVertices);
+        return;
+    }
     if (geometry.index_count == 0) {
         glDrawArrays(mode, 0, GLsizei(geometry.vertex_count));
     } else {
