@@ -420,6 +420,7 @@ void ReplayFrames(benchmark::State& state, test::PluginWindow& shown, const std:
     const double process_before = bench::ProcessCpuSeconds();
     const double thread_before = bench::CallingThreadCpuSeconds();
     const double raster_before = bench::ThreadsCpuSeconds("llvmpipe");
+    const uint64_t swap_before = presenter->swap_nanoseconds();
     size_t next = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -435,6 +436,7 @@ void ReplayFrames(benchmark::State& state, test::PluginWindow& shown, const std:
     state.counters["cpu_ms_per_frame"] = 1000.0 * (bench::ProcessCpuSeconds() - process_before) / n;
     state.counters["paint_thread_cpu_ms"] = 1000.0 * (bench::CallingThreadCpuSeconds() - thread_before) / n;
     state.counters["raster_threads_cpu_ms"] = 1000.0 * (bench::ThreadsCpuSeconds("llvmpipe") - raster_before) / n;
+    state.counters["swap_ms"] = double(presenter->swap_nanoseconds() - swap_before) / 1e6 / n;
     state.counters["load_avg"] = (load_before + bench::LoadAverage()) / 2;
     FrameTimeCounters(std::move(ms), state);
     int draw_calls = 0, changes = 0;

@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 
+#include <chrono>
+
 #include "plugins/terngpu-xenos/frame_memory.h"
 #include "plugins/terngpu-xenos/frame_recording.h"
 #include "runtime/ui/guest_frame_compare.h"
@@ -100,7 +102,9 @@ bool GLPresenter::PaintFromUIThread() {
         // The post effect asked for takes effect with this frame.
         swap_post_effect_in_use.store(swap_post_effect_requested.load());
         DrawUIDrawers(context);
+        const auto swap_start = std::chrono::steady_clock::now();
         SDL_GL_SwapWindow(gl_window_);
+        CountSwapTime(std::chrono::steady_clock::now() - swap_start);
     }
     // Painted or not, the window shows the frame.
     CountPaintedFrame();

@@ -4,6 +4,7 @@
 // drawers (the ImGui drawer and the like) over it.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -93,6 +94,10 @@ class Presenter {
     // screen stays shown without being painted again).
     uint64_t painted_frame_count() const { return painted_frame_count_.load(); }
     uint64_t rasterised_frame_count() const { return rasterised_frame_count_.load(); }
+    // Time spent handing painted frames to the window (the buffer swap, with
+    // whatever rasterising it waits for), in all: what the frame benchmark
+    // tells apart from the paint itself.
+    uint64_t swap_nanoseconds() const { return swap_nanoseconds_.load(); }
     // From the UI thread: the window lost what it showed (uncovered, resized,
     // restored), so the next paint paints even a frame that repeats.
     void InvalidateShownFrame() { shown_frame_lost_ = true; }
@@ -113,6 +118,7 @@ class Presenter {
     bool TakeShownFrameLost() { return shown_frame_lost_.exchange(false); }
     void CountPaintedFrame() { ++painted_frame_count_; }
     void CountRasterisedFrame() { ++rasterised_frame_count_; }
+    void CountSwapTime(std::chrono::nanoseconds spent) { swap_nanoseconds_ += uint64_t(spent.count()); }
 
   private:
     std::vector<std::pair<size_t, UIDrawer*>> ui_drawers_;
@@ -122,6 +128,7 @@ class Presenter {
     std::atomic<uint64_t> guest_frame_count_{0};
     std::atomic<uint64_t> painted_frame_count_{0};
     std::atomic<uint64_t> rasterised_frame_count_{0};
+    std::atomic<uint64_t> swap_nanoseconds_{0};
     std::atomic<bool> shown_frame_lost_{false};
 };
 
