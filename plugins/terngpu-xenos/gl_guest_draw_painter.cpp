@@ -361,23 +361,21 @@ bool GLGuestDrawPainter::FlipsOffscreen() {
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
-    bool can = major > 4 || (major == 4 && minor >= 5);
-    GLint extensions = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
-    for (GLint i = 0; !can && i < extensions; ++i) {
-        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
-        can = name && std::string_view(name) == "GL_ARB_clip_control";
-    }
-    // Copying a picture back (rare) takes a copy between textures as well.
-    if (can && major == 4 && minor < 3) {
-        can = false;
-        for (GLint i = 0; !can && i < extensions; ++i) {
+    const auto has = [](std::string_view wanted) {
+        GLint extensions = 0;
+        glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+        for (GLint i = 0; i < extensions; ++i) {
             const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
-            can = name && std::string_view(name) == "GL_ARB_copy_image";
+            if (name && std::string_view(name) == wanted) return true;
         }
-    }
-    flips_offscreen_ = can;
-    return can;
+        return false;
+    };
+    const auto at_least = [&](GLint want_major, GLint want_minor) {
+        return major > want_major || (major == want_major && minor >= want_minor);
+    };
+    // Copying a picture back (rare) takes a copy between textures as well.
+    flips_offscreen_ = (at_least(4, 5) || has("GL_ARB_clip_control")) && (at_least(4, 3) || has("GL_ARB_copy_image"));
+    return *flips_offscreen_;
 }
 
 uint32_t GLGuestDrawPainter::NewColourTexture(uint32_t width, uint32_t height) {
@@ -715,7 +713,6 @@ void GLGuestDrawPainter::DrawBatch(std::span<const ui::GuestDrawStep> batch, con
     if (batch.size() == 1) {
         // Its indices are checked once, as its geometry is first sent.
         if (step.vertex_bytes.size() < step.stride) return;
-        CountDraw(step, mode);
         vertex_bytes = std::span(step.vertex_bytes).first(step.vertex_bytes.size() / step.stride * step.stride);
         indices = step.indices;
     } else {
@@ -746,6 +743,7 @@ void GLGuestDrawPainter::DrawBatch(std::span<const ui::GuestDrawStep> batch, con
         WarnOnce(kIndicesPastVertices);
         return;
     }
+    if (batch.size() == 1) CountDraw(step, mode);
     if (geometry.index_count == 0) {
         glDrawArrays(mode, 0, GLsizei(geometry.vertex_count));
     } else {
