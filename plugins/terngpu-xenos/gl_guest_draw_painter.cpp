@@ -264,6 +264,7 @@ void GLGuestDrawPainter::ReleaseGraphics() {
     geometry_.ReleaseGraphics();
     constants_.ReleaseGraphics();
     applied_ = {};
+    bound_target_.reset();
     sampler_fetch_.fill({-1, -1, -1, -1, -1});
     objects_made_ = false;
     flips_offscreen_.reset();
@@ -402,6 +403,7 @@ GLGuestDrawPainter::Target& GLGuestDrawPainter::SurfaceTarget(const ui::GuestSur
     t.picture_in.reset();
     applied_ = {};
     t.texture = NewColourTexture(width, height);
+    bound_target_.reset();
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
     return t;
@@ -445,6 +447,7 @@ void GLGuestDrawPainter::HandOver(const ui::GuestDrawStep& step) {
     resolved.height = surface.height;
     surface.texture = spare ? spare : NewColourTexture(surface.width, surface.height);
     surface.picture_in = step.resolve_texture_id;
+    bound_target_.reset();
     glBindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.texture, 0);
     applied_ = {};
@@ -466,6 +469,9 @@ GLGuestDrawPainter::Bound GLGuestDrawPainter::BindTarget(const ui::GuestDrawStep
                                                          uint32_t height) {
     Bound b;
     if (!step.color.surface || !step.color.width || !step.color.height) return b;
+    if (bound_target_ && bound_target_->color == step.color.surface && bound_target_->depth == step.depth.surface &&
+        bound_target_->width == step.color.width && bound_target_->height == step.color.height)
+        return bound_target_->bound;
     b.surface_height = step.color.height;
     if (step.color.surface == screen_surface) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -487,6 +493,7 @@ GLGuestDrawPainter::Bound GLGuestDrawPainter::BindTarget(const ui::GuestDrawStep
         b.flipped = FlipsOffscreen();
     }
     b.ok = true;
+    bound_target_ = BoundTarget{step.color.surface, step.depth.surface, step.color.width, step.color.height, b};
     return b;
 }
 
@@ -773,6 +780,7 @@ void GLGuestDrawPainter::Resolve(const ui::GuestDrawStep& step, const Bound& bou
         t.height = h;
     }
     if (!t.framebuffer) glGenFramebuffers(1, &t.framebuffer);
+    bound_target_.reset();
     // Attached each time: a hand-over may have given this texture number another texture.
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
@@ -791,6 +799,7 @@ void GLGuestDrawPainter::Resolve(const ui::GuestDrawStep& step, const Bound& bou
 }
 
 void GLGuestDrawPainter::RestoreState(uint32_t width, uint32_t height) {
+    bound_target_.reset();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, GLsizei(width), GLsizei(height));
     glDepthRange(0.0, 1.0);
@@ -879,6 +888,7 @@ void GLGuestDrawPainter::Paint(const ui::GuestFrame& frame, uint32_t width, uint
     }
     constants_.Send(list);
     applied_ = {};
+    bound_target_.reset();
     bool screen_drawn = false;
     // The window's depth starts each frame at the far plane, cleared once a
     // step on the window reads or writes it: a frame that only composes

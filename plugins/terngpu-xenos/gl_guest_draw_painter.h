@@ -145,6 +145,14 @@ class GLGuestDrawPainter {
         return f;
     }
     Applied applied_;
+    // The target the last step drew into, while still bound: steps in a row on
+    // one target bind nothing again, since attaching even the same buffer
+    // makes the driver test the whole framebuffer once more.
+    struct BoundTarget {
+        uint32_t color = 0, depth = 0, width = 0, height = 0;
+        Bound bound;
+    };
+    std::optional<BoundTarget> bound_target_;
     GLGeometryCache geometry_;
     GLConstantBlocks constants_;
     std::vector<uint8_t> batch_vertices_;
