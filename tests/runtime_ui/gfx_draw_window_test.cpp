@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,14 @@ in vec2 uv;
 void main() { out_color = texture(s[0], uv); }
 )";
 
+// A place on the screen and the colour it should show there.
+struct ColourProbe {
+    int x, y, r, g, b;
+};
+
 class DrawsInTheWindow : public test::GfxWindowFixture {
   protected:
+    static void ExpectColours(const std::vector<test::Pixel>& pixels, std::span<const ColourProbe> probes);
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(OpenDrawingWindow("keltalvane draws"));
         Constant(0, {float(kWidth), float(kHeight), 0, 0}, true);
@@ -97,6 +104,14 @@ class DrawsInTheWindow : public test::GfxWindowFixture {
 
 bool Near(const test::Pixel& p, int r, int g, int b, int tolerance = 3) {
     return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
+}
+
+void DrawsInTheWindow::ExpectColours(const std::vector<test::Pixel>& pixels, std::span<const ColourProbe> probes) {
+    for (const ColourProbe& p : probes) {
+        const test::Pixel seen = At(pixels, p.x, p.y);
+        EXPECT_TRUE(Near(seen, p.r, p.g, p.b))
+            << p.x << "," << p.y << " shows " << seen.r << "," << seen.g << "," << seen.b;
+    }
 }
 
 // Edge functions of a triangle, evaluated at pixel centres: a pixel is covered
@@ -186,18 +201,11 @@ TEST_F(DrawsInTheWindow, ATexturedQuadShowsThePixelsOfItsPng) {
 
     const auto pixels = Screen();
     ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
-    struct Probe {
-        int x, y, r, g, b;
-    };
-    const Probe probes[] = {
+    const ColourProbe probes[] = {
         {110, 55, 255, 0, 0},      {210, 55, 0, 255, 0},       {110, 125, 0, 0, 255},
         {210, 125, 255, 255, 255}, {30, 90, 0x20, 0x20, 0x20},  // outside the quad
     };
-    for (const Probe& p : probes) {
-        const test::Pixel seen = At(pixels, p.x, p.y);
-        EXPECT_TRUE(Near(seen, p.r, p.g, p.b))
-            << p.x << "," << p.y << " is " << seen.r << "," << seen.g << "," << seen.b;
-    }
+    ExpectColours(pixels, probes);
 }
 
 TEST_F(DrawsInTheWindow, DepthAndBlendOrderAndMixTwoTriangles) {
@@ -593,18 +601,11 @@ TEST_F(OffscreenPasses, ASurfaceDrawnAgainAfterItsResolveKeepsItsPictureAndTheFi
 
     const auto pixels = Screen();
     ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
-    struct Probe {
-        int x, y, r, g, b;
-    };
-    const Probe probes[] = {
+    const ColourProbe probes[] = {
         {108, 48, 255, 0, 0}, {156, 96, 0, 255, 0}, {108, 96, 0, 255, 0},  // the first picture
         {208, 48, 255, 0, 0}, {256, 96, 0, 0, 255}, {208, 96, 0, 255, 0},  // the second, drawn over the first
     };
-    for (const Probe& p : probes) {
-        const test::Pixel got = At(pixels, p.x, p.y);
-        EXPECT_TRUE(Near(got, p.r, p.g, p.b)) << p.x << "," << p.y << " shows " << got.r << "," << got.g << ","
-                                               << got.b;
-    }
+    ExpectColours(pixels, probes);
 }
 
 }  // namespace
