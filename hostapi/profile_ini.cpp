@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hostapi/text_compare.h"
+#include "runtime/text/utf.h"
 
 namespace hostapi {
 namespace {
@@ -73,13 +74,43 @@ void Classify(Line& line) {
     }
 }
 
+// How the file's text is stored: a Windows editor saving "Unicode" writes UTF-16 with a byte-order mark.
+enum class TextEncoding { kSingleByte, kUtf16Le, kUtf16Be };
+
 struct IniFile {
     std::vector<Line> lines;
     bool crlf = false;  // the file's own line break, kept for the lines a write adds
     bool bom = false;   // a UTF-8 byte-order mark before the first line, kept as it was
+    TextEncoding encoding = TextEncoding::kSingleByte;
+    // UTF-16 that would not come back byte for byte once written (an odd length, a lone surrogate):
+    // readable, but never replaced, so nothing of it is lost.
+    bool keepAsIs = false;
 };
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+
+std::u16string UnitsOf(std::string_view bytes, bool littleEndian) {
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i) {
+        auto lo = static_cast<unsigned char>(bytes[2 * i + (littleEndian ? 0 : 1)]);
+        auto hi = static_cast<unsigned char>(bytes[2 * i + (littleEndian ? 1 : 0)]);
+        units[i] = static_cast<char16_t>(hi << 8 | lo);
+    }
+    return units;
+}
+
+std::string BytesOf(std::u16string_view units, bool littleEndian) {
+    std::string bytes;
+    bytes.reserve(units.size() * 2);
+    for (char16_t u : units) {
+        char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+        bytes += littleEndian ? lo : hi;
+        bytes += littleEndian ? hi : lo;
+    }
+    return bytes;
+}
 
 std::optional<std::string> ReadWhole(const char* path) {
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -105,7 +136,23 @@ std::optional<std::string> ReadWhole(const char* path) {
     return data;
 }
 
-IniFile Parse(const std::string& data) {
+IniFile ParseText(const std::string& data);
+
+// A UTF-16 file is parsed as UTF-8 text and written back as UTF-16 with its mark.
+IniFile Parse(const std::string& raw) {
+    std::string_view head = std::string_view(raw).substr(0, 2);
+    if (head != kUtf16LeBom && head != kUtf16BeBom) return ParseText(raw);
+    bool little = head == kUtf16LeBom;
+    std::string_view body = std::string_view(raw).substr(2);
+    std::u16string units = UnitsOf(body, little);
+    std::string text = tern::text::Utf16ToUtf8(units);
+    IniFile file = ParseText(text);
+    file.encoding = little ? TextEncoding::kUtf16Le : TextEncoding::kUtf16Be;
+    file.keepAsIs = body.size() % 2 != 0 || tern::text::Utf8ToUtf16(text) != units;
+    return file;
+}
+
+IniFile ParseText(const std::string& data) {
     IniFile file;
     size_t pos = 0;
     if (std::string_view(data).substr(0, kUtf8Bom.size()) == kUtf8Bom) {
@@ -145,7 +192,9 @@ std::string Serialise(const IniFile& file) {
         out += line.text;
         if (line.hasBreak) out += brk;
     }
-    return out;
+    if (file.encoding == TextEncoding::kSingleByte) return out;
+    bool little = file.encoding == TextEncoding::kUtf16Le;
+    return std::string(little ? kUtf16LeBom : kUtf16BeBom) + BytesOf(tern::text::Utf8ToUtf16(out), little);
 }
 
 // Calls fn(index) for every line that belongs to a section of that name, in file order.
@@ -168,10 +217,8 @@ std::optional<std::string> FindValue(const IniFile& file, std::string_view secti
     std::optional<std::string> found;
     ForEachInSection(file, section, [&](size_t i) {
         const Line& line = file.lines[i];
-        if (line.kind == LineKind::kEntry && EqualsIgnoreCase(line.name, key)) {
+        if (line.kind == LineKind::kEntry && EqualsIgnoreCase(line.name, key))
             found = std::string(line.value);
-            return false;
-        }
         return true;
     });
     return found;
@@ -202,14 +249,12 @@ bool ValidNames(const char* section, const char* key, const char* value) {
 bool Edit(IniFile& file, std::string_view section, std::string_view key, std::string_view value) {
     std::string_view k = Trim(key);
     std::string_view v = Trim(value);
-    // An existing key: rewrite its line, keeping the key as the file spells it.
+    // An existing key: rewrite its line (the last, the one reads take), keeping the key as the file
+    // spells it.
     std::optional<size_t> hit;
     ForEachInSection(file, section, [&](size_t i) {
         const Line& line = file.lines[i];
-        if (line.kind == LineKind::kEntry && EqualsIgnoreCase(line.name, k)) {
-            hit = i;
-            return false;
-        }
+        if (line.kind == LineKind::kEntry && EqualsIgnoreCase(line.name, k)) hit = i;
         return true;
     });
     if (hit) {
@@ -422,6 +467,7 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
     }
 
     IniFile file = old ? Parse(*old) : IniFile{};
+    if (file.keepAsIs) return false;
     std::string_view name = Trim(section);
     if (!Edit(file, name, key, value) && old) return true;
     return ReplaceFile(target, Serialise(file), mode);

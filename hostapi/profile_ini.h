@@ -9,6 +9,10 @@
 // A write replaces the whole file atomically (temporary file in the same folder, flushed to disk, then
 // renamed over the old one) under an advisory lock on the folder, so two programs writing the same file
 // never lose each other's keys and a crash leaves either the old or the new file.
+//
+// A file that starts with a UTF-16 byte-order mark (what a Windows editor saves as "Unicode") is read as
+// UTF-16 and written back so, mark and byte order kept; one that would not survive that unchanged (an
+// odd length, a lone surrogate) is read but never written.
 
 #include <cstdint>
 
@@ -20,8 +24,9 @@ namespace hostapi {
 // size - 2. A missing section or file gives 0 and an empty list.
 uint32_t GetPrivateProfileSectionA(const char* section, char* buffer, uint32_t size, const char* path);
 
-// Copies the value of the first matching key (blanks around it removed), or the fallback when the key,
-// the section or the file is missing (a null fallback reads as ""). The text is cut at size - 1
+// Copies the value of the last matching key (blanks around it removed: the game reads a section whole
+// and the later of two lines wins, so every reader and writer takes that same line), or the fallback when the
+// key, the section or the file is missing (a null fallback reads as ""). The text is cut at size - 1
 // characters and always NUL-terminated; the result is the number of characters copied.
 uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* fallback, char* buffer,
                                   uint32_t size, const char* path);
@@ -30,7 +35,7 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
 // as 0); the fallback when the key is missing.
 int32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t fallback, const char* path);
 
-// Sets key = value in the section: edits the first matching line in place, or adds the key at the end
+// Sets key = value in the section: edits the last matching line in place, or adds the key at the end
 // of the section, or adds the section at the end of the file, or creates the file. The folder must
 // exist. Names and values that would break the line structure (line breaks, a key holding '=' or
 // starting a comment or section, a section name holding ']') are refused. Returns false on any failure;

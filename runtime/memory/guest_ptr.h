@@ -3,6 +3,7 @@
 // address (a field of a guest record, or a value), and Load/Store read and
 // write guest values by address. All of them use the current guest base.
 
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 
@@ -35,16 +36,31 @@ inline void Store64(uint32_t a, uint64_t v) { GuestStore(a, v); }
 inline void StoreF32(uint32_t a, float v) { GuestStore(a, v); }
 inline void StoreF64(uint32_t a, double v) { GuestStore(a, v); }
 
+// A field the title's threads share without a lock (a mode word one thread sets and another polls, a
+// handle another thread looks up): read and written whole, so no thread sees it half written, and
+// what was stored before it is seen with it.
+template <class T>
+inline T LoadShared(const be<T>& field) {
+    return ByteSwap(std::atomic_ref<T>(const_cast<T&>(field.raw)).load(std::memory_order_acquire));
+}
+template <class T>
+inline void StoreShared(be<T>& field, std::type_identity_t<T> value) {
+    std::atomic_ref<T>(field.raw).store(ByteSwap(value), std::memory_order_release);
+}
+inline uint32_t LoadShared32(uint32_t a) {
+    return LoadShared(*reinterpret_cast<const be<uint32_t>*>(GuestToHost(a)));
+}
+
 template <class T>
 class GuestPtr {
-public:
+  public:
     constexpr GuestPtr() = default;
     constexpr GuestPtr(uint32_t address) : address_(address) {}
     constexpr GuestPtr(std::nullptr_t) {}
     // A pointer to a base record (the first member of a derived one) or to raw bytes.
     template <class U>
-        requires(!std::is_same_v<U, T>)
-    explicit constexpr GuestPtr(GuestPtr<U> other) : address_(other.address()) {}
+    requires(!std::is_same_v<U, T>) explicit constexpr GuestPtr(GuestPtr<U> other)
+        : address_(other.address()) {}
 
     constexpr uint32_t address() const { return address_.get(); }
     explicit operator bool() const { return address() != 0; }
@@ -55,24 +71,17 @@ public:
     T* get() const { return address() ? reinterpret_cast<T*>(GuestToHost(address())) : nullptr; }
     T* operator->() const { return get(); }
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    U& operator*() const {
-        return *get();
-    }
+    requires(!std::is_void_v<U>) U& operator*() const { return *get(); }
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    U& operator[](uint32_t i) const {
-        return get()[i];
-    }
+    requires(!std::is_void_v<U>) U& operator[](uint32_t i) const { return get()[i]; }
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    GuestPtr operator+(int32_t n) const {
+    requires(!std::is_void_v<U>) GuestPtr operator+(int32_t n) const {
         return GuestPtr(address() + uint32_t(n) * uint32_t(sizeof(U)));
     }
     // The address of a member: ptr.At(&Record::field) gives a guest pointer to it.
     template <class M, class U = T>
-        requires(!std::is_void_v<U>)
-    GuestPtr<M> At(M U::*member) const {
+    requires(!std::is_void_v<U>) GuestPtr<M> At(M U::*member)
+    const {
         const U* probe = nullptr;
         auto offset = reinterpret_cast<uintptr_t>(&(probe->*member));
         return GuestPtr<M>(address() + uint32_t(offset));
@@ -82,7 +91,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     be<uint32_t> address_{0u};
 };
 

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "hostapi/profile_ini.h"
+#include "src/settings_tables.h"
+#include "tests/support/settings_file_cases.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -359,6 +361,24 @@ TEST_F(EditorModelTest, MarkerOpensTheControlsTabOnce) {
     EXPECT_EQ(next.status(),
               "Video: the same options as the in-game F1 menu. Click Save; they apply the next time the game "
               "starts.");
+}
+
+}  // namespace
+
+namespace {
+
+// The table the game's tests read too: both programs take the same value from the same file.
+TEST_F(EditorModelTest, SharedCasesGiveTheEditorTheirValue) {
+    constexpr int kVsyncRow = 2;
+    const kel_settings::VideoSettingRow& row = kel_settings::kVideoSettingRows[kVsyncRow];
+    ASSERT_STREQ(row.key, "vsync");
+    for (const test::SettingsFileCase& c : test::SettingsFileCases()) {
+        SCOPED_TRACE(c.name);
+        Put(c.content);
+        EditorModel model(folder_);
+        model.Load();
+        EXPECT_STREQ(row.values[model.videoValue(kVsyncRow)], c.editor_vsync);
+    }
 }
 
 }  // namespace

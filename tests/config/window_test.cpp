@@ -409,3 +409,22 @@ TEST_F(ConfigWindowTest, TheMarkerOpensControlsOnceAndSigtermEndsCleanly) {
 }
 
 }  // namespace
+
+// Started where no display is, the editor says so and ends at once instead of running on unseen.
+TEST(ConfigWithoutDisplay, SaysSoAndExitsWithAnError) {
+    test::TempDir temp;
+    std::string program = std::string(KEL_BUILD_DIR) + "/config";
+    for (const char* extra : {"", "--help"}) {
+        std::vector<std::string> args{program};
+        if (*extra != '\0') args.emplace_back(extra);
+        pid_t pid = 0;
+        ASSERT_EQ(
+            Spawn(args, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "LOCALAPPDATA=" + temp.path()},
+                  &pid),
+            0);
+        int status = WaitExit(pid, 30s);
+        EXPECT_NE(status, -1) << extra << ": still running, or killed";
+        EXPECT_NE(status, 0) << extra;
+    }
+    EXPECT_FALSE(fs::exists(temp.path() + "/KELTalvane/settings.ini")) << "the settings file was written";
+}

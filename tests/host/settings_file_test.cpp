@@ -10,6 +10,7 @@
 #include "src/host_settings.h"
 #include "src/host_settings_state.h"
 #include "tests/host/settings_fixture.h"
+#include "tests/support/settings_file_cases.h"
 
 namespace {
 
@@ -250,3 +251,15 @@ TEST(DisplayModeFromFlags, ExclusiveWinsAndMissingIsFalse) {
 }
 
 }  // namespace
+
+// The table the editor's tests read too: both programs take the same value from the same file.
+TEST_F(SettingsFile, SharedCasesGiveTheGameTheirValue) {
+    RegisterVideoFlags();
+    for (const test::SettingsFileCase& c : test::SettingsFileCases()) {
+        SCOPED_TRACE(c.name);
+        tern::cvar::SetFlagByName("vsync", "false");
+        WriteIni(c.content);
+        kel_settings::LoadSettingsIni();
+        EXPECT_EQ(GetFlagByName("vsync"), c.game_vsync);
+    }
+}

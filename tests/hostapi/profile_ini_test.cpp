@@ -66,7 +66,7 @@ TEST_F(ProfileIniTest, StringReads) {
     } cases[] = {
         {"display", "display_mode", "exclusive"},  // names ignore case, blanks around key and value go
         {"DISPLAY", "DISPLAY_MODE", "exclusive"},
-        {"display", "frame_rate", "45"},  // the first of two wins
+        {"display", "frame_rate", "60"},  // the later of two wins, as in the game's whole-section read
         {"display", "empty", ""},         // present but empty is not the fallback
         {"display", "missing", "dflt"},
         {"display", "keybind_a", "dflt"},  // a key of another section
@@ -154,7 +154,8 @@ TEST_F(ProfileIniTest, WritesEditInPlaceAndKeepEverythingElse) {
          "[display]\na=1\n\n[keybinds]\nkeybind_a=(none)\n"},
         {"keeps CRLF line breaks", "[display]\r\na=1\r\n", "display", "b", "2",
          "[display]\r\na=1\r\nb=2\r\n"},
-        {"edits only the first of duplicate keys", "[s]\nk=1\nk=2\n", "s", "k", "3", "[s]\nk=3\nk=2\n"},
+        {"edits only the last of duplicate keys, the one reads take", "[s]\nk=1\nk=2\n", "s", "k", "3",
+         "[s]\nk=1\nk=3\n"},
         {"writes an empty value", "[s]\nk=1\n", "s", "k", "", "[s]\nk=\n"},
         {"reads past a byte-order mark and keeps it", "\xEF\xBB\xBF[s]\nk=1\n", "S", "k", "2",
          "\xEF\xBB\xBF[s]\nk=2\n"},
@@ -166,6 +167,43 @@ TEST_F(ProfileIniTest, WritesEditInPlaceAndKeepEverythingElse) {
         EXPECT_TRUE(hostapi::WritePrivateProfileStringA(c.section, c.key, c.value, path_.c_str()));
         EXPECT_EQ(Contents(), c.after);
         EXPECT_EQ(FilesInDir(), std::vector<std::string>{"settings.ini"});  // no temporary left behind
+    }
+}
+
+// The bytes of text as UTF-16 with its byte-order mark, as a Windows editor saves "Unicode".
+std::string Utf16(std::string_view text, bool little) {
+    std::string out = little ? std::string("\xFF\xFE") : std::string("\xFE\xFF");
+    for (char c : text) {
+        out += little ? c : '\0';
+        out += little ? '\0' : c;
+    }
+    return out;
+}
+
+TEST_F(ProfileIniTest, Utf16FilesAreReadAndWrittenBackAsUtf16) {
+    for (bool little : {true, false}) {
+        SCOPED_TRACE(little ? "UTF-16LE" : "UTF-16BE");
+        Put(Utf16("[display]\r\nvsync=true\r\nframe_rate=30\r\n", little));
+        EXPECT_EQ(Read("display", "vsync"), "true");
+        std::vector<char> buf(256, 'X');
+        EXPECT_EQ(hostapi::GetPrivateProfileSectionA("display", buf.data(), buf.size(), path_.c_str()), 25u);
+        EXPECT_EQ(std::string(buf.data()), "vsync=true");
+        ASSERT_TRUE(hostapi::WritePrivateProfileStringA("display", "vsync", "false", path_.c_str()));
+        ASSERT_TRUE(hostapi::WritePrivateProfileStringA("display", "schema", "2", path_.c_str()));
+        EXPECT_EQ(Contents(), Utf16("[display]\r\nvsync=false\r\nframe_rate=30\r\nschema=2\r\n", little));
+    }
+}
+
+TEST_F(ProfileIniTest, Utf16ThatWouldNotComeBackWholeIsReadButNeverWritten) {
+    const std::string cases[] = {
+        Utf16("[s]\nk=1\n", true) + "x",                         // an odd byte at the end
+        Utf16("[s]\nk=1\n", true) + std::string("\x00\xD8", 2),  // a lone high surrogate
+    };
+    for (const std::string& before : cases) {
+        Put(before);
+        EXPECT_EQ(Read("s", "k"), "1");
+        EXPECT_FALSE(hostapi::WritePrivateProfileStringA("s", "k", "2", path_.c_str()));
+        EXPECT_EQ(Contents(), before);
     }
 }
 

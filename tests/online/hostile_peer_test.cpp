@@ -430,7 +430,8 @@ class HostilePeer : public test::VoiceChatFixture, public ::testing::WithParamIn
         third_ = std::make_unique<FakeConsole>(kThirdIp, base_);
         ASSERT_TRUE(third_->valid());
         second_->ClearRecords();
-        third_->SendOneShot(uint32_t(OnlineRecordKind::JoinRequest), JoinRequestPayload(kSecondIp, kThirdXuid));
+        third_->SendOneShot(uint32_t(OnlineRecordKind::JoinRequest),
+                            JoinRequestPayload(kSecondIp, kThirdXuid));
         EXPECT_TRUE(third_->WaitRecord(uint32_t(OnlineRecordKind::JoinReply), {0, 0, 0, 0}));
         EXPECT_TRUE(second_->WaitRecord(uint32_t(OnlineRecordKind::MemberInfo),
                                         BigEndian(kMachinePrefix | kThirdIp, 8)))
@@ -448,7 +449,8 @@ class HostilePeer : public test::VoiceChatFixture, public ::testing::WithParamIn
     // in here is this machine's own.
     void MemberInfoWithThisMachinesIdForAStranger(SessionSnapshot& expected) {
         ASSERT_EQ(LocalMembers(), 1u);
-        peer_->SendRecord(uint32_t(OnlineRecordKind::MemberInfo), MemberInfoPayload(kThisIp, kThirdXuid, kThirdIp));
+        peer_->SendRecord(uint32_t(OnlineRecordKind::MemberInfo),
+                          MemberInfoPayload(kThisIp, kThirdXuid, kThirdIp));
         ASSERT_TRUE(WaitFor([&] { return Snapshot().members.size() == expected.members.size() + 1; }));
         EXPECT_EQ(LocalMembers(), 1u) << "the stranger counts as a local player";
         expected.members.push_back(kThirdXuid);
@@ -496,7 +498,8 @@ const HostileCase kCases[] = {
     {"FifoInTheSessionFolder", true, &HostilePeer::FifoInTheSessionFolder},
     {"VoiceInAnotherMembersName", true, &HostilePeer::VoiceInAnotherMembersName},
     {"JoinRequestClaimingAnotherMachinesId", true, &HostilePeer::JoinRequestClaimingAnotherMachinesId},
-    {"MemberInfoWithThisMachinesIdForAStranger", false, &HostilePeer::MemberInfoWithThisMachinesIdForAStranger},
+    {"MemberInfoWithThisMachinesIdForAStranger", false,
+     &HostilePeer::MemberInfoWithThisMachinesIdForAStranger},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostilePeer, ::testing::ValuesIn(kCases),
@@ -557,6 +560,43 @@ TEST_F(BusyMessagePort, TransportStaysClosedAndNothingListensOnEveryInterface) {
     tern::cvar::SetFlagByName("kel_net_port_base", "0");
 }
 
+// Junk from four local sockets at both of this machine's ports, as fast as they can send, until stopped.
+class JunkFlood {
+  public:
+    explicit JunkFlood(uint16_t base) {
+        for (uint32_t i = 0; i < 4; ++i) flooders_.emplace_back([this, base, i] { Send(base, i); });
+    }
+    ~JunkFlood() { Stop(); }
+    // Ends the flood; the number of datagrams sent.
+    uint64_t Stop() {
+        flooding_ = false;
+        for (std::thread& t : flooders_) {
+            if (t.joinable()) t.join();
+        }
+        return sent_.load();
+    }
+
+  private:
+    void Send(uint16_t base, uint32_t i) {
+        test::RawUdpSocket socket(0x7F000200 + 1 + i, uint16_t(base + 1000));
+        if (!socket.valid()) return;
+        Bytes junk(512);
+        uint32_t seed = 0x9E3779B9u * (i + 1);
+        while (flooding_) {
+            for (uint8_t& b : junk) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+            junk.resize(1 + (seed >> 8) % 512);
+            junk[0] = uint8_t(0x40 | (junk[0] & 0x31));  // mostly records and messages
+            socket.SendTo(kThisIp, uint16_t(base + 1000 + (seed & 1)), junk);
+            junk.resize(512);
+            ++sent_;
+        }
+    }
+
+    std::atomic<bool> flooding_{true};
+    std::atomic<uint64_t> sent_{0};
+    std::vector<std::thread> flooders_;
+};
+
 // Many machines at once, and a flood of junk, against a hosting machine.
 class HostileCrowd : public HostilePeer {
   protected:
@@ -591,8 +631,10 @@ TEST_F(HostileCrowd, SixtyJoinersAtOnceAreEachAnswered) {
         for (uint32_t i = 0; i < kJoiners; ++i) {
             for (const Bytes& d : joiners[i]->Drain()) {
                 if (d.size() < 8 || (d[0] & 0xFE) != 0x40) continue;
-                const uint32_t kind = uint32_t(d[4]) << 24 | uint32_t(d[5]) << 16 | uint32_t(d[6]) << 8 | d[7];
-                if (kind == uint32_t(OnlineRecordKind::JoinReply) && !answered[i]) answered[i] = true, ++count;
+                const uint32_t kind =
+                    uint32_t(d[4]) << 24 | uint32_t(d[5]) << 16 | uint32_t(d[6]) << 8 | d[7];
+                if (kind == uint32_t(OnlineRecordKind::JoinReply) && !answered[i])
+                    answered[i] = true, ++count;
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -610,25 +652,7 @@ TEST_F(HostileCrowd, SixtyJoinersAtOnceAreEachAnswered) {
 TEST_F(HostileCrowd, AFloodOfJunkHoldsNeitherTheManagerNorTheTakes) {
     HostWithTwoClients();
     if (HasFatalFailure()) return;
-    std::atomic<bool> flooding{true};
-    std::atomic<uint64_t> sent{0};
-    std::vector<std::thread> flooders;
-    for (uint32_t i = 0; i < 4; ++i) {
-        flooders.emplace_back([&, i] {
-            test::RawUdpSocket socket(0x7F000200 + 1 + i, uint16_t(base_ + 1000));
-            if (!socket.valid()) return;
-            Bytes junk(512);
-            uint32_t seed = 0x9E3779B9u * (i + 1);
-            while (flooding) {
-                for (uint8_t& b : junk) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
-                junk.resize(1 + (seed >> 8) % 512);
-                junk[0] = uint8_t(0x40 | (junk[0] & 0x31));  // mostly records and messages
-                socket.SendTo(kThisIp, uint16_t(base_ + 1000 + (seed & 1)), junk);
-                junk.resize(512);
-                ++sent;
-            }
-        });
-    }
+    JunkFlood flood(base_);
     using Clock = std::chrono::steady_clock;
     Clock::duration longest_lock{}, longest_take{}, longest_echo{};
     const uint32_t out = Alloc(1024), out_length = Alloc(4), out_peer = Alloc(4);
@@ -659,17 +683,49 @@ TEST_F(HostileCrowd, AFloodOfJunkHoldsNeitherTheManagerNorTheTakes) {
         answered += echoed;
         longest_echo = std::max(longest_echo, Clock::now() - phase_start);
     }
-    flooding = false;
-    for (std::thread& t : flooders) t.join();
+    const uint64_t sent = flood.Stop();
     const auto ms = [](Clock::duration d) {
         return double(std::chrono::duration_cast<std::chrono::microseconds>(d).count()) / 1000.0;
     };
-    std::printf("flood: %llu datagrams; longest wait for the manager lock %.1f ms, for a message take %.1f ms; "
-                "ping answered in %d of %d phases (the slowest after %.0f ms)\n",
-                static_cast<unsigned long long>(sent.load()), ms(longest_lock), ms(longest_take), answered, phases,
-                ms(longest_echo));
+    std::printf(
+        "flood: %llu datagrams; longest wait for the manager lock %.1f ms, for a message take %.1f ms; "
+        "ping answered in %d of %d phases (the slowest after %.0f ms)\n",
+        static_cast<unsigned long long>(sent), ms(longest_lock), ms(longest_take), answered, phases,
+        ms(longest_echo));
     EXPECT_LT(longest_lock, std::chrono::seconds(2));
     EXPECT_LT(longest_take, std::chrono::seconds(2));
+}
+
+// A flood far longer than a silent peer is given: the peers' own datagrams drown in it, so its passes
+// count towards nobody's loss, and once it ends every member is still there and served.
+TEST_F(HostileCrowd, ATwentySecondFloodKeepsEveryMember) {
+    HostWithTwoClients();
+    if (HasFatalFailure()) return;
+    const size_t members = Snapshot().members.size();
+    ASSERT_EQ(members, 3u);
+    JunkFlood flood(base_);
+    const auto flood_end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    size_t fewest = members;
+    while (std::chrono::steady_clock::now() < flood_end) {
+        fewest = std::min(fewest, Snapshot().members.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a sampling rate, not a wait
+    }
+    const uint64_t sent = flood.Stop();
+    std::printf("flood of %llu datagrams: %zu members before, at least %zu during\n",
+                static_cast<unsigned long long>(sent), members, fewest);
+    EXPECT_EQ(fewest, members);
+    EXPECT_TRUE(WaitFor([&] { return Snapshot().members.size() == members; }));
+    // The socket may still hold the flood's last datagrams, so the peer resends as a console does.
+    peer_->ClearRecords();
+    const Bytes ping{0};
+    peer_->SendRecord(uint32_t(OnlineRecordKind::SessionPing), ping);
+    bool echoed = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!echoed && std::chrono::steady_clock::now() < deadline) {
+        echoed = peer_->WaitRecord(uint32_t(OnlineRecordKind::SessionPing), {1}, 200);
+        if (!echoed) peer_->ResendRecord(uint32_t(OnlineRecordKind::SessionPing), ping);
+    }
+    EXPECT_TRUE(echoed) << "the real peer is no longer served";
 }
 
 }  // namespace hostile_peer

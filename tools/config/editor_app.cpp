@@ -9,6 +9,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "src/settings_tables.h"
@@ -217,7 +218,24 @@ bool RouteEditorEvent(const SDL_Event& event, EditorModel& model, bool& close) {
     return true;
 }
 
+namespace {
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Without an X or Wayland display SDL falls back to drivers that open nothing a person sees and never
+// deliver a close, so the editor would run on unseen. A video driver named outright is taken as meant.
+bool HasDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("SDL_VIDEODRIVER"); }
+
+}  // namespace
+
 int RunEditor() {
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "config: no display to open the settings window on (DISPLAY is not set)\n");
+        return 1;
+    }
     EditorModel model(SettingsFolder());
     model.Load();
 

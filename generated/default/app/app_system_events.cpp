@@ -8,8 +8,8 @@
 #include "generated/default/online/online_manager.h"
 #include "generated/default/online/online_session_base.h"
 #include "generated/default/sdk/xapi/xapi_session.h"
-#include "generated/default/ui/ui_modes.h"
 #include "generated/default/ui/ui_manager.h"
+#include "generated/default/ui/ui_modes.h"
 #include "generated/default/users/user_manager.h"
 
 namespace title {
@@ -49,7 +49,7 @@ void RefreshUserSlots(Guest& g, TitleAppPtr app) {
 TITLE_FUNCTION_SYNTHETIC(RefreshUserSlots);
 
 void RefreshUserSlotsFromUi(Guest& g, TitleAppPtr app, uint32_t mode) {
-    app->mode = int32_t(mode);
+    StoreShared(app->mode, int32_t(mode));
     RefreshUserSlots(g, app);
 }
 TITLE_FUNCTION_SYNTHETIC(RefreshUserSlotsFromUi);

@@ -22,20 +22,20 @@
 #include "generated/default/online/online_manager.h"
 #include "generated/default/online/online_session_base.h"
 #include "generated/default/presentation/animation_sets.h"
-#include "generated/default/presentation/match_presentation_restart.h"
 #include "generated/default/presentation/controller_base.h"
 #include "generated/default/presentation/feed_setters.h"
+#include "generated/default/presentation/match_presentation_restart.h"
 #include "generated/default/presentation/presentation_objects.h"
+#include "generated/default/render/camera_registration.h"
 #include "generated/default/render/match_team_resources.h"
 #include "generated/default/render/render_resource_sets.h"
-#include "generated/default/render/camera_registration.h"
 #include "generated/default/scenes/match_session.h"
-#include "generated/default/ui/ui_system.h"
 #include "generated/default/ui/loading_screen_worker.h"
 #include "generated/default/ui/roster_images.h"
 #include "generated/default/ui/side_rosters.h"
 #include "generated/default/ui/ui_manager.h"
 #include "generated/default/ui/ui_modes.h"
+#include "generated/default/ui/ui_system.h"
 #include "generated/default/users/quiet_resource_lookup.h"
 #include "generated/default/users/resource_registry.h"
 #include "generated/default/users/sound_streams.h"
@@ -193,7 +193,7 @@ void BeginAppMatch(Guest& g, TitleAppPtr app) {
         CallEntryOf<&LoadFrontEndScenes>(g, GetUiManager(g).address(), kInMatchScenes);
         CallEntryOf<&ResetUiLayer>(g, kFontSlot);
     }
-    app->mode = kAppMatchRunning;
+    StoreShared(app->mode, int32_t(kAppMatchRunning));
     RefreshUserSlots(g, app);
     RestartAppMatch(g);
 }
@@ -232,7 +232,7 @@ void ReturnToFrontEnd(Guest& g, TitleAppPtr app) {
     if (Worker()) CallEntryOf<&DestroyUiWorker>(g);
     CallEntryOf<&ResetUiLayer>(g, kFontSlot);
 
-    app->mode = kAppFrontEnd;
+    StoreShared(app->mode, int32_t(kAppFrontEnd));
     RefreshUserSlots(g, app);
 }
 TITLE_FUNCTION_SYNTHETIC(ReturnToFrontEnd);

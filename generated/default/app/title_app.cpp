@@ -15,9 +15,9 @@
 #include "generated/default/core/system_services.h"
 #include "generated/default/match/match_restart.h"
 #include "generated/default/online/online_manager.h"
-#include "generated/default/presentation/match_presentation_restart.h"
 #include "generated/default/presentation/controller_base.h"
 #include "generated/default/presentation/feed_guard.h"
+#include "generated/default/presentation/match_presentation_restart.h"
 #include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/scenes/front_end_start.h"
 #include "generated/default/ui/front_end_callbacks.h"
@@ -106,7 +106,7 @@ void ConstructTitleApp(Guest& g, uint32_t address) {
     app->match = 0;
     app->word94 = 0;
     app->input_log = 0;
-    app->mode = kAppFrontEnd;
+    StoreShared(app->mode, int32_t(kAppFrontEnd));
     RefreshUserSlots(g, app);
     for (uint32_t i = 0; i < kAppRequestByteCount; ++i) app->request_bytes[i] = 0;
     app->input_mode = kNoInputMode;
@@ -171,13 +171,13 @@ void InitAppObject(Guest& g, TitleAppPtr app, GuestPtr<char> command_line) {
         const uint32_t front_end = AllocTracked(g, kFrontEndObjectSize);
         if (front_end != 0) CallEntryOf<&StartFrontEnd>(g, front_end);
         app->front_end = front_end;
-        app->mode = kAppFrontEnd;
+        StoreShared(app->mode, int32_t(kAppFrontEnd));
     } else {
         BeginAppMatch(g, app);
         CallEntryOf<&ReadTextTableSwitch>(g);
         const int32_t index = InputModeFromCommandLine(command_line);
         CallEntryOf<&SetMatchInputMode>(g, uint32_t(app->input_log), index);
-        app->mode = kAppMatchRunning;
+        StoreShared(app->mode, int32_t(kAppMatchRunning));
     }
 
     RefreshUserSlots(g, app);

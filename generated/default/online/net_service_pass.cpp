@@ -248,8 +248,14 @@ bool SendRecordArea(Guest& g, uint32_t transport) {
 
 namespace {
 
+// Whether this pass's receive half could have heard every peer: a flood fills the socket's queue, and
+// what the system then turns away is anyone's, the peers' own datagrams too. Silence in a crowded pass
+// says nothing of a peer, so it counts towards no peer's loss.
+enum class PassLoad { kHeardAll, kCrowded };
+
 // Counts idle passes, probes silent peers and marks lost ones; false when a probe failed.
-bool KeepAlive(Guest& g, uint32_t transport) {
+bool KeepAlive(Guest& g, uint32_t transport, PassLoad load) {
+    if (load == PassLoad::kCrowded) return true;
     NetLayerPtr layer(transport);
     StackBuffer probe(g, kNetSlotHeaderSize);
     static_cast<uint8_t*>(GuestToHost(probe.address()))[0] = kProbeBits;
@@ -274,8 +280,12 @@ bool KeepAlive(Guest& g, uint32_t transport) {
 
 enum class SlotOutcome { kKept, kSendFailed };
 
+// A slot that waits for an acknowledgement is given up only in a pass that could have heard it; in a
+// crowded pass it goes round its last resends once more instead.
+constexpr uint8_t kOneMoreResendRound = 2 * kSendOnceState + 1;
+
 SlotOutcome ServiceSendSlot(Guest& g, uint32_t transport, GuestPtr<NetPeer> peer, uint32_t index,
-                            NetPeerChannel& channel, bool is_message_channel, uint32_t k) {
+                            NetPeerChannel& channel, bool is_message_channel, uint32_t k, PassLoad load) {
     NetSlot& slot = channel.send[k];
     if (slot.type == kFreeNetSlot) return SlotOutcome::kKept;
     uint8_t& state = channel.slot_states[k];
@@ -295,7 +305,12 @@ SlotOutcome ServiceSendSlot(Guest& g, uint32_t transport, GuestPtr<NetPeer> peer
     } else if (state > kSendOnceState) {
         state = uint8_t(state - 1);
     } else {
-        if (!is_message_channel || (slot.type & kAcknowledgeRequestBit)) {
+        const bool awaits_acknowledgement = !is_message_channel || (slot.type & kAcknowledgeRequestBit);
+        if (awaits_acknowledgement && load == PassLoad::kCrowded) {
+            state = kOneMoreResendRound;
+            return SlotOutcome::kKept;
+        }
+        if (awaits_acknowledgement) {
             peer->lost = 1;
             DebugPrintf(g, kNeverAcknowledgedMessage, uint32_t(slot.sequence));
         }
@@ -305,17 +320,17 @@ SlotOutcome ServiceSendSlot(Guest& g, uint32_t transport, GuestPtr<NetPeer> peer
     return SlotOutcome::kKept;
 }
 
-bool SendChannels(Guest& g, uint32_t transport) {
+bool SendChannels(Guest& g, uint32_t transport, PassLoad load) {
     NetLayerPtr layer(transport);
     for (uint32_t index = 0;; ++index) {
         GuestPtr<NetPeer> peer(GetNetPeerAt(g, layer, index));
         if (!peer) return true;
         for (uint32_t k = 0; k < kNetSlotCount; ++k) {
-            if (ServiceSendSlot(g, transport, peer, index, peer->message, true, k) ==
+            if (ServiceSendSlot(g, transport, peer, index, peer->message, true, k, load) ==
                     SlotOutcome::kSendFailed ||
-                ServiceSendSlot(g, transport, peer, index, peer->ordered, false, k) ==
+                ServiceSendSlot(g, transport, peer, index, peer->ordered, false, k, load) ==
                     SlotOutcome::kSendFailed ||
-                ServiceSendSlot(g, transport, peer, index, peer->record, false, k) ==
+                ServiceSendSlot(g, transport, peer, index, peer->record, false, k, load) ==
                     SlotOutcome::kSendFailed) {
                 return false;
             }
@@ -323,13 +338,15 @@ bool SendChannels(Guest& g, uint32_t transport) {
     }
 }
 
+void SendPending(Guest& g, uint32_t transport, PassLoad load) {
+    if (!SendRecordArea(g, transport)) return;
+    if (!KeepAlive(g, transport, load)) return;
+    SendChannels(g, transport, load);
+}
+
 }  // namespace
 
-void SendPendingDatagrams(Guest& g, uint32_t transport) {
-    if (!SendRecordArea(g, transport)) return;
-    if (!KeepAlive(g, transport)) return;
-    SendChannels(g, transport);
-}
+void SendPendingDatagrams(Guest& g, uint32_t transport) { SendPending(g, transport, PassLoad::kHeardAll); }
 TITLE_FUNCTION_SYNTHETIC(SendPendingDatagrams);
 
 namespace {
@@ -355,6 +372,9 @@ void ServiceNetTransport(Guest& g, uint32_t transport) {
     // One datagram at a time under the receive lock, so that a take waits for
     // one datagram at most; at most kMaxDatagramsPerPass in a pass, so that a
     // flood of junk cannot keep the pass (and the sends behind it) from ending.
+    const int32_t socket = int32_t(layer->message_socket);
+    const uint32_t dropped_before = xapi::NetSocketDroppedCount(socket);
+    PassLoad load = PassLoad::kCrowded;  // until the socket is found empty
     for (uint32_t n = 0; n < kMaxDatagramsPerPass; ++n) {
         PeerNote note;
         Lock(g, layer->receive_lock, 1);
@@ -362,7 +382,10 @@ void ServiceNetTransport(Guest& g, uint32_t transport) {
         const uint32_t received = ReceiveNetDatagram(g, transport);
         t_note = nullptr;
         Unlock(g, layer->receive_lock);
-        if (received == 0) break;
+        if (received == 0) {
+            load = PassLoad::kHeardAll;
+            break;
+        }
         if (note.peer != 0) {
             Lock(g, layer->send_lock, 1);
             ApplyPeerNote(g, layer, note);
@@ -370,8 +393,10 @@ void ServiceNetTransport(Guest& g, uint32_t transport) {
         }
     }
 
+    if (xapi::NetSocketDroppedCount(socket) != dropped_before) load = PassLoad::kCrowded;
+
     Lock(g, layer->send_lock, 1);
-    SendPendingDatagrams(g, transport);
+    SendPending(g, transport, load);
     Unlock(g, layer->send_lock);
 
     PumpNetTransport(g, transport);

@@ -17,7 +17,14 @@
 //
 // A pass reads at most kMaxDatagramsPerPass datagrams from each socket: a
 // flood waits in the socket (or is dropped there) rather than holding the
-// pass, the sends and the takes of the main thread up.
+// pass, the sends and the takes of the main thread up. A pass that leaves
+// datagrams waiting, or in which the system turned datagrams away at the full
+// socket, counts no idle pass and gives up no unacknowledged send: what the
+// flood crowded out may have been the peers' own, so a session keeps its
+// members through a flood of any length. A pass that leaves
+// datagrams waiting counts no idle pass and gives up no unacknowledged send:
+// what the flood crowded out may have been the peers' own, so a session
+// keeps its members through a flood of any length.
 
 #include <cstdint>
 

@@ -126,7 +126,7 @@ void WriteSceneFocus(Guest& g, RenderManagerPtr manager, RenderSlotTablePtr tabl
             break;
         }
     }
-    const int32_t gate = int32_t(Load32(camera_data::kMatchPresentationGate));
+    const int32_t gate = int32_t(LoadShared32(camera_data::kMatchPresentationGate));
     if (gate == 2)
         focus->focusGate = 0.0f;
     else if (gate == 0)
@@ -231,7 +231,8 @@ void UpdateBallController(Guest& g, BallControllerPtr c, float phase, float dt) 
     const RenderManagerPtr manager = GetRenderManager(g);
     const RenderSlotTablePtr table = ObjectSlotTable(g);
     if (manager && table) {
-        if (int32_t(Load32(camera_data::kMatchPresentationGate)) == 1) WriteOwnSlot(g, table, c, court, r);
+        if (int32_t(LoadShared32(camera_data::kMatchPresentationGate)) == 1)
+            WriteOwnSlot(g, table, c, court, r);
         WriteSceneFocus(g, manager, table, court, ahead, dt);
         const uint32_t second = c->secondSlot;
         if (LockRenderSlotForWrite(g, table, second)) UnlockRenderSlotWrite(g, table, second);

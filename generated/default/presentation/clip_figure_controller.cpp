@@ -32,7 +32,7 @@ void SwitchKeepingPhase(Guest& g, uint32_t player, int32_t index, float clip_pha
 }  // namespace
 
 void UpdateClipFigureController(Guest& g, ClipFigureControllerPtr c, float t, float dt) {
-    if (int32_t(Load32(camera_data::kMatchPresentationGate)) != 1 || c->active == 0) return;
+    if (int32_t(LoadShared32(camera_data::kMatchPresentationGate)) != 1 || c->active == 0) return;
     const uint32_t player = c->player;
     const uint32_t pose = c->pose;
     // Built while quitting: no player or pose to run.

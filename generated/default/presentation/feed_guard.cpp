@@ -12,7 +12,7 @@
 namespace title {
 
 bool FeedGuardSilences(Guest& g) {
-    if (int32_t(Load32(camera_data::kMatchPresentationGate)) != 1) return false;
+    if (int32_t(LoadShared32(camera_data::kMatchPresentationGate)) != 1) return false;
     const GuestPtr<Match> match(Load32(kTitleAppMatch));
     if (!match) return false;
     return IsLiveStep(g, match) == 0;

@@ -103,7 +103,7 @@ uint32_t GetFigureAnimationPlayer(Guest&, FigureControllerPtr c) { return c->pla
 TITLE_FUNCTION_SYNTHETIC(GetFigureAnimationPlayer);
 
 void UpdateFigureController(Guest& g, FigureControllerPtr c, float t, float dt) {
-    if (int32_t(Load32(camera_data::kMatchPresentationGate)) != 1) return;
+    if (int32_t(LoadShared32(camera_data::kMatchPresentationGate)) != 1) return;
     const uint32_t player = c->player;
     const SkeletonPosePtr pose(c->pose);
     const FigureRecordPtr rec(c->record);

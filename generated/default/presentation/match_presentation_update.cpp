@@ -29,7 +29,7 @@ constexpr uint32_t kCompareSideLevels = 0x820924d8;
 constexpr uint32_t kGetFirstSideLevel = 0x820925c0;
 constexpr uint32_t kGetSecondSideLevel = 0x820925c8;
 
-int32_t Gate() { return int32_t(Load32(camera_data::kMatchPresentationGate)); }
+int32_t Gate() { return int32_t(LoadShared32(camera_data::kMatchPresentationGate)); }
 
 bool LevelTestHolds(Guest& g, uint32_t match) {
     return CallGuest<uint32_t>(g, kIsSideFloatAbove, match) != 0;

@@ -119,7 +119,7 @@ void BallMarkerPosition(Guest& g, float phase, float out[3]) {
 }  // namespace
 
 void UpdateOverlayController(Guest& g, OverlayControllerPtr c, float phase, float dt) {
-    if (int32_t(Load32(camera_data::kMatchPresentationGate)) != 1) return;
+    if (int32_t(LoadShared32(camera_data::kMatchPresentationGate)) != 1) return;
     const uint32_t player = c->player;
     const uint32_t pose = c->pose;
     if (player && anim::BoundClip(player)) {

@@ -54,7 +54,7 @@ void CopyDisplayBlock(GuestPtr<PlayStateDisplayRecord> d, GuestPtr<PlayStateSumm
 }  // namespace
 
 void UpdatePlayStateDisplay(Guest& g, PresentationControllerPtr c, float, float) {
-    if (int32_t(Load32(camera_data::kMatchPresentationGate)) != 1) return;
+    if (int32_t(LoadShared32(camera_data::kMatchPresentationGate)) != 1) return;
     const RenderSlotTablePtr table = ObjectSlotTable(g);
     const uint32_t handle = c->slot;
     const GuestPtr<PlayStateDisplayRecord> d(table ? LockRenderSlotForWrite(g, table, handle) : 0u);

@@ -53,7 +53,7 @@ void UpdateSideFigureController(Guest& g, SideFigureControllerPtr c, float, floa
     const uint32_t player = c->player;
     const uint32_t pose = c->pose;
     // A failed allocation leaves the pose or the player 0: no animation without both.
-    if (int32_t(Load32(camera_data::kMatchPresentationGate)) == 1 && player && pose &&
+    if (int32_t(LoadShared32(camera_data::kMatchPresentationGate)) == 1 && player && pose &&
         anim::BoundClip(player)) {
         anim::StepPlayer(g, player, dt * LoadF32(kSideFigureRate));
         const float progress = anim::AdvancePlayer(g, player, 0.0f);

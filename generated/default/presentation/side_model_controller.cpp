@@ -140,7 +140,7 @@ void SetSideModelAssetSet(Guest&, SideModelControllerPtr c, int32_t asset_set) {
 TITLE_FUNCTION_SYNTHETIC(SetSideModelAssetSet);
 
 void UpdateSideModelController(Guest& g, SideModelControllerPtr c, float, float dt) {
-    if (int32_t(Load32(camera_data::kMatchPresentationGate)) != 1) return;
+    if (int32_t(LoadShared32(camera_data::kMatchPresentationGate)) != 1) return;
     const uint32_t player = c->player;
     const uint32_t pose = c->pose;
     // A failed load leaves the pose or the player 0: no animation without both.

@@ -99,7 +99,7 @@ void SetMatchCameraFocus(Guest&, MatchCameraPtr c, GuestPtr<be<float>> focus) {
 TITLE_FUNCTION(0x820bfce8, SetMatchCameraFocus);
 
 uint32_t UpdateMatchCamera(Guest& g, MatchCameraPtr c, MatrixPtr m, float) {
-    if (Load32(kMatchPresentationGate) != 1) return 0;
+    if (LoadShared32(kMatchPresentationGate) != 1) return 0;
     const float now = float(ReadTimerSeconds(g));
     if (float(c->last_time) == 0.0f) c->last_time = now;
     float dt = now - float(c->last_time);

@@ -16,16 +16,8 @@ using namespace render_data;
 
 namespace {
 
-// Handle words, state words and bank indexes are read by the other thread
-// without the table lock, so they are always loaded and stored whole.
-uint32_t LoadShared(const be<uint32_t>& word) {
-    return ByteSwap(
-        std::atomic_ref<uint32_t>(const_cast<uint32_t&>(word.raw)).load(std::memory_order_acquire));
-}
-void StoreShared(be<uint32_t>& word, uint32_t value) {
-    std::atomic_ref<uint32_t>(word.raw).store(ByteSwap(value), std::memory_order_release);
-}
-
+// Handle words, state words and bank indexes are read by the other thread without the table lock, so
+// they are always loaded and stored whole (LoadShared, StoreShared).
 uint32_t SlotIndex(uint32_t handle) { return handle & 0xFFFF; }
 
 bool IsCurrent(RenderSlotTablePtr table, uint32_t handle) {

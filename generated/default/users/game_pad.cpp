@@ -54,7 +54,7 @@ StickInput ReadStick(GuestPtr<GamePad> pad, int16_t x, int16_t y) {
 // The D-pad as a direction, for the left-stick readers while navigating: left
 // and up give the released value (-1), right and down give 1.
 bool DpadDirection(GuestPtr<GamePad> pad, float& dx, float& dy) {
-    if (!pad->stick_navigation) return false;
+    if (!StickNavigation(pad).load(std::memory_order_relaxed)) return false;
     uint32_t word = pad->button_word;
     using namespace tern::input;
     dx = (word & kButtonDpadLeft) ? ReleasedValue() : (word & kButtonDpadRight) ? One() : Zero();
@@ -142,7 +142,7 @@ void ConstructGamePad(Guest& g, GuestPtr<GamePad> pad, uint32_t index) {
     pad->outer_dead_zone = 9500;
     pad->inner_dead_zone = 2000;
     pad->connected = 0;
-    pad->stick_navigation = 1;
+    StickNavigation(pad).store(1, std::memory_order_relaxed);
     pad->angle = Zero();
     double angle = LoadF64(kDefaultAngle);
     pad->sine = float(crt::Sin(angle));
@@ -201,7 +201,7 @@ void UpdateGamePad(Guest& g, GuestPtr<GamePad> pad) {
     GuestPtr<PadState> current = pad.At(&GamePad::state);
     for (uint32_t i = 0; i < ChannelCount(); ++i) {
         bool down = MaskMatches(i, word);
-        if (!down && pad->stick_navigation) {
+        if (!down && StickNavigation(pad).load(std::memory_order_relaxed)) {
             if (i == Load32(kUpChannel))
                 down = RotateLeftStickY(g, pad, current, Zero()) > LoadF32(kUpThreshold);
             else if (i == Load32(kDownChannel))
@@ -228,7 +228,9 @@ TITLE_FUNCTION(0x8210e630, ReadTextTableSwitch);
 uint8_t GetObjectByte4(Guest&, GuestPtr<GamePad> pad) { return pad->connected; }
 TITLE_FUNCTION(0x8210e670, GetObjectByte4);
 
-void SetObjectByte64(Guest&, GuestPtr<GamePad> pad, uint8_t value) { pad->stick_navigation = value; }
+void SetObjectByte64(Guest&, GuestPtr<GamePad> pad, uint8_t value) {
+    StickNavigation(pad).store(value, std::memory_order_relaxed);
+}
 TITLE_FUNCTION(0x8210e678, SetObjectByte64);
 
 float GetTableFloatOrDefault(Guest&, GuestPtr<GamePad> pad, int32_t channel) {
@@ -302,7 +304,7 @@ bool TestPadChannel(Guest& g, GuestPtr<GamePad> pad, GuestPtr<PadState> state, i
     if (channel < 0 || uint32_t(channel) >= ChannelCount()) return false;
     using namespace tern::input;
     const uint32_t word = pad->button_word;
-    const bool navigating = pad->stick_navigation != 0;
+    const bool navigating = StickNavigation(pad).load(std::memory_order_relaxed) != 0;
     const float up = LoadF32(kUpThreshold);
     const float down = LoadF32(kDownThreshold);
     const uint32_t c = uint32_t(channel);
@@ -341,9 +343,9 @@ TITLE_FUNCTION(0x8210f3d0, IsPadChannelDown);
 
 namespace {
 
-using tern::input::GamepadButton;
 using data_origin::C;
 using data_origin::G;
+using tern::input::GamepadButton;
 
 constexpr uint32_t ChannelKeyText(uint32_t i) { return kChannelKeyTexts + 16 * i; }
 

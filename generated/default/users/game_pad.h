@@ -7,6 +7,7 @@
 // navigation flag set the four direction channels also follow the sticks and
 // the D-pad.
 
+#include <atomic>
 #include <cstdint>
 
 #include "generated/default/title_function.h"
@@ -46,6 +47,11 @@ static_assert(offsetof(GamePad, button_word) == 68);
 static_assert(offsetof(GamePad, channel_times) == 72);
 static_assert(offsetof(GamePad, angle) == 76);
 static_assert(offsetof(GamePad, cosine) == 84);
+
+// The menus switch stick navigation on and off while the pad thread polls it.
+inline std::atomic_ref<uint8_t> StickNavigation(GuestPtr<GamePad> pad) {
+    return std::atomic_ref<uint8_t>(pad->stick_navigation);
+}
 
 inline constexpr int32_t kGamePadCount = 4;
 inline constexpr uint32_t kLeftTriggerBit = 0x10000000;

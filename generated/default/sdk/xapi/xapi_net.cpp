@@ -37,6 +37,7 @@ std::atomic<int32_t> g_injected_startup_failure{0};
 struct HostSocketEntry {
     int fd = -1;
     uint16_t bound_port = 0;  // host port, 0 until bound
+    uint32_t dropped = 0;     // datagrams the system dropped at this socket, as of the last receive
 };
 std::mutex g_sockets_mutex;
 std::vector<HostSocketEntry> g_sockets;
@@ -187,14 +188,17 @@ int32_t NetDll_socket(Guest&, uint32_t, uint32_t family, uint32_t type, uint32_t
     if (protocol != 0 && protocol != kNetProtocolUdp && protocol != kNetProtocolVoiceData) return -1;
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
     if (fd < 0) return -1;
+    // Each receive then says how many datagrams the full queue has turned away so far.
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof(on));
     std::lock_guard lock(g_sockets_mutex);
     for (size_t i = 0; i < g_sockets.size(); ++i) {
         if (g_sockets[i].fd < 0) {
-            g_sockets[i] = {fd, 0};
+            g_sockets[i] = {fd, 0, 0};
             return int32_t(i + 1);
         }
     }
-    g_sockets.push_back({fd, 0});
+    g_sockets.push_back({fd, 0, 0});
     return int32_t(g_sockets.size());
 }
 
@@ -237,14 +241,31 @@ int32_t NetDll_recvfrom(Guest&, uint32_t, int32_t socket, uint32_t buffer, uint3
     const int fd = entry.fd;
     if (fd < 0 || (length != 0 && buffer == 0)) return -1;
     sockaddr_in host{};
-    socklen_t host_length = sizeof(host);
-    ssize_t received = ::recvfrom(fd, length ? GuestToHost(buffer) : nullptr, length, 0,
-                                  reinterpret_cast<sockaddr*>(&host), &host_length);
+    iovec data{length ? GuestToHost(buffer) : nullptr, length};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint32_t))];
+    msghdr message{};
+    message.msg_name = &host;
+    message.msg_namelen = sizeof(host);
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof(control);
+    ssize_t received = ::recvmsg(fd, &message, 0);
     if (received < 0) return -1;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SO_RXQ_OVFL) continue;
+        uint32_t dropped = 0;
+        std::memcpy(&dropped, CMSG_DATA(c), sizeof(dropped));
+        std::lock_guard lock(g_sockets_mutex);
+        if (size_t(socket) <= g_sockets.size() && g_sockets[size_t(socket) - 1].fd == fd)
+            g_sockets[size_t(socket) - 1].dropped = dropped;
+    }
     if (sender != 0) ToGuest(host, sender, entry.bound_port);
     if (sender_length != 0) Store32(sender_length, kNetAddressRecordSize);
     return int32_t(received);
 }
+
+uint32_t NetSocketDroppedCount(int32_t socket) { return HostSocketOf(socket).dropped; }
 
 int32_t NetDll_closesocket(Guest&, uint32_t, int32_t socket) {
     std::lock_guard lock(g_sockets_mutex);

@@ -62,6 +62,9 @@ int32_t NetDll_sendto(Guest& g, uint32_t caller, int32_t socket, uint32_t data, 
 // `sender_length` is the guest address of a 32-bit length word, or 0.
 int32_t NetDll_recvfrom(Guest& g, uint32_t caller, int32_t socket, uint32_t buffer, uint32_t length,
                         uint32_t flags, uint32_t sender, uint32_t sender_length);
+// How many datagrams the system has turned away at the socket because its queue was full, as of the
+// last datagram received from it (0 for a socket that is not open).
+uint32_t NetSocketDroppedCount(int32_t socket);
 int32_t NetDll_closesocket(Guest& g, uint32_t caller, int32_t socket);
 int32_t NetDll_WSACleanup(Guest& g, uint32_t caller);
 int32_t NetDll_XNetCleanup(Guest& g, uint32_t caller);
