@@ -198,13 +198,18 @@ TEST_F(FrontEndRoadsWindowTest, ExtrasOpensBothDestinationsAndBackspaceComesBack
     EXPECT_NE(road_->Press("Right").find("focus on RangeControl MusicLevel"), std::string::npos);
     EXPECT_TRUE(BarComesTo(kTrackX, kMusicY, kTrackW, kTrackW * 8 / 10)) << "Right raises it";
     EXPECT_NE(road_->Press("BackSpace").find("focus on Button First"), std::string::npos) << "back in Extras";
-    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button Second", 3));
-    road_->Press("space");
-    ASSERT_TRUE(road_->Expect("credits", "game:\\ui\\destination2.scn: scene opened, root MenuScene21"))
-        << road_->Log();
-    Shot("extras-credits");
-    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button Back", 3));
-    EXPECT_NE(road_->Press("space").find("focus on Button Second"), std::string::npos) << "back in Extras";
+    // Credits and About the demo open the same page, which is about both.
+    for (const char* button : {"Second", "Third"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(road_->PressUntilFocus("Down", std::string("Button ") + button, 3));
+        road_->Press("space");
+        ASSERT_TRUE(road_->Expect("about", "game:\\ui\\destination2.scn: scene opened, root MenuScene21"))
+            << road_->Log();
+        Shot(std::string("extras-about-from-") + button);
+        ASSERT_TRUE(road_->PressUntilFocus("Down", "Button Back", 3));
+        EXPECT_NE(road_->Press("space").find(std::string("focus on Button ") + button), std::string::npos)
+            << "back in Extras";
+    }
     BackToTheMainMenu("BackSpace", "Extras");
     Quit();
 }
