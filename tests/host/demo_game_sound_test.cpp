@@ -69,6 +69,10 @@ TEST(DemoGameSoundTest, FrontEndPlaysTheDemoMusicAndChimeOnTheDevice) {
     const test::ProcessResult result = game.process().Wait(60s);
     EXPECT_EQ(result.exit_code, 0) << result.output;
     EXPECT_EQ(SoundFileFailures(game.Log()), std::vector<std::string>{}) << test::SoundLogLines(game.Log());
+    // Every sound the cue file names is a registered resource when its group
+    // is bound, the streamed music one without data.
+    EXPECT_EQ(game.Log().find("sound resource missing"), std::string::npos)
+        << test::SoundLogLines(game.Log());
 
     // The references, decoded by sox from the folder's files at the device's
     // rate, mixed to one channel: a second of the music from its second

@@ -160,31 +160,6 @@ class FrontEndRoadsWindowTest : public ::testing::Test {
         return std::abs(now - expected) <= 6;
     }
 
-    // Start, held as a person holds a key: the pause is asked for on the pad,
-    // which is read once a frame, so a press must last a frame or more.
-    void HoldStart() {
-        road_->Xdotool({"keydown", "Return"});
-        std::this_thread::sleep_for(200ms);
-        road_->Xdotool({"keyup", "Return"});
-    }
-
-    // Start until the pause menu opens (a frame of a loaded machine may be
-    // longer than the hold).
-    bool PauseWithStart() {
-        constexpr const char* kPause = "game:\\ui\\user.scn: scene opened, root MenuScene02";
-        const size_t before = test::TitleRoad::Count(road_->Log(), kPause);
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            HoldStart();
-            const auto end = std::chrono::steady_clock::now() + 5s;
-            while (std::chrono::steady_clock::now() < end) {
-                if (test::TitleRoad::Count(road_->Log(), kPause) > before)
-                    return road_->Expect("pause", kPause);
-                std::this_thread::sleep_for(100ms);
-            }
-        }
-        return false;
-    }
-
     void Quit() {
         ASSERT_TRUE(test::RequestWindowClose(road_->window()));
         road_->process().Wait(30s);
@@ -223,13 +198,18 @@ TEST_F(FrontEndRoadsWindowTest, ExtrasOpensBothDestinationsAndBackspaceComesBack
     EXPECT_NE(road_->Press("Right").find("focus on RangeControl MusicLevel"), std::string::npos);
     EXPECT_TRUE(BarComesTo(kTrackX, kMusicY, kTrackW, kTrackW * 8 / 10)) << "Right raises it";
     EXPECT_NE(road_->Press("BackSpace").find("focus on Button First"), std::string::npos) << "back in Extras";
-    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button Second", 3));
-    road_->Press("space");
-    ASSERT_TRUE(road_->Expect("credits", "game:\\ui\\destination2.scn: scene opened, root MenuScene21"))
-        << road_->Log();
-    Shot("extras-credits");
-    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button Back", 3));
-    EXPECT_NE(road_->Press("space").find("focus on Button Second"), std::string::npos) << "back in Extras";
+    // Credits and About the demo open the same page, which is about both.
+    for (const char* button : {"Second", "Third"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(road_->PressUntilFocus("Down", std::string("Button ") + button, 3));
+        road_->Press("space");
+        ASSERT_TRUE(road_->Expect("about", "game:\\ui\\destination2.scn: scene opened, root MenuScene21"))
+            << road_->Log();
+        Shot(std::string("extras-about-from-") + button);
+        ASSERT_TRUE(road_->PressUntilFocus("Down", "Button Back", 3));
+        EXPECT_NE(road_->Press("space").find(std::string("focus on Button ") + button), std::string::npos)
+            << "back in Extras";
+    }
     BackToTheMainMenu("BackSpace", "Extras");
     Quit();
 }
@@ -353,7 +333,7 @@ TEST_F(FrontEndRoadsWindowTest, SeasonReachesTheFirstGameOfTheChosenTeamsSchedul
     ASSERT_TRUE(road_->Expect("first period", "period 1 begins, score 0-0", 120s)) << road_->Log();
     Shot("season-match");
     // Left from the pause, the season match ends.
-    ASSERT_TRUE(PauseWithStart()) << road_->Log();
+    ASSERT_TRUE(road_->PauseWithStart()) << road_->Log();
     Shot("season-pause");
     ASSERT_TRUE(road_->PressUntilFocus("Down", "Button PauseQuit", 6)) << road_->Log();
     road_->Press("space");
@@ -382,7 +362,7 @@ TEST_F(FrontEndRoadsWindowTest, ThePauseOpensWithStartResumesAndQuitsTheMatchToT
     road_->PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(road_->Expect("first period", "period 1 begins, score 0-0", 120s)) << road_->Log();
-    ASSERT_TRUE(PauseWithStart()) << road_->Log();
+    ASSERT_TRUE(road_->PauseWithStart()) << road_->Log();
     ASSERT_TRUE(road_->Expect("pause focus", "focus on Button PauseResume")) << road_->Log();
     Shot("pause");
     // Paused, the match stands still: no step of play reaches the log.
@@ -400,7 +380,7 @@ TEST_F(FrontEndRoadsWindowTest, ThePauseOpensWithStartResumesAndQuitsTheMatchToT
     ASSERT_GT(test::TitleRoad::Count(road_->Log(), "[match]"), steps_paused) << "resumed, the match goes on\n"
                                                                              << road_->Log();
 
-    ASSERT_TRUE(PauseWithStart()) << "the pause opens again\n" << road_->Log();
+    ASSERT_TRUE(road_->PauseWithStart()) << "the pause opens again\n" << road_->Log();
     ASSERT_TRUE(road_->PressUntilFocus("Down", "Button PauseQuit", 6)) << road_->Log();
     road_->Press("space");
     ASSERT_TRUE(road_->Expect("quit question", "game:\\ui\\message.scn: scene opened, root MenuScene08"))

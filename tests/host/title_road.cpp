@@ -22,7 +22,9 @@ void TitleRoad::Start(std::vector<std::string> extra) {
     std::vector<std::string> args = {"--game_data_root=" + game_.string(), "--headless=true",
                                      "--log_level=debug"};
     args.insert(args.end(), extra.begin(), extra.end());
-    process_ = std::make_unique<KeltalvaneProcess>(args, home_ / "output.txt", GameTestEnv(home_));
+    KeltalvaneProcess::Env env = GameTestEnv(home_);
+    for (const auto& [name, value] : env_) env[name] = value;
+    process_ = std::make_unique<KeltalvaneProcess>(args, home_ / "output.txt", env);
     window_ = FindWindowByTitle(kGameWindowTitle, process_->pid(), 60s);
     ASSERT_NE(window_, 0ul) << Log();
     ASSERT_TRUE(Expect("main menu", kMainMenu, 120s));
@@ -128,6 +130,23 @@ void TitleRoad::PlayVersusIntoTheMatch(const std::function<void()>& at_options) 
     ASSERT_TRUE(Expect("match loading", "loading the match")) << Log();
     ASSERT_TRUE(Expect("match loaded", "match loaded", 60s)) << Log();
     ASSERT_TRUE(Expect("match begins", "game:\\ui\\front_end.scn: scene opened")) << Log();
+}
+
+bool TitleRoad::PauseWithStart() {
+    constexpr const char* kPause = "game:\\ui\\user.scn: scene opened, root MenuScene02";
+    const size_t before = Count(Log(), kPause);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // Held as a person holds a key: the pad is read once a frame.
+        Xdotool({"keydown", "Return"});
+        std::this_thread::sleep_for(200ms);
+        Xdotool({"keyup", "Return"});
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Count(Log(), kPause) > before) return Expect("pause", kPause);
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    return false;
 }
 
 size_t TitleRoad::Count(const std::string& text, const std::string& what) {

@@ -28,6 +28,8 @@ class TitleRoad {
     // Starts the game and waits for the main menu (a fatal failure when it
     // does not come).
     void Start(std::vector<std::string> extra = {});
+    // An environment variable the game gets on top of the test's (set before Start).
+    void SetEnv(const std::string& name, const std::string& value) { env_[name] = value; }
 
     std::string Log() const;
     // Waits for a log line holding `text` after the lines already taken; takes
@@ -57,6 +59,9 @@ class TitleRoad {
     // `at_options` runs once the options have the focus on their confirm
     // button, and must leave it there.
     void PlayVersusIntoTheMatch(const std::function<void()>& at_options = {});
+    // Start held until the in-match pause menu opens (a press must last a
+    // frame or more, and a frame of a loaded machine may be long); takes its line.
+    bool PauseWithStart();
 
     const std::filesystem::path& game() const { return game_; }
     KeltalvaneProcess& process() { return *process_; }
@@ -74,6 +79,7 @@ class TitleRoad {
     unsigned long window_ = 0;
     size_t taken_ = 0;
     std::function<void()> watch_;
+    KeltalvaneProcess::Env env_;
 };
 
 }  // namespace test

@@ -10,6 +10,9 @@
 
 #include "generated/default/menus/menu_scene16.h"
 #include "generated/default/menus/menus_texts.h"
+#include "generated/default/menus/message_2016.h"
+#include "generated/default/sdk/xui/xui_framework.h"
+#include "generated/default/sdk/xui/xui_inspect.h"
 #include "runtime/memory/guest_text.h"
 #include "tests/support/scene_kit.h"
 
@@ -41,10 +44,10 @@ class ListRowTest : public test::SceneKit {
         row_element_ = Element(scene_, "row");
         row_ = ObjectOf(row_element_);
     }
-    std::vector<bool> ItemsShown() {
+    std::vector<bool> ItemsShown() { return ItemsShownOf(row_element_); }
+    std::vector<bool> ItemsShownOf(uint32_t row) {
         std::vector<bool> shown;
-        for (int i = 1; i <= 5; ++i)
-            shown.push_back(State(Element(row_element_, "Pip" + std::to_string(i))).shown);
+        for (int i = 1; i <= 5; ++i) shown.push_back(State(Element(row, "Pip" + std::to_string(i))).shown);
         return shown;
     }
     // A text request of `kind`; the answered text address through `text`.
@@ -108,17 +111,18 @@ TEST_F(ListRowTest, KindFourBeforeBindingOnlyAnswersTheText) {
     EXPECT_TRUE(State(Element(other_element, "Pip1")).shown);
 }
 
-TEST_F(ListRowTest, TextKindsAnswerTheirRecordsAndOtherKindsFail) {
+TEST_F(ListRowTest, TextKindsAnswerTheirRecordsTextsAndOtherKindsFail) {
     MenuScene16::SetFirstText(guest(), row_, GuestWideText(u"Ada Lovelace"));
     MenuScene16::SetSecondText(guest(), row_, GuestWideText(u"7"));
     MenuScene16::SetThirdText(guest(), row_, GuestWideText(u"G"));
     const std::u16string expected[] = {u"Ada Lovelace", u"7", u"G"};
     for (uint32_t kind = 0; kind < 3; ++kind) {
-        uint32_t record = 0, handled = 0;
-        EXPECT_EQ(AskText(row_, kind, &record, &handled), 0u);
+        uint32_t text = 0, handled = 0;
+        EXPECT_EQ(AskText(row_, kind, &text, &handled), 0u);
         EXPECT_EQ(handled, 1u);
-        EXPECT_EQ(record, row_ + 8 + 12 * kind);
-        EXPECT_EQ(ReadGuestWide(Load32(record)), expected[kind]);
+        // The text the record holds, as the framework reads any text answer.
+        EXPECT_EQ(text, Load32(row_ + 8 + 12 * kind));
+        EXPECT_EQ(ReadGuestWide(text), expected[kind]);
     }
     for (uint32_t kind : {3u, 5u, 99u}) {
         SCOPED_TRACE(kind);
@@ -178,6 +182,54 @@ TEST_F(ListRowTest, BindAndRefreshHidesItemsTheListHadShown) {
     EXPECT_EQ(ItemsShown(), std::vector<bool>(5, false));
     EXPECT_EQ(MenuScene16::GetSlotWord(guest(), row_), 7u);
     EXPECT_EQ(MenuScene16::GetEnabledCount(guest(), row_), 5);
+}
+
+// What a player sees of a row: its presenters show the texts the row
+// answers, a caption set on the row itself stays under its hosted visual, and
+// each drawn frame keeps its value control on the stored value.
+TEST_F(ListRowTest, ADrawnRowShowsItsTextsThroughItsPresentersAndFollowsItsValue) {
+    StoreF32(menus_data::kRowValueScale, 100.0f);
+    WriteScene(
+        "shown.scn",
+        "Scene shown\n"
+        "  MenuScene16 row rect=0,0,400,40\n"
+        "    Visual RowBody rect=0,0,400,40\n"
+        "      Text name rect=0,0,200,20 textsource=0\n"
+        "      Text number rect=200,0,40,20 textsource=1\n"
+        "      Text status rect=240,0,60,20 textsource=4\n"
+        "      Element Pip1\n      Element Pip2\n      Element Pip3\n      Element Pip4\n      Element Pip5\n"
+        "      RangeControl RowValue rect=300,0,100,20 range=0,100\n");
+    const uint32_t scene = Open("shown.scn");
+    const uint32_t element = Element(scene, "row");
+    const uint32_t row = ObjectOf(element);
+    ASSERT_NE(row, 0u);
+    MenuScene16::SetFirstText(guest(), row, GuestWideText(u"Ada Lovelace"));
+    MenuScene16::SetSecondText(guest(), row, GuestWideText(u"7"));
+    MenuScene16::SetEnabledCount(guest(), row, 2);
+    MenuScene16::SetValue(guest(), row, 0.25f);
+    UiSendMessage2016(guest(), element, GuestWideText(u"a caption"));
+
+    const uint32_t layer = NewLayer();
+    xui::UiNavigateFirst(guest(), layer, scene, 0);
+    const uint32_t context_out = Alloc(4);
+    ASSERT_EQ(xui::UiCreateDrawContext(context_out), 0u);
+    const uint32_t context = Load32(context_out);
+    const uint32_t message = Alloc(20), block = Alloc(20);
+    Store32(message, 20);
+    Store32(message + 12, 20);
+    Store32(message + 16, block);
+    Store32(block, context);
+    ASSERT_EQ(xui::UiRenderBegin(context, 0), 0u);
+    xui::UiSendMessage(guest(), layer, message);
+    ASSERT_EQ(xui::UiRenderPresent(context, 0, 0, 0), 0u);
+
+    std::vector<std::string> texts;
+    for (const auto& item : xui::LastPresentedList().items)
+        if (item.kind == tern::ui::UiDrawItem::Kind::kText) texts.push_back(item.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Ada Lovelace", "7", "Fit"}));
+    EXPECT_EQ(ItemsShownOf(element), (std::vector<bool>{true, true, false, false, false}))
+        << "the status text's request switched the marks";
+    EXPECT_EQ(State(Element(element, "RowValue")).value, 25) << "the frame's message refreshed the value";
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // A full-screen scene's root line: the B and Back keys go back from it.
 std::string Root(const std::string& cls, const std::string& id, bool back = true) {
-    return cls + " " + id + " " + Rect(0, 0, 1280, 720) + " fill=#FF101830" + (back ? " press=\"back\"" : "") +
-           "\n";
+    return cls + " " + id + " " + Rect(0, 0, 1280, 720) + " fill=#FF101830" +
+           (back ? " press=\"back\"" : "") + "\n";
 }
 
 std::string Title(const std::string& text) {
@@ -54,7 +54,7 @@ std::string BackButton(const std::string& id = "Back", int y = 600) {
 }
 
 // Extras (MenuScene20): its first button opens the first destination, the
-// second and third the second.
+// second and the third both open the second, which therefore answers both.
 std::string ExtrasScene() {
     return Root("MenuScene20", "Extras") + Title("Extras") +
            Buttons({{"First", "Sound levels"}, {"Second", "Credits"}, {"Third", "About the demo"}}) +
@@ -65,18 +65,25 @@ std::string ExtrasScene() {
 std::string SoundLevelsScene() {
     std::string s = Root("MenuScene33", "SoundLevels") + Title("Sound levels");
     s += Line("MusicLabel", 170, "Music");
-    s += "  RangeControl MusicLevel " + Rect(400, 170, 400, 40) + " range=0,100,100,10 fill=#FF28305A focusfill=#FFE0A030\n";
+    s += "  RangeControl MusicLevel " + Rect(400, 170, 400, 40) +
+         " range=0,100,100,10 fill=#FF28305A focusfill=#FFE0A030\n";
     s += Line("EffectsLabel", 240, "Effects");
     s += "  RangeControl EffectsLevel " + Rect(400, 240, 400, 40) +
          " range=0,100,100,10 fill=#FF28305A focusfill=#FFE0A030\n";
     return s + BackButton();
 }
 
-// The second destination: a passive scene (MenuScene21) with texts.
-std::string CreditsScene() {
-    return Root("MenuScene21", "Credits") + Title("Credits") +
-           Line("Line1", 170, "Kel Talvane demo: a game folder made from the project's own sources.") +
-           Line("Line2", 220, "Typefaces: DejaVu.") + BackButton();
+// The second destination, for Credits and About the demo alike: a passive
+// scene (MenuScene21) that says what the demo is and whose work it holds.
+std::string AboutScene() {
+    return Root("MenuScene21", "About") + Title("About the demo and its credits") +
+           Line("About1", 150,
+                "This demo game folder is made from the project's own sources at build time:") +
+           Line("About2", 190, "its title image, teams, court, figures, pictures and sounds are stand-ins,") +
+           Line("About3", 230, "and nothing of the console title is in it.") +
+           Line("Credits", 300, "Credits") +
+           Line("Credits1", 340, "Code, scenes, models and sounds: the Kel Talvane project.") +
+           Line("Credits2", 380, "Typefaces: DejaVu.") + BackButton();
 }
 
 // The online menu (MenuScene14): host and join for one or two players.
@@ -93,7 +100,8 @@ std::string OnlineScene() {
 // The online hub (MenuScene15): host, join, and the user choice.
 std::string OnlineHubScene() {
     return Root("MenuScene15", "OnlineHub") + Title("Online hub") +
-           Buttons({{"HostA", "Host a match"}, {"JoinA", "Join a match"}, {"ChooseUser", "Choose a profile"}}) +
+           Buttons(
+               {{"HostA", "Host a match"}, {"JoinA", "Join a match"}, {"ChooseUser", "Choose a profile"}}) +
            BackButton();
 }
 
@@ -174,29 +182,52 @@ std::string PauseScene() {
     return s;
 }
 
-// The substitutions (MenuScene12): five players on court, five on the bench,
-// each a list row scene (MenuScene16) with its texts and option marks.
+// A player row (MenuScene16, a value control without a range of its own, so
+// that keys move between rows): presenters of the row's number and name, of
+// its status caption (whose request switches the option marks, one per foul),
+// the five marks and the value control of the player's energy. The third text,
+// a status word cut to two letters, is left unshown. `hosted` puts them
+// in the row's hosted visual, whose named frames the substitutions play to
+// mark the chosen player.
+std::string PlayerRow(const std::string& id, int y, bool hosted) {
+    std::string s = "  MenuScene16 " + id + " " + Rect(40, y, 880, 40) +
+                    " range=0,0 fill=#FF28305A focusfill=#FFE0A030\n";
+    std::string in = "    ";
+    if (hosted) {
+        s += "    Visual RowBody " + Rect(0, 0, 880, 40) +
+             " timeline=20 frames=unmarked:0,unmarked_end:0,clear:0,clear_end:0,marked:10,marked_end:10\n";
+        s += "      Visual RowMark " + Rect(0, 0, 12, 40) + " fill=#FF40C060 showframes=10,10\n";
+        in = "      ";
+    }
+    s += in + "Text RowNumber " + Rect(24, 10, 50, 20) + " textsource=1\n";
+    s += in + "Text RowName " + Rect(80, 10, 420, 20) + " textsource=0\n";
+    s += in + "Text RowStatus " + Rect(570, 10, 80, 20) + " textsource=4\n";
+    for (int p = 1; p <= 5; ++p)
+        s += in + "Visual Pip" + std::to_string(p) + " " + Rect(650 + 16 * (p - 1), 14, 12, 12) +
+             " fill=#FFF0F0F0\n";
+    s += in + "RangeControl RowValue " + Rect(740, 10, 130, 20) + " range=0,100 fill=#FF101828 focusable=0\n";
+    return s;
+}
+
+// The substitutions (MenuScene12): the five players on court, then the five
+// on the bench, in one column that Up and Down walk.
 std::string SubstitutionScene() {
-    std::string s = "MenuScene12 Substitutions " + Rect(160, 60, 960, 600) + " fill=#F0182040\n";
-    s += "  Text SubTeamCode " + Rect(40, 20, 200, 50) + "\n";
-    s += "  Text SubTeamCodeShadow " + Rect(42, 22, 200, 50) + " shown=0\n";
-    s += "  Text SubTeamTitle " + Rect(260, 20, 600, 50) + "\n";
-    auto row = [&](const std::string& id, int x, int y) {
-        s += "  MenuScene16 " + id + " " + Rect(x, y, 420, 60) + " fill=#FF28305A focusfill=#FFE0A030\n";
-        s += "    Text RowBody " + Rect(10, 5, 300, 50) + "\n";
-        for (int p = 1; p <= 5; ++p)
-            s += "    Visual Pip" + std::to_string(p) + " " + Rect(320 + 16 * (p - 1), 20, 12, 12) + "\n";
-        s += "    Text RowValue " + Rect(360, 5, 60, 50) + "\n";
-    };
-    for (int r = 0; r < 5; ++r) row("SubRow" + std::to_string(r), 40, 100 + 70 * r);
-    for (int r = 0; r < 5; ++r) row("SubBench" + std::to_string(r), 500, 100 + 70 * r);
-    s += "  Button SubBack " + Rect(40, 480, 320, 50) + " text=\"Back\" press=\"back\"\n";
+    std::string s = "MenuScene12 Substitutions " + Rect(160, 20, 960, 680) + " fill=#F0182040\n";
+    s += "  Text SubTeamCode " + Rect(40, 16, 120, 40) + "\n";
+    s += "  Text SubTeamCodeShadow " + Rect(42, 18, 120, 40) + " shown=0\n";
+    s += "  Text SubTeamTitle " + Rect(180, 16, 600, 40) + "\n";
+    s += "  Text SubOnCourt " + Rect(40, 66, 400, 30) + " text=\"On court: choose who goes off\"\n";
+    for (int r = 0; r < 5; ++r) s += PlayerRow("SubRow" + std::to_string(r), 100 + 44 * r, true);
+    s += "  Text SubOnBench " + Rect(40, 322, 400, 30) + " text=\"Bench: choose who comes on\"\n";
+    for (int r = 0; r < 5; ++r) s += PlayerRow("SubBench" + std::to_string(r), 356 + 44 * r, true);
+    s += "  Button SubBack " + Rect(40, 600, 320, 50) + " text=\"Back\" press=\"back\"\n";
     return s;
 }
 
 // The pause menu's options (further pause scene): the sound levels.
 std::string PauseOptionsScene() {
-    std::string s = "MenuScene33 PauseOptions " + Rect(320, 100, 640, 520) + " fill=#F0182040 press=\"back\"\n";
+    std::string s =
+        "MenuScene33 PauseOptions " + Rect(320, 100, 640, 520) + " fill=#F0182040 press=\"back\"\n";
     s += "  Text OptionsTitle " + Rect(40, 20, 560, 50) + " text=\"Options\"\n";
     s += "  Text MusicLabel " + Rect(40, 100, 200, 40) + " text=\"Music\"\n";
     s += "  RangeControl MusicLevel " + Rect(260, 100, 320, 40) +
@@ -208,26 +239,22 @@ std::string PauseOptionsScene() {
     return s;
 }
 
-// The pause menu's team roster (auxiliary scene, MenuScene07).
+// The pause menu's team roster (auxiliary scene, MenuScene07): the side's ten
+// players in one column. In a match the roster rebuilds each row's hosted
+// visual from a row property this framework does not have, so its rows carry
+// their presenters themselves and host none.
 std::string RosterScene() {
-    std::string s = "MenuScene07 Roster " + Rect(160, 60, 960, 600) + " fill=#F0182040 press=\"back\"\n";
-    s += "  Text RosterTitle " + Rect(40, 20, 600, 50) + "\n";
-    s += "  Text TeamCode " + Rect(660, 20, 120, 50) + "\n";
-    s += "  Text TeamCodeShadow " + Rect(662, 22, 120, 50) + " shown=0\n";
-    s += "  Text TeamName " + Rect(40, 70, 600, 40) + "\n";
-    s += "  Text TeamNameShadow " + Rect(42, 72, 600, 40) + " shown=0\n";
-    s += "  Text TeamValueA " + Rect(800, 20, 120, 40) + "\n";
-    s += "  Text TeamValueB " + Rect(800, 60, 120, 40) + "\n";
-    for (int r = 0; r < 10; ++r) {
-        s += "  MenuScene16 Row" + std::to_string(r) + " " + Rect(40 + 460 * (r / 5), 130 + 66 * (r % 5), 420, 56) +
-             " fill=#FF28305A focusfill=#FFE0A030\n";
-        s += "    Text RowBody " + Rect(10, 5, 300, 46) + "\n";
-        for (int p = 1; p <= 5; ++p)
-            s += "    Visual Pip" + std::to_string(p) + " " + Rect(320 + 16 * (p - 1), 20, 12, 12) + "\n";
-        s += "    Text RowValue " + Rect(360, 5, 60, 46) + "\n";
-    }
+    std::string s = "MenuScene07 Roster " + Rect(160, 20, 960, 680) + " fill=#F0182040 press=\"back\"\n";
+    s += "  RangeControl RosterTitle " + Rect(40, 16, 300, 40) + " range=0,0 focusable=0\n";
+    s += "  Text TeamCode " + Rect(360, 16, 120, 40) + "\n";
+    s += "  Text TeamCodeShadow " + Rect(362, 18, 120, 40) + " shown=0\n";
+    s += "  RangeControl TeamName " + Rect(40, 60, 600, 30) + " range=0,0 focusable=0\n";
+    s += "  RangeControl TeamNameShadow " + Rect(42, 62, 600, 30) + " range=0,0 focusable=0 shown=0\n";
+    s += "  Text TeamValueA " + Rect(800, 16, 120, 40) + " shown=0\n";
+    s += "  Text TeamValueB " + Rect(800, 60, 120, 40) + " shown=0\n";
+    for (int r = 0; r < 10; ++r) s += PlayerRow("Row" + std::to_string(r), 100 + 48 * r, false);
     s += "  Button PlayerCard " + Rect(0, 0, 0, 0) + " shown=0 focusable=0\n";
-    s += "  Button RosterBack " + Rect(40, 480, 320, 50) + " text=\"Back\" press=\"back\"\n";
+    s += "  Button RosterBack " + Rect(40, 600, 320, 50) + " text=\"Back\" press=\"back\"\n";
     return s;
 }
 
@@ -236,8 +263,10 @@ std::string RosterScene() {
 void WriteRoadScenes(DemoGameWriter& out) {
     out.Put("ui/extras.scn", ExtrasScene(), "the extras menu (MenuScene20), from the main menu's Extras");
     out.Put("ui/destination1.scn", SoundLevelsScene(), "the sound levels (MenuScene33), from Extras");
-    out.Put("ui/destination2.scn", CreditsScene(), "the credits (MenuScene21), from Extras");
-    out.Put("ui/online.scn", OnlineScene(), "the online menu (MenuScene14), from Online for an online profile");
+    out.Put("ui/destination2.scn", AboutScene(),
+            "about the demo and its credits (MenuScene21), from Extras' second and third buttons");
+    out.Put("ui/online.scn", OnlineScene(),
+            "the online menu (MenuScene14), from Online for an online profile");
     out.Put("ui/onlinehub.scn", OnlineHubScene(), "the online hub (MenuScene15), from Online hub");
     out.Put("ui/sel_layout.scn", ScheduleScene(),
             "Season's schedule (MenuScene11), the selection's next scene in the season layout");
@@ -245,7 +274,8 @@ void WriteRoadScenes(DemoGameWriter& out) {
             "the match options of a schedule game (MenuScene04), from the schedule");
     out.Put("ui/scheduledone.scn", ScheduleDoneScene(), "the end of a played schedule (MenuScene21B)");
     out.Put("ui/user.scn", PauseScene(), "the in-match pause menu (MenuScene02), opened by Start");
-    out.Put("ui/substitution.scn", SubstitutionScene(), "the substitutions (MenuScene12), from the pause menu");
+    out.Put("ui/substitution.scn", SubstitutionScene(),
+            "the substitutions (MenuScene12), from the pause menu");
     out.Put("ui/pausemore.scn", PauseOptionsScene(), "the pause menu's options (MenuScene33)");
     out.Put("ui/pauseaux.scn", RosterScene(), "the pause menu's team roster (MenuScene07)");
     out.Put("ui/match_side.scn", SubstitutionScene(),

@@ -31,6 +31,14 @@ namespace {
 
 constexpr int kEffectRate = 22050;
 constexpr int kMusicRate = 44100;
+// Peaks of the effects' tones and of the crowd, of full scale.
+constexpr double kEffectAmplitude = 0.35;
+constexpr double kCrowdAmplitude = 0.35;
+// The level of the match's cues, in the cue file's unit (a level of x is a
+// gain of 10^(x / 20)): with the mix's flat level of 0.8 a tone reaches the
+// speakers at 0.35 x 0.5 x 0.8 = 0.14 of full scale, and seven at once still
+// stay below it.
+constexpr int kMatchCueLevel = -6;
 
 // Every cue the match presentation fires by name.
 constexpr const char* kMatchCues[] = {
@@ -101,23 +109,26 @@ std::vector<int16_t> CrowdNoise(uint32_t seed, double seconds, int rate) {
         const float white = float(int32_t(state >> 8) - (1 << 23)) / float(1 << 23);
         smooth += 0.3f * (white - smooth);
         const float swell = float(std::sin(M_PI * double(i) / double(count)));
-        out[i] = int16_t(std::lround(32767 * 0.5 * swell * smooth));
+        out[i] = int16_t(std::lround(32767 * kCrowdAmplitude * swell * smooth));
     }
     return out;
 }
 
 // Effect `index`: half a second of crowd for the crowd's cues, else 0.15 s of
 // a tone or a sweep at a pitch of its own (a semitone above the one before).
+// A match plays several at once (four in its loudest moments: the crowd over
+// a block and a pass, a dribble's bounces over a rebound and the buzzer), so
+// each peaks well below full scale.
 std::vector<int16_t> Effect(size_t index, std::string_view name) {
     if (IsCrowdCue(name)) return CrowdNoise(uint32_t(index), 0.5, kEffectRate);
     const double base = 220.0 * std::pow(2.0, double(index) / 12.0);
     switch (index % 3) {
         case 0:
-            return Sweep(base, base, 0.15, 0.5, kEffectRate);
+            return Sweep(base, base, 0.15, kEffectAmplitude, kEffectRate);
         case 1:
-            return Sweep(base, base * 1.5, 0.15, 0.5, kEffectRate);
+            return Sweep(base, base * 1.5, 0.15, kEffectAmplitude, kEffectRate);
         default:
-            return Sweep(base * 1.5, base, 0.15, 0.5, kEffectRate);
+            return Sweep(base * 1.5, base, 0.15, kEffectAmplitude, kEffectRate);
     }
 }
 
@@ -218,11 +229,14 @@ struct LayerSound {
     bool loop;
 };
 
-// A layer playing its sounds together from the start; its level and theirs
-// at 0, full volume.
-std::string Layer(const std::string& name, std::initializer_list<LayerSound> sounds) {
-    std::string s = "  Layer\n  {\n    name = " + name + ";\n    level = 0;\n" +
-                    "    ModeName\n    {\n      name = mix;\n    }\n";
+// A layer playing its sounds together from the start, at its level (theirs
+// at 0, full volume). Its mode is the sound category its sounds play in, whose
+// user level the sound levels scene sets: "mix" category 0 (the effects),
+// "solo" category 1 (the music).
+std::string Layer(const std::string& name, std::initializer_list<LayerSound> sounds,
+                  const std::string& mode = "mix", int level = 0) {
+    std::string s = "  Layer\n  {\n    name = " + name + ";\n    level = " + std::to_string(level) + ";\n" +
+                    "    ModeName\n    {\n      name = " + mode + ";\n    }\n";
     for (const LayerSound& sound : sounds) {
         s += "    Level\n    {\n      level = 0;\n      Item\n      {\n        loop = " +
              std::string(sound.loop ? "1" : "0") +
@@ -233,10 +247,14 @@ std::string Layer(const std::string& name, std::initializer_list<LayerSound> sou
     return s + "  }\n";
 }
 
-std::string Cue(const std::string& name, size_t layer) {
-    return "  Cue\n  {\n    name = " + name +
-           ";\n    VarMode\n    {\n      select = 0;\n      repeat = 1;\n    }\n" +
-           "    Variation\n    {\n      layer = " + std::to_string(layer) + ";\n    }\n  }\n";
+// A cue playing its layers one after the other, each as soon as the one
+// before has started all its sounds.
+std::string Cue(const std::string& name, std::initializer_list<size_t> layers) {
+    std::string s = "  Cue\n  {\n    name = " + name +
+                    ";\n    VarMode\n    {\n      select = 0;\n      repeat = 1;\n    }\n";
+    for (size_t layer : layers)
+        s += "    Variation\n    {\n      layer = " + std::to_string(layer) + ";\n    }\n";
+    return s + "  }\n";
 }
 
 std::string Sound(const std::string& name, const std::string& file) {
@@ -246,8 +264,9 @@ std::string Sound(const std::string& name, const std::string& file) {
 // A cue group with one single-sound cue per match cue, all from sound group 0.
 std::string MatchCueGroup(const std::string& name) {
     std::string s = "CueGroup\n{\n  name = " + name + ";\n";
-    for (size_t i = 0; i < std::size(kMatchCues); ++i) s += Layer(kMatchCues[i], {{0, i, false}});
-    for (size_t i = 0; i < std::size(kMatchCues); ++i) s += Cue(kMatchCues[i], i);
+    for (size_t i = 0; i < std::size(kMatchCues); ++i)
+        s += Layer(kMatchCues[i], {{0, i, false}}, "mix", kMatchCueLevel);
+    for (size_t i = 0; i < std::size(kMatchCues); ++i) s += Cue(kMatchCues[i], {i});
     return s + "}\n";
 }
 
@@ -261,10 +280,12 @@ std::string CueFile() {
     s += "SoundGroup\n{\n  name = frontend;\n" + Sound("theme", "sound/theme.ogg") + "}\n";
     s += MatchCueGroup("match");
     s += MatchCueGroup("crowd");
-    // The front end's cue: the chime once and the music looping, together.
+    // The front end's cue: the chime once (an effect), then at once the music
+    // looping (in the music's category).
     s += "CueGroup\n{\n  name = frontend;\n";
-    s += Layer("music", {{2, 0, true}, {1, 0, false}});
-    s += Cue("music", 0) + "}\n";
+    s += Layer("chime", {{1, 0, false}});
+    s += Layer("music", {{2, 0, true}}, "solo");
+    s += Cue("music", {0, 1}) + "}\n";
     return s;
 }
 
@@ -286,15 +307,18 @@ void WriteSoundFiles(DemoGameWriter& out) {
                 "the match cue's sound, bound when a match starts");
     }
     // The chime: a rising sweep the front end plays once as its music starts.
-    out.Put("sound/chime.xma", Wave(Sweep(600, 2400, 0.3, 0.6, kEffectRate), kEffectRate, 1),
+    out.Put("sound/chime.xma", Wave(Sweep(600, 2400, 0.3, kEffectAmplitude, kEffectRate), kEffectRate, 1),
             "the front end's chime, bound at start-up");
     out.Put("sound/theme.ogg", EncodeVorbis(Music(), kMusicRate), "the front end's music, streamed");
     out.Put("sound/cues.txt", CueFile(), "the cue definitions at start-up");
 }
 
-// Binding a sound group finds its whole sounds among the registered resources:
-// the front end's lists register the chime, the match's list the effects.
-std::string FrontEndSoundEntries() { return SoundEntries({"chime"}, true); }
+// Binding a sound group finds its sounds among the registered resources: the
+// front end's lists register the chime, and the music as a sound without data
+// (it is streamed from its file when it plays); the match's list the effects.
+std::string FrontEndSoundEntries() {
+    return SoundEntries({"chime"}, true) + "  <sound path=\"sound/theme.ogg\" keep=\"1\" stream=\"1\"/>\n";
+}
 
 std::string MatchSoundEntries() {
     return SoundEntries({std::begin(kMatchCues), std::end(kMatchCues)}, false);

@@ -1,10 +1,13 @@
 #include "generated/default/match/lineups.h"
 
+#include <string>
+
 #include "generated/default/core/assert.h"
 #include "generated/default/match/match_calls.h"
 #include "generated/default/match/match_data.h"
 #include "generated/default/match/match_event_calls.h"
 #include "generated/default/match/match_events_data.h"
+#include "generated/default/match/match_log.h"
 #include "generated/default/snapshots/random_generator.h"
 
 namespace title {
@@ -92,6 +95,13 @@ void ApplyLineups(Guest& g, GuestPtr<Match> match) {
     Store8(kTitleAppAddress + 4, 0);
     Store8(kTitleAppAddress + 0x1c, 0);
     calls::RefreshMatchUiData(g, calls::GetUiManager(g));
+    std::string on_court;
+    for (int side = 0; side < 2; ++side) {
+        on_court += side == 0 ? "lineups on court: side 0" : ", side 1";
+        for (int i = 0; i < kLineupLength; ++i)
+            on_court += " " + std::to_string(int32_t(side == 0 ? match->lineup0[i] : match->lineup1[i]));
+    }
+    LogMatchMoment(match, on_court);
 }
 TITLE_FUNCTION(0x82092ad8, ApplyLineups);
 

@@ -112,15 +112,17 @@ uint32_t MenuScene16::OnGetText(Guest& g, uint32_t object, uint32_t data, uint32
     if (data == 0) return kRowBadArgument;
     GuestPtr<MenuScene16Object> row = Row(object);
     const uint32_t kind = Load32(data + 4);
+    // The answer is a text address, as every text request's answer is: the
+    // text a record holds, not the record.
     switch (kind) {
         case 0:
-            Store32(data + 12, row.At(&MenuScene16Object::first_text).address());
+            Store32(data + 12, row->first_text.chars);
             return 0;
         case 1:
-            Store32(data + 12, row.At(&MenuScene16Object::second_text).address());
+            Store32(data + 12, row->second_text.chars);
             return 0;
         case 2:
-            Store32(data + 12, row.At(&MenuScene16Object::third_text).address());
+            Store32(data + 12, row->third_text.chars);
             return 0;
         case 4: {
             Store32(data + 12, LookupLocalizedString(g, GetUiManager(g), MenuTextAddress(MenuText::kRowKey)));

@@ -11,7 +11,8 @@ constexpr uint32_t M(MenuText text) { return MenuTextAddress(text); }
 constexpr uint32_t kIdentifierLimit = 256;
 
 const TitleDatum kMenuTexts[] = {
-    DatumF32("menus: row value scale", menus_data::kRowValueScale, 1.0f, C),
+    // A row shows its float (an energy, 1.0 full) on a value control of 0 to 100.
+    DatumF32("menus: row value scale", menus_data::kRowValueScale, 100.0f, C),
     DatumWide("menus: row child id", M(MenuText::kRowChildId), u"RowBody", C),
     DatumWide("menus: row option 1 id", M(MenuText::kRowOption1Id), u"Pip1", C),
     DatumWide("menus: row option 2 id", M(MenuText::kRowOption2Id), u"Pip2", C),

@@ -1,7 +1,7 @@
-// Drawing a layer: its shown title scenes hear message 0, then every shown
-// element of its shown scenes is recorded into the frame's draw list through
-// the view transform, images with their texture's pixels and texts with the
-// default typeface.
+// Drawing a layer: its shown title scenes and the shown title elements in
+// them hear message 0, then every shown element of its shown scenes is
+// recorded into the frame's draw list through the view transform, images with
+// their texture's pixels and texts with the default typeface.
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +90,42 @@ std::u16string ItemText(Guest& g, uint32_t list, int32_t item) {
     return e && item < int32_t(e->items.size()) ? e->items[size_t(item)] : std::u16string();
 }
 
+// What a presenter shows: the text of its kind that its nearest ancestor of a
+// title class answers to 2015 (word 3), none when no ancestor answers.
+std::u16string SourceText(Guest& g, const Element& presenter) {
+    const int32_t kind = presenter.text_source;
+    for (const Element* a = Find(presenter.parent); a; a = Find(a->parent)) {
+        if (!a->cls.procedure) continue;
+        std::vector<uint32_t> words{0, uint32_t(kind), 0, 0};
+        bool handled = false;
+        const uint32_t handle = a->handle;
+        const uint32_t status = SendWords(g, handle, kMsgItemText, words, &handled);
+        if (int32_t(status) < 0 || !handled || words[3] == 0) return {};
+        return ReadWide(words[3]);
+    }
+    return {};
+}
+
+// The frame's message to a shown element of a title class and to each of its
+// shown descendants of one (the rows a scene holds are scenes too), parents first.
+void DeliverToShownTitleElements(Guest& g, uint32_t handle, uint32_t message) {
+    Element* e = Find(handle);
+    if (!e || !e->shown) return;
+    if (e->cls.procedure) {
+        Deliver(g, handle, message);
+        e = Find(handle);
+        if (!e) return;
+    }
+    for (uint32_t child : std::vector<uint32_t>(e->children)) DeliverToShownTitleElements(g, child, message);
+}
+
+// A control whose first child is a visual (its hosted visual) is shown by that
+// visual: its presenters show its texts, and it draws no text of its own.
+bool HostsVisual(const Element& e) {
+    const Element* first = e.children.empty() ? nullptr : Find(e.children.front());
+    return first && IsKind(*first, Kind::kVisual);
+}
+
 void RecordElement(Guest& g, uint32_t handle, float origin_x, float origin_y) {
     Element* e = Find(handle);
     if (!e || !e->shown || !InShownFrames(*e)) return;
@@ -100,8 +136,10 @@ void RecordElement(Guest& g, uint32_t handle, float origin_x, float origin_y) {
         AddRect(x, y, w, h, e->fill);
     }
     // A value control on a track shows its value as a bar along it.
-    if (IsKind(*e, Kind::kRangeControl) && e->has_fill && e->range_max > e->range_min && e->value > e->range_min) {
-        const float part = float(int64_t(e->value) - e->range_min) / float(int64_t(e->range_max) - e->range_min);
+    if (IsKind(*e, Kind::kRangeControl) && e->has_fill && e->range_max > e->range_min &&
+        e->value > e->range_min) {
+        const float part =
+            float(int64_t(e->value) - e->range_min) / float(int64_t(e->range_max) - e->range_min);
         AddRect(x + kBarInset, y + kBarInset, std::max(0.0f, (w - 2 * kBarInset) * part),
                 std::max(0.0f, h - 2 * kBarInset), kBarColor);
     }
@@ -118,8 +156,15 @@ void RecordElement(Guest& g, uint32_t handle, float origin_x, float origin_y) {
         item.argb = 0xFFFFFFFF;
         S().drawing.items.push_back(std::move(item));
     }
-    // An image's text names its picture; it is not words to show.
-    if (!e->text.empty() && !IsKind(*e, Kind::kImage)) AddText(x, y, h, e->text);
+    if (e->text_source >= 0) {
+        const std::u16string text = SourceText(g, *e);
+        e = Find(handle);
+        if (!e) return;
+        if (!text.empty()) AddText(x, y, h, text);
+    } else if (!e->text.empty() && !IsKind(*e, Kind::kImage) && !HostsVisual(*e)) {
+        // An image's text names its picture; it is not words to show.
+        AddText(x, y, h, e->text);
+    }
     if (IsKind(*e, Kind::kList) && !e->items.empty()) {
         const int32_t count = int32_t(e->items.size());
         const int32_t first = std::clamp(e->first_visible, 0, count);
@@ -151,10 +196,7 @@ void RecordLayer(Guest& g, uint32_t layer, uint32_t message) {
     Element* l = Find(layer);
     if (!l) return;
     const std::vector<uint32_t> scenes = l->stack;
-    for (uint32_t scene : scenes) {
-        Element* e = Find(scene);
-        if (e && e->shown && e->cls.procedure) Deliver(g, scene, message);
-    }
+    for (uint32_t scene : scenes) DeliverToShownTitleElements(g, scene, message);
     for (uint32_t scene : scenes) {
         Element* e = Find(scene);
         if (e && e->shown) RecordElement(g, scene, 0, 0);

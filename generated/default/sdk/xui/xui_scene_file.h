@@ -24,7 +24,8 @@ constexpr size_t kMaxDepth = 16;       // nesting levels below the root
 constexpr size_t kMaxElements = 1024;  // element lines of one scene file
 constexpr size_t kMaxListItems = 256;
 constexpr size_t kMaxNamedFrames = 64;
-constexpr size_t kMaxStrings = 4096;  // entries of one string table
+constexpr int32_t kMaxTextSource = 15;  // text kinds a presenter may ask its control for
+constexpr size_t kMaxStrings = 4096;    // entries of one string table
 
 struct FileError {
     size_t line = 0;  // 1-based; 0 for the file as a whole

@@ -61,8 +61,8 @@ struct Element {
     // Left by going back: out of its layer's stack, hidden and without focus,
     // it is closed once its exit transition has run on the UI timers.
     bool exiting = false;
-    float exit_left = 0;      // seconds of the exit transition still to run
-    uint32_t exit_runs = 0;   // timer runs since the exit began
+    float exit_left = 0;     // seconds of the exit transition still to run
+    uint32_t exit_runs = 0;  // timer runs since the exit began
 
     float x = 0, y = 0, width = 0, height = 0;
     bool shown = true;
@@ -72,6 +72,10 @@ struct Element {
     bool has_fill = false, has_focus_fill = false;
     uint32_t fill = 0, focus_fill = 0;
     std::u16string text;
+    // A presenter of a title control's text: the text it shows is the one its
+    // nearest ancestor of a title class answers to message 2015 for this kind
+    // (its word 1); -1: the element's own text.
+    int32_t text_source = -1;
     std::u16string image;
     uint32_t texture = 0;
     // An image with a picture folder shows the picture its text names in
@@ -79,7 +83,7 @@ struct Element {
     std::u16string picture_folder;
     bool picture_pending = false;
     int32_t value = 0, range_min = 0, range_max = 100;
-    int32_t range_step = 1;  // what Left and Right move the value by
+    int32_t range_step = 1;       // what Left and Right move the value by
     std::u16string press_target;  // scene file opened by an unhandled press, or kPressBack
     std::u16string back_target;   // identifier of the scene message 27 answers
     std::u16string base_path;     // of the scene file the element came from
