@@ -444,7 +444,10 @@ bool TernApp::ConstructRuntime(const PathConfig& paths) {
 
     std::string entry = "game:\\default.xex";
     ResolveEntryXexPath(entry);
-    fs::path host_path = game_root_ / EntryRelativePath(entry);
+    // Found as the runtime finds every game path: a folder copied from another
+    // system may hold the image as "DEFAULT.XEX".
+    fs::path host_path = runtime_->ResolveGamePath(entry);
+    if (host_path.empty()) host_path = game_root_ / EntryRelativePath(entry);
     if (FileType(host_path) != fs::file_type::regular) {
         ShowError(fmt::format("Entrypoint XEX not found: {}", Utf8(host_path)));
         return false;
