@@ -90,7 +90,8 @@ void ConfigurePathsAndDefaults(tern::PathConfig& paths) {
 
     if (game_defaulted) {
         // The title's paths are found without regard to case, its image too.
-        const std::optional<std::string> found = hostapi::FindNameNoCase(paths.game_root.string(), "default.xex");
+        const std::optional<std::string> found =
+            hostapi::FindNameNoCase(paths.game_root.string(), "default.xex");
         const std::filesystem::path xex = paths.game_root / found.value_or("default.xex");
         std::error_code error;
         if (!std::filesystem::is_regular_file(std::filesystem::status(xex, error)) || error) {

@@ -307,7 +307,9 @@ struct UnwalkableArchive {
 const UnwalkableArchive kUnwalkableArchives[] = {
     // No sizes in the local header: they follow the data.
     {"DataDescriptorWithoutSizes", "data descriptors",
-     [](Bytes& index, size_t second) { for (size_t i = 14; i < 26; ++i) index[second + i] = 0; }},
+     [](Bytes& index, size_t second) {
+         for (size_t i = 14; i < 26; ++i) index[second + i] = 0;
+     }},
     // Sizes given as well: the descriptor still lies between the members.
     {"DataDescriptorWithSizes", "data descriptors", [](Bytes&, size_t) {}},
     {"Zip64Sizes", "ZIP64",

@@ -287,7 +287,8 @@ void ReadZipDirectory(Guest& g, GuestPtr<ZipArchive> archive, GuestPtr<char> arc
     FreeTracked(g, data);
     SortEntries(g, archive);
     if (archive->member_count == 0)
-        WarnNoMembers(archive_path, array ? "its index lists no member with data" : "no memory for its directory");
+        WarnNoMembers(archive_path,
+                      array ? "its index lists no member with data" : "no memory for its directory");
 }
 
 void MountZipFromMemory(Guest& g, GuestPtr<ZipArchive> archive, uint32_t data, uint32_t size) {
