@@ -143,6 +143,13 @@ void LoadDrawDescriptionLibrary(Guest& g, DrawDescriptionLibraryPtr library) {
                             NewXmlHandler(g, kDescriptionAttributeHandlerVtable), NewIgnoringXmlHandler(g),
                             NewXmlHandler(g, kDescriptionEndHandlerVtable));
         FreeTracked(g, *data);
+        // A file that yields nothing (damaged, cut short, not the definitions)
+        // leaves every draw of a match without its shaders.
+        if (int32_t(library->count) == 0)
+            TERN_LOG_WARN("gfx",
+                          "{}: no draw description could be read from the file ({} bytes); no draw that "
+                          "needs one is shown",
+                          LibraryHostText(kDefinitionPath), uint32_t(*size));
     } else {
         // Without its descriptions every draw is skipped: say so where it is seen.
         TERN_LOG_ERROR("gfx", "draw descriptions: cannot load the definition file {} ({})",

@@ -3,9 +3,12 @@
 
 #include "generated/default/sound/wave_sound_source.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
@@ -13,6 +16,7 @@
 #include "generated/default/sdk/crt/crt_file.h"
 #include "generated/default/sound/sound_data.h"
 #include "generated/default/title_data.h"
+#include "runtime/logging/logging.h"
 
 namespace title {
 
@@ -40,6 +44,7 @@ void ToGuestOrder(be<T>& field) {
 
 struct WalkResult {
     bool format_found = false;
+    bool format_whole = false;  // its 16 bytes of fields all in the stream
     bool data_found = false;
 };
 
@@ -59,6 +64,7 @@ WalkResult WalkMemory(Guest& g, GuestPtr<WaveStream> s) {
         if (!found.format_found && TagIs(at, kFormatChunkTag)) {
             std::memcpy(&s->format, at, std::min<uint64_t>(sizeof(WaveFormatChunk), size - position));
             found.format_found = true;
+            found.format_whole = size - position >= sizeof(WaveFormatChunk);
         } else if (!found.data_found && TagIs(at, kDataChunkTag)) {
             std::memcpy(&s->data, at, kChunkHeaderSize);
             found.data_found = true;
@@ -93,6 +99,7 @@ WalkResult WalkFile(Guest& g, GuestPtr<WaveStream> s) {
             if (crt::Fread(body_address, 1, kFormatBodySize, file) != kFormatBodySize) break;
             position += kFormatBodySize;
             found.format_found = true;
+            found.format_whole = true;
             // A longer format chunk: its extension is not ours to read.
             if (body > kFormatBodySize) {
                 position += body - kFormatBodySize;
@@ -121,6 +128,28 @@ WalkResult WalkFile(Guest& g, GuestPtr<WaveStream> s) {
     return found;
 }
 
+// What keeps the stream from playing as 16-bit PCM, or empty when nothing
+// does: other data, or a whole format chunk that gives other samples. (Broken
+// headers of a RIFF/WAVE stream open as before: they read as no samples.)
+std::string PlayableFault(const GuestPtr<WaveStream>& s, WalkResult found) {
+    if (!TagIs(s->riff.tag, kRiffTag) || !TagIs(s->riff.form, kWaveFormTag))
+        return "it is neither an Ogg Vorbis nor a RIFF/WAVE stream";
+    if (!found.format_whole) return {};
+    const WaveFormatChunk& f = s->format;
+    if (f.format_tag != 1u || f.bits_per_sample != 16u) {
+        const uint16_t tag = f.format_tag;
+        const char* kind = tag == 1        ? "PCM"
+                           : tag == 2      ? "MS ADPCM"
+                           : tag == 3      ? "floating-point"
+                           : tag == 0x11   ? "IMA ADPCM"
+                           : tag == 0xFFFE ? "extensible"
+                                           : "an unknown encoding";
+        return fmt::format("{}-bit {} samples (format tag {}), where only 16-bit PCM plays",
+                           uint32_t(f.bits_per_sample), kind, uint32_t(tag));
+    }
+    return {};
+}
+
 void CheckAndConvertHeaders(Guest& g, GuestPtr<WaveStream> s, WalkResult found) {
     AssertMsg(g, found.format_found && found.data_found, kWaveChunksMissingMessage);
     AssertMsg(g, TagIs(s->riff.tag, kRiffTag), kWaveRiffTagMessage);
@@ -144,8 +173,8 @@ void CheckAndConvertHeaders(Guest& g, GuestPtr<WaveStream> s, WalkResult found) 
 }
 
 bool FinishOpen(Guest& g, GuestPtr<WaveSoundSource> source, GuestPtr<WaveStream> stream) {
-    ParseRiffWave(g, stream);
-    if (stream->file || (stream->block && stream->block_size)) {
+    const bool playable = ParseRiffWave(g, stream);
+    if (playable && (stream->file || (stream->block && stream->block_size))) {
         stream->cursor = stream->data_offset;
         source->stream = stream;
         return true;
@@ -184,7 +213,16 @@ bool ParseRiffWave(Guest& g, GuestPtr<WaveStream> stream) {
         found = WalkMemory(g, stream);
     }
     CheckAndConvertHeaders(g, stream, found);
-    return true;
+    // Other samples read as 16-bit PCM play as loud noise: such a sound is
+    // refused, once per name.
+    if (!stream->file && !stream->block) return false;
+    const std::string fault = PlayableFault(stream, found);
+    if (fault.empty()) return true;
+    const std::string& name = OpeningSoundSourceName();
+    if (FirstWordAboutSound(name))
+        TERN_LOG_WARN("sound", "{}: the sound is refused: {}", name.empty() ? "(a sound in memory)" : name,
+                      fault);
+    return false;
 }
 TITLE_FUNCTION_SYNTHETIC(ParseRiffWave);
 
