@@ -291,9 +291,9 @@ TEST_F(ModelResourceTest, DamagedFilesAreRefusedInOneWarningNamingThem) {
     }
 }
 
-// What is built over a model's mesh group is built only over one with parts:
-// a model of skeletons alone has none to give, and says so once by name.
-TEST_F(ModelResourceTest, OnlyAGroupWithPartsIsGivenToBuildOn) {
+// What is built over a model's mesh group is built only over one that is
+// there: a model of skeletons alone has none to give, and says so once by name.
+TEST_F(ModelResourceTest, OnlyAGroupThatIsThereIsGivenToBuildOn) {
     const std::string skeleton_only =
         ModelFileWriter().Skeletons({hx::SkeletonRecord({{-1, -1, kIdentityRest}})}).Build();
     const std::string drawable = ModelFileWriter().MeshGroups({TriangleBlock()}).Build();

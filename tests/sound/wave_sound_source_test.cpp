@@ -119,6 +119,7 @@ TEST_F(WaveSources, BrokenHeadersStillOpenAndNeverReadOutsideTheStream) {
         uint32_t data_size;
     } cases[] = {
         {"only the RIFF header", "RIFF" + Le32(4) + "WAVE", 0, 0},
+        {"shorter than the RIFF header", "RIF", 0, 0},
         {"a chunk header cut short", Riff(format) + tail_header.substr(0, 6), 1, 0},
         {"a format chunk cut short", Riff(format.substr(0, 10)), 0, 0},
         {"a chunk size that would wrap", Riff("junk" + Le32(0xFFFFFFF0u) + format + Chunk("data", "ab")), 0,
@@ -159,7 +160,8 @@ TEST_F(WaveSources, ForeignSamplesAndOtherDataAreRefusedInOneWarningNamingTheSou
         {"ima.wav", "-e ima-adpcm", "", "IMA ADPCM samples (format tag 17)"},
         {"msadpcm.wav", "-e ms-adpcm", "", "MS ADPCM samples (format tag 2)"},
         {"zeroed.wav", nullptr, std::string(4096, '\0'), "neither an Ogg Vorbis nor a RIFF/WAVE stream"},
-        {"short.wav", nullptr, "RIF", "neither an Ogg Vorbis nor a RIFF/WAVE stream"},
+        {"text.wav", nullptr, "plain text where a sound should be",
+         "neither an Ogg Vorbis nor a RIFF/WAVE stream"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

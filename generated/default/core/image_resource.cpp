@@ -283,15 +283,17 @@ bool LoadJpegImage(Guest& g, GuestPtr<RenderTarget> image, uint32_t data, uint32
     d.cinfo.src = &d.source.pub;
 
     bool ok = StartJpeg(&d);
+    // The library makes no RGB of CMYK: the header says what the picture is.
+    const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
+    if (!ok && cmyk) t_image_refusal = "a CMYK JPEG, where only greyscale and RGB JPEGs are read";
     uint32_t row = 0;
     if (ok) {
         const int components = d.cinfo.output_components;
         AssertMsg(g, components == 1 || components == 3, kJpegComponentsMessage, int32_t(components));
         // Read as one or three, four components (CMYK) would fill the picture with noise.
         if (components != 1 && components != 3) {
-            t_image_refusal = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK
-                                  ? "a CMYK JPEG, where only greyscale and RGB JPEGs are read"
-                                  : "a JPEG of other colour components than greyscale or RGB";
+            t_image_refusal = cmyk ? "a CMYK JPEG, where only greyscale and RGB JPEGs are read"
+                                   : "a JPEG of other colour components than greyscale or RGB";
             ok = false;
         }
     }

@@ -348,13 +348,16 @@ TITLE_FUNCTION(0x8211d1d8, GetModelField312);
 uint32_t DrawableMeshGroup(ModelResourcePtr model, uint32_t group) {
     if (!model) return 0;
     const ModelMeshGroupPtr first(group);
-    const bool drawable = first && model->meshGroupCount > 0 && first->partCount != 0u && first->parts != 0u;
-    if (!drawable) {
+    // A count of 0 leaves the pointer past an empty block; parts counted but
+    // not there would be read from address 0. No parts at all draw nothing.
+    const bool usable = first && model->meshGroupCount > 0 && (first->partCount == 0u || first->parts != 0u);
+    if (!usable) {
         const std::string name(model->name, strnlen(model->name, sizeof(model->name)));
-        WarnAboutNamedModelFile(name.empty() ? "a model file" : name,
-                                !first || model->meshGroupCount <= 0
-                                    ? "the model has no mesh group; what is made of it is not shown"
-                                    : "the model's mesh group has no parts; what is made of it is not shown");
+        WarnAboutNamedModelFile(
+            name.empty() ? "a model file" : name,
+            !first || model->meshGroupCount <= 0
+                ? "the model has no mesh group; what is made of it is not shown"
+                : "the model's mesh group lacks its parts; what is made of it is not shown");
         return 0;
     }
     return group;

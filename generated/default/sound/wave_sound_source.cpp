@@ -45,6 +45,7 @@ void ToGuestOrder(be<T>& field) {
 struct WalkResult {
     bool format_found = false;
     bool format_whole = false;  // its 16 bytes of fields all in the stream
+    bool riff_whole = false;    // the stream holds at least a RIFF header's bytes
     bool data_found = false;
 };
 
@@ -54,6 +55,7 @@ WalkResult WalkMemory(Guest& g, GuestPtr<WaveStream> s) {
     const uint8_t* block = GuestToHost(s->block);
     AssertMsg(g, int32_t(size) >= int32_t(kCanonicalHeaderSize), kWaveShortBlockMessage, int32_t(size));
     std::memcpy(&s->riff, block, std::min<uint32_t>(size, sizeof(WaveRiffHeader)));
+    found.riff_whole = size >= sizeof(WaveRiffHeader);
 
     // A chunk header is read only while one remains in the block, and the
     // position never wraps past its end.
@@ -82,7 +84,8 @@ bool SeekFileTo(uint32_t file, uint64_t position) {
 WalkResult WalkFile(Guest& g, GuestPtr<WaveStream> s) {
     WalkResult found;
     const uint32_t file = s->file;
-    crt::Fread(s.address() + offsetof(WaveStream, riff), 1, sizeof(WaveRiffHeader), file);
+    found.riff_whole = crt::Fread(s.address() + offsetof(WaveStream, riff), 1, sizeof(WaveRiffHeader),
+                                  file) == sizeof(WaveRiffHeader);
     uint64_t position = sizeof(WaveRiffHeader);
     uint64_t data_start = 0;
     bool data_body_skipped = false;
@@ -130,9 +133,11 @@ WalkResult WalkFile(Guest& g, GuestPtr<WaveStream> s) {
 
 // What keeps the stream from playing as 16-bit PCM, or empty when nothing
 // does: other data, or a whole format chunk that gives other samples. (Broken
-// headers of a RIFF/WAVE stream open as before: they read as no samples.)
+// headers of a RIFF/WAVE stream, and streams too short for any, open as
+// before: they read as no samples.)
 std::string PlayableFault(const GuestPtr<WaveStream>& s, WalkResult found) {
-    if (!TagIs(s->riff.tag, kRiffTag) || !TagIs(s->riff.form, kWaveFormTag))
+    // Fewer bytes than a header hold no samples to misplay: they open as nothing.
+    if (found.riff_whole && (!TagIs(s->riff.tag, kRiffTag) || !TagIs(s->riff.form, kWaveFormTag)))
         return "it is neither an Ogg Vorbis nor a RIFF/WAVE stream";
     if (!found.format_whole) return {};
     const WaveFormatChunk& f = s->format;
