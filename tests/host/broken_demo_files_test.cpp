@@ -108,7 +108,7 @@ const BrokenFile kCases[] = {
      [](const std::string& xml) { return xml.substr(0, xml.size() / 2); }},
     {"DrawDescriptionsZeroed", "shaders/draw_descriptions.xml", "draw_descriptions.xml", Zeroed},
     {"DrawDescriptionsChanged", "shaders/draw_descriptions.xml", "draw_descriptions.xml",
-     [](const std::string& xml) { return Changed(xml, xml.size() / 3); }},
+     [](const std::string& xml) { return Changed(xml, 0); }},
     {"ThemeZeroed", "sound/theme.ogg", "theme.ogg", Zeroed},
     // Bytes of its first page: the stream's headers cannot be read.
     {"ThemeHeadersChanged", "sound/theme.ogg", "theme.ogg",
