@@ -1,6 +1,6 @@
-// Zeroed model files (their length kept, every byte zero) on the road into a
-// match: the match loads and plays without what they held, each file named
-// once at warning level, and the game runs on.
+// Damaged model files on the road into a match (zeroed, their length kept, or
+// a model of nothing): the match loads and plays without what they held, each
+// file named once at warning level, and the game runs on.
 
 #include <gtest/gtest.h>
 
@@ -23,13 +23,20 @@ using namespace std::chrono_literals;
 
 // The side figure and the court crashed the match's load before they were
 // refused; the players', a figure's and a clip's are read on the same road.
-struct ZeroedModel {
+// The ball is a model of nothing (its letters, its version and no chunk):
+// loaded, it has no mesh group to build on.
+struct DamagedModel {
     const char* file;
-    bool loaded_on_the_road;  // must be named; the others at most once
+    bool zeroed;       // else the model of nothing
+    const char* says;  // in its one line
 };
-const ZeroedModel kZeroedModels[] = {
-    {"models/sidemodel.xmesh", true}, {"models/court.xmesh", true},  {"models/player_1.xmesh", false},
-    {"models/figure.xmesh", false},   {"anims/fig0_1.xmesh", false},
+const DamagedModel kDamagedModels[] = {
+    {"models/sidemodel.xmesh", true, "not a model file"},
+    {"models/court.xmesh", true, "not a model file"},
+    {"models/player_1.xmesh", true, "not a model file"},
+    {"models/figure.xmesh", true, "not a model file"},
+    {"anims/fig0_1.xmesh", true, "not a model file"},
+    {"models/ball.xmesh", false, "the model has no mesh group"},
 };
 
 std::vector<std::string> WarningsNaming(const std::string& log, const std::string& file) {
@@ -43,15 +50,19 @@ std::vector<std::string> WarningsNaming(const std::string& log, const std::strin
     return lines;
 }
 
-TEST(DamagedModelsRoadWindowTest, ZeroedModelsAreNamedOnceAndTheMatchPlaysWithoutThem) {
+TEST(DamagedModelsRoadWindowTest, DamagedModelsAreNamedOnceAndTheMatchPlaysWithoutThem) {
     if (!test::TitleRoad::CanDrive()) GTEST_SKIP() << "needs xdotool (scripts/install-deps)";
     test::TempDir dir;
     test::TitleRoad road(dir.path());
-    for (const ZeroedModel& m : kZeroedModels) {
+    for (const DamagedModel& m : kDamagedModels) {
         const fs::path file = road.game() / m.file;
         ASSERT_TRUE(fs::exists(file)) << file;
         const std::string bytes = test::TempDir::Read(file);
-        dir.Write("game/" + std::string(m.file), std::string(bytes.size(), '\0'));
+        dir.Write("game/" + std::string(m.file), m.zeroed ? std::string(bytes.size(), '\0')
+                                                          : std::string("HX\0\0"
+                                                                        "1\0\0\0"
+                                                                        "\0\0\0\0",
+                                                                        12));
     }
     road.Start();
     if (HasFatalFailure()) return;
@@ -76,16 +87,14 @@ TEST(DamagedModelsRoadWindowTest, ZeroedModelsAreNamedOnceAndTheMatchPlaysWithou
     const char* shots = std::getenv("KEL_SHOTS_DIR");
     if (shots != nullptr && *shots != 0) {
         fs::create_directories(shots);
-        EXPECT_TRUE(road.Screenshot(fs::path(shots) / "zeroed_models_match.png"));
+        EXPECT_TRUE(road.Screenshot(fs::path(shots) / "damaged_models_match.png"));
     }
     log = road.Log();
-    for (const ZeroedModel& m : kZeroedModels) {
+    for (const DamagedModel& m : kDamagedModels) {
         const std::vector<std::string> naming = WarningsNaming(log, m.file);
         for (const std::string& line : naming) std::cout << "[road] " << m.file << ": " << line << "\n";
-        if (m.loaded_on_the_road)
-            EXPECT_EQ(naming.size(), 1u) << m.file;
-        else
-            EXPECT_LE(naming.size(), 1u) << m.file;
+        ASSERT_EQ(naming.size(), 1u) << m.file;
+        EXPECT_NE(naming[0].find(m.says), std::string::npos) << naming[0];
     }
     EXPECT_EQ(log.find("fatal signal"), std::string::npos);
     ASSERT_TRUE(test::RequestWindowClose(road.window()));
