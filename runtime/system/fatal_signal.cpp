@@ -93,8 +93,12 @@ void Report(int signal, const siginfo_t* info, int log_fd) {
         .Text(" (")
         .Decimal(uint64_t(signal));
     head.Text(")");
-    if (signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGFPE)
-        head.Text(" at address 0x").Hex(reinterpret_cast<uintptr_t>(info ? info->si_addr : nullptr), 16);
+    // The faulting address exists only for a fault the processor raised.
+    if (info && info->si_code > 0 &&
+        (signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGFPE))
+        head.Text(" at address 0x").Hex(reinterpret_cast<uintptr_t>(info->si_addr), 16);
+    else if (info && info->si_code == SI_USER)
+        head.Text(" sent by process ").Decimal(uint64_t(info->si_pid));
     head.Text(" on host thread ").Decimal(uint64_t(::gettid()));
 
     const kernel::GuestThreadState* guest = kernel::GuestThreadState::Current();
