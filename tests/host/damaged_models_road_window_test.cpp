@@ -23,21 +23,39 @@ using namespace std::chrono_literals;
 
 // The side figure and the court crashed the match's load before they were
 // refused; the players', a figure's and a clip's are read on the same road.
-// The ball is a model of nothing (its letters, its version and no chunk):
-// loaded, it has no mesh group to build on.
+// The net is cut in half; the ball is a model of nothing (its letters, its
+// version and no chunk): loaded, it has no mesh group to build on.
+enum class Damage { kZeroed, kCut, kNothing };
 struct DamagedModel {
     const char* file;
-    bool zeroed;       // else the model of nothing
+    Damage damage;
     const char* says;  // in its one line
 };
 const DamagedModel kDamagedModels[] = {
-    {"models/sidemodel.xmesh", true, "not a model file"},
-    {"models/court.xmesh", true, "not a model file"},
-    {"models/player_1.xmesh", true, "not a model file"},
-    {"models/figure.xmesh", true, "not a model file"},
-    {"anims/fig0_1.xmesh", true, "not a model file"},
-    {"models/ball.xmesh", false, "the model has no mesh group"},
+    {"models/sidemodel.xmesh", Damage::kZeroed, "not a model file"},
+    {"models/court.xmesh", Damage::kZeroed, "not a model file"},
+    {"models/player_1.xmesh", Damage::kZeroed, "not a model file"},
+    {"models/figure.xmesh", Damage::kZeroed, "not a model file"},
+    {"anims/fig0_1.xmesh", Damage::kZeroed, "not a model file"},
+    {"models/net.xmesh", Damage::kCut, "runs past the end of the file"},
+    {"models/ball.xmesh", Damage::kNothing, "the model has no mesh group"},
 };
+
+std::string Damaged(const std::string& bytes, Damage damage) {
+    switch (damage) {
+        case Damage::kZeroed:
+            return std::string(bytes.size(), '\0');
+        case Damage::kCut:
+            return bytes.substr(0, bytes.size() / 2);
+        case Damage::kNothing:
+            break;
+    }
+    return std::string(
+        "HX\0\0"
+        "1\0\0\0"
+        "\0\0\0\0",
+        12);
+}
 
 std::vector<std::string> WarningsNaming(const std::string& log, const std::string& file) {
     std::vector<std::string> lines;
@@ -58,11 +76,7 @@ TEST(DamagedModelsRoadWindowTest, DamagedModelsAreNamedOnceAndTheMatchPlaysWitho
         const fs::path file = road.game() / m.file;
         ASSERT_TRUE(fs::exists(file)) << file;
         const std::string bytes = test::TempDir::Read(file);
-        dir.Write("game/" + std::string(m.file), m.zeroed ? std::string(bytes.size(), '\0')
-                                                          : std::string("HX\0\0"
-                                                                        "1\0\0\0"
-                                                                        "\0\0\0\0",
-                                                                        12));
+        dir.Write("game/" + std::string(m.file), Damaged(bytes, m.damage));
     }
     road.Start();
     if (HasFatalFailure()) return;
