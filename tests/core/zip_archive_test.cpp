@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/core_data.h"
@@ -346,6 +347,29 @@ TEST_P(ZipReaderUnwalkable, IsRefusedInOneLineNamingItAndWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Archives, ZipReaderUnwalkable, ::testing::ValuesIn(kUnwalkableArchives),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The zip tool's own unwalkable archives: written to a pipe (a data
+// descriptor after each member) and with ZIP64 forced.
+TEST_F(ZipReader, StreamedAndZip64ArchivesOfTheZipToolAreRefusedByName) {
+    WriteFile("src/court.txt", Repetitive(3000));
+    RunInRoot("cd src && zip -q - court.txt | cat > ../streamed.zip && zip -q -fz ../forced64.zip court.txt");
+    for (const auto& [name, why] :
+         {std::pair{"streamed", "data descriptors"}, std::pair{"forced64", "ZIP64"}}) {
+        SCOPED_TRACE(name);
+        WriteBytes(std::string(name) + ".idx", test::MakeZipIndex(ReadBytes(std::string(name) + ".zip")));
+        test::LogCapture log;
+        auto archive = Mount(std::string(name) + ".zip");
+        EXPECT_EQ(archive->member_count, 0u);
+        std::vector<std::string> naming;
+        for (const test::CapturedLine& line : log.lines())
+            if (line.level >= spdlog::level::warn &&
+                line.text.find(std::string(name) + ".zip") != std::string::npos)
+                naming.push_back(line.text);
+        ASSERT_EQ(naming.size(), 1u);
+        EXPECT_NE(naming[0].find(why), std::string::npos) << naming[0];
+        std::printf("%s\n", naming[0].c_str());
+    }
+}
 
 TEST_F(ZipReader, StreamedImageInMemoryIsRefused) {
     Bytes image = test::MakeZip({{"a.txt", "first member", false, "", 0x0008}, {"b.txt", "second", false}});

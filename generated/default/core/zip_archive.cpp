@@ -93,7 +93,7 @@ const char* UnwalkableMember(const LocalHeader& h) {
 // The one line that says an archive lends no files, and why.
 void WarnNoMembers(GuestPtr<char> archive_path, const std::string& why) {
     const std::string name = archive_path ? std::string(archive_path.get()) : std::string("(no name)");
-    TERN_LOG_WARN("title", "{}: the archive is refused ({}); its files are looked for in the game folder",
+    TERN_LOG_WARN("title", "{}: the archive is refused: {}; its files are looked for in the game folder",
                   name, why);
 }
 
