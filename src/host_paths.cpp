@@ -2,11 +2,14 @@
 // order in which defaults and settings.ini are applied.
 
 #include <array>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "generated/default/sdk/xapi/xapi_paths.h"
 #include "hostapi/environment.h"
 #include "hostapi/exit_process.h"
+#include "hostapi/folders.h"
 #include "hostapi/message_box.h"
 #include "hostapi/module.h"
 #include "hostapi/text_compare.h"
@@ -86,10 +89,13 @@ void ConfigurePathsAndDefaults(tern::PathConfig& paths) {
     Note("game_data_root=" + paths.game_root.string());
 
     if (game_defaulted) {
-        std::filesystem::path xex = paths.game_root / "default.xex";
+        // The title's paths are found without regard to case, its image too.
+        const std::optional<std::string> found =
+            hostapi::FindNameNoCase(paths.game_root.string(), "default.xex");
+        const std::filesystem::path xex = paths.game_root / found.value_or("default.xex");
         std::error_code error;
         if (!std::filesystem::is_regular_file(std::filesystem::status(xex, error)) || error) {
-            s.missing_entry_xex_path = xex;
+            s.missing_entry_xex_path = paths.game_root / "default.xex";
         }
     }
 

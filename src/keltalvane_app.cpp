@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "generated/default/function_table.h"
 #include "generated/default/image_info.h"
 #include "generated/default/sdk/gfx/pgl_present.h"
 #include "generated/default/sdk/gfx/pgl_recorder.h"
@@ -10,6 +11,7 @@
 #include "runtime/cvar/cvar.h"
 #include "runtime/input/input_system.h"
 #include "runtime/runtime.h"
+#include "runtime/system/fatal_signal.h"
 #include "runtime/ui/binds.h"
 #include "runtime/ui/imgui_drawer.h"
 #include "runtime/ui/window.h"
@@ -68,6 +70,7 @@ void KelTalvaneApp::ConfigureLogging(tern::LogConfig& config) {
 
 void KelTalvaneApp::OnPostInitLogging() {
     InstallLangOverrideFilter();
+    tern::system::SetGuestFunctionNamer(&title::TitleFunctionName);
     TERN_LOG_INFO("core", "Build: version={} revision={} configured_utc={} cpu={} id={}", kel_build::kVersion,
                   kel_build::Revision(), kel_build::ConfiguredUtc(), kel_build::kCpu, kel_build::Id());
     kel_settings::FlushStartupLog();

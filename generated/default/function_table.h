@@ -3,6 +3,7 @@
 // address, sorted and zero-terminated, as the runtime expects it.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "runtime/cpu/image_info.h"
 
@@ -11,5 +12,9 @@ namespace title {
 // Built once, on first use, after all static registration has run.
 const PPCFuncMapping* FunctionTable();
 size_t FunctionTableSize();  // entries, terminator not counted
+
+// The name a title function was registered with, or null for an address
+// without one. Allocates nothing once the table is built (crash reports call it).
+const char* TitleFunctionName(uint32_t address);
 
 }  // namespace title

@@ -7,6 +7,7 @@
 #include "runtime/kernel/kernel_log.h"
 #include "runtime/kernel/kernel_state.h"
 #include "runtime/memory/guest_memory.h"
+#include "runtime/system/fatal_signal.h"
 
 namespace tern::system {
 
@@ -102,6 +103,7 @@ void XThread::Run() {
     detail::SetCurrentThreadId(thread_id_);
     t_current_thread = this;
     state_->MakeCurrent();
+    PrepareThreadForFatalSignal();
     {
         std::unique_lock lock(start_mutex_);
         start_cv_.wait(lock, [&] { return suspend_count_ == 0 || kernel_->is_terminating(); });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -280,6 +281,23 @@ TEST_F(ImageLoading, PixelsComeFromTheHeapWhenOneIsGivenElseFromTheCountingAlloc
             DestroyRenderTarget(guest(), image);
         }
     }
+}
+
+// A CMYK JPEG (ImageMagick's) is no damage: its refusal says what it is.
+TEST_F(ImageLoading, ACmykJpegIsRefusedAsWhatItIs) {
+    Run("convert -size 16x8 xc:'rgb(200,40,90)' -colorspace CMYK -quality 90 cmyk.jpg");
+    test::LogCapture log;
+    const Loaded l = LoadFile("cmyk.jpg");
+    EXPECT_EQ(l.result, 0u);
+    EXPECT_EQ(l.texture, 0u);
+    std::vector<std::string> naming;
+    for (const test::CapturedLine& line : log.lines())
+        if (line.level >= spdlog::level::warn && line.text.find("cmyk.jpg") != std::string::npos)
+            naming.push_back(line.text);
+    ASSERT_EQ(naming.size(), 1u);
+    EXPECT_NE(naming[0].find("a CMYK JPEG"), std::string::npos) << naming[0];
+    EXPECT_EQ(naming[0].find("damaged"), std::string::npos) << naming[0];
+    std::printf("%s\n", naming[0].c_str());
 }
 
 TEST_F(ImageLoading, BrokenImagesFailTheLoadAndTheGameGoesOn) {

@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/core_data.h"
 #include "generated/default/core/file_load.h"
 #include "generated/default/core/path_alias.h"
 #include "runtime/kernel/guest_thread_state.h"
+#include "runtime/logging/logging_spdlog.h"
 #include "runtime/memory/guest_text.h"
 #include "tests/core/zip_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -291,22 +296,91 @@ TEST_F(ZipReader, NamesDifferingOnlyInCaseCompareEqual) {
     EXPECT_GE(Find(archive, "team/logo.png"), 0);
 }
 
-TEST_F(ZipReader, MemberWithADataDescriptorEndsTheDirectory) {
+// Archives whose members' offsets the local headers do not give, as streaming
+// writers and ZIP64 writers leave them: refused whole, in one warning naming
+// the archive and why, and their files read from the disk instead.
+struct UnwalkableArchive {
+    const char* name;
+    const char* why;
+    std::function<void(Bytes& index, size_t second_record)> damage;
+};
+
+const UnwalkableArchive kUnwalkableArchives[] = {
+    // No sizes in the local header: they follow the data.
+    {"DataDescriptorWithoutSizes", "data descriptors",
+     [](Bytes& index, size_t second) {
+         for (size_t i = 14; i < 26; ++i) index[second + i] = 0;
+     }},
+    // Sizes given as well: the descriptor still lies between the members.
+    {"DataDescriptorWithSizes", "data descriptors", [](Bytes&, size_t) {}},
+    {"Zip64Sizes", "ZIP64",
+     [](Bytes& index, size_t second) {
+         index[second + 6] = 0;  // no descriptor flag
+         for (size_t i = 18; i < 26; ++i) index[second + i] = 0xFF;
+     }},
+};
+
+class ZipReaderUnwalkable : public ZipReader, public ::testing::WithParamInterface<UnwalkableArchive> {};
+
+TEST_P(ZipReaderUnwalkable, IsRefusedInOneLineNamingItAndWhy) {
+    const UnwalkableArchive& c = GetParam();
     Bytes zip = test::MakeZip({{"first.txt", "one", false},
                                {"streamed.txt", Repetitive(500), true, "", 0x0008},
                                {"after.txt", "three", false}});
     Bytes index = test::MakeZipIndex(zip);
-    // As a streaming writer leaves it: no sizes in the local header.
-    size_t second = 12 + 30 + 9;
-    for (size_t i = 14; i < 22; ++i) index[second + i] = 0;
-    index[4] = 2;
+    c.damage(index, 12 + 30 + 9);
     WriteBytes("s.zip", zip);
     WriteBytes("s.idx", index);
-    WriteFile("after.txt", "disk three");
+    WriteFile("first.txt", "disk one");
+    test::LogCapture log;
     auto archive = Mount("s.zip");
-    EXPECT_EQ(Names(archive), (std::vector<std::string>{"first.txt"}));
-    EXPECT_EQ(ReportsContaining("data descriptor"), 1u);
-    EXPECT_EQ(Load("after.txt").bytes, "disk three") << "never read from a guessed offset";
+    EXPECT_EQ(archive->member_count, 0u);
+    std::vector<std::string> naming;
+    for (const test::CapturedLine& line : log.lines())
+        if (line.level >= spdlog::level::warn && line.text.find("s.zip") != std::string::npos)
+            naming.push_back(line.text);
+    ASSERT_EQ(naming.size(), 1u);
+    EXPECT_NE(naming[0].find(c.why), std::string::npos) << naming[0];
+    std::printf("%s: %s\n", c.name, naming[0].c_str());
+    EXPECT_EQ(Load("first.txt").bytes, "disk one") << "never read from a guessed offset";
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, ZipReaderUnwalkable, ::testing::ValuesIn(kUnwalkableArchives),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The zip tool's own unwalkable archives: written to a pipe (a data
+// descriptor after each member) and with ZIP64 forced.
+TEST_F(ZipReader, StreamedAndZip64ArchivesOfTheZipToolAreRefusedByName) {
+    WriteFile("src/court.txt", Repetitive(3000));
+    RunInRoot("cd src && zip -q - court.txt | cat > ../streamed.zip && zip -q -fz ../forced64.zip court.txt");
+    for (const auto& [name, why] :
+         {std::pair{"streamed", "data descriptors"}, std::pair{"forced64", "ZIP64"}}) {
+        SCOPED_TRACE(name);
+        WriteBytes(std::string(name) + ".idx", test::MakeZipIndex(ReadBytes(std::string(name) + ".zip")));
+        test::LogCapture log;
+        auto archive = Mount(std::string(name) + ".zip");
+        EXPECT_EQ(archive->member_count, 0u);
+        std::vector<std::string> naming;
+        for (const test::CapturedLine& line : log.lines())
+            if (line.level >= spdlog::level::warn &&
+                line.text.find(std::string(name) + ".zip") != std::string::npos)
+                naming.push_back(line.text);
+        ASSERT_EQ(naming.size(), 1u);
+        EXPECT_NE(naming[0].find(why), std::string::npos) << naming[0];
+        std::printf("%s\n", naming[0].c_str());
+    }
+}
+
+TEST_F(ZipReader, StreamedImageInMemoryIsRefused) {
+    Bytes image = test::MakeZip({{"a.txt", "first member", false, "", 0x0008}, {"b.txt", "second", false}});
+    test::LogCapture log;
+    auto archive = MountFromMemory(image);
+    EXPECT_EQ(archive->member_count, 0u);
+    size_t naming = 0;
+    for (const test::CapturedLine& line : log.lines())
+        naming += line.level >= spdlog::level::warn && line.text.find("memory.zip") != std::string::npos &&
+                  line.text.find("data descriptors") != std::string::npos;
+    EXPECT_EQ(naming, 1u);
 }
 
 TEST_F(ZipReader, ArchiveInMemoryCopiesStoredAndInflatesDeflatedMembers) {

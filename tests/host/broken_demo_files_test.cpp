@@ -54,6 +54,14 @@ std::string WithField(const std::string& csv, size_t row, size_t column, const s
     return Join(lines, '\n') + "\n";
 }
 
+// The file's length kept, every byte zero.
+std::string Zeroed(const std::string& file) { return std::string(file.size(), '\0'); }
+// 32 bytes changed from `at` on.
+std::string Changed(std::string file, size_t at) {
+    for (size_t i = at; i < at + 32 && i < file.size(); ++i) file[i] = char(file[i] ^ 0x5A);
+    return file;
+}
+
 struct BrokenFile {
     const char* name;
     const char* file;   // below the game folder
@@ -90,6 +98,23 @@ const BrokenFile kCases[] = {
      }},
     {"CuesCutShort", "sound/cues.txt", "cues.txt",
      [](const std::string& cues) { return cues.substr(0, cues.size() / 2); }},
+    // The front end's music names a sound its group does not have.
+    {"CuesSoundIdOutOfRange", "sound/cues.txt", "cues.txt",
+     [](std::string cues) {
+         const std::string theme = "group = 2;\n          index = 0;";
+         return cues.replace(cues.find(theme), theme.size(), "group = 2;\n          index = 7;");
+     }},
+    {"DrawDescriptionsCutShort", "shaders/draw_descriptions.xml", "draw_descriptions.xml",
+     [](const std::string& xml) { return xml.substr(0, xml.size() / 2); }},
+    {"DrawDescriptionsZeroed", "shaders/draw_descriptions.xml", "draw_descriptions.xml", Zeroed},
+    {"DrawDescriptionsChanged", "shaders/draw_descriptions.xml", "draw_descriptions.xml",
+     [](const std::string& xml) { return Changed(xml, 0); }},
+    {"ThemeZeroed", "sound/theme.ogg", "theme.ogg", Zeroed},
+    // Bytes of its first page: the stream's headers cannot be read.
+    {"ThemeHeadersChanged", "sound/theme.ogg", "theme.ogg",
+     [](const std::string& ogg) { return Changed(ogg, 40); }},
+    {"SceneCutMidLine", "ui/base.scn", "base.scn",
+     [](const std::string& scene) { return scene.substr(0, scene.find("Button Online") + 10); }},
 };
 
 class BrokenDemoFiles : public ::testing::TestWithParam<BrokenFile> {};
@@ -120,7 +145,8 @@ TEST_P(BrokenDemoFiles, TheGameReachesItsMenuAndOneLineNamesTheFile) {
 
     std::vector<std::string> naming;
     for (const std::string& line : Lines(log())) {
-        const bool shown = line.find("[info]") != std::string::npos || line.find("[warning]") != std::string::npos ||
+        const bool shown = line.find("[info]") != std::string::npos ||
+                           line.find("[warning]") != std::string::npos ||
                            line.find("[error]") != std::string::npos;
         if (shown && line.find(c.named) != std::string::npos && line.find("settings:") == std::string::npos)
             naming.push_back(line);

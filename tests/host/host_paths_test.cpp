@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "generated/default/sdk/xapi/xapi_paths.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/logging/logging.h"
@@ -57,6 +59,18 @@ TEST_F(HostPaths, DefaultRootsAndMissingEntryExecutable) {
     EXPECT_TRUE(std::filesystem::is_directory(settings / "metadata"));
     EXPECT_FALSE(std::filesystem::exists(game));  // the game root is never created
     EXPECT_EQ(kel_settings::detail::state().missing_entry_xex_path, game / "default.xex");
+}
+
+TEST_F(HostPaths, AnEntryExecutableNamedInCapitalsIsNotMissing) {
+    RegisterVideoFlags();
+    const std::filesystem::path game = kel_settings::GetExeFolder() / "game";
+    ASSERT_FALSE(std::filesystem::exists(game));
+    std::filesystem::create_directories(game);
+    std::ofstream(game / "DEFAULT.XEX") << "image";
+    tern::PathConfig paths;
+    kel_settings::ConfigurePathsAndDefaults(paths);
+    std::filesystem::remove_all(game);
+    EXPECT_TRUE(kel_settings::detail::state().missing_entry_xex_path.empty());
 }
 
 TEST_F(HostPaths, TheTitlesDevicesAreTheDecidedRoots) {

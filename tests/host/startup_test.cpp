@@ -207,6 +207,17 @@ TEST_F(StartupTest, TitleThatEndsByItselfQuitsTheLoopAndTearsDown) {
     EXPECT_EQ(result.output.find("Window closing"), std::string::npos);
 }
 
+// A game folder copied from a system that gave the image's name in capitals:
+// found as every other game path is, without regard to case.
+TEST_F(StartupTest, AnImageNamedInCapitalsIsFoundAndStarts) {
+    WriteStandInGame(title::kStandInEntryReturn);
+    fs::rename(game_ / "default.xex", game_ / "DEFAULT.XEX");
+    test::ProcessResult result = Run({"--game_data_root=" + game_.string(), "--gpu_plugin=terngpu-xenos"});
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(result.output.find("Entrypoint XEX not found"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Startup: loaded game executable"), std::string::npos) << result.output;
+}
+
 TEST_F(StartupTest, TitleEntryReadsTheTableValuesOfOurRegionFilledAtLaunch) {
     WriteStandInGame(title::kStandInEntryReadTitleData);
     test::ProcessResult result = Run({"--game_data_root=" + game_.string()});

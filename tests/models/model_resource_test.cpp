@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "generated/default/core/alloc.h"
@@ -11,8 +12,10 @@
 #include "generated/default/models/material.h"
 #include "generated/default/models/render_description.h"
 #include "generated/default/models/skeleton_definition.h"
+#include "runtime/logging/logging_spdlog.h"
 #include "runtime/memory/guest_heap.h"
 #include "tests/core/resource_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/render_description_writer.h"
 #include "tools/demo_game/model_writer.h"
 
@@ -240,6 +243,79 @@ TEST_F(ModelResourceTest, TruncatedOrLyingFilesFailWithoutReadingPastTheirEnd) {
         Delete();
         EXPECT_EQ(heap().bytes_in_use(), before) << c.what;
     }
+}
+
+// Damaged model files as the game folder may hold them, each refused by the
+// loader in one warning that names the file and says what is wrong; a second
+// load of the same file says nothing more.
+TEST_F(ModelResourceTest, DamagedFilesAreRefusedInOneWarningNamingThem) {
+    const auto full = ModelFileWriter()
+                          .Strings({"root"})
+                          .Skeletons({hx::SkeletonRecord({{0, -1, kIdentityRest}})})
+                          .Materials({MaterialRecordBytes(0)})
+                          .MeshGroups({TriangleBlock()})
+                          .Build();
+    std::string changed = full;
+    changed[8] = 'Q';  // the first chunk's tag
+    struct Case {
+        const char* path;
+        std::string file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"models/zeroed.xmesh", std::string(full.size(), '\0'), "not a model file"},
+        {"models/text.xmesh", "<model>not this format</model>", "not a model file"},
+        {"models/cut.xmesh", full.substr(0, full.size() / 2), "runs past the end of the file"},
+        {"models/changed.xmesh", changed, "an unknown chunk at offset 8"},
+    };
+    for (const Case& c : cases) {
+        path_ = GuestText(c.path);
+        for (int pass = 0; pass < 2; ++pass) {
+            test::LogCapture log;
+            EXPECT_EQ(Load(c.file), 0u) << c.path;
+            Delete();
+            std::vector<std::string> naming;
+            for (const test::CapturedLine& line : log.lines())
+                if (line.level >= spdlog::level::warn && line.text.find(c.path) != std::string::npos)
+                    naming.push_back(line.text);
+            if (pass == 1) {
+                EXPECT_TRUE(naming.empty()) << c.path << " is named once";
+                continue;
+            }
+            ASSERT_EQ(naming.size(), 1u) << c.path;
+            EXPECT_NE(naming[0].find(c.says), std::string::npos) << naming[0];
+            EXPECT_EQ(naming[0].find(" at 8"), std::string::npos)
+                << "offsets in the file, not guest addresses";
+            std::printf("%s\n", naming[0].c_str());
+        }
+    }
+}
+
+// What is built over a model's mesh group is built only over one that is
+// there: a model of skeletons alone has none to give, and says so once by name.
+TEST_F(ModelResourceTest, OnlyAGroupThatIsThereIsGivenToBuildOn) {
+    const std::string skeleton_only =
+        ModelFileWriter().Skeletons({hx::SkeletonRecord({{-1, -1, kIdentityRest}})}).Build();
+    const std::string drawable = ModelFileWriter().MeshGroups({TriangleBlock()}).Build();
+    path_ = GuestText("models/skeleton_only.xmesh");
+    ASSERT_EQ(Load(skeleton_only), 1u);
+    std::strcpy(model_->name, "models/skeleton_only.xmesh");
+    test::LogCapture log;
+    EXPECT_EQ(DrawableMeshGroup(model_, GetModelField288(guest(), model_)), 0u);
+    EXPECT_EQ(DrawableMeshGroup(model_, GetModelField288(guest(), model_)), 0u);
+    size_t naming = 0;
+    for (const test::CapturedLine& line : log.lines())
+        naming += line.level >= spdlog::level::warn &&
+                  line.text.find("models/skeleton_only.xmesh: the model has no mesh group") == 0;
+    EXPECT_EQ(naming, 1u);
+    Delete();
+    ASSERT_EQ(Load(drawable), 1u);
+    const uint32_t group = GetModelField288(guest(), model_);
+    EXPECT_NE(group, 0u);
+    EXPECT_EQ(DrawableMeshGroup(model_, group), group);
+    EXPECT_EQ(FindPartIndex(guest(), ModelMeshGroupPtr(0u), GuestPtr<char>(GuestText("part"))), -1);
+    EXPECT_EQ(FindMaterialIndex(guest(), ModelMeshGroupPtr(0u), GuestPtr<char>(GuestText("part"))), -1);
+    Delete();
 }
 
 // Takes every free block of the guest heap until Release.

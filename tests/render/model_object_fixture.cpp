@@ -125,6 +125,7 @@ uint32_t ModelObjectFixture::MakeModel(const std::vector<std::string>& parts,
     }
     group->boundSkeleton = skeleton.address();
     resource->meshGroups = group.address();
+    resource->meshGroupCount = 1;
     resource->skeletons = skeleton.address();
     resource->materialCount = int32_t(materials.size());
     return resource.address();

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "generated/default/gfx/render_target.h"
+#include "generated/default/models/model_resource.h"
 #include "generated/default/render/objects/objects_data.h"
 #include "generated/default/render/objects/placed_model_object.h"
 #include "generated/default/render/objects/textured_band_object.h"
@@ -37,7 +39,14 @@ class RenderObjectFactory : public test::RenderObjectFixture {
   protected:
     RenderObjectFactory() {
         g_factory_texture = New<TextureResource>().address();
-        g_factory_model_resource = Alloc(512);
+        // A model with one mesh group (of no parts): what objects are built over.
+        const GuestPtr<ModelResource> model(Alloc(512));
+        std::memset(model.get(), 0, sizeof(ModelResource));
+        const GuestPtr<ModelMeshGroup> group(Alloc(sizeof(ModelMeshGroup)));
+        std::memset(group.get(), 0, sizeof(ModelMeshGroup));
+        model->meshGroups = group.address();
+        model->meshGroupCount = 1;
+        g_factory_model_resource = model.address();
         test::PatchFunction(base(), GuestAddressOf<&FindResourceKind1>(),
                             &TranslatedEntry<&FactoryFakeFindTexture>);
         test::PatchFunction(base(), GuestAddressOf<&FindResourceKind7>(),

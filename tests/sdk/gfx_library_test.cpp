@@ -492,6 +492,13 @@ TEST_F(GraphicsLibrary, TheHelperFillsTheTextureWithTheFilesPixelsAndTheyReadAsR
     std::memcpy(dds.data(), "DDS ", 4);
     le(12, 1), le(16, 2), le(28, 1), le(80, 0x41), le(88, 32);
     dds += std::string("\x1e\xc8\x0a\x80\x01\x02\x03\xff", 8);  // B, G, R, A twice
+    std::string dds_rgb24(128, '\0');
+    std::memcpy(dds_rgb24.data(), dds.data(), 128);
+    auto le24 = [&](size_t at, uint32_t v) { std::memcpy(dds_rgb24.data() + at, &v, 4); };
+    le24(80, 0x40), le24(88, 24), le24(92, 0x0000FF), le24(96, 0x00FF00), le24(100, 0xFF0000), le24(104, 0);
+    dds_rgb24 += std::string("\x0a\xc8\x1e\x01\x02\x03", 6);  // R, G, B twice
+    std::string dds_no_order = dds_rgb24;
+    std::memset(dds_no_order.data() + 92, 0, 12);
     const std::string png =
         MadeImage(dir, "convert -size 2x1 xc:'rgba(10,200,30,0.5019608)' ", "PNG32:p.png");
     struct Case {
@@ -507,6 +514,14 @@ TEST_F(GraphicsLibrary, TheHelperFillsTheTextureWithTheFilesPixelsAndTheyReadAsR
          {200, 40, 90, 255},
          4},
         {"dds", dds, {10, 200, 30, 128}, 0},
+        // Three bytes a pixel, opaque: ImageMagick's uncompressed file of a picture without alpha.
+        {"24-bit dds",
+         MadeImage(dir, "convert -size 2x1 xc:'rgb(10,200,30)' -alpha off -define dds:compression=none ",
+                   "DDS:d24.dds"),
+         {10, 200, 30, 255},
+         0},
+        {"24-bit dds in R, G, B order", dds_rgb24, {10, 200, 30, 255}, 0},
+        {"24-bit dds of channel masks that are no byte order", dds_no_order, {}, 0},
         {"png cut in its pixels", png.substr(0, 45), {}, 0},
     };
     const uint32_t out = Alloc(4);

@@ -4,6 +4,7 @@
 
 #include "generated/default/sound/sound_data.h"
 #include "tests/sound/source_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -21,13 +22,21 @@ TEST_F(OpenSources, TheFirstFourBytesChooseTheReader) {
     } cases[] = {
         {"the Ogg capture pattern", ReadFile("v.ogg"), sound_data::kVorbisSoundSourceVtable},
         {"a RIFF header", ReadFile("w.wav"), sound_data::kWaveSoundSourceVtable},
-        {"a zero byte first", std::string(1, '\0') + "ggS" + std::string(60, 'x'),
-         sound_data::kWaveSoundSourceVtable},
+        // Neither reader's data: the RIFF/WAVE reader takes it, and refuses it.
+        {"a zero byte first", std::string(1, '\0') + "ggS" + std::string(60, 'x'), 0},
         {"a block shorter than a tag", "Og", sound_data::kWaveSoundSourceVtable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        test::LogCapture log;
         GuestPtr<SoundSource> source = OpenBlock(GuestBytes(c.bytes), uint32_t(c.bytes.size()));
+        if (c.vtable == 0) {
+            EXPECT_FALSE(source);
+            ASSERT_FALSE(log.lines().empty());
+            EXPECT_NE(log.lines().back().text.find("neither an Ogg Vorbis nor a RIFF/WAVE stream"),
+                      std::string::npos);
+            continue;
+        }
         ASSERT_TRUE(source);
         EXPECT_EQ(uint32_t(source->vtable), c.vtable);
         DeleteSoundSource(guest(), source);

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "generated/default/sound/sound_data.h"
+#include "runtime/logging/logging_spdlog.h"
 #include "tests/sound/source_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -112,6 +118,46 @@ TEST_F(VorbisSources, DataTheDecoderRejectsOpensNothingAndKeepsNothing) {
         EXPECT_EQ(heap().bytes_in_use(), in_use);
         EXPECT_EQ(LiveVorbisDecoderCount(), 0u);
     }
+}
+
+// Damage the decoder meets: headers it cannot read refuse the sound, data
+// changed after them is said when it is reached; each sound is named once.
+TEST_F(VorbisSources, DamagedStreamsAreNamedOnceAtWarningLevel) {
+    MakeVorbis("good.ogg", 1, 22050, "8");
+    const std::string good = ReadFile("good.ogg");
+    std::string headers = good, data = good;
+    for (size_t i = 40; i < 72; ++i) headers[i] = char(headers[i] ^ 0x5A);
+    // Past the setup header, in the audio pages.
+    for (size_t i = good.size() * 3 / 4; i < good.size() * 3 / 4 + 64; ++i) data[i] = char(data[i] ^ 0x5A);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool opens;
+        const char* says;
+    } cases[] = {
+        {"headers.ogg", headers, false, "its Ogg Vorbis headers cannot be read"},
+        {"data.ogg", data, true, "damaged Ogg Vorbis data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(c.name, c.bytes);
+        test::LogCapture log;
+        for (int pass = 0; pass < 2; ++pass) {
+            GuestPtr<SoundSource> source = OpenFile(c.name);
+            ASSERT_EQ(bool(source), c.opens);
+            if (!source) continue;
+            ReadToEnd(source);
+            DeleteSoundSource(guest(), source);
+        }
+        std::vector<std::string> naming;
+        for (const test::CapturedLine& line : log.lines())
+            if (line.level >= spdlog::level::warn && line.text.rfind(std::string(c.name) + ": ", 0) == 0)
+                naming.push_back(line.text);
+        ASSERT_EQ(naming.size(), 1u);
+        EXPECT_NE(naming[0].find(c.says), std::string::npos) << naming[0];
+        std::printf("%s\n", naming[0].c_str());
+    }
+    EXPECT_EQ(LiveVorbisDecoderCount(), 0u);
 }
 
 TEST_F(VorbisSources, AClosedSourceAnswersNothing) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "generated/default/sound/sound_data.h"
+#include "runtime/logging/logging_spdlog.h"
 #include "tests/sound/source_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -137,6 +141,50 @@ TEST_F(WaveSources, BrokenHeadersStillOpenAndNeverReadOutsideTheStream) {
             EXPECT_GE(ReportCount(), 1u);
             DeleteSoundSource(guest(), source);
         }
+    }
+}
+
+// Streams that are not 16-bit PCM, which read as such would play as loud
+// noise: refused, from a file and from a block, in one warning naming the
+// sound and what it holds.
+TEST_F(WaveSources, ForeignSamplesAndOtherDataAreRefusedInOneWarningNamingTheSound) {
+    const struct {
+        const char* name;
+        const char* sox;  // the encoding sox writes, or null for bytes of the case
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"u8.wav", "-b 8 -e unsigned", "", "8-bit PCM samples (format tag 1)"},
+        {"s24.wav", "-b 24 -e signed", "", "24-bit"},
+        {"float.wav", "-b 32 -e floating-point", "", "floating-point samples (format tag 3)"},
+        {"ima.wav", "-e ima-adpcm", "", "IMA ADPCM samples (format tag 17)"},
+        {"msadpcm.wav", "-e ms-adpcm", "", "MS ADPCM samples (format tag 2)"},
+        {"zeroed.wav", nullptr, std::string(4096, '\0'), "neither an Ogg Vorbis nor a RIFF/WAVE stream"},
+        {"text.wav", nullptr, "plain text where a sound should be",
+         "neither an Ogg Vorbis nor a RIFF/WAVE stream"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.sox)
+            Run(std::string("sox -n -r 22050 -c 1 ") + c.sox + " " + c.name + " synth 0.1 sine 500");
+        else
+            WriteFile(c.name, c.bytes);
+        const std::string bytes = ReadFile(c.name);
+        const std::string block_name = std::string("block_") + c.name;
+        test::LogCapture log;
+        EXPECT_FALSE(OpenFile(c.name));
+        EXPECT_FALSE(OpenFile(c.name));
+        EXPECT_FALSE(OpenBlock(GuestBytes(bytes), uint32_t(bytes.size()), block_name));
+        std::vector<std::string> file_lines, block_lines;
+        for (const test::CapturedLine& line : log.lines()) {
+            if (line.level < spdlog::level::warn) continue;
+            if (line.text.rfind(std::string(c.name) + ": ", 0) == 0) file_lines.push_back(line.text);
+            if (line.text.rfind(block_name + ": ", 0) == 0) block_lines.push_back(line.text);
+        }
+        ASSERT_EQ(file_lines.size(), 1u) << "once, however often it is opened";
+        EXPECT_EQ(block_lines.size(), 1u);
+        EXPECT_NE(file_lines[0].find(c.says), std::string::npos) << file_lines[0];
+        std::printf("%s\n", file_lines[0].c_str());
     }
 }
 

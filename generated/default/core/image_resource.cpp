@@ -262,6 +262,10 @@ bool LoadPngImage(Guest& g, GuestPtr<RenderTarget> image, uint32_t data, uint32_
     return ok;
 }
 
+// Why the last decode on this thread refused a picture it could read, when it
+// was not damage (a kind of picture that is not read).
+static thread_local const char* t_image_refusal = nullptr;
+
 bool LoadJpegImage(Guest& g, GuestPtr<RenderTarget> image, uint32_t data, uint32_t size, uint32_t heap) {
     JpegDecode d{};
     d.cinfo.err = jpeg_std_error(&d.error.pub);
@@ -279,10 +283,22 @@ bool LoadJpegImage(Guest& g, GuestPtr<RenderTarget> image, uint32_t data, uint32
     d.cinfo.src = &d.source.pub;
 
     bool ok = StartJpeg(&d);
+    // The library makes no RGB of CMYK: the header says what the picture is.
+    const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
+    if (!ok && cmyk) t_image_refusal = "a CMYK JPEG, where only greyscale and RGB JPEGs are read";
     uint32_t row = 0;
     if (ok) {
         const int components = d.cinfo.output_components;
         AssertMsg(g, components == 1 || components == 3, kJpegComponentsMessage, int32_t(components));
+        // Read as one or three, four components (CMYK) would fill the picture with noise.
+        if (components != 1 && components != 3) {
+            t_image_refusal = cmyk ? "a CMYK JPEG, where only greyscale and RGB JPEGs are read"
+                                   : "a JPEG of other colour components than greyscale or RGB";
+            ok = false;
+        }
+    }
+    if (ok) {
+        const int components = d.cinfo.output_components;
         const uint32_t buffer =
             AllocPixels(g, image, d.cinfo.output_width, d.cinfo.output_height, heap, false);
         image->image_type = kImageArgb32;
@@ -337,6 +353,7 @@ uint32_t LoadImageResource(Guest& g, GuestPtr<RenderTarget> image, GuestPtr<char
     AssertMsg(g, image->texture == 0u, kTextureNotReleasedMessage);
     FreePixels(g, image);
     bool decoded = true;
+    t_image_refusal = nullptr;
     if (ContainsText(name, kPngSuffix)) {
         const bool png =
             data != 0 && size >= 4 && LoadBE<uint32_t>(GuestToHost(data)) == Load32(kPngSignature);
@@ -348,14 +365,16 @@ uint32_t LoadImageResource(Guest& g, GuestPtr<RenderTarget> image, GuestPtr<char
     }
     // Data the decoder refused is not handed on to the texture either.
     if (!decoded) {
-        TERN_LOG_WARN("title", "{}: the picture is refused ({} bytes, damaged or cut short); it is not shown",
-                      name ? name.get() : "(no name)", size);
+        TERN_LOG_WARN("title", "{}: the picture is refused ({} bytes, {}); it is not shown",
+                      name ? name.get() : "(no name)", size,
+                      t_image_refusal ? t_image_refusal : "damaged or cut short");
         return 0;
     }
     const uint32_t mips = image->dds_header ? Load32(image->dds_header + 28) : 0;
     image->texture = GfxCreateTextureFromImage(g, image, data, size, mips);
     if (image->texture == 0u)
-        TERN_LOG_WARN("title", "{}: no texture could be made of the picture ({} bytes, {}x{}); it is not shown",
+        TERN_LOG_WARN("title",
+                      "{}: no texture could be made of the picture ({} bytes, {}x{}); it is not shown",
                       name ? name.get() : "(no name)", size, uint32_t(image->width), uint32_t(image->height));
     if (image->image_type == kImageDds) {
         image->pixel_data = 0u;

@@ -15,6 +15,7 @@
 #include "generated/default/core/path_alias.h"
 #include "generated/default/sdk/crt/crt_file.h"
 #include "generated/default/sdk/crt/crt_sort.h"
+#include "runtime/logging/logging.h"
 #include "runtime/memory/guest_text.h"
 
 namespace title {
@@ -76,6 +77,27 @@ bool StartsWithPK(const LocalHeader& h) { return h.signature[0] == 'P' && h.sign
 bool IsLocalHeader(const LocalHeader& h) { return h.signature[2] == 3 && h.signature[3] == 4; }
 constexpr uint16_t kFlagDeflateFast = 0x0004;
 constexpr uint16_t kFlagDataDescriptor = 0x0008;
+
+// Why an archive holding this member cannot be walked from its local headers,
+// or null when it can. Sizes in a data descriptor after the data, or in a
+// ZIP64 extra field, leave every later member at an unknown offset.
+const char* UnwalkableMember(const LocalHeader& h) {
+    if (h.flags & kFlagDataDescriptor)
+        return "its members keep their sizes in data descriptors after their data (a streaming "
+               "writer's archive), which this reader cannot walk";
+    if (h.compressed_size == 0xFFFFFFFFu || h.uncompressed_size == 0xFFFFFFFFu)
+        return "it is a ZIP64 archive, which this reader cannot walk";
+    return nullptr;
+}
+
+// The one line that says an archive lends no files, and why.
+void WarnNoMembers(GuestPtr<char> archive_path, const std::string& why) {
+    const std::string name = archive_path ? std::string(archive_path.get()) : std::string("(no name)");
+    TERN_LOG_WARN("title", "{}: the archive is refused: {}; its files are looked for in the game folder",
+                  name, why);
+}
+
+std::string GuestText(GuestPtr<char> text) { return text ? std::string(text.get()) : std::string(); }
 
 // The entry array: a count word, then `count` entries; 0 when it cannot be had.
 uint32_t AllocEntryArray(Guest& g, uint32_t count) {
@@ -190,6 +212,7 @@ void ReadZipDirectory(Guest& g, GuestPtr<ZipArchive> archive, GuestPtr<char> arc
     auto index_data = out.As<be<uint32_t>>() + 1;
     if (LoadFile(g, index_path, index_size, index_data, 0, nullptr, nullptr, 1, 0) != 1) {
         AssertMsgValue(g, 0, core_data::kIndexMissingMessage, index_path);
+        WarnNoMembers(archive_path, "its index " + GuestText(index_path) + " could not be read");
         return;
     }
     const uint32_t data = *index_data;
@@ -197,7 +220,20 @@ void ReadZipDirectory(Guest& g, GuestPtr<ZipArchive> archive, GuestPtr<char> arc
     if (size < kZipIndexHeaderSize || LoadLE<uint32_t>(GuestToHost(data)) != kZipIndexMagic) {
         FreeTracked(g, data);
         AssertMsg(g, 0, core_data::kBadIndexMessage, index_path);
+        WarnNoMembers(archive_path, GuestText(index_path) + " is not an archive index");
         return;
+    }
+    // Refused whole before anything is filled: a later member's offset would be a guess.
+    for (uint32_t at = kZipIndexHeaderSize; size - at >= kZipLocalHeaderSize;) {
+        const LocalHeader h = ReadLocalHeader(data + at);
+        if (!IsLocalHeader(h) || size - at - kZipLocalHeaderSize < h.name_length) break;
+        if (const char* why = UnwalkableMember(h)) {
+            FreeTracked(g, data);
+            AssertMsg(g, 0, core_data::kDescriptorMessage);
+            WarnNoMembers(archive_path, why);
+            return;
+        }
+        at += kZipLocalHeaderSize + h.name_length;
     }
     const uint32_t count = LoadLE<uint32_t>(GuestToHost(data + 4));
     const uint32_t archive_length = LoadLE<uint32_t>(GuestToHost(data + 8));
@@ -213,6 +249,8 @@ void ReadZipDirectory(Guest& g, GuestPtr<ZipArchive> archive, GuestPtr<char> arc
         archive->file = 0;
         FreeTracked(g, data);
         AssertMsg(g, 0, core_data::kIndexMismatchMessage, archive_path, index_path);
+        WarnNoMembers(archive_path, stream ? GuestText(index_path) + " is the index of another archive"
+                                           : std::string("the archive could not be opened"));
         return;
     }
     lock.unlock();
@@ -231,12 +269,6 @@ void ReadZipDirectory(Guest& g, GuestPtr<ZipArchive> archive, GuestPtr<char> arc
             AssertMsg(g, StartsWithPK(h), core_data::kBadSignatureMessage);
             if (!IsLocalHeader(h) || size - offset - kZipLocalHeaderSize < h.name_length) break;
             archive_offset += kZipLocalHeaderSize + h.name_length;
-            if ((h.flags & kFlagDataDescriptor) && h.compressed_size == 0) {
-                // The member's size is only known from its data, so where every
-                // later member starts is unknown: they are left to the disk.
-                AssertMsg(g, 0, core_data::kDescriptorMessage);
-                break;
-            }
             if (int32_t(h.compressed_size) > 0) {
                 uint32_t name = data + offset + kZipLocalHeaderSize;
                 if (FillZipEntry(g, archive->entries + int32_t(filled), h, name,
@@ -254,16 +286,20 @@ void ReadZipDirectory(Guest& g, GuestPtr<ZipArchive> archive, GuestPtr<char> arc
     }
     FreeTracked(g, data);
     SortEntries(g, archive);
+    if (archive->member_count == 0)
+        WarnNoMembers(archive_path,
+                      array ? "its index lists no member with data" : "no memory for its directory");
 }
 
 void MountZipFromMemory(Guest& g, GuestPtr<ZipArchive> archive, uint32_t data, uint32_t size) {
     // Walks the local headers of the image; a member whose header, name, extra
     // field or data would reach past the image ends the walk.
+    const char* unwalkable = nullptr;
     auto walk = [&](auto&& on_member) {
         uint32_t offset = 0;
         while (size - offset >= kZipLocalHeaderSize) {
             LocalHeader h = ReadLocalHeader(data + offset);
-            if (!IsLocalHeader(h)) break;
+            if (!IsLocalHeader(h) || (unwalkable = UnwalkableMember(h)) != nullptr) break;
             uint64_t end =
                 uint64_t(offset) + kZipLocalHeaderSize + h.name_length + h.extra_length + h.compressed_size;
             if (end > size) break;
@@ -277,6 +313,10 @@ void MountZipFromMemory(Guest& g, GuestPtr<ZipArchive> archive, uint32_t data, u
         if (h.compressed_size != 0) ++count;
         return true;
     });
+    if (unwalkable) {
+        count = 0;
+        WarnNoMembers(archive->name, unwalkable);
+    }
     {
         std::lock_guard lock(ZipMutex());
         MemoryArchives()[archive.address()] = {data, size};

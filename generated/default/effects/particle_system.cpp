@@ -229,7 +229,10 @@ void ResolveParticleDefinition(Guest& g, int32_t index, ParticleDefinitionPtr d,
             if (model) {
                 BindModelMaterialTextures(g, ModelResourcePtr(model), GuestPtr<char>(),
                                           GuestPtr<char>(kParticleDrawObjectName1));
-                d->modelNode = CreateSceneNode(g, GetModelField288(g, ModelResourcePtr(model))).address();
+                // No instance over a model without a mesh group to draw.
+                if (const uint32_t group = DrawableMeshGroup(ModelResourcePtr(model),
+                                                             GetModelField288(g, ModelResourcePtr(model))))
+                    d->modelNode = CreateSceneNode(g, group).address();
             }
         }
     }

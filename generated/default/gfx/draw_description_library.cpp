@@ -138,11 +138,30 @@ void LoadDrawDescriptionLibrary(Guest& g, DrawDescriptionLibraryPtr library) {
     const int32_t loaded = LoadFile(g, GuestPtr<char>(kDefinitionPath), size, data, 1, GuestPtr<TitleHeap>(),
                                     GuestPtr<uint8_t>(), 1, 0);
     if (loaded == kLoadOk) {
-        ReadXmlWithHandlers(g, GuestPtr<char>(uint32_t(*data)), *size,
-                            NewXmlHandler(g, kDescriptionStartHandlerVtable),
-                            NewXmlHandler(g, kDescriptionAttributeHandlerVtable), NewIgnoringXmlHandler(g),
-                            NewXmlHandler(g, kDescriptionEndHandlerVtable));
+        const int32_t read = ReadXmlWithHandlers(
+            g, GuestPtr<char>(uint32_t(*data)), *size, NewXmlHandler(g, kDescriptionStartHandlerVtable),
+            NewXmlHandler(g, kDescriptionAttributeHandlerVtable), NewIgnoringXmlHandler(g),
+            NewXmlHandler(g, kDescriptionEndHandlerVtable));
         FreeTracked(g, *data);
+        // A file read only in part, or yielding nothing (damaged, cut short, not
+        // the definitions), leaves draws of a match without their shaders.
+        const int32_t count = library->count;
+        if (read < 0 && count > 0)
+            TERN_LOG_WARN("gfx",
+                          "{}: damaged or cut short (XML error {}); {} draw description{} read, draws that "
+                          "need the others are not shown",
+                          LibraryHostText(kDefinitionPath), read, count, count == 1 ? " was" : "s were");
+        else if (read < 0)
+            TERN_LOG_WARN(
+                "gfx",
+                "{}: damaged or cut short (XML error {}); no draw description was read, no draw that "
+                "needs one is shown",
+                LibraryHostText(kDefinitionPath), read);
+        else if (count == 0)
+            TERN_LOG_WARN("gfx",
+                          "{}: no draw description could be read from the file ({} bytes); no draw that "
+                          "needs one is shown",
+                          LibraryHostText(kDefinitionPath), uint32_t(*size));
     } else {
         // Without its descriptions every draw is skipped: say so where it is seen.
         TERN_LOG_ERROR("gfx", "draw descriptions: cannot load the definition file {} ({})",

@@ -15,12 +15,6 @@ constexpr uint32_t kLargestChannelCount = 0x04444444;
 constexpr uint32_t kChannelHeaderBytes = 12;
 constexpr uint32_t kTrackHeaderBytes = 8;
 
-bool RefuseClipPastFile(const char* what, uint64_t address) {
-    TERN_LOG_WARN("models", "model file: {} at {:08X} runs past the end of the file; the model is refused",
-                  what, address);
-    return false;
-}
-
 struct ClipTrackType {
     char character;
     uint32_t keyBytes;
@@ -53,14 +47,14 @@ void ClearChannel(AnimationChannel& channel) {
 bool ReadChannelTracks(Guest& g, AnimationChannel& channel, uint32_t& at, uint32_t tracks,
                        const ModelFileExtent& file) {
     for (uint32_t t = 0; t < tracks; ++t) {
-        if (!file.Holds(at, kTrackHeaderBytes)) return RefuseClipPastFile("a track header", at);
+        if (!file.Holds(at, kTrackHeaderBytes)) return RefuseModelPastEnd("a track header", at);
         const uint8_t character = Load8(at);
         const uint32_t keys = Load32(at + 4);
         at += kTrackHeaderBytes;
         const ClipTrackType* type = FindClipTrackType(character);
         if (!type) continue;  // carries nothing known: the next header follows
         const uint64_t bytes = uint64_t(keys) * type->keyBytes;
-        if (!file.Holds(at, bytes)) return RefuseClipPastFile("the keys of a track", at);
+        if (!file.Holds(at, bytes)) return RefuseModelPastEnd("the keys of a track", at);
         // A channel mixing weight and transform tracks is reported at each change.
         const int32_t other = type->kind == kChannelTransform ? kChannelWeight : kChannelTransform;
         Assert(g, channel.kind != other);
@@ -89,18 +83,18 @@ bool LoadAnimationPayload(Guest& g, AnimationClipPtr clip, ModelResourcePtr mode
     if (!file.Holds(payload, 8)) {
         clip->name = 0u;
         clip->channelCount = 0u;
-        return RefuseClipPastFile("an animation clip", payload);
+        return RefuseModelPastEnd("an animation clip", payload);
     }
     clip->name = GetModelString(g, model, int32_t(Load32(payload)));
     const uint32_t c = Load32(payload + 4);
     clip->channelCount = c;
     // Every channel takes at least its header: a count the file cannot hold is refused unallocated.
     if (!file.Holds(payload + 8, uint64_t(c) * kChannelHeaderBytes)) {
-        return RefuseClipPastFile("the channels of a clip", payload);
+        return RefuseModelPastEnd("the channels of a clip", payload);
     }
     const uint32_t block = AllocTracked(g, c > kLargestChannelCount ? 0xFFFFFFFFu : c * 60);
     if (c > 0 && !block) {
-        TERN_LOG_WARN("models", "model file: no memory for {} animation channels; the model is refused", c);
+        WarnAboutModelFile("no memory for {} animation channels; the model is refused", c);
         return false;
     }
     const AnimationChannelPtr channels(block);
@@ -109,7 +103,7 @@ bool LoadAnimationPayload(Guest& g, AnimationClipPtr clip, ModelResourcePtr mode
     uint32_t at = payload + 8;
     for (uint32_t i = 0; i < c; ++i) {
         AnimationChannel& channel = channels[i];
-        if (!file.Holds(at, kChannelHeaderBytes)) return RefuseClipPastFile("a channel header", at);
+        if (!file.Holds(at, kChannelHeaderBytes)) return RefuseModelPastEnd("a channel header", at);
         channel.name = GetModelString(g, model, int32_t(Load32(at)));
         channel.firstFlag = Load8(at + 4) == 'L' ? 1 : 0;
         channel.secondFlag = Load8(at + 5) == 'S' ? 1 : 0;

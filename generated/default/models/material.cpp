@@ -14,12 +14,6 @@ namespace {
 
 using namespace material_data;
 
-bool RefuseMaterialPastFile(const char* what, uint64_t address) {
-    TERN_LOG_WARN("models", "model file: {} at {:08X} runs past the end of the file; the model is refused",
-                  what, address);
-    return false;
-}
-
 GuestPtr<GameString> MaterialName(MaterialPtr m) { return GuestPtr<GameString>(m.address()); }
 
 // The texture slot (0 to 4) a parameter name selects, or -1.
@@ -38,21 +32,21 @@ bool LoadMaterialParameters(Guest& g, MaterialPtr m, ModelResourcePtr model, uin
                             const ModelFileExtent& file) {
     const MaterialParameterListPtr list(m->parameters);
     for (int32_t i = 0; i < n; ++i) {
-        if (!file.Holds(at, 8)) return RefuseMaterialPastFile("a material parameter", at);
+        if (!file.Holds(at, 8)) return RefuseModelPastEnd("a material parameter", at);
         const int32_t kind = int32_t(Load32(at));
         const uint32_t name = GetModelString(g, model, int32_t(Load32(at + 4)));
         at += 8;
         if (kind == kFloatArrayParameterKind) {
-            if (!file.Holds(at, 4)) return RefuseMaterialPastFile("a material parameter's float count", at);
+            if (!file.Holds(at, 4)) return RefuseModelPastEnd("a material parameter's float count", at);
             const int32_t count = int32_t(Load32(at));
             const uint32_t floats = at + 4;
             if (count < 0 || !file.Holds(floats, uint64_t(count) * 4))
-                return RefuseMaterialPastFile("a material parameter's floats", floats);
+                return RefuseModelPastEnd("a material parameter's floats", floats);
             // Without a list (it could not be allocated) nothing is added.
             if (list) AddFloatArrayParameter(g, list, name, count, floats);
             at = floats + 4u * uint32_t(count);
         } else if (kind == kTextParameterKind) {
-            if (!file.Holds(at, 4)) return RefuseMaterialPastFile("a material parameter's value", at);
+            if (!file.Holds(at, 4)) return RefuseModelPastEnd("a material parameter's value", at);
             const uint32_t value = GetModelString(g, model, int32_t(Load32(at)));
             at += 4;
             if (const int32_t slot = MaterialTextureSlotOf(name); slot >= 0)
@@ -91,7 +85,7 @@ TITLE_FUNCTION(0x82161df0, ConstructMaterial);
 
 bool LoadMaterialRecord(Guest& g, MaterialPtr m, ModelResourcePtr model, uint32_t record,
                         const ModelFileExtent& file) {
-    if (!file.Holds(record, 52)) return RefuseMaterialPastFile("a material record", record);
+    if (!file.Holds(record, 52)) return RefuseModelPastEnd("a material record", record);
     AssignStringChars(g, MaterialName(m), GuestPtr<char>(GetModelString(g, model, int32_t(Load32(record)))),
                       -1);
     const float one = LoadF32(kMaterialFloatOne);
@@ -107,11 +101,10 @@ bool LoadMaterialRecord(Guest& g, MaterialPtr m, ModelResourcePtr model, uint32_
     m->textureNames[0] = GetModelString(g, model, int32_t(Load32(record + 48)));
 
     if (model->formatVersion < kParameterVersion) return true;
-    if (!file.Holds(record + 52, 4))
-        return RefuseMaterialPastFile("a material record's parameter count", record);
+    if (!file.Holds(record + 52, 4)) return RefuseModelPastEnd("a material record's parameter count", record);
     const int32_t n = int32_t(Load32(record + 52));
     if (n <= 0) return true;
-    if (!file.Holds(record + 56, 4)) return RefuseMaterialPastFile("a material record's list name", record);
+    if (!file.Holds(record + 56, 4)) return RefuseModelPastEnd("a material record's list name", record);
     const uint32_t list_name = GetModelString(g, model, int32_t(Load32(record + 56)));
     const uint32_t list = AllocTracked(g, sizeof(MaterialParameterList));
     if (list) ConstructMaterialParameterList(g, MaterialParameterListPtr(list), n, list_name);

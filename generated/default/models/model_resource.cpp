@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
 #include "generated/default/models/animation_clip.h"
 #include "generated/default/models/material.h"
+#include "generated/default/models/model_file_extent.h"
 #include "generated/default/models/model_resource_data.h"
 #include "generated/default/models/render_description.h"
 #include "generated/default/models/skeleton_definition.h"
@@ -32,12 +34,6 @@ constexpr uint32_t kMaterialsTag = TagWord('M', 'A', 'T');
 constexpr uint32_t kClipsTag = TagWord('A', 'N', 'I');
 
 constexpr uint32_t kHeaderBytes = 8;
-
-bool RefuseModelPastFile(const char* what, uint64_t address) {
-    TERN_LOG_WARN("models", "model file: {} at {:08X} runs past the end of the file; the model is refused",
-                  what, address);
-    return false;
-}
 
 // Bytes of a count-word block of n elements; 0xFFFFFFFF, which no allocation
 // satisfies, when that has no 32-bit size.
@@ -121,24 +117,24 @@ bool LoadModelStringTable(Guest& g, ModelResourcePtr model, uint32_t table, cons
     // A second table replaces the first.
     ReleaseStrings(g, model);
     model->stringCount = 0;
-    if (!file.Holds(table, 4)) return RefuseModelPastFile("the string table", table);
+    if (!file.Holds(table, 4)) return RefuseModelPastEnd("the string table", table);
     const uint32_t count = Load32(table);
     // Every entry takes at least its length word and terminator.
-    if (!file.Holds(table + 4, uint64_t(count) * 5)) return RefuseModelPastFile("the string table", table);
+    if (!file.Holds(table + 4, uint64_t(count) * 5)) return RefuseModelPastEnd("the string table", table);
     const uint32_t array = AllocTracked(g, count > 0x3FFFFFFF ? 0xFFFFFFFFu : count * 4);
     if (count > 0 && !array) {
-        TERN_LOG_WARN("models", "model file: no memory for {} strings; the model is refused", count);
+        WarnAboutModelFile("no memory for {} strings; the model is refused", count);
         return false;
     }
     model->stringCount = int32_t(count);
     model->strings = array;
     uint32_t at = table + 4;
     for (uint32_t i = 0; i < count; ++i) {
-        if (!file.Holds(at, 4)) return RefuseModelPastFile("a string", at);
+        if (!file.Holds(at, 4)) return RefuseModelPastEnd("a string", at);
         const uint32_t length = Load32(at);
         // The text is read up to its terminator: it must be there.
         if (!file.Holds(at + 4, uint64_t(length) + 1) || Load8(at + 4 + length) != 0) {
-            return RefuseModelPastFile("a string", at);
+            return RefuseModelPastEnd("a string", at);
         }
         Store32(array + 4 * i, at + 4);
         at += 4 + length + 1;
@@ -148,9 +144,9 @@ bool LoadModelStringTable(Guest& g, ModelResourcePtr model, uint32_t table, cons
 
 // Reads a chunk's count and offsets: false when they run past the file.
 bool ReadChunkCount(uint32_t at, const ModelFileExtent& file, uint32_t& n) {
-    if (!file.Holds(at + 4, 4)) return RefuseModelPastFile("a chunk", at);
+    if (!file.Holds(at + 4, 4)) return RefuseModelPastEnd("a chunk", at);
     n = Load32(at + 4);
-    if (!file.Holds(at + 8, 4ull * n)) return RefuseModelPastFile("the offsets of a chunk", at);
+    if (!file.Holds(at + 8, 4ull * n)) return RefuseModelPastEnd("the offsets of a chunk", at);
     return true;
 }
 
@@ -164,7 +160,7 @@ bool LoadChunkElements(Guest& g, ModelResourcePtr model, uint32_t data, uint32_t
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t payload = 0;
         if (!OffsetAddress(data, Load32(at + 8 + 4 * i), payload))
-            return RefuseModelPastFile("an element", at);
+            return RefuseModelPastEnd("an element", at);
         load(g, first + i * element_bytes, model, payload);
         if (scope.failed()) return false;
     }
@@ -175,7 +171,7 @@ bool LoadChunkElements(Guest& g, ModelResourcePtr model, uint32_t data, uint32_t
 uint32_t AllocElementBlock(Guest& g, uint32_t n, uint32_t element_bytes, const char* what) {
     const uint32_t block = AllocTracked(g, CountWordBlockBytes(n, element_bytes));
     if (!block) {
-        TERN_LOG_WARN("models", "model file: no memory for {} {}; the model is refused", n, what);
+        WarnAboutModelFile("no memory for {} {}; the model is refused", n, what);
         return 0;
     }
     Store32(block, n);
@@ -189,7 +185,7 @@ ChunkResult LoadChunk(Guest& g, ModelResourcePtr model, uint32_t data, uint32_t&
     const uint32_t tag = Load32(at);
     uint32_t n = 0;
     if (tag == kStringsTag || tag == kMetaTag) {
-        if (!file.Holds(at + 4, 4)) return RefuseModelPastFile("a chunk", at), ChunkResult::kRefused;
+        if (!file.Holds(at + 4, 4)) return RefuseModelPastEnd("a chunk", at), ChunkResult::kRefused;
         if (tag == kStringsTag) {
             uint32_t table = 0;
             if (!OffsetAddress(data, Load32(at + 4), table) || !LoadModelStringTable(g, model, table, file)) {
@@ -294,14 +290,20 @@ TITLE_FUNCTION(0x8211d120, LoadModelStrings);
 uint32_t LoadModelResource(Guest& g, ModelResourcePtr model, GuestPtr<char> path, uint32_t data,
                            uint32_t size) {
     const ModelFileExtent file{data, uint32_t(std::min<uint64_t>(uint64_t(data) + size, 0xFFFFFFFFull))};
-    if (!data) return RefuseModelPastFile("the file header", data), 0;
-    ScopedModelLoad scope(file);
+    ScopedModelLoad scope(file, path ? std::string(path.get()) : std::string());
+    if (!data) return RefuseModelPastEnd("the file header", data), 0;
     const bool letters = file.Holds(data, 2) && Load8(data) == 'H' && Load8(data + 1) == 'X';
     AssertMsg(g, letters, kNotModelFileFormat, path);
+    // Read on, a file of other data (a zeroed one reads as a model of nothing)
+    // would stand where a model is expected and be built on.
+    if (!letters) {
+        WarnAboutModelFile("not a model file (it does not begin with \"HX\"); the model is refused");
+        return 0;
+    }
     model->formatVersion = ReadVersionText(data + 4, file);
     uint32_t at = data + kHeaderBytes;
     for (;;) {
-        if (!file.Holds(at, 4)) return RefuseModelPastFile("a chunk tag", at), 0;
+        if (!file.Holds(at, 4)) return RefuseModelPastEnd("a chunk tag", at), 0;
         if (Load32(at) == 0) return 1;
         switch (LoadChunk(g, model, data, at, file, scope)) {
             case ChunkResult::kNext:
@@ -310,6 +312,7 @@ uint32_t LoadModelResource(Guest& g, ModelResourcePtr model, GuestPtr<char> path
                 return 0;
             case ChunkResult::kUnknown:
                 AssertMsgValue(g, 0, kUnknownChunkFormat);
+                WarnAboutModelFile("an unknown chunk at offset {}; the model is refused", at - data);
                 return 0;
         }
     }
@@ -341,6 +344,24 @@ uint32_t GetModelField304(Guest&, ModelResourcePtr model) { return model->materi
 TITLE_FUNCTION(0x8211d1e0, GetModelField304);
 uint32_t GetModelField312(Guest&, ModelResourcePtr model) { return model->clips; }
 TITLE_FUNCTION(0x8211d1d8, GetModelField312);
+
+uint32_t DrawableMeshGroup(ModelResourcePtr model, uint32_t group) {
+    if (!model) return 0;
+    const ModelMeshGroupPtr first(group);
+    // A count of 0 leaves the pointer past an empty block; parts counted but
+    // not there would be read from address 0. No parts at all draw nothing.
+    const bool usable = first && model->meshGroupCount > 0 && (first->partCount == 0u || first->parts != 0u);
+    if (!usable) {
+        const std::string name(model->name, strnlen(model->name, sizeof(model->name)));
+        WarnAboutNamedModelFile(
+            name.empty() ? "a model file" : name,
+            !first || model->meshGroupCount <= 0
+                ? "the model has no mesh group; what is made of it is not shown"
+                : "the model's mesh group lacks its parts; what is made of it is not shown");
+        return 0;
+    }
+    return group;
+}
 
 void DestroyModelMeshGroup(Guest& g, ModelMeshGroupPtr group) {
     group->vtable = kModelMeshGroupVtable;
@@ -380,6 +401,8 @@ void EnableNodeOverride(Guest& g, ModelMeshGroupPtr group, uint32_t skeleton) {
 TITLE_FUNCTION(0x82121c48, EnableNodeOverride);
 
 int32_t FindPartIndex(Guest&, ModelMeshGroupPtr group, GuestPtr<char> name) {
+    // No group (a model without one) has no parts.
+    if (!group) return -1;
     const uint32_t parts = group->parts;
     if (!parts || !name) return -1;
     for (uint32_t i = 0; i < uint32_t(group->partCount); ++i) {
@@ -392,6 +415,7 @@ int32_t FindPartIndex(Guest&, ModelMeshGroupPtr group, GuestPtr<char> name) {
 TITLE_FUNCTION(0x82121d40, FindPartIndex);
 
 int32_t FindMaterialIndex(Guest&, ModelMeshGroupPtr group, GuestPtr<char> name) {
+    if (!group) return -1;
     const uint32_t materials = group->boundMaterials;
     if (!materials || !name) return -1;
     for (int32_t i = 0; i < int32_t(group->boundMaterialCount); ++i) {

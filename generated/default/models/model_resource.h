@@ -63,6 +63,12 @@ uint32_t GetModelField296(Guest& g, ModelResourcePtr model);
 uint32_t GetModelField304(Guest& g, ModelResourcePtr model);
 uint32_t GetModelField312(Guest& g, ModelResourcePtr model);
 
+// `group` (the model's first mesh group, as its accessor gave it) when the
+// model has one and its parts are there; 0 otherwise, said once per file at
+// warning level. What is built over a model's group is built only over one
+// this gives.
+uint32_t DrawableMeshGroup(ModelResourcePtr model, uint32_t group);
+
 // Slot 0 of a mesh group: flags bit 1 destroys the whole count-word array the
 // group belongs to, last to first; bit 0 frees it (or the group alone).
 uint32_t DeleteModelMeshGroups(Guest& g, ModelMeshGroupPtr group, uint32_t flags);

@@ -20,12 +20,6 @@ namespace {
 constexpr uint32_t kLargestRecordCount = 0x234F72C;
 constexpr uint32_t kBoneTableBytes = 64;
 
-bool RefusePastFile(const char* what, uint64_t address) {
-    TERN_LOG_WARN("models", "model file: {} at {:08X} runs past the end of the file; the model is refused",
-                  what, address);
-    return false;
-}
-
 // Bytes of an item's data, which also puts the next header after it; nullopt
 // for a type the builder does not know. Texture sets and blend data follow the
 // vertex count held so far, not the item's own count.
@@ -149,7 +143,7 @@ struct StreamSource {
 // the vertex count held at the end, which a stream's own item need not cover.
 bool StreamsInFile(const std::initializer_list<StreamSource>& streams, const ModelFileExtent& file) {
     for (const StreamSource& s : streams) {
-        if (s.data && !file.Holds(s.data, s.bytes)) return RefusePastFile("a vertex stream", s.data);
+        if (s.data && !file.Holds(s.data, s.bytes)) return RefuseModelPastEnd("a vertex stream", s.data);
     }
     return true;
 }
@@ -289,12 +283,12 @@ TITLE_FUNCTION(0x82121f48, DeleteRenderDescriptionArray);
 bool BuildRenderDescriptionRecord(Guest& g, RenderDescriptionPtr rd, ModelResourcePtr model, uint32_t record,
                                   const ModelFileExtent& file) {
     rd->skinned = 0;
-    if (!file.Holds(record, 8)) return RefusePastFile("a render-description record", record);
+    if (!file.Holds(record, 8)) return RefuseModelPastEnd("a render-description record", record);
     rd->name = GetModelString(g, model, int32_t(Load32(record)));
     rd->boneIndex = int32_t(Load32(record + 4));
     uint32_t at = record + 8;
     for (;;) {
-        if (!file.Holds(at, 4)) return RefusePastFile("a record item", at);
+        if (!file.Holds(at, 4)) return RefuseModelPastEnd("a record item", at);
         const uint32_t header = Load32(at);
         if (header == 0) break;
         const int32_t type = int32_t(header) >> 24;
@@ -306,7 +300,7 @@ bool BuildRenderDescriptionRecord(Guest& g, RenderDescriptionPtr rd, ModelResour
             AssertMsgValue(g, 0, mesh_data::kUnknownItemFormat, uint32_t(type));
             return true;
         }
-        if (!file.Holds(data, *bytes)) return RefusePastFile("the data of a record item", data);
+        if (!file.Holds(data, *bytes)) return RefuseModelPastEnd("the data of a record item", data);
         ApplyItem(g, rd, type, count, data);
         at = data + uint32_t(*bytes);
     }
@@ -321,12 +315,12 @@ bool LoadRenderDescriptionBlock(Guest& g, ModelMeshGroupPtr group, ModelResource
     group->skinned = 0;
     if (!file.Holds(block, 4)) {
         ClearGroup(group);
-        return RefusePastFile("a render-description block", block);
+        return RefuseModelPastEnd("a render-description block", block);
     }
     const uint32_t records = Load32(block);
     if (!file.Holds(block + 4, 4ull * records)) {
         ClearGroup(group);
-        return RefusePastFile("the record offsets of a block", block);
+        return RefuseModelPastEnd("the record offsets of a block", block);
     }
     group->partCount = records;
     const uint32_t bytes =
@@ -349,7 +343,7 @@ bool LoadRenderDescriptionBlock(Guest& g, ModelMeshGroupPtr group, ModelResource
     for (uint32_t i = 0; i < built && in_file; ++i) {
         const uint64_t record = uint64_t(block) + Load32(block + 4 + 4 * i);
         if (record > 0xFFFFFFFFull) {
-            in_file = RefusePastFile("a render-description record", record);
+            in_file = RefuseModelPastEnd("a render-description record", record);
             break;
         }
         in_file = BuildRenderDescriptionRecord(g, parts + int32_t(i), model, uint32_t(record), file);

@@ -17,18 +17,11 @@ namespace {
 constexpr uint32_t kLargestBoneCount = 0x0CCCCCCC;
 constexpr uint32_t kLargestScratchBones = 0x03FFFFFF;
 
-bool RefuseSkeletonPastFile(const char* what, uint64_t address) {
-    TERN_LOG_WARN("models", "model file: {} at {:08X} runs past the end of the file; the model is refused",
-                  what, address);
-    return false;
-}
-
 // Readers walk bones in index order and expect every parent first: a parent
 // that is not an earlier bone would hand them an unset matrix.
 int32_t SkeletonParentOrRoot(int32_t parent, uint32_t bone) {
     if (parent < 0 || uint32_t(parent) < bone) return parent;
-    TERN_LOG_WARN("models", "model file: bone {} names parent {}, which is not an earlier bone; it is a root",
-                  bone, parent);
+    WarnAboutModelFile("bone {} names parent {}, which is not an earlier bone; it is a root", bone, parent);
     return -1;
 }
 
@@ -40,21 +33,21 @@ bool LoadSkeletonPayload(Guest& g, SkeletonDefinitionPtr def, ModelResourcePtr m
     def->bones = 0u;
     if (!file.Holds(payload, 4)) {
         def->boneCount = 0u;
-        return RefuseSkeletonPastFile("a skeleton", payload);
+        return RefuseModelPastEnd("a skeleton", payload);
     }
     const uint32_t n = Load32(payload);
     def->boneCount = n;
     if (!file.Holds(payload + 4, 4ull * n))
-        return RefuseSkeletonPastFile("the bone offsets of a skeleton", payload);
+        return RefuseModelPastEnd("the bone offsets of a skeleton", payload);
     for (uint32_t i = 0; i < n; ++i) {
         const uint64_t record = uint64_t(payload) + Load32(payload + 4 + 4 * i);
         if (record > 0xFFFFFFFFull || !file.Holds(uint32_t(record), kBoneRecordBytes)) {
-            return RefuseSkeletonPastFile("a bone record", record);
+            return RefuseModelPastEnd("a bone record", record);
         }
     }
     const uint32_t block = AllocTracked(g, n > kLargestBoneCount ? 0xFFFFFFFFu : n * 20 + 4);
     if (!block) {
-        TERN_LOG_WARN("models", "model file: no memory for {} bones; the model is refused", n);
+        WarnAboutModelFile("no memory for {} bones; the model is refused", n);
         return false;
     }
     Store32(block, n);

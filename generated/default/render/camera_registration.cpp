@@ -2,6 +2,7 @@
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
+#include "generated/default/models/model_resource.h"
 #include "generated/default/render/camera_controller.h"
 #include "generated/default/render/render_manager_data.h"
 #include "generated/default/render/render_services.h"
@@ -40,22 +41,30 @@ uint32_t RegisterCameraController(Guest& g, GuestPtr<NodeTreeTable> table, uint3
 }  // namespace
 
 uint32_t AddCameraController(Guest& g, GuestPtr<NodeTreeTable> table) {
-    return RegisterCameraController(g, table, kCameraControllerBytes, [](Guest& g, uint32_t c) { return ConstructCameraController(g, CameraControllerPtr(c)).address(); });
+    return RegisterCameraController(g, table, kCameraControllerBytes, [](Guest& g, uint32_t c) {
+        return ConstructCameraController(g, CameraControllerPtr(c)).address();
+    });
 }
 TITLE_FUNCTION(0x820de878, AddCameraController);
 
 uint32_t AddMatchCamera(Guest& g, GuestPtr<NodeTreeTable> table) {
-    return RegisterCameraController(g, table, kMatchCameraBytes, [](Guest& g, uint32_t c) { return ConstructMatchCamera(g, MatchCameraPtr(c)).address(); });
+    return RegisterCameraController(g, table, kMatchCameraBytes, [](Guest& g, uint32_t c) {
+        return ConstructMatchCamera(g, MatchCameraPtr(c)).address();
+    });
 }
 TITLE_FUNCTION(0x820de908, AddMatchCamera);
 
 uint32_t AddFixedTiltCamera(Guest& g, GuestPtr<NodeTreeTable> table) {
-    return RegisterCameraController(g, table, kFixedTiltCameraBytes, [](Guest& g, uint32_t c) { return ConstructFixedTiltCamera(g, FixedTiltCameraPtr(c)).address(); });
+    return RegisterCameraController(g, table, kFixedTiltCameraBytes, [](Guest& g, uint32_t c) {
+        return ConstructFixedTiltCamera(g, FixedTiltCameraPtr(c)).address();
+    });
 }
 TITLE_FUNCTION(0x820de998, AddFixedTiltCamera);
 
 uint32_t AddPadOrbitCamera(Guest& g, GuestPtr<NodeTreeTable> table) {
-    return RegisterCameraController(g, table, kPadOrbitCameraBytes, [](Guest& g, uint32_t c) { return ConstructPadOrbitCamera(g, CameraControllerPtr(c)).address(); });
+    return RegisterCameraController(g, table, kPadOrbitCameraBytes, [](Guest& g, uint32_t c) {
+        return ConstructPadOrbitCamera(g, CameraControllerPtr(c)).address();
+    });
 }
 TITLE_FUNCTION(0x820dea28, AddPadOrbitCamera);
 
@@ -66,7 +75,8 @@ void LoadSharedRenderResources(Guest& g) {
         Store32(kSharedRenderModels + 4 * i, model);
         AssertMsg(g, model != 0, kSharedModelMissingMessage, name);
         if (model == 0) continue;
-        const uint32_t data = render_services::ModelField288(g, model);
+        const uint32_t data =
+            DrawableMeshGroup(ModelResourcePtr(model), render_services::ModelField288(g, model));
         Store32(kSharedRenderModelData + 4 * i, data);
         AssertMsg(g, data != 0, kSharedModelDataMissingMessage, name);
     }

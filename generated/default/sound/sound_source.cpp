@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/game_file.h"
@@ -56,6 +59,19 @@ uint32_t DestroySoundSource(Guest& g, GuestPtr<SoundSource> source, uint32_t fla
 }
 TITLE_FUNCTION_SYNTHETIC(DestroySoundSource);
 
+namespace {
+thread_local std::string t_opening_name;
+}  // namespace
+
+const std::string& OpeningSoundSourceName() { return t_opening_name; }
+
+bool FirstWordAboutSound(const std::string& name) {
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    std::lock_guard lock(mutex);
+    return said.insert(name).second;
+}
+
 GuestPtr<SoundSource> OpenSoundSource(Guest& g, GuestPtr<char> name, uint32_t data, uint32_t size) {
     const uint32_t length = name ? uint32_t(strnlen(name.get(), kSoundSourceNameLimit + 1)) : 0;
     if (length > kSoundSourceNameLimit) return GuestPtr<SoundSource>();
@@ -78,6 +94,12 @@ GuestPtr<SoundSource> OpenSoundSource(Guest& g, GuestPtr<char> name, uint32_t da
             GuestPtr<SoundSource>(ConstructWaveSoundSource(g, GuestPtr<WaveSoundSource>(object)).address());
     }
 
+    // The readers name the sound they refuse.
+    struct OpeningName {
+        std::string previous = t_opening_name;
+        ~OpeningName() { t_opening_name = previous; }
+    } opening;
+    t_opening_name = normal.As<char>().get();
     const bool opened = data ? SoundSourceOpenMemory(g, source, data, size)
                              : SoundSourceOpenFile(g, source, normal.As<char>());
     if (!opened) {

@@ -5,6 +5,7 @@
 // Every operation goes through the object's table of nine slots.
 
 #include <cstdint>
+#include <string>
 
 #include "generated/default/title_function.h"
 
@@ -36,6 +37,12 @@ constexpr uint32_t kSoundSourceNameLimit = 255;
 // length-tested and normalised) with the reader its first four bytes call for.
 // The caller destroys the result through its table with flag 1; none on failure.
 GuestPtr<SoundSource> OpenSoundSource(Guest& g, GuestPtr<char> name, uint32_t data, uint32_t size);
+// The name OpenSoundSource is opening on this thread (empty outside it), for
+// the readers' refusals.
+const std::string& OpeningSoundSourceName();
+// True the first time it is asked about a sound: each damaged or foreign
+// sound is named once, however often it is played.
+bool FirstWordAboutSound(const std::string& name);
 
 // The base destructor: puts the base table back.
 void DestructSoundSource(Guest& g, GuestPtr<SoundSource> source);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
@@ -17,6 +18,7 @@
 #include "generated/default/sdk/crt/crt_file.h"
 #include "generated/default/sound/sound_data.h"
 #include "generated/default/title_data.h"
+#include "runtime/logging/logging.h"
 
 namespace title {
 
@@ -33,7 +35,10 @@ struct VorbisDecoder {
     // The caller of the operation in progress: the callbacks run inside it.
     Guest* guest = nullptr;
     uint32_t stream = 0;  // the guest VorbisStream record
+    std::string name;     // the sound's, for the one line that says its data is damaged
 };
+
+std::string SoundName(const std::string& name) { return name.empty() ? "(a sound in memory)" : name; }
 
 struct DecoderTable {
     std::mutex mutex;
@@ -126,11 +131,16 @@ bool StartDecoder(Guest& g, GuestPtr<VorbisSoundSource> source, GuestPtr<VorbisS
     }
     d->guest = &g;
     d->stream = stream.address();
-    if (ov_open_callbacks(d, &d->file, nullptr, 0, kStreamCallbacks) >= 0) {
+    d->name = OpeningSoundSourceName();
+    const int opened = ov_open_callbacks(d, &d->file, nullptr, 0, kStreamCallbacks);
+    if (opened >= 0) {
         source->stream = stream;
         return true;
     }
     DebugPrintf(g, kVorbisRejectedMessage);
+    if (FirstWordAboutSound(d->name))
+        TERN_LOG_WARN("sound", "{}: the sound is refused: its Ogg Vorbis headers cannot be read (error {})",
+                      SoundName(d->name), opened);
     DiscardStream(g, stream);
     FreeDecoder(handle);
     source->decoder = 0u;
@@ -267,6 +277,11 @@ int32_t ReadVorbis(Guest& g, GuestPtr<VorbisSoundSource> source, uint32_t destin
         source->section = section;
         if (result == 0) break;
         if (result < 0) {
+            if (FirstWordAboutSound(d->name)) {
+                TERN_LOG_WARN("sound",
+                              "{}: damaged Ogg Vorbis data (error {}); what follows it may be silent",
+                              SoundName(d->name), result);
+            }
             if (total > 0) break;
             return -1;
         }

@@ -3,9 +3,12 @@
 
 #include "generated/default/sound/wave_sound_source.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
@@ -13,6 +16,7 @@
 #include "generated/default/sdk/crt/crt_file.h"
 #include "generated/default/sound/sound_data.h"
 #include "generated/default/title_data.h"
+#include "runtime/logging/logging.h"
 
 namespace title {
 
@@ -40,6 +44,8 @@ void ToGuestOrder(be<T>& field) {
 
 struct WalkResult {
     bool format_found = false;
+    bool format_whole = false;  // its 16 bytes of fields all in the stream
+    bool riff_whole = false;    // the stream holds at least a RIFF header's bytes
     bool data_found = false;
 };
 
@@ -49,6 +55,7 @@ WalkResult WalkMemory(Guest& g, GuestPtr<WaveStream> s) {
     const uint8_t* block = GuestToHost(s->block);
     AssertMsg(g, int32_t(size) >= int32_t(kCanonicalHeaderSize), kWaveShortBlockMessage, int32_t(size));
     std::memcpy(&s->riff, block, std::min<uint32_t>(size, sizeof(WaveRiffHeader)));
+    found.riff_whole = size >= sizeof(WaveRiffHeader);
 
     // A chunk header is read only while one remains in the block, and the
     // position never wraps past its end.
@@ -59,6 +66,7 @@ WalkResult WalkMemory(Guest& g, GuestPtr<WaveStream> s) {
         if (!found.format_found && TagIs(at, kFormatChunkTag)) {
             std::memcpy(&s->format, at, std::min<uint64_t>(sizeof(WaveFormatChunk), size - position));
             found.format_found = true;
+            found.format_whole = size - position >= sizeof(WaveFormatChunk);
         } else if (!found.data_found && TagIs(at, kDataChunkTag)) {
             std::memcpy(&s->data, at, kChunkHeaderSize);
             found.data_found = true;
@@ -76,7 +84,8 @@ bool SeekFileTo(uint32_t file, uint64_t position) {
 WalkResult WalkFile(Guest& g, GuestPtr<WaveStream> s) {
     WalkResult found;
     const uint32_t file = s->file;
-    crt::Fread(s.address() + offsetof(WaveStream, riff), 1, sizeof(WaveRiffHeader), file);
+    found.riff_whole = crt::Fread(s.address() + offsetof(WaveStream, riff), 1, sizeof(WaveRiffHeader),
+                                  file) == sizeof(WaveRiffHeader);
     uint64_t position = sizeof(WaveRiffHeader);
     uint64_t data_start = 0;
     bool data_body_skipped = false;
@@ -93,6 +102,7 @@ WalkResult WalkFile(Guest& g, GuestPtr<WaveStream> s) {
             if (crt::Fread(body_address, 1, kFormatBodySize, file) != kFormatBodySize) break;
             position += kFormatBodySize;
             found.format_found = true;
+            found.format_whole = true;
             // A longer format chunk: its extension is not ours to read.
             if (body > kFormatBodySize) {
                 position += body - kFormatBodySize;
@@ -121,6 +131,30 @@ WalkResult WalkFile(Guest& g, GuestPtr<WaveStream> s) {
     return found;
 }
 
+// What keeps the stream from playing as 16-bit PCM, or empty when nothing
+// does: other data, or a whole format chunk that gives other samples. (Broken
+// headers of a RIFF/WAVE stream, and streams too short for any, open as
+// before: they read as no samples.)
+std::string PlayableFault(const GuestPtr<WaveStream>& s, WalkResult found) {
+    // Fewer bytes than a header hold no samples to misplay: they open as nothing.
+    if (found.riff_whole && (!TagIs(s->riff.tag, kRiffTag) || !TagIs(s->riff.form, kWaveFormTag)))
+        return "it is neither an Ogg Vorbis nor a RIFF/WAVE stream";
+    if (!found.format_whole) return {};
+    const WaveFormatChunk& f = s->format;
+    if (f.format_tag != 1u || f.bits_per_sample != 16u) {
+        const uint16_t tag = f.format_tag;
+        const char* kind = tag == 1        ? "PCM"
+                           : tag == 2      ? "MS ADPCM"
+                           : tag == 3      ? "floating-point"
+                           : tag == 0x11   ? "IMA ADPCM"
+                           : tag == 0xFFFE ? "extensible"
+                                           : "an unknown encoding";
+        return fmt::format("{}-bit {} samples (format tag {}), where only 16-bit PCM plays",
+                           uint32_t(f.bits_per_sample), kind, uint32_t(tag));
+    }
+    return {};
+}
+
 void CheckAndConvertHeaders(Guest& g, GuestPtr<WaveStream> s, WalkResult found) {
     AssertMsg(g, found.format_found && found.data_found, kWaveChunksMissingMessage);
     AssertMsg(g, TagIs(s->riff.tag, kRiffTag), kWaveRiffTagMessage);
@@ -144,8 +178,8 @@ void CheckAndConvertHeaders(Guest& g, GuestPtr<WaveStream> s, WalkResult found) 
 }
 
 bool FinishOpen(Guest& g, GuestPtr<WaveSoundSource> source, GuestPtr<WaveStream> stream) {
-    ParseRiffWave(g, stream);
-    if (stream->file || (stream->block && stream->block_size)) {
+    const bool playable = ParseRiffWave(g, stream);
+    if (playable && (stream->file || (stream->block && stream->block_size))) {
         stream->cursor = stream->data_offset;
         source->stream = stream;
         return true;
@@ -184,7 +218,16 @@ bool ParseRiffWave(Guest& g, GuestPtr<WaveStream> stream) {
         found = WalkMemory(g, stream);
     }
     CheckAndConvertHeaders(g, stream, found);
-    return true;
+    // Other samples read as 16-bit PCM play as loud noise: such a sound is
+    // refused, once per name.
+    if (!stream->file && !stream->block) return false;
+    const std::string fault = PlayableFault(stream, found);
+    if (fault.empty()) return true;
+    const std::string& name = OpeningSoundSourceName();
+    if (FirstWordAboutSound(name))
+        TERN_LOG_WARN("sound", "{}: the sound is refused: {}", name.empty() ? "(a sound in memory)" : name,
+                      fault);
+    return false;
 }
 TITLE_FUNCTION_SYNTHETIC(ParseRiffWave);
 

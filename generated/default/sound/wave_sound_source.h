@@ -71,7 +71,8 @@ uint32_t GetWaveSampleRate(Guest& g, GuestPtr<WaveSoundSource> source);
 
 // Closes the record's file (if any) and forgets its file and block.
 void CloseWaveStream(Guest& g, GuestPtr<WaveStream> stream);
-// Walks the chunks of an opened record and converts its headers; always true.
+// Walks the chunks of an opened record and converts its headers; false (said
+// once per sound at warning level) when the samples are not 16-bit PCM.
 bool ParseRiffWave(Guest& g, GuestPtr<WaveStream> stream);
 
 }  // namespace title

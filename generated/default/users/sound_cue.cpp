@@ -3,7 +3,10 @@
 #include "generated/default/users/sound_cue.h"
 
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
@@ -125,7 +128,8 @@ void ReadDefinitionFile(Guest& g, NamedTablePtr table, GuestPtr<char> path) {
     // definitions are what every later lookup by name depends on.
     const std::string file = path ? path.get() : "(no name)";
     if (current != table->root || skip_depth > 0)
-        TERN_LOG_WARN("title", "{}: ends inside a block (cut short?); the definitions read so far are used", file);
+        TERN_LOG_WARN("title", "{}: ends inside a block (cut short?); the definitions read so far are used",
+                      file);
     if (refused_count != 0)
         TERN_LOG_WARN("title", "{}: {} block{} not understood (the first: \"{}\") and passed over", file,
                       refused_count, refused_count == 1 ? "" : "s", refused);
@@ -300,14 +304,39 @@ void InvokeTableEntry(Guest& g, NamedTablePtr table, int32_t index, uint32_t bin
 }
 TITLE_FUNCTION(0x8210d298, InvokeTableEntry);
 
+namespace {
+// A sound id of the cue file that names no sound: said once per id, since the
+// cue that holds it stays silent every time it is played.
+void WarnUnknownSoundId(int32_t group, int32_t resource, int32_t groups, int32_t sounds) {
+    static std::mutex mutex;
+    static std::set<std::pair<int32_t, int32_t>> said;
+    {
+        std::lock_guard lock(mutex);
+        if (!said.emplace(group, resource).second) return;
+    }
+    if (sounds < 0)
+        TERN_LOG_WARN("title", "{}: a cue names sound group {}, of {} groups; that cue stays silent",
+                      GuestPtr<char>(kCueFilePath).get(), group, groups);
+    else
+        TERN_LOG_WARN("title", "{}: a cue names sound {} of group {}, which holds {}; that cue stays silent",
+                      GuestPtr<char>(kCueFilePath).get(), resource, group, sounds);
+}
+}  // namespace
+
 uint32_t GetGroupResourceRef(Guest& g, NamedTablePtr table, int32_t group, int32_t resource) {
     const bool valid_group = group >= 0 && group < table->resource_group_count;
     AssertMsg(g, valid_group, kBadSoundGroupMessage, group);
-    if (!valid_group) return 0;
+    if (!valid_group) {
+        WarnUnknownSoundId(group, resource, table->resource_group_count, -1);
+        return 0;
+    }
     GuestPtr<ResourceGroupNode> node(Load32(table->resource_groups + 4 * uint32_t(group)));
     const bool valid_resource = resource >= 0 && resource < node->ref_count;
     Assert(g, valid_resource);
-    if (!valid_resource) return 0;
+    if (!valid_resource) {
+        WarnUnknownSoundId(group, resource, table->resource_group_count, node->ref_count);
+        return 0;
+    }
     return Load32(node->refs + 4 * uint32_t(resource));
 }
 TITLE_FUNCTION(0x8210d308, GetGroupResourceRef);

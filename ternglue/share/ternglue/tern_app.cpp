@@ -14,6 +14,7 @@
 #include "runtime/kernel/kernel_state.h"
 #include "runtime/kernel/xthread.h"
 #include "runtime/runtime.h"
+#include "runtime/system/fatal_signal.h"
 #include "runtime/system/gpu_plugin.h"
 #include "runtime/ui/binds.h"
 #include "runtime/ui/imgui_drawer.h"
@@ -243,6 +244,8 @@ bool TernApp::SetupEnvironment() {
     ConfigureLogging(log_config);
     ApplyLogCvarOverrides(log_config);
     InitLogging(log_config);
+    // A crash from here on leaves its line in this file and on standard error.
+    system::InstallFatalSignalReport(log_config.log_folder / (log_config.app_name + ".log"));
     RegisterLogLevelCallback();
 
     log_capture_sink_ = std::make_shared<LogCaptureSink>();
@@ -444,7 +447,10 @@ bool TernApp::ConstructRuntime(const PathConfig& paths) {
 
     std::string entry = "game:\\default.xex";
     ResolveEntryXexPath(entry);
-    fs::path host_path = game_root_ / EntryRelativePath(entry);
+    // Found as the runtime finds every game path: a folder copied from another
+    // system may hold the image as "DEFAULT.XEX".
+    fs::path host_path = runtime_->ResolveGamePath(entry);
+    if (host_path.empty()) host_path = game_root_ / EntryRelativePath(entry);
     if (FileType(host_path) != fs::file_type::regular) {
         ShowError(fmt::format("Entrypoint XEX not found: {}", Utf8(host_path)));
         return false;

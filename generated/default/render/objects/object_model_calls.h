@@ -31,12 +31,16 @@ inline uint32_t FindTexture(Guest& g, uint32_t path) {
 inline uint32_t FindModelResource(Guest& g, uint32_t path) {
     return CallGuest<uint32_t>(g, GuestAddressOf<&FindResourceKind7>(), path);
 }
-// The model data instances are built from.
+// The model data instances are built from: the resource's first mesh group,
+// or 0 (said once, naming the file) when it has none with parts.
 inline uint32_t ResourceModel(Guest& g, uint32_t resource) {
-    return render_services::ModelField288(g, resource);
+    if (resource == 0) return 0;
+    return DrawableMeshGroup(ModelResourcePtr(resource), render_services::ModelField288(g, resource));
 }
-// A new model instance of the model, or 0.
+// A new model instance of the model, or 0; none without a model, so that no
+// object holds an instance over a missing group.
 inline uint32_t CreateSceneNode(Guest& g, uint32_t model) {
+    if (model == 0) return 0;
     return CallGuest<uint32_t>(g, kCreateSceneNodeEntry, model);
 }
 // Releases what the instance owns; the caller frees the instance.

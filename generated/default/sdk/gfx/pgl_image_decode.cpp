@@ -88,14 +88,31 @@ bool DecodeJpeg(const uint8_t* p, uint32_t size, uint32_t width, uint32_t height
     return done;
 }
 
+// A 24-bit file's pixels (three bytes each, in the order its channel masks
+// give) as opaque A, R, G, B; false for masks other than the two byte orders.
+bool CopyDds24(const uint8_t* p, uint32_t size, uint32_t pixels, uint8_t* out) {
+    if ((size - kDdsPixelsOffset) / 3 < pixels) return false;
+    const uint32_t red = LoadLE<uint32_t>(p + 92), green = LoadLE<uint32_t>(p + 96),
+                   blue = LoadLE<uint32_t>(p + 100);
+    if (green != 0x00FF00u ||
+        !((red == 0xFF0000u && blue == 0x0000FFu) || (red == 0x0000FFu && blue == 0xFF0000u)))
+        return false;
+    const uint32_t r = red == 0xFF0000u ? 2 : 0, b = 2 - r;
+    const uint8_t* in = p + kDdsPixelsOffset;
+    for (uint32_t i = 0; i < pixels; ++i, in += 3, out += 4)
+        out[0] = 0xFF, out[1] = in[r], out[2] = in[1], out[3] = in[b];
+    return true;
+}
+
 // The file's first level as the library lays it out: 32-bit pixels as A, R,
 // G, B, 16-bit ones big-endian, the rest as they are.
 bool CopyDds(const uint8_t* p, uint32_t size, uint32_t format, uint32_t level_bytes, uint8_t* out) {
-    if (size - kDdsPixelsOffset < level_bytes) return false;
     const uint8_t* in = p + kDdsPixelsOffset;
     const uint32_t bytes = BytesPerPixel(format);
+    if (!IsBlockCompressed(format) && bytes == 4 && LoadLE<uint32_t>(p + 88) == 24)
+        return CopyDds24(p, size, level_bytes / 4, out);
+    if (size - kDdsPixelsOffset < level_bytes) return false;
     if (!IsBlockCompressed(format) && bytes == 4) {
-        // A 24-bit file has three bytes a pixel: it is not copied as it stands.
         if (LoadLE<uint32_t>(p + 88) != 32) return false;
         for (uint32_t i = 0; i + 4 <= level_bytes; i += 4)
             out[i] = in[i + 3], out[i + 1] = in[i + 2], out[i + 2] = in[i + 1], out[i + 3] = in[i];

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "generated/default/sdk/crt/crt_file.h"
@@ -60,6 +63,14 @@ bool ReadGuestFile(Guest& g, const std::string& path, std::string& bytes, uint32
     }
     crt::Fclose(stream);
     return true;
+}
+
+// A file is named once however often it is opened again.
+bool FirstWordAboutFile(const std::string& path) {
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    std::lock_guard lock(mutex);
+    return said.insert(path).second;
 }
 
 void LogFileError(const std::string& path, const FileError& error) {
@@ -328,6 +339,12 @@ uint32_t CreateSceneFromFile(Guest& g, const std::u16string& base, const std::u1
         if (status == kUiFileNotFound) TERN_LOG_WARN("xui", "{}: cannot open the scene file", path);
         return status;
     }
+    // Every line ends with its "\n": a file that stops inside one was cut
+    // short, and what its lost lines held is missing without an error.
+    if (!bytes.empty() && bytes.back() != '\n' && FirstWordAboutFile(path))
+        TERN_LOG_WARN(
+            "xui", "{}:{}: the file ends inside this line (cut short?); what it holds is read as it stands",
+            path, size_t(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     FileError error;
     SceneFileDesc desc = ParseSceneFile(bytes, error);
     auto fail = [&](size_t line, std::string message) {
