@@ -26,8 +26,8 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // A full-screen scene's root line: the B and Back keys go back from it.
 std::string Root(const std::string& cls, const std::string& id, bool back = true) {
-    return cls + " " + id + " " + Rect(0, 0, 1280, 720) + " fill=#FF101830" + (back ? " press=\"back\"" : "") +
-           "\n";
+    return cls + " " + id + " " + Rect(0, 0, 1280, 720) + " fill=#FF101830" +
+           (back ? " press=\"back\"" : "") + "\n";
 }
 
 std::string Title(const std::string& text) {
@@ -65,7 +65,8 @@ std::string ExtrasScene() {
 std::string SoundLevelsScene() {
     std::string s = Root("MenuScene33", "SoundLevels") + Title("Sound levels");
     s += Line("MusicLabel", 170, "Music");
-    s += "  RangeControl MusicLevel " + Rect(400, 170, 400, 40) + " range=0,100,100,10 fill=#FF28305A focusfill=#FFE0A030\n";
+    s += "  RangeControl MusicLevel " + Rect(400, 170, 400, 40) +
+         " range=0,100,100,10 fill=#FF28305A focusfill=#FFE0A030\n";
     s += Line("EffectsLabel", 240, "Effects");
     s += "  RangeControl EffectsLevel " + Rect(400, 240, 400, 40) +
          " range=0,100,100,10 fill=#FF28305A focusfill=#FFE0A030\n";
@@ -93,51 +94,37 @@ std::string OnlineScene() {
 // The online hub (MenuScene15): host, join, and the user choice.
 std::string OnlineHubScene() {
     return Root("MenuScene15", "OnlineHub") + Title("Online hub") +
-           Buttons({{"HostA", "Host a match"}, {"JoinA", "Join a match"}, {"ChooseUser", "Choose a profile"}}) +
+           Buttons(
+               {{"HostA", "Host a match"}, {"JoinA", "Join a match"}, {"ChooseUser", "Choose a profile"}}) +
            BackButton();
 }
 
 // Season's schedule (MenuScene11, opened as the selection's layout scene): the
-// chosen team's 29 games in a list (MenuScene13) whose rows a press picks.
+// chosen team's 29 games in a list (MenuScene13) whose rows a press picks. The
+// list names each opponent (its row text query); a played row shows the two
+// scores, and the next game carries a mark.
 std::string ScheduleScene() {
     std::string s = Root("MenuScene11", "Schedule");
     s += "  Text ScheduleTeam " + Rect(80, 40, 700, 50) + "\n";
     s += "  Text ScheduleOpponent " + Rect(80, 100, 700, 40) + "\n";
-    s += "  Text Margin " + Rect(900, 40, 200, 50) + "\n";
-    s += "  Text MarginShadow " + Rect(902, 42, 200, 50) + " shown=0\n";
-    s += "  MenuScene13 ScheduleList " + Rect(80, 170, 700, 440) + " fill=#FF202848 focusfill=#FF303860\n";
+    s += "  Text MarginLabel " + Rect(820, 40, 160, 50) + " text=\"Margin\"\n";
+    s += "  RangeControl Margin " + Rect(980, 40, 200, 50) + " focusable=0\n";
+    s += "  RangeControl MarginShadow " + Rect(982, 42, 200, 50) + " focusable=0 shown=0\n";
+    s += "  Text ScoreHeading " + Rect(560, 140, 220, 30) + " text=\"Score\"\n";
+    s += "  MenuScene13 ScheduleList " + Rect(80, 170, 700, 440) +
+         " fill=#FF202848 focusfill=#FF303860 textquery=2017\n";
     for (int r = 0; r < 8; ++r) {
         s += "    ListRow Row" + std::to_string(r) + " " + Rect(0, r * 55, 700, 50) + "\n";
-        s += "      Text OwnScore " + Rect(480, 0, 100, 50) + "\n";
-        s += "      Text OpponentScore " + Rect(590, 0, 100, 50) + "\n";
+        // The row's look: plain, locked, played, picked, and the next game.
+        s += "      Visual RowLook " + Rect(0, 0, 700, 50) +
+             " timeline=12 frames=plain:0,plain_end:1,locked:2,locked_end:3,played:4,played_end:5,"
+             "pick_played:6,pick_played_end:7,next:8,next_end:9,pick_next:10,pick_next_end:11\n";
+        s += "        Text LockedMark " + Rect(330, 0, 140, 50) + " text=\"later\" showframes=2,3\n";
+        s += "        Text NextMark " + Rect(330, 0, 140, 50) + " text=\"next game\" showframes=8,11\n";
+        s += "      RangeControl OwnScore " + Rect(480, 0, 100, 50) + " focusable=0\n";
+        s += "      RangeControl OpponentScore " + Rect(590, 0, 100, 50) + " focusable=0\n";
     }
-    s += "  Button SchedulePlay " + Rect(820, 560, 360, 50) + " text=\"Play the selected game\"\n";
-    return s;
-}
-
-// The schedule's game: match options (MenuScene04) in schedule mode, with the
-// identifiers of the match options scene.
-std::string ScheduleMatchOptionsScene() {
-    std::string s = Root("MenuScene04", "ScheduleMatchOptions");
-    s += "  Button OptConfirm " + Rect(80, 520, 320, 50) + " text=\"Start the match\"\n";
-    s += "  Text OptTeamA " + Rect(80, 40, 500, 40) + "\n";
-    s += "  Text OptTeamB " + Rect(700, 40, 500, 40) + "\n";
-    s += "  List OptSide " + Rect(80, 120, 400, 50) + " items=\"Home\",\"Away\"\n";
-    s += "  List OptFactor " + Rect(80, 180, 400, 50) + " items=\"Short\",\"Medium\",\"Long\"\n";
-    s += "  List OptList1 " + Rect(80, 240, 400, 50) + " items=\"2 minutes\",\"5 minutes\",\"8 minutes\"\n";
-    s += "  List OptList2 " + Rect(80, 300, 400, 50) + " items=\"Off\",\"On\",\"Low\",\"High\"\n";
-    s += "  List OptList3 " + Rect(80, 360, 400, 50) + " items=\"Off\",\"On\",\"Low\",\"High\"\n";
-    s += "  List OptList4 " + Rect(80, 420, 400, 50) + " items=\"Off\",\"On\"\n";
-    s += "  Element OptMember1 " + Rect(700, 120, 400, 80) + "\n";
-    s += "    RangeControl OptMember1NameA " + Rect(0, 0, 400, 40) + " focusable=0\n";
-    s += "    RangeControl OptMember1NameB " + Rect(0, 40, 400, 40) + " focusable=0\n";
-    s += "  Element OptMember2 " + Rect(700, 220, 400, 80) + "\n";
-    s += "    RangeControl OptMember2NameA " + Rect(0, 0, 400, 40) + " focusable=0\n";
-    s += "    RangeControl OptMember2NameB " + Rect(0, 40, 400, 40) + " focusable=0\n";
-    s += "  Button OptGamerCard " + Rect(700, 520, 240, 50) + " shown=0\n";
-    s += "  Button OptLeave " + Rect(960, 520, 240, 50) + " shown=0\n";
-    s += "  Text OptIndicator1 " + Rect(1120, 120, 100, 40) + "\n";
-    s += "  Text OptIndicator2 " + Rect(1120, 220, 100, 40) + "\n";
+    s += "  Text ScheduleHint " + Rect(820, 560, 400, 40) + " text=\"A: play the selected game\"\n";
     return s;
 }
 
@@ -196,7 +183,8 @@ std::string SubstitutionScene() {
 
 // The pause menu's options (further pause scene): the sound levels.
 std::string PauseOptionsScene() {
-    std::string s = "MenuScene33 PauseOptions " + Rect(320, 100, 640, 520) + " fill=#F0182040 press=\"back\"\n";
+    std::string s =
+        "MenuScene33 PauseOptions " + Rect(320, 100, 640, 520) + " fill=#F0182040 press=\"back\"\n";
     s += "  Text OptionsTitle " + Rect(40, 20, 560, 50) + " text=\"Options\"\n";
     s += "  Text MusicLabel " + Rect(40, 100, 200, 40) + " text=\"Music\"\n";
     s += "  RangeControl MusicLevel " + Rect(260, 100, 320, 40) +
@@ -219,8 +207,8 @@ std::string RosterScene() {
     s += "  Text TeamValueA " + Rect(800, 20, 120, 40) + "\n";
     s += "  Text TeamValueB " + Rect(800, 60, 120, 40) + "\n";
     for (int r = 0; r < 10; ++r) {
-        s += "  MenuScene16 Row" + std::to_string(r) + " " + Rect(40 + 460 * (r / 5), 130 + 66 * (r % 5), 420, 56) +
-             " fill=#FF28305A focusfill=#FFE0A030\n";
+        s += "  MenuScene16 Row" + std::to_string(r) + " " +
+             Rect(40 + 460 * (r / 5), 130 + 66 * (r % 5), 420, 56) + " fill=#FF28305A focusfill=#FFE0A030\n";
         s += "    Text RowBody " + Rect(10, 5, 300, 46) + "\n";
         for (int p = 1; p <= 5; ++p)
             s += "    Visual Pip" + std::to_string(p) + " " + Rect(320 + 16 * (p - 1), 20, 12, 12) + "\n";
@@ -233,19 +221,23 @@ std::string RosterScene() {
 
 }  // namespace
 
+std::string RosterSceneFile() { return RosterScene(); }
+
 void WriteRoadScenes(DemoGameWriter& out) {
     out.Put("ui/extras.scn", ExtrasScene(), "the extras menu (MenuScene20), from the main menu's Extras");
     out.Put("ui/destination1.scn", SoundLevelsScene(), "the sound levels (MenuScene33), from Extras");
     out.Put("ui/destination2.scn", CreditsScene(), "the credits (MenuScene21), from Extras");
-    out.Put("ui/online.scn", OnlineScene(), "the online menu (MenuScene14), from Online for an online profile");
+    out.Put("ui/online.scn", OnlineScene(),
+            "the online menu (MenuScene14), from Online for an online profile");
     out.Put("ui/onlinehub.scn", OnlineHubScene(), "the online hub (MenuScene15), from Online hub");
     out.Put("ui/sel_layout.scn", ScheduleScene(),
             "Season's schedule (MenuScene11), the selection's next scene in the season layout");
-    out.Put("ui/matchoptions.scn", ScheduleMatchOptionsScene(),
+    out.Put("ui/matchoptions.scn", MatchOptionsScene("ScheduleMatchOptions"),
             "the match options of a schedule game (MenuScene04), from the schedule");
     out.Put("ui/scheduledone.scn", ScheduleDoneScene(), "the end of a played schedule (MenuScene21B)");
     out.Put("ui/user.scn", PauseScene(), "the in-match pause menu (MenuScene02), opened by Start");
-    out.Put("ui/substitution.scn", SubstitutionScene(), "the substitutions (MenuScene12), from the pause menu");
+    out.Put("ui/substitution.scn", SubstitutionScene(),
+            "the substitutions (MenuScene12), from the pause menu");
     out.Put("ui/pausemore.scn", PauseOptionsScene(), "the pause menu's options (MenuScene33)");
     out.Put("ui/pauseaux.scn", RosterScene(), "the pause menu's team roster (MenuScene07)");
     out.Put("ui/match_side.scn", SubstitutionScene(),

@@ -1061,7 +1061,8 @@ bool IsAboveInItsLayer(uint32_t upper, uint32_t lower) {
     Element* layer = Find(LayerOf(lower));
     if (!upper || !lower || upper == lower || !layer) return false;
     const auto& stack = layer->stack;
-    const auto a = std::find(stack.begin(), stack.end(), upper), b = std::find(stack.begin(), stack.end(), lower);
+    const auto a = std::find(stack.begin(), stack.end(), upper),
+               b = std::find(stack.begin(), stack.end(), lower);
     return a != stack.end() && b != stack.end() && a > b;
 }
 }  // namespace
@@ -1334,6 +1335,18 @@ uint32_t UiProcessKeystroke(Guest& g, uint32_t keystroke) {
         if (!Notify(g, focus, kNotifyPress, user << 24)) FollowPressTarget(g, focus, user);
         return kUiOk;
     }
+    // A on an item of a grid presses the grid, as a list's row presses its
+    // list: the scene hears of the grid, and the item under the cursor is
+    // the one the press means. An item standing alone in its scene is no
+    // grid's and presses nothing.
+    if (key == kKeyA && IsKind(*e, Kind::kGridItem) && !e->disabled) {
+        const uint32_t grid = e->parent;
+        Element* holder = Find(grid);
+        if (holder && grid != SceneOf(focus) && !holder->disabled) {
+            if (!Notify(g, grid, kNotifyPress, user << 24)) FollowPressTarget(g, grid, user);
+        }
+        return kUiOk;
+    }
     if (key == kKeyB || key == kKeyBack) {
         CancelScene(g, focus, user);
         return kUiOk;
@@ -1351,15 +1364,22 @@ uint32_t UiProcessKeystroke(Guest& g, uint32_t keystroke) {
         }
         return kUiOk;
     }
-    // Up and down move a list's selection while it has rows to move to.
-    if (IsKind(*e, Kind::kList) && direction <= 1) {
-        int32_t next = e->selection + (direction == 0 ? -1 : 1);
+    // A list showing several rows moves its selection with Up and Down while
+    // it has rows to move to; a box showing one value changes it with Left
+    // and Right, and Up and Down move on to the next box.
+    const bool box = IsKind(*e, Kind::kList) && VisibleRows(*e) == 1;
+    if (IsKind(*e, Kind::kList) && (box ? direction >= 2 : direction <= 1)) {
+        int32_t next = e->selection + (direction == 0 || direction == 2 ? -1 : 1);
         if (next >= 0 && next < ItemCount(*e)) {
             e->selection = next;
             ScrollTo(*e, next);
             Notify(g, focus, kNotifySelectionChanged, uint32_t(next));
+            // The new row takes the list's focus: the list hears of it as of
+            // a focus move within it.
+            if (Find(focus)) Notify(g, focus, kNotifyFocusMoved, user << 24);
             return kUiOk;
         }
+        if (box) return kUiOk;
     }
     std::vector<uint32_t> words{uint32_t(direction), focus, 0, 0};
     SendWords(g, focus, kMsgNeighbour, words);

@@ -61,8 +61,8 @@ struct Element {
     // Left by going back: out of its layer's stack, hidden and without focus,
     // it is closed once its exit transition has run on the UI timers.
     bool exiting = false;
-    float exit_left = 0;      // seconds of the exit transition still to run
-    uint32_t exit_runs = 0;   // timer runs since the exit began
+    float exit_left = 0;     // seconds of the exit transition still to run
+    uint32_t exit_runs = 0;  // timer runs since the exit began
 
     float x = 0, y = 0, width = 0, height = 0;
     bool shown = true;
@@ -79,11 +79,14 @@ struct Element {
     std::u16string picture_folder;
     bool picture_pending = false;
     int32_t value = 0, range_min = 0, range_max = 100;
-    int32_t range_step = 1;  // what Left and Right move the value by
+    int32_t range_step = 1;       // what Left and Right move the value by
     std::u16string press_target;  // scene file opened by an unhandled press, or kPressBack
     std::u16string back_target;   // identifier of the scene message 27 answers
     std::u16string base_path;     // of the scene file the element came from
     std::vector<std::u16string> items;
+    // The one query a title list answers its items' texts to (2015 or 2017);
+    // 0: 2015, then 2017 when that goes unanswered.
+    uint32_t text_query = 0;
     int32_t selection = -1;
     int32_t first_visible = 0;
 
