@@ -457,6 +457,28 @@ void Close(Guest& g, uint32_t handle) {
     s.slots[(handle & 0xFFFF) - 1].reset();
 }
 
+namespace {
+// Message 14 up from the element to its scene, with the acting user's record;
+// true when someone handled it.
+bool Notify(Guest& g, uint32_t element, uint32_t code, uint32_t user_word) {
+    StackBuffer record(g, 4);
+    uint32_t current = element;
+    const uint32_t scene = SceneOf(element);
+    while (Find(current)) {
+        Store32(record.address(), user_word);
+        std::vector<uint32_t> words{code, element, 0, record.address()};
+        bool handled = false;
+        SendWords(g, current, kMsgNotify, words, &handled);
+        if (handled) return true;
+        Element* e = Find(current);
+        if (current == scene || !e) return false;
+        current = e->parent;
+    }
+    return false;
+}
+
+}  // namespace
+
 void SetFocusOf(Guest& g, uint32_t user, uint32_t element) {
     State& s = S();
     const uint32_t old = s.focus[user];
@@ -472,6 +494,10 @@ void SetFocusOf(Guest& g, uint32_t user, uint32_t element) {
         std::vector<uint32_t> words{element, user << 24};
         SendWords(g, scene, kMsgFocusReturned, words);
     }
+    // A list that takes a user's focus gives it to the row under its
+    // selection, and hears of that as of a focus move within it.
+    Element* e = Find(element);
+    if (e && element != old && IsKind(*e, Kind::kList)) Notify(g, element, kNotifyFocusMoved, user << 24);
 }
 
 uint32_t CanTakeFocus(Guest& g, uint32_t element) {
@@ -1247,25 +1273,6 @@ uint32_t UiRunTimers(Guest& g, float seconds) {
 
 namespace {
 
-// Message 14 up from the element to its scene, with the acting user's record;
-// true when someone handled it.
-bool Notify(Guest& g, uint32_t element, uint32_t code, uint32_t user_word) {
-    StackBuffer record(g, 4);
-    uint32_t current = element;
-    const uint32_t scene = SceneOf(element);
-    while (Find(current)) {
-        Store32(record.address(), user_word);
-        std::vector<uint32_t> words{code, element, 0, record.address()};
-        bool handled = false;
-        SendWords(g, current, kMsgNotify, words, &handled);
-        if (handled) return true;
-        Element* e = Find(current);
-        if (current == scene || !e) return false;
-        current = e->parent;
-    }
-    return false;
-}
-
 // An unhandled press: the element's press target is opened over its scene.
 void FollowPressTarget(Guest& g, uint32_t element, uint32_t user) {
     Element* e = Find(element);
@@ -1386,7 +1393,9 @@ uint32_t UiProcessKeystroke(Guest& g, uint32_t keystroke) {
     uint32_t neighbour = words[2];
     if (!Find(neighbour) || !CanTakeFocus(g, neighbour)) return kUiOk;
     SetFocusOf(g, user, neighbour);
-    Notify(g, neighbour, kNotifyFocusMoved, user << 24);
+    // A list heard of its focus as it took it.
+    if (Element* n = Find(neighbour); n && !IsKind(*n, Kind::kList))
+        Notify(g, neighbour, kNotifyFocusMoved, user << 24);
     return kUiOk;
 }
 
