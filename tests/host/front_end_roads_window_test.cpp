@@ -433,12 +433,16 @@ TEST_F(FrontEndRoadsWindowTest, SeasonShowsAWonGameOnTheSchedule) {
     put(238 * 7, 1);
     put(238 * 7 + 4, 80);
     put(238 * 7 + 8, 70);
-    const fs::path save = dir_.path() / "KELTalvane" / "user" / "content" / "00000001" / "progress.sav";
+    const fs::path save =
+        fs::path(dir_.path()) / "KELTalvane" / "user" / "content" / "00000001" / "progress.sav";
     fs::create_directories(save);
     std::ofstream((save / "savedata.bin").string(), std::ios::binary) << progress;
 
     road_->Start({"--kel_disable_live_menu=false"});
-    Choose("PlaySeason");
+    // A signed-in profile's first Season chooses where its progress is kept
+    // (the platform's storage choice, at once here); the next opens Season.
+    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button PlaySeason", 3)) << road_->Log();
+    ASSERT_TRUE(PressAUntil("game:\\ui\\selection.scn: scene opened, root MenuScene06", 3)) << road_->Log();
     ASSERT_TRUE(road_->Expect("season notice", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
         << road_->Log();
     EXPECT_NE(road_->Press("space").find("focus on MenuScene05 ItemHAW"), std::string::npos);
