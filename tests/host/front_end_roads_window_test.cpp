@@ -410,6 +410,9 @@ TEST_F(FrontEndRoadsWindowTest, SeasonReachesTheFirstGameOfTheChosenTeamsSchedul
     // The front end loads again behind the continue scene, then the schedule
     // answers the keys.
     ASSERT_TRUE(road_->PressUntilFocus("Down", "MenuScene13 ScheduleList", 30)) << road_->Log();
+    // A quit game is no result: the first game has no scores and is still next.
+    EXPECT_TRUE(InkComes(560, 170, 210, 50, false, "the quit game's scores"));
+    EXPECT_TRUE(InkComes(410, 170, 140, 50, true, "the quit game is still the next"));
     Shot("season-quit-schedule");
     EXPECT_NE(road_->Press("BackSpace").find("focus on MenuScene05 "), std::string::npos)
         << "back in the selection";
