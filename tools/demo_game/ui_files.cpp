@@ -49,7 +49,7 @@ const std::vector<std::pair<const char*, const char*>>& StringEntries() {
         {"SEL_READY", "A: go on   B: choose again"},
         {"SEL_CHOOSE", "Choose the other team with A"},
         {"SEL_RELEASE", "Choice released"},
-        {"SEL_JOIN", "Second player: press START to join"},
+        {"SEL_JOIN", "Two players: each takes a team with A"},
         {"SEL_BUSY", "That team is taken"},
         {"SEL_IDLE", "Choose a team"},
         {"SEL_PEER_LEFT", "The other player left"},
