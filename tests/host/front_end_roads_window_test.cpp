@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -166,6 +167,46 @@ class FrontEndRoadsWindowTest : public ::testing::Test {
         road_->ExpectCleanLog();
     }
 
+    // Bright pixels (text) in an area of the 1280x720 layout; -1 when no
+    // picture could be taken.
+    int InkIn(int x, int y, int w, int h) {
+        int wx = 0, wy = 0, ww = 0, wh = 0;
+        if (!test::WindowScreenRect(road_->window(), wx, wy, ww, wh) || ww <= 0 || wh <= 0) return -1;
+        std::vector<test::Pixel> area;
+        const int ax = x * ww / 1280, ay = y * wh / 720, aw = w * ww / 1280, ah = h * wh / 720;
+        if (!test::WindowArea(road_->window(), ax, ay, aw, ah, area)) return -1;
+        int ink = 0;
+        for (const test::Pixel& p : area) ink += p.r > 200 && p.g > 200 && p.b > 200;
+        return ink;
+    }
+
+    // Waits until the area shows text (or, with `ink` false, none).
+    bool InkComes(int x, int y, int w, int h, bool ink, const std::string& what) {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        int now = InkIn(x, y, w, h);
+        while ((now > 0) != ink && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(100ms);
+            now = InkIn(x, y, w, h);
+        }
+        std::cout << "[road] " << what << ": " << now << " bright pixels\n";
+        return (now > 0) == ink;
+    }
+
+    // Presses A until the log shows `text` (a press that lands while a scene
+    // goes is lost as a person's would be), at most `limit` times.
+    bool PressAUntil(const std::string& text, int limit) {
+        const size_t before = test::TitleRoad::Count(road_->Log(), text);
+        for (int i = 0; i < limit; ++i) {
+            road_->Press("space");
+            const auto end = std::chrono::steady_clock::now() + 3s;
+            while (std::chrono::steady_clock::now() < end) {
+                if (test::TitleRoad::Count(road_->Log(), text) > before) return road_->Expect(text, text);
+                std::this_thread::sleep_for(100ms);
+            }
+        }
+        return false;
+    }
+
     test::TempDir dir_;
     std::unique_ptr<test::TitleRoad> road_;
 };
@@ -300,6 +341,9 @@ TEST_F(FrontEndRoadsWindowTest, SeasonShowsTheScheduleOfTheChosenTeamAndGoesBack
     Shot("season-schedule");
     EXPECT_NE(road_->Press("BackSpace").find("focus on MenuScene05 "), std::string::npos)
         << "back in the selection";
+    // B lets go of the team chosen; with nothing chosen it goes back.
+    EXPECT_NE(road_->Press("BackSpace").find("focus on MenuScene05 "), std::string::npos)
+        << "the choice let go";
     BackToTheMainMenu("BackSpace", "PlaySeason");
     Quit();
 }
@@ -346,11 +390,93 @@ TEST_F(FrontEndRoadsWindowTest, SeasonReachesTheFirstGameOfTheChosenTeamsSchedul
     // The front end loads again behind the continue scene, then the schedule
     // answers the keys.
     ASSERT_TRUE(road_->PressUntilFocus("Down", "MenuScene13 ScheduleList", 30)) << road_->Log();
+    // A quit game is no result: the first game has no scores and is still next.
+    EXPECT_TRUE(InkComes(560, 170, 210, 50, false, "the quit game's scores"));
+    EXPECT_TRUE(InkComes(410, 170, 140, 50, true, "the quit game is still the next"));
     Shot("season-quit-schedule");
     EXPECT_NE(road_->Press("BackSpace").find("focus on MenuScene05 "), std::string::npos)
         << "back in the selection";
+    EXPECT_NE(road_->Press("BackSpace").find("focus on MenuScene05 "), std::string::npos)
+        << "the choice let go";
     BackToTheMainMenu("BackSpace", "PlaySeason");
     Shot("season-quit-main-menu");
+    Quit();
+}
+
+// Season with a profile whose schedule already holds a won game: the
+// schedule lists its result (both scores on the played row, the margin), the
+// next game carries its mark, and a future game does not take the heading.
+// The result is set by the profile's saved progress, as a won match leaves it.
+TEST_F(FrontEndRoadsWindowTest, SeasonShowsAWonGameOnTheSchedule) {
+    // HAW (team 7) won its first game 80 to 70; its second game is next.
+    std::string progress(7140, '\0');
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) progress[at + size_t(i)] = char(v >> (24 - 8 * i));
+    };
+    put(238 * 7, 1);
+    put(238 * 7 + 4, 80);
+    put(238 * 7 + 8, 70);
+    const fs::path save =
+        fs::path(dir_.path()) / "KELTalvane" / "user" / "content" / "00000001" / "progress.sav";
+    fs::create_directories(save);
+    std::ofstream((save / "savedata.bin").string(), std::ios::binary) << progress;
+
+    road_->Start({"--kel_disable_live_menu=false"});
+    // A signed-in profile's first Season chooses where its progress is kept
+    // (the platform's storage choice, at once here); the next opens Season.
+    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button PlaySeason", 3)) << road_->Log();
+    ASSERT_TRUE(PressAUntil("game:\\ui\\selection.scn: scene opened, root MenuScene06", 3)) << road_->Log();
+    ASSERT_TRUE(road_->Expect("season notice", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
+        << road_->Log();
+    EXPECT_NE(road_->Press("space").find("focus on MenuScene05 ItemHAW"), std::string::npos);
+    // A takes the team under the cursor, and A again goes on to its schedule.
+    ASSERT_TRUE(PressAUntil("game:\\ui\\sel_layout.scn: scene opened, root MenuScene11", 3)) << road_->Log();
+    // The list at (80, 170), rows 55 apart; the scores stand at x 560 to 770.
+    constexpr int kScoresX = 560, kScoresW = 210, kRowH = 50;
+    EXPECT_TRUE(InkComes(kScoresX, 170, kScoresW, kRowH, true, "the played game's scores")) << road_->Log();
+    EXPECT_TRUE(InkComes(410, 225, 140, kRowH, true, "the next game's mark"));
+    EXPECT_TRUE(InkComes(kScoresX, 280, kScoresW, kRowH, false, "a game to come has no scores"));
+    EXPECT_TRUE(InkComes(980, 40, 200, 50, true, "the margin"));
+    Shot("season-schedule-result");
+    road_->Press("Down");
+    EXPECT_TRUE(InkComes(410, 280, 140, kRowH, true, "a later game says so"));
+    Shot("season-schedule-later");
+    Quit();
+}
+
+// Play versus to the match options and back: the grid takes keys again, B
+// lets go of side B's team, and A on another team takes it; A goes on to the
+// options once more.
+TEST_F(FrontEndRoadsWindowTest, BackFromTheOptionsTheSelectionTakesAnotherTeamByA) {
+    road_->Start();
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("team selection", "game:\\ui\\selection.scn: scene opened, root MenuScene06"))
+        << road_->Log();
+    EXPECT_NE(road_->Press("Left").find("focus on MenuScene05 ItemGUL"), std::string::npos);
+    // A takes the team under the cursor for side A; the cursor goes to side B's.
+    EXPECT_NE(road_->Press("space").find("focus on MenuScene05 ItemBAY"), std::string::npos);
+    Shot("selection-side-a");
+    road_->Press("space");  // side B takes BAY
+    ASSERT_TRUE(PressAUntil("game:\\ui\\match_options.scn: scene opened, root MenuScene04", 2))
+        << road_->Log();
+    ASSERT_TRUE(road_->Expect("options focus", "focus on Button OptConfirm")) << road_->Log();
+    // Up and Down go between the boxes, Left and Right change the one in focus.
+    EXPECT_NE(road_->Press("Up").find("focus on List OptList4"), std::string::npos);
+    EXPECT_NE(road_->Press("Right").find("focus on List OptList4"), std::string::npos);
+    EXPECT_NE(road_->Press("Up").find("focus on List OptList3"), std::string::npos);
+    Shot("options");
+
+    EXPECT_NE(road_->Press("BackSpace").find("focus on MenuScene05 ItemBAY"), std::string::npos)
+        << "back on side B's team";
+    EXPECT_NE(road_->Press("BackSpace").find("focus on MenuScene05 ItemBAY"), std::string::npos)
+        << "B lets side B's team go";
+    EXPECT_NE(road_->Press("Left").find("focus on MenuScene05 ItemARC"), std::string::npos)
+        << "the grid takes keys";
+    road_->Press("space");  // side B takes ARC
+    Shot("selection-another-team");
+    ASSERT_TRUE(PressAUntil("game:\\ui\\match_options.scn: scene opened, root MenuScene04", 2))
+        << road_->Log();
+    Shot("options-again");
     Quit();
 }
 

@@ -165,12 +165,12 @@ class TitleRoadWindowTest : public ::testing::Test {
     }
 
     // At the match options: the box above the confirm button takes the
-    // focus; Down moves its value on, and the box shows the new one.
+    // focus; Right moves its value on, and the box shows the new one.
     void ChangeTheLastOption() {
         const Capture before = Grab(kLastOptionBox);
         EXPECT_GT(Ink(before), 0u) << "the option box shows its value";
         EXPECT_NE(road_->Press("Up").find("focus on List OptList4"), std::string::npos);
-        EXPECT_NE(road_->Press("Down").find("focus on List OptList4"), std::string::npos);
+        EXPECT_NE(road_->Press("Right").find("focus on List OptList4"), std::string::npos);
         const Capture after = GrabChanged(kLastOptionBox, before);
         EXPECT_FALSE(Same(before, after)) << "the changed option shows its new value";
         EXPECT_GT(Ink(after), 0u);

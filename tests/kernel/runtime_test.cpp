@@ -113,6 +113,8 @@ bool HoldsTableValue(const title::TitleDatum& d) {
             return Load32(d.address) == d.u32;
         case title::DataKind::Text:
             return tern::memory::ReadGuestString(d.address, d.text.size() + 1) == d.text;
+        case title::DataKind::WideText:
+            return tern::memory::ReadGuestWide(d.address, d.wide.size() + 1) == d.wide;
         default:
             return false;
     }
@@ -161,8 +163,9 @@ TEST_F(RuntimeTest, LaunchWriterFillsOurRegionAndLeavesTheLoadedImageAsItIs) {
             d->address - tern::memory::kTitleDataBase >= tern::memory::kTitleDataSize)
             continue;
         ++own;
+        // A text longer than its place would lose its end to the next value.
         if (d->kind == title::DataKind::F32 || d->kind == title::DataKind::U32 ||
-            d->kind == title::DataKind::Text) {
+            d->kind == title::DataKind::Text || d->kind == title::DataKind::WideText) {
             EXPECT_TRUE(HoldsTableValue(*d)) << d->role;
         }
     }

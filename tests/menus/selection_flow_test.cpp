@@ -87,6 +87,16 @@ TEST_F(SelectionFlowTest, TwoPlayersJoinConfirmAndAdvanceByPadKeys) {
     OpenSelection(0, 0, 0, 0);
     ASSERT_EQ(Obj()->callbacks_registered, 1);
 
+    // Player one's START is no join: they keep side A and are not made the
+    // second player too.
+    const int32_t second_before = SecondUserIndex(*Manager());
+    const uint32_t stroke = Alloc(8);
+    Store16(stroke, kStart);
+    Store8(stroke + 6, 0);
+    MenuScene06::OnStartKey(guest(), stroke, 0);
+    EXPECT_EQ(int32_t(SecondUserIndex(*Manager())), second_before);
+    EXPECT_EQ(Obj()->browse_a, 1);
+
     // START from controller 1, whose keys go to the front end's hooks.
     SetUserInputRedirect(guest(), 1);
     PressKey(1, kStart);

@@ -48,7 +48,7 @@ TEST_F(SelectionSceneTest, OfflineInitialisationShowsTheModePanelAndGivesTheUser
     EXPECT_EQ(Obj()->remote_current, 0u);
     EXPECT_EQ(FocusOf(2), Item("HAW"));
     EXPECT_EQ(TextOfElement(Child(kCodeLabelA)), "HOME HAW");
-    EXPECT_EQ(TextOfElement(Child(kCodeLabelB)), "PRESS START");
+    EXPECT_EQ(TextOfElement(Child(kCodeLabelB)), "P2: PRESS START") << "START is a second player's join";
     EXPECT_TRUE(Shown(kModePanel));
     EXPECT_EQ(Obj()->take_flag0, 1) << "both sides browse an offered team";
     EXPECT_TRUE(Shown(kTakeHint));
@@ -122,7 +122,8 @@ TEST_F(SelectionSceneTest, AnOnlineFocusMoveQueuesTheItemToThePeerAndTakesItForT
         EXPECT_TRUE(TakeSent(1 - c.peer).empty());
         EXPECT_EQ(OwnerText("CAP"), c.owner);
         EXPECT_EQ(Code(c.side), "CAP");
-        EXPECT_EQ(TextOfElement(Child(c.side == 0 ? kCodeLabelA : kCodeLabelB)), "CAP");
+        EXPECT_EQ(TextOfElement(Child(c.side == 0 ? kCodeLabelA : kCodeLabelB)),
+                  c.side == 0 ? "HOME CAP" : "AWAY CAP");
         EXPECT_EQ(SideRecord(c.side), Team(kCap));
         EXPECT_EQ(Child(c.side == 0 ? kCurrentA : kCurrentB), Item("CAP"));
         xui::UiDestroyObject(guest(), scene_);

@@ -1,7 +1,6 @@
 // The save-game manager: device choice per controller, and saves listed,
 // read, written and deleted through the content service stand-in.
 
-#include "generated/default/core/alloc.h"
 #include "generated/default/online/save_game_manager.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "generated/default/core/alloc.h"
 #include "generated/default/online/save_games.h"
 #include "generated/default/online/system_notifications.h"
 #include "generated/default/sdk/xapi/xapi_config.h"
@@ -360,6 +360,10 @@ TEST_F(SaveGameManagerTest, FrontEndCheckReadAndWriteGoThroughTheManager) {
     EXPECT_EQ(SaveGameCheck(guest(), store, 0, 7140), 0u);
     EXPECT_EQ(SaveGameCheck(guest(), store, 4, 7140), 1u);
     EXPECT_EQ(SaveGameCheck(guest(), 0, 0, 7140), 1u);
+    // A player nobody signed in has nowhere to keep a save: no load or save starts.
+    xapi::SetSigninState(0, xapi::kNotSignedIn);
+    EXPECT_EQ(SaveGameCheck(guest(), store, 0, 7140), 1u) << "signed out";
+    SignIn(0);
 
     const uint32_t word = Alloc(4);
     Store32(word, 5);

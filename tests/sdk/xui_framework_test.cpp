@@ -287,7 +287,8 @@ TEST_F(Xui, BAndBackPressTheScenesCancelButtonOrGoBackFromAScene) {
     EXPECT_EQ(InjectKeystroke(guest(), 0, kB), 0u);
     auto press = std::find_if(Seen().begin(), Seen().end(), [](auto& m) { return m.id == kMsgNotify; });
     ASSERT_NE(press, Seen().end());
-    EXPECT_EQ(press->words[1], Element(ask, "cancel")) << "the shown cancel button is pressed, not the hidden one";
+    EXPECT_EQ(press->words[1], Element(ask, "cancel"))
+        << "the shown cancel button is pressed, not the hidden one";
     EXPECT_EQ(SceneStack(layer), (std::vector<uint32_t>{a})) << "its press went back";
     EXPECT_EQ(FocusOf(0), go);
 
@@ -394,9 +395,8 @@ TEST_F(Xui, LeftAndRightMoveAValueControlByItsStepWithinItsRange) {
         return int32_t(Load32(out));
     };
     const auto changes = [&] {
-        return std::count_if(Seen().begin(), Seen().end(), [](auto& m) {
-            return m.id == kMsgNotify && m.words[0] == kNotifyValueChanged;
-        });
+        return std::count_if(Seen().begin(), Seen().end(),
+                             [](auto& m) { return m.id == kMsgNotify && m.words[0] == kNotifyValueChanged; });
     };
     constexpr uint32_t kLeft = 0x5812, kRight = 0x5813, kStickRight = 0x5822, kDown = 0x5811;
     struct Step {
@@ -426,6 +426,95 @@ TEST_F(Xui, LeftAndRightMoveAValueControlByItsStepWithinItsRange) {
     EXPECT_EQ(value_of(plain), -4) << "a step of 1 by default";
 }
 
+// A list showing one row at a time is a box: Left and Right change its value
+// (the scene hears of the new selection and of the focus on the new row), Up
+// and Down move on to the next box. A list showing several rows moves its
+// selection with Up and Down.
+TEST_F(Xui, ABoxChangesItsValueWithLeftAndRightAndAListItsRowWithUpAndDown) {
+    WriteGameFile("boxes.scn",
+                  "TestScene boxes\n"
+                  "  TestList side rect=0,0,100,20 items=\"Home\",\"Away\"\n"
+                  "    ListRow sideRow rect=0,0,100,20\n"
+                  "  TestList length rect=0,50,100,20 items=\"Short\",\"Normal\",\"Long\"\n"
+                  "    ListRow lengthRow rect=0,0,100,20\n"
+                  "  TestList games rect=0,100,100,60 items=\"a\",\"b\",\"c\"\n"
+                  "    ListRow g0 rect=0,0,100,20\n"
+                  "    ListRow g1 rect=0,20,100,20\n"
+                  "  Button done rect=200,100,100,20\n");
+    const uint32_t layer = NewLayer();
+    const uint32_t scene = OpenScene("boxes.scn");
+    ASSERT_EQ(UiNavigateFirst(guest(), layer, scene, 0xFF), 0u);
+    const uint32_t side = Element(scene, "side"), length = Element(scene, "length"),
+                   games = Element(scene, "games");
+    ASSERT_EQ(UiSetFocus(guest(), side, 0), 0u);
+    constexpr uint32_t kUp = 0x5810, kDown = 0x5811, kLeft = 0x5812, kRight = 0x5813, kStickLeft = 0x5823;
+    // What the scene heard (each notification reaches the list first, then its scene).
+    const auto codes = [&] {
+        std::vector<uint32_t> out;
+        for (const auto& m : Seen())
+            if (m.id == kMsgNotify && m.element == scene) out.push_back(m.words[0]);
+        return out;
+    };
+    struct Step {
+        uint32_t key;
+        uint32_t focus;
+        int32_t side, length, games;
+        std::vector<uint32_t> told;
+    };
+    const std::vector<Step> steps = {
+        {kRight, side, 1, 0, 0, {kNotifySelectionChanged, kNotifyFocusMoved}},
+        {kRight, side, 1, 0, 0, {}},  // the last value: nothing changes
+        {kStickLeft, side, 0, 0, 0, {kNotifySelectionChanged, kNotifyFocusMoved}},
+        {kDown, length, 0, 0, 0, {kNotifyFocusMoved}},  // on to the next box, its value kept
+        {kRight, length, 0, 1, 0, {kNotifySelectionChanged, kNotifyFocusMoved}},
+        {kLeft, length, 0, 0, 0, {kNotifySelectionChanged, kNotifyFocusMoved}},
+        {kLeft, length, 0, 0, 0, {}},
+        {kDown, games, 0, 0, 0, {kNotifyFocusMoved}},
+        {kDown, games, 0, 0, 1, {kNotifySelectionChanged, kNotifyFocusMoved}},
+        {kRight, Element(scene, "done"), 0, 0, 1, {kNotifyFocusMoved}},  // a list's Right moves on
+        {kLeft, games, 0, 0, 1, {kNotifyFocusMoved}},
+        {kUp, games, 0, 0, 0, {kNotifySelectionChanged, kNotifyFocusMoved}},
+        {kUp, length, 0, 0, 0, {kNotifyFocusMoved}},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        Seen().clear();
+        EXPECT_EQ(InjectKeystroke(guest(), 0, step.key), 0u);
+        EXPECT_EQ(FocusOf(0), step.focus) << "step " << i;
+        EXPECT_EQ(UiGetCurrentSelection(side, 0), step.side) << "step " << i;
+        EXPECT_EQ(UiGetCurrentSelection(length, 0), step.length) << "step " << i;
+        EXPECT_EQ(UiGetCurrentSelection(games, 0), step.games) << "step " << i;
+        EXPECT_EQ(codes(), step.told) << "step " << i;
+    }
+}
+
+// A on an item of a grid presses the grid that holds it (as a row presses its
+// list); an item standing alone in its scene presses nothing.
+TEST_F(Xui, AOnAGridItemPressesItsGrid) {
+    WriteGameFile("grid.scn",
+                  "TestScene grid\n"
+                  "  Element choose rect=0,0,400,100\n"
+                  "    GridItem one rect=0,0,100,50\n"
+                  "    GridItem two rect=200,0,100,50\n"
+                  "  GridItem alone rect=0,200,100,50\n");
+    const uint32_t layer = NewLayer();
+    const uint32_t scene = OpenScene("grid.scn");
+    ASSERT_EQ(UiNavigateFirst(guest(), layer, scene, 0xFF), 0u);
+    const uint32_t grid = Element(scene, "choose");
+    ASSERT_EQ(UiSetFocus(guest(), Element(scene, "two"), 0), 0u);
+    Seen().clear();
+    EXPECT_EQ(InjectKeystroke(guest(), 0, kKeyA), 0u);
+    ASSERT_EQ(IdsOf(scene), (std::vector<uint32_t>{kMsgKeyDown, kMsgNotify}));
+    EXPECT_EQ(Seen().back().words[0], kNotifyPress);
+    EXPECT_EQ(Seen().back().words[1], grid) << "the grid is pressed";
+    EXPECT_EQ(FocusOf(0), Element(scene, "two")) << "the cursor stays on the item";
+
+    ASSERT_EQ(UiSetFocus(guest(), Element(scene, "alone"), 0), 0u);
+    Seen().clear();
+    InjectKeystroke(guest(), 0, kKeyA);
+    EXPECT_EQ(IdsOf(scene), std::vector<uint32_t>{kMsgKeyDown});
+}
+
 TEST_F(Xui, AnUnhandledPressOpensThePressTarget) {
     WriteGameFile("a.scn", "TestScene a\n  Button go press=\"b.scn\"\n");
     WriteGameFile("b.scn", "TestScene b\n  TestButton ok\n");
@@ -445,8 +534,9 @@ TEST_F(Xui, AnUnhandledPressOpensThePressTarget) {
 
 TEST_F(Xui, AnUnhandledBackPressReturnsToTheSceneBelowWithItsFocus) {
     WriteGameFile("menu.scn", "TestScene menu\n  Button ask press=\"question.scn\"\n");
-    WriteGameFile("question.scn",
-                  "TestScene question\n  Button yes rect=0,0,40,20\n  Button no rect=60,0,40,20 press=\"back\"\n");
+    WriteGameFile(
+        "question.scn",
+        "TestScene question\n  Button yes rect=0,0,40,20\n  Button no rect=60,0,40,20 press=\"back\"\n");
     const uint32_t layer = NewLayer();
     const uint32_t menu = OpenScene("menu.scn");
     UiNavigateFirst(guest(), layer, menu, 0);
@@ -474,7 +564,8 @@ TEST_F(Xui, AnUnhandledBackPressReturnsToTheSceneBelowWithItsFocus) {
 // that element the focus again, even after the scene below gave the focus to
 // its own element as it came back.
 TEST_F(Xui, GoingBackReturnsTheFocusAScenesSetUpTookAway) {
-    WriteGameFile("menu.scn", "TestScene menu\n  Button first rect=0,0,40,20\n  Button second rect=0,40,40,20\n");
+    WriteGameFile("menu.scn",
+                  "TestScene menu\n  Button first rect=0,0,40,20\n  Button second rect=0,40,40,20\n");
     WriteGameFile("next.scn", "TestScene next\n  Button item rect=0,0,40,20\n");
     const uint32_t layer = NewLayer();
     const uint32_t menu = OpenScene("menu.scn");
@@ -718,6 +809,57 @@ TEST_F(Xui, StringTablesGiveTextsBackVerbatim) {
     EXPECT_EQ(Load32(out), 0u);
     ASSERT_EQ(log.Texts("xui").size(), 1u);
     EXPECT_NE(log.Texts("xui")[0].find("bad.txt:2:"), std::string::npos);
+}
+
+// A title list that names its text query is asked with that one only (the
+// other may be for columns it does not have); rows show where its row
+// elements stand, and a disabled list draws its texts dimmed.
+TEST_F(Xui, AListAsksItsOneTextQueryAndShowsItsItemsOnItsRows) {
+    WriteGameFile("rows.scn",
+                  "TestScene rows\n"
+                  "  TestList named rect=0,0,200,100 items=\"a\",\"b\",\"c\" textquery=2017\n"
+                  "    ListRow r0 rect=0,0,200,40\n"
+                  "    ListRow r1 rect=0,50,200,40\n"
+                  "  TestList plain rect=300,0,200,20 items=\"x\" disabled=1\n");
+    const uint32_t layer = NewLayer();
+    const uint32_t scene = OpenScene("rows.scn");
+    UiNavigateFirst(guest(), layer, scene, 0);
+    const uint32_t context_out = Alloc(4);
+    ASSERT_EQ(UiCreateDrawContext(context_out), 0u);
+    const uint32_t context = Load32(context_out);
+    ASSERT_EQ(UiRenderBegin(context, 0), 0u);
+    Seen().clear();
+    const uint32_t message = Alloc(20), block = Alloc(20);
+    Store32(message, 20);
+    Store32(message + 12, 20);
+    Store32(message + 16, block);
+    Store32(block, context);
+    EXPECT_EQ(UiSendMessage(guest(), layer, message), 0u);
+    EXPECT_EQ(UiRenderPresent(context, 0, 0, 0), 0u);
+
+    const auto asked = [&](uint32_t list, uint32_t id) {
+        return std::count_if(Seen().begin(), Seen().end(),
+                             [&](const auto& m) { return m.element == list && m.id == id; });
+    };
+    const uint32_t named = Element(scene, "named"), plain = Element(scene, "plain");
+    EXPECT_EQ(asked(named, kMsgItemText), 0) << "never asked the other query";
+    EXPECT_EQ(asked(named, kMsgItemText2), 2) << "one question for each row shown";
+    EXPECT_EQ(asked(plain, kMsgItemText), 1) << "without a query named: 2015 first";
+    EXPECT_EQ(asked(plain, kMsgItemText2), 1) << "then 2017, left unanswered";
+
+    std::vector<std::pair<std::string, float>> texts;
+    uint32_t dimmed = 0;
+    for (const auto& item : LastPresentedList().items) {
+        if (item.kind != tern::ui::UiDrawItem::Kind::kText) continue;
+        texts.emplace_back(item.text, item.y0);
+        if (item.text == "x") dimmed = item.argb;
+    }
+    // The selected first item carries its mark; the texts are the items' own.
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], (std::pair<std::string, float>{"a", 0.0f}));
+    EXPECT_EQ(texts[1], (std::pair<std::string, float>{"b", 50.0f})) << "on the second row";
+    EXPECT_EQ(texts[2].first, "x");
+    EXPECT_NE(dimmed, 0xFFFFFFFFu) << "a disabled list's text is dimmed";
 }
 
 TEST_F(Xui, RenderingALayerTellsTitleScenesAndRecordsThroughTheViewTransform) {

@@ -13,6 +13,7 @@ const std::vector<DemoFamily>& DemoFamilies() {
         {"draw descriptions", &WriteDrawDescriptions},
         {"ui files", &WriteUiFiles},
         {"road scenes", &WriteRoadScenes},
+        {"branch scenes", &WriteBranchScenes},
         {"typefaces", &WriteTypefaces},
         {"bitmap fonts", &WriteBitmapFonts},
         {"marker textures", &WriteMarkerTextures},

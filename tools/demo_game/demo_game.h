@@ -65,6 +65,7 @@ void WriteTitleImage(DemoGameWriter& out);
 void WriteDrawDescriptions(DemoGameWriter& out);
 void WriteUiFiles(DemoGameWriter& out);
 void WriteRoadScenes(DemoGameWriter& out);
+void WriteBranchScenes(DemoGameWriter& out);
 void WriteTypefaces(DemoGameWriter& out);
 void WriteBitmapFonts(DemoGameWriter& out);
 void WriteMarkerTextures(DemoGameWriter& out);
@@ -81,6 +82,12 @@ void WriteModelFiles(DemoGameWriter& out);
 
 // The folder of the players' pictures, as the scenes' picture elements name it.
 inline constexpr const char* kPlayerPictureFolder = "media/players";
+
+// The match options' scene file (MenuScene04) under the root identifier; the
+// team selection's (MenuScene06); a team roster's (MenuScene07).
+std::string MatchOptionsScene(const std::string& root_id);
+std::string SelectionSceneFile();
+std::string RosterSceneFile();
 
 // The in-match overlay's scene file, with every child the overlay binds.
 std::string HudSceneFile();

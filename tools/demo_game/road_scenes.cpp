@@ -106,46 +106,31 @@ std::string OnlineHubScene() {
 }
 
 // Season's schedule (MenuScene11, opened as the selection's layout scene): the
-// chosen team's 29 games in a list (MenuScene13) whose rows a press picks.
+// chosen team's 29 games in a list (MenuScene13) whose rows a press picks. The
+// list names each opponent (its row text query); a played row shows the two
+// scores, and the next game carries a mark.
 std::string ScheduleScene() {
     std::string s = Root("MenuScene11", "Schedule");
     s += "  Text ScheduleTeam " + Rect(80, 40, 700, 50) + "\n";
     s += "  Text ScheduleOpponent " + Rect(80, 100, 700, 40) + "\n";
-    s += "  Text Margin " + Rect(900, 40, 200, 50) + "\n";
-    s += "  Text MarginShadow " + Rect(902, 42, 200, 50) + " shown=0\n";
-    s += "  MenuScene13 ScheduleList " + Rect(80, 170, 700, 440) + " fill=#FF202848 focusfill=#FF303860\n";
+    s += "  Text MarginLabel " + Rect(820, 40, 160, 50) + " text=\"Margin\"\n";
+    s += "  RangeControl Margin " + Rect(980, 40, 200, 50) + " focusable=0\n";
+    s += "  RangeControl MarginShadow " + Rect(982, 42, 200, 50) + " focusable=0 shown=0\n";
+    s += "  Text ScoreHeading " + Rect(560, 140, 220, 30) + " text=\"Score\"\n";
+    s += "  MenuScene13 ScheduleList " + Rect(80, 170, 700, 440) +
+         " fill=#FF202848 focusfill=#FF303860 textquery=2017\n";
     for (int r = 0; r < 8; ++r) {
         s += "    ListRow Row" + std::to_string(r) + " " + Rect(0, r * 55, 700, 50) + "\n";
-        s += "      Text OwnScore " + Rect(480, 0, 100, 50) + "\n";
-        s += "      Text OpponentScore " + Rect(590, 0, 100, 50) + "\n";
+        // The row's look: plain, locked, played, picked, and the next game.
+        s += "      Visual RowLook " + Rect(0, 0, 700, 50) +
+             " timeline=12 frames=plain:0,plain_end:1,locked:2,locked_end:3,played:4,played_end:5,"
+             "pick_played:6,pick_played_end:7,next:8,next_end:9,pick_next:10,pick_next_end:11\n";
+        s += "        Text LockedMark " + Rect(330, 0, 140, 50) + " text=\"later\" showframes=2,3\n";
+        s += "        Text NextMark " + Rect(330, 0, 140, 50) + " text=\"next game\" showframes=8,11\n";
+        s += "      RangeControl OwnScore " + Rect(480, 0, 100, 50) + " focusable=0\n";
+        s += "      RangeControl OpponentScore " + Rect(590, 0, 100, 50) + " focusable=0\n";
     }
-    s += "  Button SchedulePlay " + Rect(820, 560, 360, 50) + " text=\"Play the selected game\"\n";
-    return s;
-}
-
-// The schedule's game: match options (MenuScene04) in schedule mode, with the
-// identifiers of the match options scene.
-std::string ScheduleMatchOptionsScene() {
-    std::string s = Root("MenuScene04", "ScheduleMatchOptions");
-    s += "  Button OptConfirm " + Rect(80, 520, 320, 50) + " text=\"Start the match\"\n";
-    s += "  Text OptTeamA " + Rect(80, 40, 500, 40) + "\n";
-    s += "  Text OptTeamB " + Rect(700, 40, 500, 40) + "\n";
-    s += "  List OptSide " + Rect(80, 120, 400, 50) + " items=\"Home\",\"Away\"\n";
-    s += "  List OptFactor " + Rect(80, 180, 400, 50) + " items=\"Short\",\"Medium\",\"Long\"\n";
-    s += "  List OptList1 " + Rect(80, 240, 400, 50) + " items=\"2 minutes\",\"5 minutes\",\"8 minutes\"\n";
-    s += "  List OptList2 " + Rect(80, 300, 400, 50) + " items=\"Off\",\"On\",\"Low\",\"High\"\n";
-    s += "  List OptList3 " + Rect(80, 360, 400, 50) + " items=\"Off\",\"On\",\"Low\",\"High\"\n";
-    s += "  List OptList4 " + Rect(80, 420, 400, 50) + " items=\"Off\",\"On\"\n";
-    s += "  Element OptMember1 " + Rect(700, 120, 400, 80) + "\n";
-    s += "    RangeControl OptMember1NameA " + Rect(0, 0, 400, 40) + " focusable=0\n";
-    s += "    RangeControl OptMember1NameB " + Rect(0, 40, 400, 40) + " focusable=0\n";
-    s += "  Element OptMember2 " + Rect(700, 220, 400, 80) + "\n";
-    s += "    RangeControl OptMember2NameA " + Rect(0, 0, 400, 40) + " focusable=0\n";
-    s += "    RangeControl OptMember2NameB " + Rect(0, 40, 400, 40) + " focusable=0\n";
-    s += "  Button OptGamerCard " + Rect(700, 520, 240, 50) + " shown=0\n";
-    s += "  Button OptLeave " + Rect(960, 520, 240, 50) + " shown=0\n";
-    s += "  Text OptIndicator1 " + Rect(1120, 120, 100, 40) + "\n";
-    s += "  Text OptIndicator2 " + Rect(1120, 220, 100, 40) + "\n";
+    s += "  Text ScheduleHint " + Rect(820, 560, 400, 40) + " text=\"A: play the selected game\"\n";
     return s;
 }
 
@@ -260,6 +245,8 @@ std::string RosterScene() {
 
 }  // namespace
 
+std::string RosterSceneFile() { return RosterScene(); }
+
 void WriteRoadScenes(DemoGameWriter& out) {
     out.Put("ui/extras.scn", ExtrasScene(), "the extras menu (MenuScene20), from the main menu's Extras");
     out.Put("ui/destination1.scn", SoundLevelsScene(), "the sound levels (MenuScene33), from Extras");
@@ -270,7 +257,7 @@ void WriteRoadScenes(DemoGameWriter& out) {
     out.Put("ui/onlinehub.scn", OnlineHubScene(), "the online hub (MenuScene15), from Online hub");
     out.Put("ui/sel_layout.scn", ScheduleScene(),
             "Season's schedule (MenuScene11), the selection's next scene in the season layout");
-    out.Put("ui/matchoptions.scn", ScheduleMatchOptionsScene(),
+    out.Put("ui/matchoptions.scn", MatchOptionsScene("ScheduleMatchOptions"),
             "the match options of a schedule game (MenuScene04), from the schedule");
     out.Put("ui/scheduledone.scn", ScheduleDoneScene(), "the end of a played schedule (MenuScene21B)");
     out.Put("ui/user.scn", PauseScene(), "the in-match pause menu (MenuScene02), opened by Start");

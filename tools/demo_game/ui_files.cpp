@@ -18,9 +18,8 @@ namespace {
 // the 30 clubs a player can choose. Teams 30 and 31 are the special sides
 // and have no item.
 constexpr std::array<const char*, 30> kGridCodes = {
-    "ARC", "BAY", "CAP", "DUN", "ELK", "FOX", "GUL", "HAW", "IRO", "JAY",
-    "KIT", "LYN", "MAV", "NOR", "OWL", "PIK", "QUA", "RAM", "SUN", "TID",
-    "UNI", "VIP", "WOL", "XEN", "YAK", "ZEP", "ACE", "BOL", "COB", "DRA",
+    "ARC", "BAY", "CAP", "DUN", "ELK", "FOX", "GUL", "HAW", "IRO", "JAY", "KIT", "LYN", "MAV", "NOR", "OWL",
+    "PIK", "QUA", "RAM", "SUN", "TID", "UNI", "VIP", "WOL", "XEN", "YAK", "ZEP", "ACE", "BOL", "COB", "DRA",
 };
 
 constexpr size_t kDefaultItemA = 7;  // HAW, the selection's default code of side A
@@ -47,10 +46,10 @@ const std::vector<std::pair<const char*, const char*>>& StringEntries() {
         {"APP_SKIN", "Skin"},
         {"SEL_STATUS", "Choose your team"},
         {"SEL_WAIT", "Waiting for the other side"},
-        {"SEL_READY", "Press A to go on"},
-        {"SEL_CHOOSE", "Choose a team"},
+        {"SEL_READY", "A: go on   B: choose again"},
+        {"SEL_CHOOSE", "Choose the other team with A"},
         {"SEL_RELEASE", "Choice released"},
-        {"SEL_JOIN", "Press START to join"},
+        {"SEL_JOIN", "Two players: each takes a team with A"},
         {"SEL_BUSY", "That team is taken"},
         {"SEL_IDLE", "Choose a team"},
         {"SEL_PEER_LEFT", "The other player left"},
@@ -200,17 +199,19 @@ std::string SelectionScene() {
     }
     // The grid comes before every other element that takes focus, side A's
     // default item first: the menu gives the new scene's first focusable
-    // element the focus.
+    // element the focus. The grid carries the choose button's identifier: A
+    // on a team presses the grid, which chooses the team under the cursor.
+    s += "  Element BtnSelect " + Rect(0, 0, 1280, 600) + "\n";
     for (size_t n = 0; n < kGridCodes.size(); ++n) {
         const size_t i = n == 0 ? kDefaultItemA : n <= kDefaultItemA ? n - 1 : n;
         const std::string code = kGridCodes[i];
         const int x = 80 + int(i % 8) * 140, row = 180 + int(i / 8) * 100;
-        s += "  MenuScene05 Item" + code + " " + Rect(x, row, 120, 80) + " focusable=1\n";
-        s += "    Visual Vis" + code + " " + Rect(0, 0, 120, 80) +
+        s += "    MenuScene05 Item" + code + " " + Rect(x, row, 120, 80) + " focusable=1\n";
+        s += "      Visual Vis" + code + " " + Rect(0, 0, 120, 80) +
              " timeline=20 frames=idle:0,idle_end:1,cursor:2,cursor_end:3,confirm:4,confirm_end:5,hold:6,"
              "hold_end:7\n";
-        s += "      Text Code " + Rect(8, 6, 104, 20) + " text=\"" + code + "\"\n";
-        s += "      Text Owner " + Rect(8, 48, 104, 20) + " showframes=2,7\n";
+        s += "        Text Code " + Rect(8, 6, 104, 20) + " text=\"" + code + "\"\n";
+        s += "        Text Owner " + Rect(8, 48, 104, 20) + " showframes=2,7\n";
     }
     // The parking element of a clash, and elements of layouts this folder
     // does not use: out of the way of the grid's navigation.
@@ -220,50 +221,16 @@ std::string SelectionScene() {
     s += "  List AltListA " + Rect(0, 0, 1, 1) + " shown=0 focusable=0\n";
     s += "  List AltListB " + Rect(0, 0, 1, 1) + " shown=0 focusable=0\n";
     s += "  Button VersusItem " + Rect(0, 0, 1, 1) + " shown=0 focusable=0\n";
-    // One player picks both sides with the choose button below the grid: the
-    // first press takes side A's team, the second side B's, the third goes on.
+    // One player picks both sides with A on a team, or with the choose button
+    // below the grid (which takes the team the cursor crossed last): the first
+    // press takes side A's team, the second side B's, the third goes on.
     s += "  Button BtnSelect " + Rect(80, 620, 1120, 60) + " text=\"Choose\"\n";
-    for (const char* id : {"BtnConfirm", "BtnLock", "BtnVersus", "BtnAux", "BtnRelease"}) {
+    for (const char* id : {"BtnConfirm", "BtnLock", "BtnVersus", "BtnAux"}) {
         s += "  Button " + std::string(id) + " " + Rect(0, 0, 1, 1) + " shown=0 focusable=0\n";
     }
-    return s;
-}
-
-std::string MatchOptionsScene() {
-    std::string s = "MenuScene04 MatchOptions " + Rect(0, 0, 1280, 720) + " fill=#FF101830 press=\"back\"\n";
-    // The confirm button is the first element that takes focus: the scene
-    // opens with it focused, the options at their defaults.
-    s += "  Button OptConfirm " + Rect(80, 520, 320, 50) + " text=\"Start the match\"\n";
-    s += "  Text OptTeamA " + Rect(80, 40, 500, 40) + "\n";
-    s += "  Text OptTeamB " + Rect(700, 40, 500, 40) + "\n";
-    // Each option: its label, and a box showing the chosen value (one row,
-    // which Up and Down move through the values).
-    const std::array<std::array<const char*, 3>, 6> options = {{
-        {"OptSide", "Your team", "\"Home\",\"Away\""},
-        {"OptFactor", "Match factor", "\"Short\",\"Medium\",\"Long\""},
-        // The period lengths, shortest first: the options open on it.
-        {"OptList1", "Period length", "\"Short\",\"Normal\",\"Long\""},
-        {"OptList2", "No fouls", "\"Off\",\"On\",\"Low\",\"High\""},
-        {"OptList3", "No score cap", "\"Off\",\"On\",\"Low\",\"High\""},
-        {"OptList4", "Substitutions", "\"Off\",\"On\""},
-    }};
-    int y = 120;
-    for (const auto& [id, label, items] : options) {
-        s += "  Text " + std::string(id) + "Label " + Rect(80, y + 8, 200, 30) + " text=\"" + label + "\"\n";
-        s += "  List " + std::string(id) + " " + Rect(300, y + 6, 300, 28) + " items=" + items + "\n";
-        s += "    ListRow " + std::string(id) + "Row " + Rect(0, 0, 300, 28) + "\n";
-        y += 60;
-    }
-    s += "  Element OptMember1 " + Rect(700, 120, 400, 80) + "\n";
-    s += "    RangeControl OptMember1NameA " + Rect(0, 0, 400, 40) + "\n";
-    s += "    RangeControl OptMember1NameB " + Rect(0, 40, 400, 40) + "\n";
-    s += "  Element OptMember2 " + Rect(700, 220, 400, 80) + "\n";
-    s += "    RangeControl OptMember2NameA " + Rect(0, 0, 400, 40) + "\n";
-    s += "    RangeControl OptMember2NameB " + Rect(0, 40, 400, 40) + "\n";
-    s += "  Button OptGamerCard " + Rect(700, 520, 240, 50) + " shown=0\n";
-    s += "  Button OptLeave " + Rect(960, 520, 240, 50) + " shown=0\n";
-    s += "  Text OptIndicator1 " + Rect(1120, 120, 100, 40) + "\n";
-    s += "  Text OptIndicator2 " + Rect(1120, 220, 100, 40) + "\n";
+    // The release button is the scene's cancel: B and Back let go of the last
+    // choice, and with nothing chosen go back to the main menu.
+    s += "  Button BtnRelease " + Rect(0, 0, 0, 0) + " focusable=0 press=\"back\"\n";
     return s;
 }
 
@@ -271,8 +238,6 @@ std::string MatchStartScene() {
     return "Scene MatchStart " + Rect(0, 0, 1280, 720) + " fill=#FF101830\n" + "  Text Starting " +
            Rect(80, 320, 800, 60) + " text=\"The match is loading\"\n";
 }
-
-
 
 // The score summary (MenuScene17), opened over the overlay at each period
 // break and at the match's end. Between periods its continue button, which
@@ -324,6 +289,52 @@ std::string ContinueScene() {
 
 }  // namespace
 
+std::string SelectionSceneFile() { return SelectionScene(); }
+
+// The match options (MenuScene04), for a match of Play versus and for a
+// schedule game alike. Each option is a box showing its chosen value, with
+// its label: Up and Down move between the boxes, Left and Right change the
+// value of the one in focus. A box the scene disables (a schedule game keeps
+// its factor and its first three options) shows dimmed and takes no focus.
+std::string MatchOptionsScene(const std::string& root_id) {
+    std::string s =
+        "MenuScene04 " + root_id + " " + Rect(0, 0, 1280, 720) + " fill=#FF101830 press=\"back\"\n";
+    // The confirm button is the first element that takes focus: the scene
+    // opens with it focused, the options at their defaults.
+    s += "  Button OptConfirm " + Rect(80, 560, 320, 50) + " text=\"Start the match\"\n";
+    s += "  Text OptTeamA " + Rect(80, 40, 500, 40) + "\n";
+    s += "  Text OptTeamB " + Rect(700, 40, 500, 40) + "\n";
+    const std::array<std::array<const char*, 3>, 6> options = {{
+        {"OptSide", "Your team", "\"Home\",\"Away\""},
+        {"OptFactor", "Match factor", "\"Short\",\"Medium\",\"Long\""},
+        // The period lengths, shortest first: the options open on it.
+        {"OptList1", "Period length", "\"Short\",\"Normal\",\"Long\""},
+        {"OptList2", "No fouls", "\"Off\",\"On\",\"Low\",\"High\""},
+        {"OptList3", "No score cap", "\"Off\",\"On\",\"Low\",\"High\""},
+        {"OptList4", "Substitutions", "\"Off\",\"On\""},
+    }};
+    int y = 120;
+    for (const auto& [id, label, items] : options) {
+        s += "  Text " + std::string(id) + "Label " + Rect(80, y + 8, 200, 30) + " text=\"" + label + "\"\n";
+        s += "  List " + std::string(id) + " " + Rect(300, y + 6, 300, 28) + " items=" + items + "\n";
+        s += "    ListRow " + std::string(id) + "Row " + Rect(0, 0, 300, 28) + "\n";
+        y += 60;
+    }
+    s += "  Text OptKeys " + Rect(80, 490, 900, 30) +
+         " text=\"Up and Down: another option   Left and Right: change it\"\n";
+    s += "  Element OptMember1 " + Rect(700, 120, 400, 80) + "\n";
+    s += "    RangeControl OptMember1NameA " + Rect(0, 0, 400, 40) + " focusable=0\n";
+    s += "    RangeControl OptMember1NameB " + Rect(0, 40, 400, 40) + " focusable=0\n";
+    s += "  Element OptMember2 " + Rect(700, 220, 400, 80) + "\n";
+    s += "    RangeControl OptMember2NameA " + Rect(0, 0, 400, 40) + " focusable=0\n";
+    s += "    RangeControl OptMember2NameB " + Rect(0, 40, 400, 40) + " focusable=0\n";
+    s += "  Button OptGamerCard " + Rect(700, 560, 240, 50) + " shown=0\n";
+    s += "  Button OptLeave " + Rect(960, 560, 240, 50) + " shown=0\n";
+    s += "  Text OptIndicator1 " + Rect(1120, 120, 100, 40) + "\n";
+    s += "  Text OptIndicator2 " + Rect(1120, 220, 100, 40) + "\n";
+    return s;
+}
+
 void WriteUiFiles(DemoGameWriter& out) {
     out.Put("ui/skin.txt", kSkin, "the UI framework's skin, loaded at start-up");
     out.Put("ui/frontend.str", StringTable(), "the front end's string table, loaded at start-up");
@@ -331,7 +342,7 @@ void WriteUiFiles(DemoGameWriter& out) {
     out.Put("ui/base.scn", BaseScene(), "the base scene: the main menu (MenuScene03)");
     out.Put("ui/message.scn", MessageScene(), "the message scene (MenuScene08): the quit question");
     out.Put("ui/selection.scn", SelectionScene(), "the team selection (MenuScene06), from Play versus");
-    out.Put("ui/match_options.scn", MatchOptionsScene(),
+    out.Put("ui/match_options.scn", MatchOptionsScene("MatchOptions"),
             "the match options (MenuScene04), after the selection");
     out.Put("ui/matchstart.scn", MatchStartScene(), "the scene the match options' confirm opens");
     out.Put("ui/front_end.scn", HudSceneFile(),

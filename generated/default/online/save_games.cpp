@@ -1,11 +1,15 @@
 #include "generated/default/online/save_games.h"
 
 #include "generated/default/online/save_game_manager.h"
+#include "generated/default/sdk/xapi/xapi_users.h"
 
 namespace title {
 
 uint32_t SaveGameCheck(Guest& g, uint32_t store, uint32_t user, uint32_t byte_count) {
     if (store == 0 || user >= kSaveUsers) return 1;
+    // The manager refuses such a player's load and write later; the check
+    // says so first, so that nothing starts (and no saving marker shows).
+    if (xapi::UserGetSigninState(g, user) == 0) return 1;
     if (CallVirtual<uint32_t>(g, store, kSaveMethodSelectorPending, int32_t(user), uint32_t(0)) != 0)
         return 1;
     return CallVirtual<uint32_t>(g, store, kSaveMethodSelect, int32_t(user), byte_count) != 0 ? 1u : 0u;

@@ -16,7 +16,8 @@ constexpr uint32_t kSaveGameWriteFailed = 1;
 constexpr uint32_t kSaveGameTextSize = 64;  // each display text, terminator included
 
 // Nonzero when a load or save must not proceed now: no manager, no such
-// controller, the player's device selector still open, or the selector just
+// controller, a player who is not signed in (there is nowhere to keep the
+// save), the player's device selector still open, or the selector just
 // opened because no device with room is chosen.
 uint32_t SaveGameCheck(Guest& g, uint32_t store, uint32_t user, uint32_t byte_count);
 // Reads the named save. The data block, when one is handed out, is the

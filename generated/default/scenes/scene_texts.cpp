@@ -49,7 +49,7 @@ const TitleDatum kSceneTexts[] = {
     DatumWide("scenes: class name 37", N(36), u"MenuScene12", C),
     DatumWide("scenes: class name 38", N(37), u"TitleVisualElement", C),
     DatumWide("scenes: common base class", T(SceneText::kCommonBase), u"Scene", C),
-    DatumWide("scenes: MenuScene05 base class", T(SceneText::kMenuScene05Base), u"Element", C),
+    DatumWide("scenes: MenuScene05 base class", T(SceneText::kMenuScene05Base), u"GridItem", C),
     DatumWide("scenes: MenuScene16 base class", T(SceneText::kMenuScene16Base), u"RangeControl", C),
     DatumWide("scenes: MenuScene30 base class", T(SceneText::kMenuScene30Base), u"TabStrip", C),
     DatumWide("scenes: list scene base class", T(SceneText::kListSceneBase), u"List", C),

@@ -81,7 +81,7 @@ bool IsFrameworkKey(std::string_view key) {
     static constexpr std::string_view kKeys[] = {"rect",   "shown",     "disabled", "fill",      "focusfill",
                                                  "text",   "image",     "range",    "focusable", "press",
                                                  "back",   "items",     "timeline", "frames",    "showframes",
-                                                 "folder", "textsource"};
+                                                 "folder", "textsource", "textquery"};
     return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
 }
 
@@ -110,6 +110,9 @@ bool CheckFrameworkKey(std::string_view key, const std::string& raw, std::string
         ok = ParseIntList(raw, ints, 1, 1) && ints[0] >= 0;
     } else if (key == "textsource") {
         ok = ParseIntList(raw, ints, 1, 1) && ints[0] >= 0 && ints[0] <= kMaxTextSource;
+    } else if (key == "textquery") {
+        ok = ParseIntList(raw, ints, 1, 1) &&
+             (ints[0] == int32_t(kMsgItemText) || ints[0] == int32_t(kMsgItemText2));
     } else if (key == "frames") {
         ok = ParseNamedFrames(raw, frames);
     } else {
@@ -178,6 +181,9 @@ void ApplyFrameworkKey(Element& e, std::string_view key, const std::string& raw)
     } else if (key == "textsource") {
         ParseIntList(raw, ints, 1, 1);
         e.text_source = ints[0];
+    } else if (key == "textquery") {
+        ParseIntList(raw, ints, 1, 1);
+        e.text_query = uint32_t(ints[0]);
     } else if (key == "showframes") {
         ParseIntList(raw, ints, 2, 2);
         e.show_first = ints[0];

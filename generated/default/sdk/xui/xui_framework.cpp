@@ -457,6 +457,28 @@ void Close(Guest& g, uint32_t handle) {
     s.slots[(handle & 0xFFFF) - 1].reset();
 }
 
+namespace {
+// Message 14 up from the element to its scene, with the acting user's record;
+// true when someone handled it.
+bool Notify(Guest& g, uint32_t element, uint32_t code, uint32_t user_word) {
+    StackBuffer record(g, 4);
+    uint32_t current = element;
+    const uint32_t scene = SceneOf(element);
+    while (Find(current)) {
+        Store32(record.address(), user_word);
+        std::vector<uint32_t> words{code, element, 0, record.address()};
+        bool handled = false;
+        SendWords(g, current, kMsgNotify, words, &handled);
+        if (handled) return true;
+        Element* e = Find(current);
+        if (current == scene || !e) return false;
+        current = e->parent;
+    }
+    return false;
+}
+
+}  // namespace
+
 void SetFocusOf(Guest& g, uint32_t user, uint32_t element) {
     State& s = S();
     const uint32_t old = s.focus[user];
@@ -472,6 +494,10 @@ void SetFocusOf(Guest& g, uint32_t user, uint32_t element) {
         std::vector<uint32_t> words{element, user << 24};
         SendWords(g, scene, kMsgFocusReturned, words);
     }
+    // A list that takes a user's focus gives it to the row under its
+    // selection, and hears of that as of a focus move within it.
+    Element* e = Find(element);
+    if (e && element != old && IsKind(*e, Kind::kList)) Notify(g, element, kNotifyFocusMoved, user << 24);
 }
 
 uint32_t CanTakeFocus(Guest& g, uint32_t element) {
@@ -1061,7 +1087,8 @@ bool IsAboveInItsLayer(uint32_t upper, uint32_t lower) {
     Element* layer = Find(LayerOf(lower));
     if (!upper || !lower || upper == lower || !layer) return false;
     const auto& stack = layer->stack;
-    const auto a = std::find(stack.begin(), stack.end(), upper), b = std::find(stack.begin(), stack.end(), lower);
+    const auto a = std::find(stack.begin(), stack.end(), upper),
+               b = std::find(stack.begin(), stack.end(), lower);
     return a != stack.end() && b != stack.end() && a > b;
 }
 }  // namespace
@@ -1246,25 +1273,6 @@ uint32_t UiRunTimers(Guest& g, float seconds) {
 
 namespace {
 
-// Message 14 up from the element to its scene, with the acting user's record;
-// true when someone handled it.
-bool Notify(Guest& g, uint32_t element, uint32_t code, uint32_t user_word) {
-    StackBuffer record(g, 4);
-    uint32_t current = element;
-    const uint32_t scene = SceneOf(element);
-    while (Find(current)) {
-        Store32(record.address(), user_word);
-        std::vector<uint32_t> words{code, element, 0, record.address()};
-        bool handled = false;
-        SendWords(g, current, kMsgNotify, words, &handled);
-        if (handled) return true;
-        Element* e = Find(current);
-        if (current == scene || !e) return false;
-        current = e->parent;
-    }
-    return false;
-}
-
 // An unhandled press: the element's press target is opened over its scene.
 void FollowPressTarget(Guest& g, uint32_t element, uint32_t user) {
     Element* e = Find(element);
@@ -1334,6 +1342,18 @@ uint32_t UiProcessKeystroke(Guest& g, uint32_t keystroke) {
         if (!Notify(g, focus, kNotifyPress, user << 24)) FollowPressTarget(g, focus, user);
         return kUiOk;
     }
+    // A on an item of a grid presses the grid, as a list's row presses its
+    // list: the scene hears of the grid, and the item under the cursor is
+    // the one the press means. An item standing alone in its scene is no
+    // grid's and presses nothing.
+    if (key == kKeyA && IsKind(*e, Kind::kGridItem) && !e->disabled) {
+        const uint32_t grid = e->parent;
+        Element* holder = Find(grid);
+        if (holder && grid != SceneOf(focus) && !holder->disabled) {
+            if (!Notify(g, grid, kNotifyPress, user << 24)) FollowPressTarget(g, grid, user);
+        }
+        return kUiOk;
+    }
     if (key == kKeyB || key == kKeyBack) {
         CancelScene(g, focus, user);
         return kUiOk;
@@ -1351,22 +1371,31 @@ uint32_t UiProcessKeystroke(Guest& g, uint32_t keystroke) {
         }
         return kUiOk;
     }
-    // Up and down move a list's selection while it has rows to move to.
-    if (IsKind(*e, Kind::kList) && direction <= 1) {
-        int32_t next = e->selection + (direction == 0 ? -1 : 1);
+    // A list showing several rows moves its selection with Up and Down while
+    // it has rows to move to; a box showing one value changes it with Left
+    // and Right, and Up and Down move on to the next box.
+    const bool box = IsKind(*e, Kind::kList) && VisibleRows(*e) == 1;
+    if (IsKind(*e, Kind::kList) && (box ? direction >= 2 : direction <= 1)) {
+        int32_t next = e->selection + (direction == 0 || direction == 2 ? -1 : 1);
         if (next >= 0 && next < ItemCount(*e)) {
             e->selection = next;
             ScrollTo(*e, next);
             Notify(g, focus, kNotifySelectionChanged, uint32_t(next));
+            // The new row takes the list's focus: the list hears of it as of
+            // a focus move within it.
+            if (Find(focus)) Notify(g, focus, kNotifyFocusMoved, user << 24);
             return kUiOk;
         }
+        if (box) return kUiOk;
     }
     std::vector<uint32_t> words{uint32_t(direction), focus, 0, 0};
     SendWords(g, focus, kMsgNeighbour, words);
     uint32_t neighbour = words[2];
     if (!Find(neighbour) || !CanTakeFocus(g, neighbour)) return kUiOk;
     SetFocusOf(g, user, neighbour);
-    Notify(g, neighbour, kNotifyFocusMoved, user << 24);
+    // A list heard of its focus as it took it.
+    if (Element* n = Find(neighbour); n && !IsKind(*n, Kind::kList))
+        Notify(g, neighbour, kNotifyFocusMoved, user << 24);
     return kUiOk;
 }
 

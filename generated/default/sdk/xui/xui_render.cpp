@@ -16,6 +16,9 @@ namespace {
 
 constexpr float kTextHeight = 20.0f;
 constexpr uint32_t kTextColor = 0xFFFFFFFF;
+// Texts of a disabled element (and of what it holds): a player sees that it
+// takes no keys.
+constexpr uint32_t kDisabledTextColor = 0xFF8088A0;
 constexpr float kBarInset = 6.0f;
 constexpr uint32_t kBarColor = 0xFFD8E0F8;
 
@@ -59,13 +62,13 @@ void AddRect(float x, float y, float w, float h, uint32_t argb) {
     S().drawing.items.push_back(std::move(item));
 }
 
-void AddText(float x, float y, float h, const std::u16string& text) {
+void AddText(float x, float y, float h, const std::u16string& text, uint32_t argb = kTextColor) {
     Point a = Transform(x, y);
     tern::ui::UiDrawItem item;
     item.kind = tern::ui::UiDrawItem::Kind::kText;
     item.x0 = a.x;
     item.y0 = a.y;
-    item.argb = kTextColor;
+    item.argb = argb;
     item.text = Narrow(text);
     item.text_size = std::min(h > 0 ? h : kTextHeight, kTextHeight) * std::fabs(S().view[5]);
     item.typeface = S().drawing_face;
@@ -73,18 +76,24 @@ void AddText(float x, float y, float h, const std::u16string& text) {
 }
 
 // The text a list shows for an item: what the title answers to 2015 (word 3)
-// or 2017 (word 4), else the item's own text.
+// or 2017 (word 4), or to the one of them the list names, else the item's own
+// text.
 std::u16string ItemText(Guest& g, uint32_t list, int32_t item) {
     Element* e = Find(list);
     if (!e) return {};
     if (e->cls.procedure) {
-        std::vector<uint32_t> first{uint32_t(item), 0, 0, 0};
+        const uint32_t query = e->text_query;
         bool handled = false;
-        SendWords(g, list, kMsgItemText, first, &handled);
-        if (handled && first[3]) return ReadWide(first[3]);
-        std::vector<uint32_t> second{uint32_t(item), 0, 0, 0, 0};
-        SendWords(g, list, kMsgItemText2, second, &handled);
-        if (handled && second[4]) return ReadWide(second[4]);
+        if (query != kMsgItemText2) {
+            std::vector<uint32_t> first{uint32_t(item), 0, 0, 0};
+            SendWords(g, list, kMsgItemText, first, &handled);
+            if (handled && first[3]) return ReadWide(first[3]);
+        }
+        if (query != kMsgItemText) {
+            std::vector<uint32_t> second{uint32_t(item), 0, 0, 0, 0};
+            SendWords(g, list, kMsgItemText2, second, &handled);
+            if (handled && second[4]) return ReadWide(second[4]);
+        }
         e = Find(list);
     }
     return e && item < int32_t(e->items.size()) ? e->items[size_t(item)] : std::u16string();
@@ -126,9 +135,11 @@ bool HostsVisual(const Element& e) {
     return first && IsKind(*first, Kind::kVisual);
 }
 
-void RecordElement(Guest& g, uint32_t handle, float origin_x, float origin_y) {
+void RecordElement(Guest& g, uint32_t handle, float origin_x, float origin_y, bool dimmed = false) {
     Element* e = Find(handle);
     if (!e || !e->shown || !InShownFrames(*e)) return;
+    dimmed = dimmed || e->disabled;
+    const uint32_t text_color = dimmed ? kDisabledTextColor : kTextColor;
     const float x = origin_x + e->x, y = origin_y + e->y, w = e->width, h = e->height;
     if (e->has_focus_fill && HasShownFocus(handle)) {
         AddRect(x, y, w, h, e->focus_fill);
@@ -160,32 +171,41 @@ void RecordElement(Guest& g, uint32_t handle, float origin_x, float origin_y) {
         const std::u16string text = SourceText(g, *e);
         e = Find(handle);
         if (!e) return;
-        if (!text.empty()) AddText(x, y, h, text);
+        if (!text.empty()) AddText(x, y, h, text, text_color);
     } else if (!e->text.empty() && !IsKind(*e, Kind::kImage) && !HostsVisual(*e)) {
         // An image's text names its picture; it is not words to show.
-        AddText(x, y, h, e->text);
+        AddText(x, y, h, e->text, text_color);
     }
     if (IsKind(*e, Kind::kList) && !e->items.empty()) {
         const int32_t count = int32_t(e->items.size());
         const int32_t first = std::clamp(e->first_visible, 0, count);
         const float row = kTextHeight;
         const int32_t selection = e->selection;
-        const int32_t rows = h <= 0 ? count - first : std::min(count - first, int32_t(h / row));
+        // A list with row elements shows one item on each row, where the row
+        // stands; without, items follow each other a text line apart.
+        std::vector<float> row_tops;
+        for (uint32_t c : e->children) {
+            if (Element* child = Find(c); child && IsKind(*child, Kind::kListRow))
+                row_tops.push_back(child->y);
+        }
+        const int32_t shown_rows =
+            row_tops.empty() ? (h <= 0 ? count - first : int32_t(h / row)) : int32_t(row_tops.size());
+        const int32_t rows = std::min(count - first, shown_rows);
         for (int32_t i = first; i < first + rows; ++i) {
             std::u16string text = ItemText(g, handle, i);
             if (!Find(handle)) return;
-            const float top = y + float(i - first) * row;
+            const float top = y + (row_tops.empty() ? float(i - first) * row : row_tops[size_t(i - first)]);
             // The selected item carries a mark before its text, so that a
             // list showing several items says which one holds; a box showing
             // one item needs none.
             const bool marked = i == selection && rows > 1;
-            if (marked) AddRect(x, top + row * 0.25f, row * 0.4f, row * 0.5f, kTextColor);
-            AddText(marked ? x + row * 0.6f : x, top, row, text);
+            if (marked) AddRect(x, top + row * 0.25f, row * 0.4f, row * 0.5f, text_color);
+            AddText(marked ? x + row * 0.6f : x, top, row, text, text_color);
         }
     }
     e = Find(handle);
     if (!e) return;
-    for (uint32_t child : std::vector<uint32_t>(e->children)) RecordElement(g, child, x, y);
+    for (uint32_t child : std::vector<uint32_t>(e->children)) RecordElement(g, child, x, y, dimmed);
 }
 
 }  // namespace

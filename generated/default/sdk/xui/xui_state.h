@@ -88,6 +88,9 @@ struct Element {
     std::u16string back_target;   // identifier of the scene message 27 answers
     std::u16string base_path;     // of the scene file the element came from
     std::vector<std::u16string> items;
+    // The one query a title list answers its items' texts to (2015 or 2017);
+    // 0: 2015, then 2017 when that goes unanswered.
+    uint32_t text_query = 0;
     int32_t selection = -1;
     int32_t first_visible = 0;
 
