@@ -18,14 +18,14 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
-#include <span>
-#include <vector>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "plugins/terngpu-xenos/gl_constant_blocks.h"
 #include "plugins/terngpu-xenos/gl_geometry_cache.h"
@@ -88,7 +88,7 @@ class GLGuestDrawPainter {
         bool ok = false;
         bool screen = false;
         bool flipped = false;  // drawn upside down: an offscreen surface whose rows run top first
-        uint32_t height = 0;  // of the framebuffer, in its pixels
+        uint32_t height = 0;   // of the framebuffer, in its pixels
         float scale_x = 1, scale_y = 1;
         uint32_t surface_height = 0;
     };
@@ -124,6 +124,8 @@ class GLGuestDrawPainter {
     uint32_t ShaderFor(const ui::GuestShader& shader, bool alpha_tested);
     Program* ProgramFor(const ui::GuestShader& vertex, const ui::GuestShader& pixel, bool alpha_tested);
     uint32_t TextureFor(const ui::GuestSampler& sampler);
+    // The step's textures and sampler modes on the sixteen units.
+    void BindSamplers(const ui::GuestDrawStep& step);
     void ApplyRenderStates(const ui::GuestDrawStep& step, const Bound& bound, Program& program);
     void RestoreState(uint32_t width, uint32_t height);
     void DropUnusedImages();
