@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "generated/default/sdk/gfx/pgl_types.h"
+#include "plugins/terngpu-xenos/gl_extensions.h"
 #include "plugins/terngpu-xenos/gl_guest_draw_painter.h"
+#include "runtime/ui/ui_log.h"
 
 namespace tern::gpu {
 
@@ -29,24 +33,9 @@ uint32_t GLGuestDrawPainter::ClearFlagsLeft(const std::vector<ui::GuestDrawStep>
 
 bool GLGuestDrawPainter::FlipsOffscreen() {
     if (flips_offscreen_) return *flips_offscreen_;
-    GLint major = 0, minor = 0;
-    glGetIntegerv(GL_MAJOR_VERSION, &major);
-    glGetIntegerv(GL_MINOR_VERSION, &minor);
-    const auto has = [](std::string_view wanted) {
-        GLint extensions = 0;
-        glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
-        for (GLint i = 0; i < extensions; ++i) {
-            const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
-            if (name && std::string_view(name) == wanted) return true;
-        }
-        return false;
-    };
-    const auto at_least = [&](GLint want_major, GLint want_minor) {
-        return major > want_major || (major == want_major && minor >= want_minor);
-    };
     // Copying a picture back (rare) takes a copy between textures as well.
-    flips_offscreen_ =
-        (at_least(4, 5) || has("GL_ARB_clip_control")) && (at_least(4, 3) || has("GL_ARB_copy_image"));
+    flips_offscreen_ = (GLVersionAtLeast(4, 5) || HasExtension("GL_ARB_clip_control")) &&
+                       (GLVersionAtLeast(4, 3) || HasExtension("GL_ARB_copy_image"));
     return *flips_offscreen_;
 }
 
@@ -64,17 +53,33 @@ uint32_t GLGuestDrawPainter::NewColourTexture(uint32_t width, uint32_t height) {
 
 GLGuestDrawPainter::Target& GLGuestDrawPainter::SurfaceTarget(const ui::GuestSurface& surface) {
     Target& t = surfaces_[surface.surface];
-    const uint32_t width = std::max(surface.width, 1u), height = std::max(surface.height, 1u);
-    if (t.framebuffer && t.width == width && t.height == height) return t;
+    // Made at the internal resolution's multiple of the title's size.
+    const uint32_t width = std::max(surface.width, 1u) * scale_,
+                   height = std::max(surface.height, 1u) * scale_;
+    const uint32_t samples = HostSamples(surface.multisample);
+    if (t.framebuffer && t.width == width && t.height == height && t.samples == samples) return t;
     if (!t.framebuffer) glGenFramebuffers(1, &t.framebuffer);
     if (t.texture) glDeleteTextures(1, &t.texture);
+    if (t.renderbuffer) glDeleteRenderbuffers(1, &t.renderbuffer);
+    t.texture = t.renderbuffer = 0;
     t.width = width;
     t.height = height;
+    t.samples = samples;
     // A surface made again holds nothing of before.
     t.picture_in.reset();
     applied_ = {};
-    t.texture = NewColourTexture(width, height);
     bound_target_.reset();
+    if (samples > 1) {
+        // Multisampled: drawn into a renderbuffer, whose resolves average its samples.
+        glGenRenderbuffers(1, &t.renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.renderbuffer);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), GL_RGBA8, GLsizei(width),
+                                         GLsizei(height));
+        glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.renderbuffer);
+        return t;
+    }
+    t.texture = NewColourTexture(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
     return t;
@@ -124,20 +129,53 @@ void GLGuestDrawPainter::HandOver(const ui::GuestDrawStep& step) {
     applied_ = {};
 }
 
+uint32_t GLGuestDrawPainter::HostSamples(uint32_t multisample) {
+    if (!multisample_ || multisample == 0) return 1;
+    const int wanted = multisample == 1 ? 2 : 4;
+    int& chosen = host_samples_[size_t(multisample == 1 ? 0 : 1)];
+    if (chosen) return uint32_t(chosen);
+    GLint counts = 0;
+    glGetInternalformativ(GL_RENDERBUFFER, GL_RGBA8, GL_NUM_SAMPLE_COUNTS, 1, &counts);
+    std::vector<GLint> offered(size_t(std::max(counts, 0)));
+    if (counts > 0) glGetInternalformativ(GL_RENDERBUFFER, GL_RGBA8, GL_SAMPLES, counts, offered.data());
+    // The nearest count offered (of two as near, the larger); one sample when none is.
+    int best = 0;
+    for (const GLint count : offered) {
+        const int off = std::abs(count - wanted), best_off = std::abs(best - wanted);
+        if (count > 1 && (best == 0 || off < best_off || (off == best_off && count > best))) best = count;
+    }
+    if (best == 0) best = 1;
+    if (best != wanted)
+        TERN_CORE_LOG(
+            info,
+            "GPU: the driver offers no {}-sample surfaces; the title's {}x multisampled surfaces get {}",
+            wanted, wanted, best);
+    chosen = best;
+    return uint32_t(best);
+}
+
 uint32_t GLGuestDrawPainter::DepthBuffer(const ui::GuestSurface& surface) {
     uint32_t& name = depth_buffers_[surface.surface];
     if (!name) {
         glGenRenderbuffers(1, &name);
         glBindRenderbuffer(GL_RENDERBUFFER, name);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(std::max(surface.width, 1u)),
-                              GLsizei(std::max(surface.height, 1u)));
+        const uint32_t samples = HostSamples(surface.multisample);
+        const GLsizei width = GLsizei(std::max(surface.width, 1u) * scale_),
+                      height = GLsizei(std::max(surface.height, 1u) * scale_);
+        // One sample asked of the multisampled call may still give several: only many ask it.
+        if (samples > 1) {
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), GL_DEPTH24_STENCIL8, width,
+                                             height);
+        } else {
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        }
     }
     return name;
 }
 
 GLGuestDrawPainter::Bound GLGuestDrawPainter::BindTarget(const ui::GuestDrawStep& step,
-                                                         uint32_t screen_surface, uint32_t width,
-                                                         uint32_t height) {
+                                                         uint32_t screen_surface,
+                                                         const OutputPicture& picture) {
     Bound b;
     if (!step.color.surface || !step.color.width || !step.color.height) return b;
     if (bound_target_ && bound_target_->color == step.color.surface &&
@@ -146,11 +184,13 @@ GLGuestDrawPainter::Bound GLGuestDrawPainter::BindTarget(const ui::GuestDrawStep
         return bound_target_->bound;
     b.surface_height = step.color.height;
     if (step.color.surface == screen_surface) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
         b.screen = true;
-        b.height = height;
-        b.scale_x = float(width) / float(step.color.width);
-        b.scale_y = float(height) / float(step.color.height);
+        b.height = picture.target_height;
+        b.scale_x = float(picture.width) / float(step.color.width);
+        b.scale_y = float(picture.height) / float(step.color.height);
+        b.origin_x = picture.x, b.origin_y = picture.y;
+        b.clip = !picture.Whole();
     } else {
         Target& t = SurfaceTarget(step.color);
         TakeBackPicture(t, step);
@@ -162,6 +202,7 @@ GLGuestDrawPainter::Bound GLGuestDrawPainter::BindTarget(const ui::GuestDrawStep
             return b;
         }
         b.height = t.height;
+        b.scale_x = b.scale_y = float(scale_);
         b.flipped = FlipsOffscreen();
     }
     b.ok = true;
@@ -195,12 +236,20 @@ void GLGuestDrawPainter::Clear(const ui::GuestDrawStep& step, uint32_t flags, co
         mask |= GL_STENCIL_BUFFER_BIT;
     }
     if (!mask) return;
-    if (step.clear_rects.empty()) {
+    if (step.clear_rects.empty() && !bound.clip) {
         glDisable(GL_SCISSOR_TEST);
         glClear(mask);
         return;
     }
     glEnable(GL_SCISSOR_TEST);
+    if (step.clear_rects.empty()) {
+        glScissor(bound.origin_x, bound.origin_y,
+                  GLsizei(std::lround(float(step.color.width) * bound.scale_x)),
+                  GLsizei(std::lround(float(step.color.height) * bound.scale_y)));
+        glClear(mask);
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
     for (const auto& r : step.clear_rects) {
         const float x0 = std::floor(float(r[0]) * bound.scale_x),
                     x1 = std::floor(float(r[2]) * bound.scale_x);
@@ -212,19 +261,20 @@ void GLGuestDrawPainter::Clear(const ui::GuestDrawStep& step, uint32_t flags, co
         const float y1 =
             std::floor(float(bound.flipped ? bottom : bound.surface_height - top) * bound.scale_y);
         if (x1 <= x0 || y1 <= y0) continue;
-        glScissor(GLint(x0), GLint(y0), GLsizei(x1 - x0), GLsizei(y1 - y0));
+        glScissor(bound.origin_x + GLint(x0), bound.origin_y + GLint(y0), GLsizei(x1 - x0), GLsizei(y1 - y0));
         glClear(mask);
     }
     glDisable(GL_SCISSOR_TEST);
 }
 
 void GLGuestDrawPainter::Resolve(const ui::GuestDrawStep& step, const Bound& bound, uint32_t screen_surface,
-                                 uint32_t width, uint32_t height, uint32_t presented) {
+                                 const OutputPicture& picture, uint32_t presented) {
     if (!step.resolve_texture || !step.color.surface) return;
     const bool from_screen = step.color.surface == screen_surface;
     // The window is what the presented texture shows: nothing to copy.
     if (from_screen && step.resolve_texture == presented) return;
-    if (bound.flipped) {
+    Target* source = from_screen ? nullptr : &SurfaceTarget(step.color);
+    if (bound.flipped && !(source && source->samples > 1)) {
         HandOver(step);
         return;
     }
@@ -232,7 +282,7 @@ void GLGuestDrawPainter::Resolve(const ui::GuestDrawStep& step, const Bound& bou
     TakeBackPicturesIn(step.resolve_texture_id);
     Target& t = resolved_[step.resolve_texture_id];
     t.last_used = paints_;
-    const uint32_t w = std::max(step.color.width, 1u), h = std::max(step.color.height, 1u);
+    const uint32_t w = std::max(step.color.width, 1u) * scale_, h = std::max(step.color.height, 1u) * scale_;
     if (!t.texture || t.width != w || t.height != h) {
         if (t.texture) glDeleteTextures(1, &t.texture);
         t.texture = NewColourTexture(w, h);
@@ -244,18 +294,44 @@ void GLGuestDrawPainter::Resolve(const ui::GuestDrawStep& step, const Bound& bou
     // Attached each time: a hand-over may have given this texture number another texture.
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
-    GLint src_w = GLint(w), src_h = GLint(h);
+    GLint src_x = 0, src_y = 0, src_w = GLint(w), src_h = GLint(h);
     if (from_screen) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        src_w = GLint(width);
-        src_h = GLint(height);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
+        src_x = picture.x, src_y = picture.y;
+        src_w = GLint(picture.width);
+        src_h = GLint(picture.height);
     } else {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, SurfaceTarget(step.color).framebuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source->framebuffer);
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.framebuffer);
     glDisable(GL_SCISSOR_TEST);
+    if (source && source->samples > 1) {
+        // Samples are averaged only in a blit of the same rectangle: a surface
+        // whose rows run top first goes straight in, any other by way of a
+        // texture of its size, turned over as it is copied on.
+        if (bound.flipped) {
+            glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+            return;
+        }
+        if (!resolve_scratch_.framebuffer) glGenFramebuffers(1, &resolve_scratch_.framebuffer);
+        if (resolve_scratch_.width != w || resolve_scratch_.height != h) {
+            if (resolve_scratch_.texture) glDeleteTextures(1, &resolve_scratch_.texture);
+            resolve_scratch_.texture = NewColourTexture(w, h);
+            resolve_scratch_.width = w, resolve_scratch_.height = h;
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_scratch_.framebuffer);
+            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                   resolve_scratch_.texture, 0);
+        }
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_scratch_.framebuffer);
+        glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve_scratch_.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.framebuffer);
+    }
     // Flipped: a texture's first row is the top of the picture.
-    glBlitFramebuffer(0, 0, src_w, src_h, 0, GLint(h), GLint(w), 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(src_x, src_y, src_x + src_w, src_y + src_h, 0, GLint(h), GLint(w), 0,
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
 }
 
 }  // namespace tern::gpu

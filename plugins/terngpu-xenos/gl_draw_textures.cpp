@@ -5,8 +5,15 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+
+#include "plugins/terngpu-xenos/gl_extensions.h"
 #include "plugins/terngpu-xenos/gl_guest_draw_painter.h"
 #include "plugins/terngpu-xenos/gl_state_translation.h"
+#include "runtime/cvar/cvar.h"
+#include "runtime/ui/ui_log.h"
+
+TERN_DECLARE_int32(anisotropic_override);
 
 namespace tern::gpu {
 
@@ -43,8 +50,8 @@ uint32_t GLGuestDrawPainter::TextureFor(const ui::GuestSampler& sampler) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(sampler.image->width), GLsizei(sampler.image->height), 0,
                  GL_RGBA, GL_UNSIGNED_BYTE, sampler.image->rgba.data());
-    // Only the first level is read: no mipmaps.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    // The smaller levels are made from the first, for samplers that filter between levels.
+    glGenerateMipmap(GL_TEXTURE_2D);
     return image.name;
 }
 
@@ -69,7 +76,25 @@ void GLGuestDrawPainter::DropUnusedImages() {
     }
 }
 
+int GLGuestDrawPainter::Anisotropy() {
+    if (max_anisotropy_ == 0) {
+        max_anisotropy_ = 1;
+        if (HasExtension("GL_ARB_texture_filter_anisotropic") ||
+            HasExtension("GL_EXT_texture_filter_anisotropic")) {
+            GLfloat most = 1.0f;
+            glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &most);
+            max_anisotropy_ = std::max(1, int(most));
+        }
+        TERN_CORE_LOG(info, "GPU: textures are filtered with at most {}x anisotropy here", max_anisotropy_);
+    }
+    // The setting's values 0, 2, 3, 4, 5 are off, 2x, 4x, 8x and 16x.
+    const int32_t value = std::clamp(FLAGS_anisotropic_override_storage_().load(), 0, 5);
+    const int wanted = value <= 1 ? 1 : 1 << (value - 1);
+    return std::min(wanted, max_anisotropy_);
+}
+
 void GLGuestDrawPainter::BindSamplers(const ui::GuestDrawStep& step) {
+    const int anisotropy = Anisotropy();
     for (uint32_t i = 0; i < 16; ++i) {
         const ui::GuestSampler& s = step.samplers[i];
         const uint32_t texture = TextureFor(s);
@@ -80,10 +105,16 @@ void GLGuestDrawPainter::BindSamplers(const ui::GuestDrawStep& step) {
         }
         if (!applied_.samplers_bound) glBindSampler(i, samplers_[i]);
         if (!s.texture) continue;
-        // Filter codes: 0 point, 1 linear, 4 anisotropic (linear here).
-        const std::array<int, 5> fetch = {WrapOf(s.fetch[0]), WrapOf(s.fetch[1]), WrapOf(s.fetch[2]),
-                                          s.fetch[3] == 0 ? GL_NEAREST : GL_LINEAR,
-                                          s.fetch[4] == 0 ? GL_NEAREST : GL_LINEAR};
+        // Filter codes: 0 point, 1 linear, 4 anisotropic (linear here). A
+        // linear filter between levels reads the smaller ones; any other
+        // reads the first level alone.
+        const bool min_point = s.fetch[4] == 0;
+        const int min_filter = s.fetch[5] == 1
+                                   ? (min_point ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR)
+                                   : (min_point ? GL_NEAREST : GL_LINEAR);
+        const std::array<int, 6> fetch = {WrapOf(s.fetch[0]), WrapOf(s.fetch[1]),
+                                          WrapOf(s.fetch[2]), s.fetch[3] == 0 ? GL_NEAREST : GL_LINEAR,
+                                          min_filter,         anisotropy};
         if (fetch == sampler_fetch_[i]) continue;
         sampler_fetch_[i] = fetch;
         glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, fetch[0]);
@@ -91,6 +122,8 @@ void GLGuestDrawPainter::BindSamplers(const ui::GuestDrawStep& step) {
         glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_R, fetch[2]);
         glSamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, fetch[3]);
         glSamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, fetch[4]);
+        if (max_anisotropy_ > 1)
+            glSamplerParameterf(samplers_[i], GL_TEXTURE_MAX_ANISOTROPY, float(fetch[5]));
     }
     applied_.samplers_bound = true;
 }

@@ -27,11 +27,16 @@ void GLGuestDrawPainter::ReleaseGraphics() {
         for (auto& [id, t] : targets) {
             glDeleteFramebuffers(1, &t.framebuffer);
             glDeleteTextures(1, &t.texture);
+            if (t.renderbuffer) glDeleteRenderbuffers(1, &t.renderbuffer);
         }
         targets.clear();
     };
     drop(surfaces_);
     drop(resolved_);
+    if (resolve_scratch_.framebuffer) glDeleteFramebuffers(1, &resolve_scratch_.framebuffer);
+    if (resolve_scratch_.texture) glDeleteTextures(1, &resolve_scratch_.texture);
+    resolve_scratch_ = {};
+    host_samples_ = {};
     for (auto& [id, name] : depth_buffers_) glDeleteRenderbuffers(1, &name);
     for (auto& [image, texture] : images_) glDeleteTextures(1, &texture.name);
     if (objects_made_) glDeleteSamplers(16, samplers_);
@@ -40,7 +45,8 @@ void GLGuestDrawPainter::ReleaseGraphics() {
     constants_.ReleaseGraphics();
     applied_ = {};
     bound_target_.reset();
-    sampler_fetch_.fill({-1, -1, -1, -1, -1});
+    sampler_fetch_ = MakeUnknownFetch();
+    max_anisotropy_ = 0;
     objects_made_ = false;
     flips_offscreen_.reset();
     clip_upper_left_ = false;
@@ -69,7 +75,7 @@ void GLGuestDrawPainter::LogFrameCounts() {
     ++counted_frames_;
 }
 
-void GLGuestDrawPainter::Paint(const ui::GuestFrame& frame, uint32_t width, uint32_t height) {
+void GLGuestDrawPainter::Paint(const ui::GuestFrame& frame, const OutputPicture& picture) {
     ++paints_;
     LogFrameCounts();
     if (!frame.draws || frame.draws->steps.empty() || !EnsureObjects()) return;
@@ -97,7 +103,7 @@ void GLGuestDrawPainter::Paint(const ui::GuestFrame& frame, uint32_t width, uint
         if (step.kind == ui::GuestDrawStep::Kind::kDraw) {
             while (end < list.steps.size() && CanDrawTogether(step, list.steps[end])) ++end;
         }
-        const Bound bound = BindTarget(step, screen, width, height);
+        const Bound bound = BindTarget(step, screen, picture);
         if (!bound.ok) {
             i = end;
             continue;
@@ -123,13 +129,13 @@ void GLGuestDrawPainter::Paint(const ui::GuestFrame& frame, uint32_t width, uint
                 screen_drawn = screen_drawn || bound.screen;
                 break;
             case ui::GuestDrawStep::Kind::kResolve:
-                Resolve(step, bound, screen, width, height, list.presented_texture);
+                Resolve(step, bound, screen, picture, list.presented_texture);
                 applied_ = {};
                 break;
         }
         i = end;
     }
-    RestoreState(width, height);
+    RestoreState(picture);
     geometry_.EndPaint();
     DropUnusedImages();
 }

@@ -117,7 +117,8 @@ void GLGuestDrawPainter::ApplyRenderStates(const ui::GuestDrawStep& step, const 
     const bool same_target = last && applied_.framebuffer_height == bound.height &&
                              applied_.scale_x == bound.scale_x && applied_.scale_y == bound.scale_y &&
                              applied_.surface_height == bound.surface_height &&
-                             applied_.flipped == bound.flipped;
+                             applied_.flipped == bound.flipped && applied_.origin_x == bound.origin_x &&
+                             applied_.origin_y == bound.origin_y;
     if (!same_target || last->viewport_x != step.viewport_x || last->viewport_y != step.viewport_y ||
         last->viewport_width != step.viewport_width || last->viewport_height != step.viewport_height ||
         last->color.width != step.color.width || last->color.height != step.color.height ||
@@ -131,7 +132,8 @@ void GLGuestDrawPainter::ApplyRenderStates(const ui::GuestDrawStep& step, const 
             glClipControl(bound.flipped ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
             clip_upper_left_ = bound.flipped;
         }
-        glViewport(GLint(std::lround(float(vx) * bound.scale_x)), GLint(std::lround(gl_y * bound.scale_y)),
+        glViewport(bound.origin_x + GLint(std::lround(float(vx) * bound.scale_x)),
+                   bound.origin_y + GLint(std::lround(gl_y * bound.scale_y)),
                    GLsizei(std::lround(float(vw) * bound.scale_x)),
                    GLsizei(std::lround(float(vh) * bound.scale_y)));
         glDepthRange(step.min_z, step.max_z);
@@ -211,13 +213,14 @@ void GLGuestDrawPainter::ApplyRenderStates(const ui::GuestDrawStep& step, const 
     applied_.framebuffer_height = bound.height;
     applied_.scale_x = bound.scale_x, applied_.scale_y = bound.scale_y;
     applied_.surface_height = bound.surface_height;
+    applied_.origin_x = bound.origin_x, applied_.origin_y = bound.origin_y;
     applied_.flipped = bound.flipped;
 }
 
-void GLGuestDrawPainter::RestoreState(uint32_t width, uint32_t height) {
+void GLGuestDrawPainter::RestoreState(const OutputPicture& picture) {
     bound_target_.reset();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, GLsizei(width), GLsizei(height));
+    glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+    glViewport(picture.x, picture.y, GLsizei(picture.width), GLsizei(picture.height));
     glDepthRange(0.0, 1.0);
     if (clip_upper_left_) {
         glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
