@@ -24,8 +24,7 @@ void KeepFrameMemoryForReuse() {
     static std::once_flag once;
     std::call_once(once, [] {
         if (mallopt(M_MMAP_THRESHOLD, kMapAbove) != 1 || mallopt(M_TRIM_THRESHOLD, kTrimAbove) != 1)
-            TERN_CORE_LOG(warn,
-                          "GPU: the allocator keeps its own thresholds; frames may fault their memory in");
+            TERN_CORE_LOG(warn, "GPU: the allocator keeps its own thresholds; frames may fault their memory in");
     });
 }
 
