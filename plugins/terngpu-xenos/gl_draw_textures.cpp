@@ -112,9 +112,12 @@ void GLGuestDrawPainter::BindSamplers(const ui::GuestDrawStep& step) {
         const int min_filter = s.fetch[5] == 1
                                    ? (min_point ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR)
                                    : (min_point ? GL_NEAREST : GL_LINEAR);
+        // Anisotropy only where the picture is filtered between levels: a
+        // point-sampled texture stays point-sampled.
+        const int sampler_anisotropy = s.fetch[5] == 1 && !min_point ? anisotropy : 1;
         const std::array<int, 6> fetch = {WrapOf(s.fetch[0]), WrapOf(s.fetch[1]),
                                           WrapOf(s.fetch[2]), s.fetch[3] == 0 ? GL_NEAREST : GL_LINEAR,
-                                          min_filter,         anisotropy};
+                                          min_filter,         sampler_anisotropy};
         if (fetch == sampler_fetch_[i]) continue;
         sampler_fetch_[i] = fetch;
         glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, fetch[0]);
