@@ -538,6 +538,8 @@ constexpr VideoSetting kVideoSettings[] = {
     {"scale2x", "2", "false", "none", "0"},
     {"scale3x", "3", "false", "none", "0"},
     {"aniso16x", "1", "false", "none", "5"},
+    // What a new player gets: 2x MSAA and 4x filtering.
+    {"defaults", "1", "true", "none", "3"},
 };
 
 void ApplyVideoSetting(const VideoSetting& setting) {

@@ -2,17 +2,20 @@
 // Rasterises what the title's graphics library recorded for a frame, with
 // OpenGL on the presenter's context: clears, draws with the device state in
 // force at each, and resolves, in call order. The colour surface that ends up
-// in the presented texture is the window (scaled from its size to the
-// window's); any other surface is an offscreen target whose resolves the
-// title can sample later. Shaders come in the library's own form (a stage
-// header, then GLSL); a blob in any other form is refused once, with one log
-// line, and every draw that uses it is skipped.
+// in the presented texture is the output stage's picture (scaled from its
+// size to the picture's); any other surface is an offscreen target whose
+// resolves the title can sample later, made at the internal resolution's
+// multiple of its size and, when asked, multisampled as the title made it.
+// Shaders come in the library's own form (a stage header, then GLSL); a blob
+// in any other form is refused once, with one log line, and every draw that
+// uses it is skipped.
 //
 // Where the context can put the clip origin at the upper left, offscreen
 // surfaces are drawn upside down, so that their rows run top first as a
 // texture's do: resolving one then hands its texture over to the resolved
 // texture instead of copying it, which on a software rasteriser saves a pass
-// and a wait for the one before it.
+// and a wait for the one before it. A multisampled surface is resolved by a
+// blit that averages its samples instead.
 
 #include <array>
 #include <chrono>

@@ -63,7 +63,10 @@ bool GLPresenter::EnsureContext() {
         start_up_read_ = true;
         resolution_scale_ = uint32_t(std::clamp(FLAGS_resolution_scale_storage_().load(), 1, 3));
         guest_draws_.SetResolutionScale(resolution_scale_);
-        guest_draws_.SetMultisample(FLAGS_native_2x_msaa_storage_().load());
+        const bool multisample = FLAGS_native_2x_msaa_storage_().load();
+        guest_draws_.SetMultisample(multisample);
+        TERN_CORE_LOG(info, "GPU: the title's targets at {}x their size, its multisampled surfaces {}",
+                      resolution_scale_, multisample ? "multisampled" : "single-sampled");
         // The post effect the settings asked for before there was a window; a
         // live change writes the presenter's value itself.
         const std::string& effect = FLAGS_swap_post_effect_storage_();
