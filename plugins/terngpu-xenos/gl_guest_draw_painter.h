@@ -56,6 +56,9 @@ class GLGuestDrawPainter {
     // Whether the title's multisampled surfaces are multisampled here too, set
     // before the first paint.
     void SetMultisample(bool on) { multisample_ = on; }
+    // Whether, with the title drawn larger, pixel shaders' texture sizes are
+    // answered at the title's resolution; set before the first paint.
+    void SetScaledTextureOffsets(bool on) { scaled_texture_offsets_ = on; }
 
   private:
     struct Program {
@@ -64,6 +67,10 @@ class GLGuestDrawPainter {
         // The alpha test's values the program holds now.
         int alpha_func_value = -1;
         float alpha_ref_value = -1.0f;
+        // Where the pixel shader answers texture sizes at the title's
+        // resolution: each unit's divisor, and the ones it holds now.
+        int size_divisor = -1;
+        std::array<int, 16> size_divisor_value{};
     };
     // What the draws before left set, so that the next sets only what differs;
     // forgotten whenever something else may have changed it.
@@ -159,6 +166,7 @@ class GLGuestDrawPainter {
 
     uint32_t scale_ = 1;
     bool multisample_ = false;
+    bool scaled_texture_offsets_ = false;
     // The host's sample counts for the title's two- and four-sample surfaces (0: not asked yet).
     std::array<int, 2> host_samples_{};
     // A texture a multisampled surface is resolved into before it is turned over.

@@ -90,6 +90,38 @@ std::string CheckForm(const std::string& blob, bool vertex, std::string& source)
     return {};
 }
 
+// With the title drawn larger, a texture resolved from its targets is larger
+// too: a shader that steps a texel at a time (by its textureSize) steps a
+// smaller part of the picture. Its sizes are then answered at the title's
+// resolution, so that its steps cover the picture they did.
+constexpr const char* kTitleSizes = R"(
+uniform int pgl_size_divisor[16];
+ivec2 pgl_title_size(sampler2D t, int unit, int lod) { return textureSize(t, lod) / pgl_size_divisor[unit]; }
+#line 1
+)";
+
+// Each `textureSize(s[N],` becomes `pgl_title_size(s[N], N,`.
+std::string SizesAtTitleResolution(const std::string& source) {
+    static constexpr std::string_view kCall = "textureSize(s[";
+    std::string out = kTitleSizes;
+    size_t from = 0;
+    for (size_t at = source.find(kCall); at != std::string::npos; at = source.find(kCall, from)) {
+        size_t end = at + kCall.size();
+        while (end < source.size() && source[end] >= '0' && source[end] <= '9') ++end;
+        const std::string unit = source.substr(at + kCall.size(), end - at - kCall.size());
+        out.append(source, from, at - from);
+        if (!unit.empty() && source.compare(end, 2, "],") == 0) {
+            out += "pgl_title_size(s[" + unit + "], " + unit + ",";
+            from = end + 2;
+        } else {
+            out.append(kCall);
+            from = at + kCall.size();
+        }
+    }
+    out.append(source, from, std::string::npos);
+    return out;
+}
+
 std::string FirstLine(const std::string& text) {
     const size_t end = text.find('\n');
     return end == std::string::npos ? text : text.substr(0, end);
@@ -111,7 +143,8 @@ uint32_t GLGuestDrawPainter::ShaderFor(const ui::GuestShader& shader, bool alpha
         const std::string text =
             shader.vertex
                 ? kVertexPreamble + source
-                : kPixelPreamble + source + (alpha_tested ? kAlphaTestedPixelEpilogue : kPlainPixelEpilogue);
+                : kPixelPreamble + (scaled_texture_offsets_ ? SizesAtTitleResolution(source) : source) +
+                      (alpha_tested ? kAlphaTestedPixelEpilogue : kPlainPixelEpilogue);
         const char* p = text.c_str();
         glShaderSource(name, 1, &p, nullptr);
         glCompileShader(name);
@@ -170,6 +203,7 @@ GLGuestDrawPainter::Program* GLGuestDrawPainter::ProgramFor(const ui::GuestShade
         glUniformBlockBinding(p.name, pixel_block, GLConstantBlocks::kPixelBinding);
     p.alpha_func = glGetUniformLocation(p.name, "pgl_alpha_func");
     p.alpha_ref = glGetUniformLocation(p.name, "pgl_alpha_ref");
+    p.size_divisor = glGetUniformLocation(p.name, "pgl_size_divisor");
     if (const GLint samplers = glGetUniformLocation(p.name, "s"); samplers >= 0) {
         static constexpr GLint kUnits[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
         glUseProgram(p.name);

@@ -16,6 +16,7 @@
 
 TERN_DECLARE_int32(resolution_scale);
 TERN_DECLARE_bool(native_2x_msaa);
+TERN_DECLARE_bool(draw_resolution_scaled_texture_offsets);
 TERN_DECLARE_bool(present_letterbox);
 TERN_DECLARE_string(swap_post_effect);
 
@@ -65,6 +66,8 @@ bool GLPresenter::EnsureContext() {
         guest_draws_.SetResolutionScale(resolution_scale_);
         const bool multisample = FLAGS_native_2x_msaa_storage_().load();
         guest_draws_.SetMultisample(multisample);
+        guest_draws_.SetScaledTextureOffsets(resolution_scale_ > 1 &&
+                                             FLAGS_draw_resolution_scaled_texture_offsets_storage_().load());
         TERN_CORE_LOG(info, "GPU: the title's targets at {}x their size, its multisampled surfaces {}",
                       resolution_scale_, multisample ? "multisampled" : "single-sampled");
         // The post effect the settings asked for before there was a window; a

@@ -209,6 +209,18 @@ void GLGuestDrawPainter::ApplyRenderStates(const ui::GuestDrawStep& step, const 
     }
 
     BindSamplers(step);
+    if (program.size_divisor >= 0) {
+        // Resolved textures are at the internal resolution, images at the title's.
+        std::array<int, 16> divisors{};
+        for (uint32_t i = 0; i < 16; ++i) {
+            const ui::GuestSampler& s = step.samplers[i];
+            divisors[i] = s.texture && resolved_.count(s.texture_id) ? int(scale_) : 1;
+        }
+        if (divisors != program.size_divisor_value) {
+            glUniform1iv(program.size_divisor, 16, divisors.data());
+            program.size_divisor_value = divisors;
+        }
+    }
     applied_.step = &step;
     applied_.framebuffer_height = bound.height;
     applied_.scale_x = bound.scale_x, applied_.scale_y = bound.scale_y;

@@ -56,6 +56,14 @@ void main() {
     uv = in_texcoord0;
 }
 )";
+// The width of the texture on unit 0, a 512th of it a step of red.
+constexpr const char* kTextureWidthPixelShader = R"(pgl-shader pixel
+in vec4 colour;
+in vec2 uv;
+void main() { out_color = vec4(float(textureSize(s[0], 0).x) / 512.0, 0.0, 0.0, 1.0); }
+)";
+// Where that shows the width of the resolved pass.
+constexpr int kWidthProbeX = 20, kWidthProbeY = 166;
 constexpr const char* kTexturedPixelShader = R"(pgl-shader pixel
 in vec4 colour;
 in vec2 uv;
@@ -72,6 +80,7 @@ struct Setting {
     const char* effect = "none";
     int anisotropy = 0;
     bool letterbox = true;
+    bool scaled_offsets = false;  // draw_resolution_scaled_texture_offsets
 };
 
 struct Shot {
@@ -106,6 +115,7 @@ class VideoSettingsInTheWindow : public Fixture {
         SetFlagByName("swap_post_effect", s.effect);
         SetFlagByName("anisotropic_override", std::to_string(s.anisotropy));
         SetFlagByName("present_letterbox", s.letterbox ? "true" : "false");
+        SetFlagByName("draw_resolution_scaled_texture_offsets", s.scaled_offsets ? "true" : "false");
     }
     void DrawScene();
     // Opens a window of that size with the setting, paints the frame and reads it back.
@@ -167,7 +177,11 @@ void VideoSettingsInTheWindow::DrawScene() {
     EditFetchField(guest(), device_, 0, FetchField::kMagFilter, 0);
     EditFetchField(guest(), device_, 0, FetchField::kMinFilter, 0);
     DrawRect(float(kPassX0), float(kPassY0), float(kPassX0 + kPassSize), float(kPassY0 + kPassSize), 0.5f, 0);
+    SetPixelShader(guest(), device_, Shader(kTextureWidthPixelShader, false));
+    DrawRect(float(kWidthProbeX - 8), float(kWidthProbeY - 6), float(kWidthProbeX + 8),
+             float(kWidthProbeY + 6), 0.5f, 0);
     SetVertexShader(guest(), device_, Shader(kPerspectiveVertexShader, true));
+    SetPixelShader(guest(), device_, Shader(kTexturedPixelShader, false));
     SetTexture(guest(), device_, 0, stripes);
     EditFetchField(guest(), device_, 0, FetchField::kMagFilter, 1);
     EditFetchField(guest(), device_, 0, FetchField::kMinFilter, 1);
@@ -301,13 +315,18 @@ TEST_F(VideoSettingsInTheWindow, EachSettingChangesThePictureAsItSays) {
         Setting setting;
         int target_size;  // a texture of the pass's target, asked of GL
         bool multisampled;
-        bool smoother_edges;
+        int pass_width_seen;  // by a shader's textureSize
     };
+    Setting scaled_offsets{"2x, texture offsets scaled", 2};
+    scaled_offsets.scaled_offsets = true;
     const Row rows[] = {
-        {{"2x", 2}, 2 * kPassSize, false, true},
-        {{"3x", 3}, 3 * kPassSize, false, true},
-        {{"2x MSAA", 1, true}, kPassSize, true, true},
+        {{"2x", 2}, 2 * kPassSize, false, 2 * kPassSize},
+        {{"3x", 3}, 3 * kPassSize, false, 3 * kPassSize},
+        {scaled_offsets, 2 * kPassSize, false, kPassSize},
+        {{"2x MSAA", 1, true}, kPassSize, true, kPassSize},
     };
+    const auto red_of_width = [](int width) { return int(std::lround(width / 512.0 * 255.0)); };
+    EXPECT_NEAR(off.At(kWidthProbeX, kWidthProbeY).r, red_of_width(kPassSize), 2);
     size_t levels_2x = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.setting.name);
@@ -319,9 +338,11 @@ TEST_F(VideoSettingsInTheWindow, EachSettingChangesThePictureAsItSays) {
                 << "the screen is not drawn at the internal resolution";
         }
         EXPECT_EQ(shot.most_samples > 1, row.multisampled) << "most samples " << shot.most_samples;
+        EXPECT_NEAR(shot.At(kWidthProbeX, kWidthProbeY).r, red_of_width(row.pass_width_seen), 2)
+            << "the pass's width as a shader sees it";
         const size_t levels = EdgeLevels(shot);
         EXPECT_GT(levels, 2u) << "edges show no steps between black and white";
-        if (row.setting.scale == 2) levels_2x = levels;
+        if (row.setting.scale == 2 && !row.setting.scaled_offsets) levels_2x = levels;
         if (row.setting.scale == 3) {
             EXPECT_GT(levels, levels_2x) << "3x shows no more steps than 2x";
         }
