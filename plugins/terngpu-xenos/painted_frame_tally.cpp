@@ -5,9 +5,13 @@
 namespace tern::gpu {
 
 std::string GroupedCount(uint64_t count) {
-    std::string digits = std::to_string(count);
-    for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
-    return digits;
+    const std::string digits = std::to_string(count);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 std::optional<std::string> PaintedFrameTally::Note(Clock::time_point now, uint64_t title_frames,
