@@ -131,8 +131,9 @@ void GLGuestDrawPainter::HandOver(const ui::GuestDrawStep& step) {
 
 uint32_t GLGuestDrawPainter::HostSamples(uint32_t multisample) {
     if (!multisample_ || multisample == 0) return 1;
-    const int wanted = multisample == 1 ? 2 : 4;
-    int& chosen = host_samples_[size_t(multisample == 1 ? 0 : 1)];
+    // The setting is 2x MSAA: two samples, whatever the title's surface holds.
+    constexpr int wanted = 2;
+    int& chosen = host_samples_;
     if (chosen) return uint32_t(chosen);
     GLint counts = 0;
     glGetInternalformativ(GL_RENDERBUFFER, GL_RGBA8, GL_NUM_SAMPLE_COUNTS, 1, &counts);
@@ -147,9 +148,8 @@ uint32_t GLGuestDrawPainter::HostSamples(uint32_t multisample) {
     if (best == 0) best = 1;
     if (best != wanted)
         TERN_CORE_LOG(
-            info,
-            "GPU: the driver offers no {}-sample surfaces; the title's {}x multisampled surfaces get {}",
-            wanted, wanted, best);
+            info, "GPU: the driver offers no {}-sample surfaces; the title's multisampled surfaces get {}",
+            wanted, best);
     chosen = best;
     return uint32_t(best);
 }

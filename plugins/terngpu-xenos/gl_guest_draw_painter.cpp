@@ -36,7 +36,7 @@ void GLGuestDrawPainter::ReleaseGraphics() {
     if (resolve_scratch_.framebuffer) glDeleteFramebuffers(1, &resolve_scratch_.framebuffer);
     if (resolve_scratch_.texture) glDeleteTextures(1, &resolve_scratch_.texture);
     resolve_scratch_ = {};
-    host_samples_ = {};
+    host_samples_ = 0;
     for (auto& [id, name] : depth_buffers_) glDeleteRenderbuffers(1, &name);
     for (auto& [image, texture] : images_) glDeleteTextures(1, &texture.name);
     if (objects_made_) glDeleteSamplers(16, samplers_);

@@ -133,7 +133,8 @@ class GLGuestDrawPainter {
     // A whole offscreen surface resolved: its texture becomes the resolved one.
     void HandOver(const ui::GuestDrawStep& step);
     uint32_t DepthBuffer(const ui::GuestSurface& surface);
-    // The host's sample count for surfaces of the library's multisample type (logged once when it differs).
+    // The host's sample count for surfaces of the library's multisample type: two for a
+    // multisampled one, or the nearest count the driver offers (logged once).
     uint32_t HostSamples(uint32_t multisample);
     // Clears what `flags` name of a clear step's surfaces.
     void Clear(const ui::GuestDrawStep& step, uint32_t flags, const Bound& bound, bool screen_drawn);
@@ -167,8 +168,8 @@ class GLGuestDrawPainter {
     uint32_t scale_ = 1;
     bool multisample_ = false;
     bool scaled_texture_offsets_ = false;
-    // The host's sample counts for the title's two- and four-sample surfaces (0: not asked yet).
-    std::array<int, 2> host_samples_{};
+    // The host's sample count for the title's multisampled surfaces (0: not asked yet).
+    int host_samples_ = 0;
     // A texture a multisampled surface is resolved into before it is turned over.
     Target resolve_scratch_;
     bool objects_made_ = false;
