@@ -22,8 +22,10 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +39,7 @@
 #include "generated/default/sdk/gfx/pgl_recorder.h"
 #include "generated/default/title_data.h"
 #include "runtime/cpu/function_table.h"
+#include "runtime/cvar/cvar.h"
 #include "runtime/kernel/guest_thread_state.h"
 #include "runtime/memory/guest_heap.h"
 #include "runtime/memory/guest_layout.h"
@@ -117,17 +120,17 @@ class Recording {
 
         std::vector<std::shared_ptr<const tern::ui::GuestDrawList>> recorded;
         SetFrameSink([&](const PresentedFrame& f) { recorded.push_back(f.draws); });
-        for (int frame = 0; frame < count; ++frame) RecordFrame(textures, court, spark, vs, unlit, lit,
-                                                                 vertex_buffer, index_buffer, index_count,
-                                                                 0.01f * float(frame));
+        for (int frame = 0; frame < count; ++frame)
+            RecordFrame(textures, court, spark, vs, unlit, lit, vertex_buffer, index_buffer, index_count,
+                        0.01f * float(frame));
         SetFrameSink(nullptr);
         return recorded;
     }
 
   private:
-    void RecordFrame(const uint32_t (&textures)[6], uint32_t court, uint32_t spark, uint32_t vs, uint32_t unlit,
-                     uint32_t lit, uint32_t vertex_buffer, uint32_t index_buffer, uint32_t index_count,
-                     float run) {
+    void RecordFrame(const uint32_t (&textures)[6], uint32_t court, uint32_t spark, uint32_t vs,
+                     uint32_t unlit, uint32_t lit, uint32_t vertex_buffer, uint32_t index_buffer,
+                     uint32_t index_count, float run) {
         SetRenderState(g_, device_, RenderState::kCullMode, 0);
         Clear(g_, device_, 0, 0, 0x31, 0xFF203040, 1.0f, 0);
         SetVertexShader(g_, device_, vs);
@@ -396,7 +399,8 @@ void FrameTimeCounters(std::vector<double> ms, benchmark::State& state) {
 // changes, the CPU seconds per frame of the whole process, of this thread
 // (the plugin and the driver's front end) and of the rasteriser's threads,
 // what of the frame's wall time the buffer swap took, and the load average.
-void ReplayFrames(benchmark::State& state, test::PluginWindow& shown, const std::vector<tern::ui::GuestFrame>& frames) {
+void ReplayFrames(benchmark::State& state, test::PluginWindow& shown,
+                  const std::vector<tern::ui::GuestFrame>& frames) {
     tern::ui::Presenter* presenter = shown.presenter();
     // The first paints compile the shaders and upload the textures.
     for (int i = 0; i < 3; ++i) {
@@ -430,12 +434,14 @@ void ReplayFrames(benchmark::State& state, test::PluginWindow& shown, const std:
             state.SkipWithError("the window did not paint");
             break;
         }
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     const double n = double(std::max<int64_t>(state.iterations(), 1));
     state.counters["cpu_ms_per_frame"] = 1000.0 * (bench::ProcessCpuSeconds() - process_before) / n;
     state.counters["paint_thread_cpu_ms"] = 1000.0 * (bench::CallingThreadCpuSeconds() - thread_before) / n;
-    state.counters["raster_threads_cpu_ms"] = 1000.0 * (bench::ThreadsCpuSeconds("llvmpipe") - raster_before) / n;
+    state.counters["raster_threads_cpu_ms"] =
+        1000.0 * (bench::ThreadsCpuSeconds("llvmpipe") - raster_before) / n;
     state.counters["swap_ms"] = double(presenter->swap_nanoseconds() - swap_before) / 1e6 / n;
     state.counters["load_avg"] = (load_before + bench::LoadAverage()) / 2;
     FrameTimeCounters(std::move(ms), state);
@@ -514,12 +520,58 @@ tern::ui::GuestFrame NextFrameOfPlay(const tern::ui::GuestFrame& frame) {
 // so that the players have spread out), play into a match, and point
 // KEL_MATCH_FRAME at PATH.
 // It is replayed with the next frame of play made from it, in turn.
+// The video settings a replay of the demo match frame runs with, by the
+// benchmark's argument: the picture off (one sample, no effect, no
+// anisotropy), then each setting alone.
+struct VideoSetting {
+    const char* name;
+    const char* resolution_scale;
+    const char* native_2x_msaa;
+    const char* swap_post_effect;
+    const char* anisotropic_override;
+};
+constexpr VideoSetting kVideoSettings[] = {
+    {"off", "1", "false", "none", "0"},
+    {"fxaa", "1", "false", "fxaa", "0"},
+    {"fxaa_extreme", "1", "false", "fxaa_extreme", "0"},
+    {"msaa2x", "1", "true", "none", "0"},
+    {"scale2x", "2", "false", "none", "0"},
+    {"scale3x", "3", "false", "none", "0"},
+    {"aniso16x", "1", "false", "none", "5"},
+    // What a new player gets: 2x MSAA and 4x filtering.
+    {"defaults", "1", "true", "none", "3"},
+};
+
+void ApplyVideoSetting(const VideoSetting& setting) {
+    tern::cvar::SetFlagByName("resolution_scale", setting.resolution_scale);
+    tern::cvar::SetFlagByName("native_2x_msaa", setting.native_2x_msaa);
+    tern::cvar::SetFlagByName("swap_post_effect", setting.swap_post_effect);
+    tern::cvar::SetFlagByName("anisotropic_override", setting.anisotropic_override);
+}
+
+// With KEL_SHOT_DIR set, the window as the replay left it, as DIR/match_<setting>.png.
+void SaveShot(test::PluginWindow& shown, const char* setting) {
+    const char* folder = std::getenv("KEL_SHOT_DIR");
+    if (!folder) return;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(shown.window->native_handle(), &x, &y);
+    const std::string command = "import -window root -crop " + std::to_string(kWidth) + "x" +
+                                std::to_string(kHeight) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                                " +repage " + std::string(folder) + "/match_" + setting + ".png";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "no shot: %s\n", command.c_str());
+}
+
 void BM_ReplayDemoMatchFrame(benchmark::State& state) {
+    const VideoSetting& setting = kVideoSettings[state.range(0)];
+    state.SetLabel(setting.name);
+    // Read by the plugin as it paints its first frame.
+    ApplyVideoSetting(setting);
     const char* path = std::getenv("KEL_MATCH_FRAME");
     tern::ui::GuestFrame frame;
     std::string error;
     if (!path || !tern::ui::ReadGuestFrameFile(path, frame, &error)) {
-        state.SkipWithError(path ? error.c_str() : "no demo match frame: set KEL_MATCH_FRAME (see the source)");
+        state.SkipWithError(path ? error.c_str()
+                                 : "no demo match frame: set KEL_MATCH_FRAME (see the source)");
         return;
     }
     tern::ui::SDLWindowedAppContext context;
@@ -530,10 +582,17 @@ void BM_ReplayDemoMatchFrame(benchmark::State& state) {
         return;
     }
     ReplayFrames(state, shown, {frame, NextFrameOfPlay(frame)});
+    SaveShot(shown, setting.name);
     shown.window->SetPresenter(nullptr);
     shown.window->Close();
+    ApplyVideoSetting(kVideoSettings[0]);
 }
-BENCHMARK(BM_ReplayDemoMatchFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ReplayDemoMatchFrame)
+    ->ArgName("setting")
+    ->DenseRange(0, int64_t(std::size(kVideoSettings)) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 BENCHMARK(BM_ReplayRecordedFrame)
     ->ArgName("part")

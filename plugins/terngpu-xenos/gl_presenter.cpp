@@ -3,15 +3,34 @@
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "plugins/terngpu-xenos/frame_memory.h"
 #include "plugins/terngpu-xenos/frame_recording.h"
+#include "runtime/cvar/cvar.h"
 #include "runtime/ui/guest_frame_compare.h"
 #include "runtime/ui/ui_log.h"
 #include "runtime/ui/window.h"
 
+TERN_DECLARE_int32(resolution_scale);
+TERN_DECLARE_bool(native_2x_msaa);
+TERN_DECLARE_bool(draw_resolution_scaled_texture_offsets);
+TERN_DECLARE_bool(present_letterbox);
+TERN_DECLARE_string(swap_post_effect);
+
 namespace tern::gpu {
+
+namespace {
+
+PostEffect PostEffectOf(int32_t value) {
+    if (value == int32_t(PostEffect::kFxaa)) return PostEffect::kFxaa;
+    if (value == int32_t(PostEffect::kFxaaExtreme)) return PostEffect::kFxaaExtreme;
+    return PostEffect::kNone;
+}
+
+}  // namespace
 
 GLPresenter::~GLPresenter() { DestroyContext(); }
 
@@ -40,6 +59,23 @@ bool GLPresenter::EnsureContext() {
     // Pacing belongs to the host's frame pacer, not to the swap.
     SDL_GL_SetSwapInterval(0);
     KeepFrameMemoryForReuse();
+    if (!start_up_read_) {
+        // Settled at start-up: a change waits for the next run.
+        start_up_read_ = true;
+        resolution_scale_ = uint32_t(std::clamp(FLAGS_resolution_scale_storage_().load(), 1, 3));
+        guest_draws_.SetResolutionScale(resolution_scale_);
+        const bool multisample = FLAGS_native_2x_msaa_storage_().load();
+        guest_draws_.SetMultisample(multisample);
+        guest_draws_.SetScaledTextureOffsets(resolution_scale_ > 1 &&
+                                             FLAGS_draw_resolution_scaled_texture_offsets_storage_().load());
+        TERN_CORE_LOG(info, "GPU: the title's targets at {}x their size, its multisampled surfaces {}",
+                      resolution_scale_, multisample ? "multisampled" : "single-sampled");
+        // The post effect the settings asked for before there was a window; a
+        // live change writes the presenter's value itself.
+        const std::string& effect = FLAGS_swap_post_effect_storage_();
+        const int32_t value = effect == "fxaa" ? 1 : effect == "fxaa_extreme" ? 2 : 0;
+        if (swap_post_effect_requested.load() == 0 && value != 0) swap_post_effect_requested.store(value);
+    }
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     TERN_CORE_LOG(info, "GPU: OpenGL {} on {}", version ? version : "?", renderer ? renderer : "?");
@@ -52,6 +88,7 @@ void GLPresenter::DestroyContext() {
     ReleaseUIDrawerGraphics();
     ui_lists_.ReleaseGraphics();
     guest_draws_.ReleaseGraphics();
+    output_.ReleaseGraphics();
     shown_frame_.reset();
     SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(gl_context_);
@@ -64,21 +101,35 @@ void GLPresenter::RunWithGraphicsContext(const std::function<void()>& function) 
     function();
 }
 
-void GLPresenter::PaintGuestFrame(const ui::GuestFrame& frame, uint32_t width, uint32_t height) {
-    glDisable(GL_SCISSOR_TEST);
+void GLPresenter::PaintGuestFrame(const ui::GuestFrame& frame, uint32_t width, uint32_t height,
+                                  PostEffect effect) {
+    OutputSettings settings;
+    settings.letterbox = FLAGS_present_letterbox_storage_().load();
+    settings.effect = effect;
+    settings.scale = resolution_scale_;
+    const OutputPicture picture = output_.Begin(width, height, frame.width, frame.height, settings);
     glClearColor(frame.red, frame.green, frame.blue, frame.alpha);
+    if (picture.Whole()) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(picture.x, picture.y, GLsizei(picture.width), GLsizei(picture.height));
+    }
     glClear(GL_COLOR_BUFFER_BIT);
-    ui_lists_.PaintBackdrop(frame, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    ui_lists_.PaintBackdrop(frame, picture);
     // What the title drew itself comes between its backdrop and its UI lists.
-    guest_draws_.Paint(frame, width, height);
-    ui_lists_.PaintLists(frame, width, height);
+    guest_draws_.Paint(frame, picture);
+    ui_lists_.PaintLists(frame, picture);
+    output_.End();
 }
 
 bool GLPresenter::WindowShows(const ui::GuestFrame& frame, uint32_t width, uint32_t height) {
     // Taken first: a window uncovered or resized shows nothing to be kept.
     const bool lost = TakeShownFrameLost();
     return !lost && shown_frame_ && shown_width_ == width && shown_height_ == height &&
-           swap_post_effect_in_use.load() == swap_post_effect_requested.load() &&
+           shown_effect_ == swap_post_effect_requested.load() &&
+           shown_letterbox_ == FLAGS_present_letterbox_storage_().load() &&
            ui::FrameRepeats(frame, *shown_frame_);
 }
 
@@ -89,18 +140,22 @@ bool GLPresenter::PaintFromUIThread() {
     SDL_GL_GetDrawableSize(gl_window_, &width, &height);
     if (width <= 0 || height <= 0) return false;
     // Held, not copied: the title may submit its next frame meanwhile.
+    const uint64_t title_frames = guest_frame_count();
     const std::shared_ptr<const ui::GuestFrame> frame = shared_guest_frame();
     ui::UIDrawContext context{*this, uint32_t(width), uint32_t(height)};
     const bool drawers_paint = PrepareUIDrawers(context);
     if (!WindowShows(*frame, uint32_t(width), uint32_t(height)) || drawers_paint) {
         glViewport(0, 0, width, height);
-        PaintGuestFrame(*frame, uint32_t(width), uint32_t(height));
+        // The post effect asked for takes effect with this frame.
+        const int32_t effect = swap_post_effect_requested.load();
+        swap_post_effect_in_use.store(effect);
+        shown_effect_ = effect;
+        PaintGuestFrame(*frame, uint32_t(width), uint32_t(height), PostEffectOf(effect));
         CountRasterisedFrame();
         RecordFrameIfAsked(*frame);
         shown_frame_ = frame;
         shown_width_ = uint32_t(width), shown_height_ = uint32_t(height);
-        // The post effect asked for takes effect with this frame.
-        swap_post_effect_in_use.store(swap_post_effect_requested.load());
+        shown_letterbox_ = FLAGS_present_letterbox_storage_().load();
         DrawUIDrawers(context);
         const auto swap_start = std::chrono::steady_clock::now();
         SDL_GL_SwapWindow(gl_window_);
@@ -108,6 +163,10 @@ bool GLPresenter::PaintFromUIThread() {
     }
     // Painted or not, the window shows the frame.
     CountPaintedFrame();
+    const bool painted_new = frame.get() != tallied_frame_;
+    tallied_frame_ = frame.get();
+    if (auto line = painted_tally_.Note(std::chrono::steady_clock::now(), title_frames, painted_new))
+        TERN_CORE_LOG(info, "{}", *line);
     return true;
 }
 

@@ -8,7 +8,9 @@
 #include <SDL2/SDL_video.h>
 
 #include "plugins/terngpu-xenos/gl_guest_draw_painter.h"
+#include "plugins/terngpu-xenos/gl_output_stage.h"
 #include "plugins/terngpu-xenos/gl_ui_list_painter.h"
+#include "plugins/terngpu-xenos/painted_frame_tally.h"
 #include "runtime/ui/presenter.h"
 
 namespace tern::gpu {
@@ -28,8 +30,8 @@ class GLPresenter final : public ui::Presenter {
   private:
     bool EnsureContext();
     void DestroyContext();
-    // The guest's frame over the whole drawable.
-    void PaintGuestFrame(const ui::GuestFrame& frame, uint32_t width, uint32_t height);
+    // The guest's frame over the drawable, through the output stage.
+    void PaintGuestFrame(const ui::GuestFrame& frame, uint32_t width, uint32_t height, PostEffect effect);
     // Whether the window still shows `frame` at this size as the last paint left it.
     bool WindowShows(const ui::GuestFrame& frame, uint32_t width, uint32_t height);
 
@@ -39,9 +41,19 @@ class GLPresenter final : public ui::Presenter {
     bool context_failed_ = false;
     GLUiListPainter ui_lists_;
     GLGuestDrawPainter guest_draws_;
+    GLOutputStage output_;
+    // What start-up settled (the internal resolution), read as the first context is made.
+    bool start_up_read_ = false;
+    uint32_t resolution_scale_ = 1;
     // The frame the last paint drew, and the drawable's size then.
     std::shared_ptr<const ui::GuestFrame> shown_frame_;
     uint32_t shown_width_ = 0, shown_height_ = 0;
+    bool shown_letterbox_ = true;
+    int32_t shown_effect_ = 0;
+    // The title's frames painted against those handed over; the frame last
+    // counted (compared, never followed).
+    PaintedFrameTally painted_tally_;
+    const ui::GuestFrame* tallied_frame_ = nullptr;
 };
 
 }  // namespace tern::gpu

@@ -42,17 +42,23 @@ GLUiListPainter::~GLUiListPainter() {
     ImGui::DestroyContext(context_);
 }
 
-void GLUiListPainter::PaintBackdrop(const ui::GuestFrame& frame, uint32_t, uint32_t) {
+void GLUiListPainter::PaintBackdrop(const ui::GuestFrame& frame, const OutputPicture& picture) {
     if (frame.ui_lists.empty()) return;
     const uint32_t argb = frame.ui_lists.front().background_argb;
     const float a = Channel(argb, 24);
     if (a == 0.0f) return;
     // Over the frame's own clear colour, by the backdrop's alpha.
     auto mix = [&](float backdrop, float under) { return backdrop * a + under * (1.0f - a); };
-    glDisable(GL_SCISSOR_TEST);
     glClearColor(mix(Channel(argb, 16), frame.red), mix(Channel(argb, 8), frame.green),
                  mix(Channel(argb, 0), frame.blue), 1.0f);
+    if (picture.Whole()) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(picture.x, picture.y, GLsizei(picture.width), GLsizei(picture.height));
+    }
     glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 uint32_t GLUiListPainter::TextureFor(const std::shared_ptr<const ui::UiImage>& image) {
@@ -112,7 +118,7 @@ ImFont* GLUiListPainter::FontFor(const std::shared_ptr<const ui::UiTypeface>& fa
     return font ? font : fallback;
 }
 
-void GLUiListPainter::PaintLists(const ui::GuestFrame& frame, uint32_t width, uint32_t height) {
+void GLUiListPainter::PaintLists(const ui::GuestFrame& frame, const OutputPicture& picture) {
     ++paints_;
     if (frame.ui_lists.empty()) {
         DropUnusedTextures();
@@ -120,7 +126,7 @@ void GLUiListPainter::PaintLists(const ui::GuestFrame& frame, uint32_t width, ui
     }
     ui::ImGuiContextScope scope(context_);
     if (!renderer_ready_) renderer_ready_ = ImGui_ImplOpenGL3_Init(nullptr);
-    if (!renderer_ready_ || width == 0 || height == 0) return;
+    if (!renderer_ready_ || picture.width == 0 || picture.height == 0) return;
     // New typefaces join the atlas before the frame starts.
     for (const ui::UiDrawList& list : frame.ui_lists) {
         for (const ui::UiDrawItem& item : list.items) {
@@ -134,19 +140,23 @@ void GLUiListPainter::PaintLists(const ui::GuestFrame& frame, uint32_t width, ui
     }
     fonts_changed_ = false;
     ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(float(width), float(height));
+    // The display is the whole framebuffer; the lists land in the picture's rectangle of it.
+    io.DisplaySize = ImVec2(float(picture.target_width), float(picture.target_height));
     io.DeltaTime = 1.0f / 60.0f;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     frames_begun_ = true;
 
     // The lists are in guest frame pixels; the window may be larger or smaller.
-    const float sx = frame.width ? float(width) / float(frame.width) : 1.0f;
-    const float sy = frame.height ? float(height) / float(frame.height) : 1.0f;
+    const float sx = frame.width ? float(picture.width) / float(frame.width) : 1.0f;
+    const float sy = frame.height ? float(picture.height) / float(frame.height) : 1.0f;
+    // ImGui's rows run from the top.
+    const float ox = float(picture.x),
+                oy = float(picture.target_height) - float(picture.y + int32_t(picture.height));
     ImDrawList* out = ImGui::GetBackgroundDrawList();
     for (const ui::UiDrawList& list : frame.ui_lists) {
         for (const ui::UiDrawItem& item : list.items) {
-            const ImVec2 a(item.x0 * sx, item.y0 * sy), b(item.x1 * sx, item.y1 * sy);
+            const ImVec2 a(ox + item.x0 * sx, oy + item.y0 * sy), b(ox + item.x1 * sx, oy + item.y1 * sy);
             switch (item.kind) {
                 case ui::UiDrawItem::Kind::kRect:
                     out->AddRectFilled(a, b, ToImColor(item.argb));

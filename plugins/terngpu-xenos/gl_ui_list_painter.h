@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "plugins/terngpu-xenos/gl_output_stage.h"
 #include "runtime/ui/presenter.h"
 
 struct ImGuiContext;
@@ -24,9 +25,9 @@ class GLUiListPainter {
     GLUiListPainter& operator=(const GLUiListPainter&) = delete;
 
     // Fills the window with the frame's backdrop; nothing when it has no list.
-    void PaintBackdrop(const ui::GuestFrame& frame, uint32_t width, uint32_t height);
+    void PaintBackdrop(const ui::GuestFrame& frame, const OutputPicture& picture);
     // Draws the frame's lists over what is there.
-    void PaintLists(const ui::GuestFrame& frame, uint32_t width, uint32_t height);
+    void PaintLists(const ui::GuestFrame& frame, const OutputPicture& picture);
     // The context goes away: frees what was made in it.
     void ReleaseGraphics();
 

@@ -31,6 +31,7 @@ struct GuestSurface {
     uint32_t surface = 0;
     uint32_t width = 0;
     uint32_t height = 0;
+    uint32_t multisample = 0;  // the library's type: 0 one sample, 1 two, 2 four
 };
 
 struct GuestSampler {

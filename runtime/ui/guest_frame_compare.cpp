@@ -39,7 +39,8 @@ bool SameList(const UiDrawList& a, const UiDrawList& b) {
 bool SameShader(const GuestShader& a, const GuestShader& b) { return a.id == b.id && a.vertex == b.vertex; }
 
 bool SameSurface(const GuestSurface& a, const GuestSurface& b) {
-    return a.surface == b.surface && a.width == b.width && a.height == b.height;
+    return a.surface == b.surface && a.width == b.width && a.height == b.height &&
+           a.multisample == b.multisample;
 }
 
 bool SameSampler(const GuestSampler& a, const GuestSampler& b) {

@@ -12,7 +12,10 @@ namespace tern::ui {
 
 namespace {
 
-constexpr char kMagic[8] = {'K', 'E', 'L', 'F', 'R', 'A', 'M', '1'};
+// The last byte is the format's version: 2 added surfaces' sample counts;
+// files of version 1 are still read.
+constexpr char kMagic[8] = {'K', 'E', 'L', 'F', 'R', 'A', 'M', '2'};
+constexpr size_t kVersionByte = 7;
 // Beyond these a count is taken for a damaged file rather than allocated.
 constexpr uint64_t kMaxCount = 1u << 28;
 
@@ -127,7 +130,15 @@ struct ReadTables {
     std::vector<std::shared_ptr<const UiTypeface>> typefaces;
     std::vector<std::shared_ptr<const std::string>> blobs;
     std::vector<std::shared_ptr<const GuestConstants>> constants;
+    char version = '2';
 };
+
+GuestSurface GetSurface(Reader& r, const ReadTables& t) {
+    GuestSurface s;
+    s.surface = r.Get<uint32_t>(), s.width = r.Get<uint32_t>(), s.height = r.Get<uint32_t>();
+    if (t.version >= '2') s.multisample = r.Get<uint32_t>();
+    return s;
+}
 
 void PutImage(Writer& w, const std::shared_ptr<const UiImage>& image, WriteTables& t) {
     w.PutShared(image, t.images, [&](const UiImage& i) {
@@ -191,7 +202,7 @@ GuestDrawStep GetStep(Reader& r, ReadTables& t) {
     GuestDrawStep s;
     s.kind = r.GetKind<GuestDrawStep::Kind>(uint32_t(GuestDrawStep::Kind::kResolve));
     s.device = r.Get<uint32_t>();
-    s.color = r.Get<GuestSurface>(), s.depth = r.Get<GuestSurface>(), s.default_color = r.Get<uint32_t>();
+    s.color = GetSurface(r, t), s.depth = GetSurface(r, t), s.default_color = r.Get<uint32_t>();
     s.clear_flags = r.Get<uint32_t>(), s.clear_color = r.Get<uint32_t>(), s.clear_depth = r.Get<float>();
     s.clear_stencil = r.Get<uint32_t>();
     s.clear_rects = r.GetVector<std::array<int32_t, 4>>();
@@ -287,11 +298,13 @@ bool ReadGuestFrameFile(const std::filesystem::path& path, GuestFrame& frame, st
     std::ifstream in(path, std::ios::binary);
     if (!in) return Fail(error, "cannot open " + path.string());
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < sizeof(kMagic) || std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0)
+    if (bytes.size() < sizeof(kMagic) || std::memcmp(bytes.data(), kMagic, kVersionByte) != 0 ||
+        bytes[kVersionByte] < '1' || bytes[kVersionByte] > kMagic[kVersionByte])
         return Fail(error, path.string() + " is not a frame file");
     const std::string body = bytes.substr(sizeof(kMagic));
     Reader r(body);
     ReadTables t;
+    t.version = bytes[kVersionByte];
     GuestFrame out;
     out.red = r.Get<float>(), out.green = r.Get<float>(), out.blue = r.Get<float>(),
     out.alpha = r.Get<float>();

@@ -39,15 +39,17 @@ GuestFrame FrameOfPlay() {
     clear.clear_flags = 0x31;
     clear.clear_rects = {{0, 0, 640, 360}};
     GuestDrawStep draw;
-    draw.color = {1, 1280, 720};
-    draw.vertex_shader = {3, true, std::make_shared<const std::string>("pgl-shader vertex\nvoid main() {}\n")};
+    draw.color = {1, 1280, 720, 1};
+    draw.vertex_shader = {3, true,
+                          std::make_shared<const std::string>("pgl-shader vertex\nvoid main() {}\n")};
     draw.pixel_shader = {4, false, std::make_shared<const std::string>("pgl-shader pixel\nvoid main() {}\n")};
     draw.elements = {{0, 0, 2, 0, 0}};
     draw.vertex_bytes = {0x3F, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     draw.stride = 12;
     draw.indices = {0, 0, 0};
     draw.render_state_set[7] = true;
-    draw.vertex_constants = std::make_shared<const tern::ui::GuestConstants>(tern::ui::GuestConstants{{1, 2, 3, 4}});
+    draw.vertex_constants =
+        std::make_shared<const tern::ui::GuestConstants>(tern::ui::GuestConstants{{1, 2, 3, 4}});
     draw.pixel_constants = draw.vertex_constants;
     draw.samplers[0] = {0x200, 9, image, {1, 1, 0, 1, 1, 0, 0}};
     GuestDrawStep resolve;
@@ -94,7 +96,8 @@ TEST_F(GuestFrameFile, AFileOfAnotherKindOrCutShortIsRefused) {
     };
     GuestFrame untouched;
     untouched.width = 7;
-    for (size_t cut : {size_t(0), size_t(5), size_t(8), bytes.size() / 3, bytes.size() / 2, bytes.size() - 1}) {
+    for (size_t cut :
+         {size_t(0), size_t(5), size_t(8), bytes.size() / 3, bytes.size() / 2, bytes.size() - 1}) {
         write(bytes.substr(0, cut));
         EXPECT_FALSE(tern::ui::ReadGuestFrameFile(path_, untouched, &error)) << "cut at " << cut;
         EXPECT_FALSE(error.empty());
@@ -107,6 +110,31 @@ TEST_F(GuestFrameFile, AFileOfAnotherKindOrCutShortIsRefused) {
     EXPECT_NE(error.find("not a frame file"), std::string::npos) << error;
     std::filesystem::remove(path_);
     EXPECT_FALSE(tern::ui::ReadGuestFrameFile(path_, untouched, &error));
+}
+
+// The last byte of the magic is the format's version: a file of the first
+// version (surfaces without their sample counts) still reads, one of a later
+// version than this build knows is refused.
+TEST_F(GuestFrameFile, AFileOfTheFirstVersionReadsAndOneOfALaterIsRefused) {
+    GuestFrame still = FrameOfPlay();
+    still.draws.reset();  // without steps the two versions differ only in that byte
+    std::string error;
+    ASSERT_TRUE(tern::ui::WriteGuestFrameFile(still, path_, &error)) << error;
+    std::ifstream in(path_, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_EQ(bytes.substr(0, 8), "KELFRAM2");
+    const std::pair<char, bool> cases[] = {{'1', true}, {'2', true}, {'3', false}, {'0', false}};
+    for (const auto& [version, reads] : cases) {
+        bytes[7] = version;
+        std::ofstream(path_, std::ios::binary | std::ios::trunc) << bytes;
+        GuestFrame read;
+        EXPECT_EQ(tern::ui::ReadGuestFrameFile(path_, read, &error), reads)
+            << "version " << version << ": " << error;
+        if (reads) {
+            EXPECT_TRUE(tern::ui::FrameRepeats(read, still));
+        }
+    }
 }
 
 }  // namespace

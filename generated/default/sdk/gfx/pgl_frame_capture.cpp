@@ -19,7 +19,7 @@ constexpr uint32_t kMaxClearRects = 256;
 tern::ui::GuestSurface CapturedSurface(uint32_t surface) {
     if (!surface || !TheRecorder().FindObject(surface, ObjectKind::kSurface)) return {};
     GuestPtr<SurfaceBlock> s(surface);
-    return {surface, s->width, s->height};
+    return {surface, s->width, s->height, s->multisample};
 }
 
 // Steps of each device's frame before, by device (under the recorder's lock).
