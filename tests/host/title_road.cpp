@@ -96,7 +96,8 @@ void TitleRoad::Xdotool(std::vector<std::string> args) {
 }
 
 bool TitleRoad::Screenshot(const fs::path& path) const {
-    return RunProgram({"import", "-window", std::to_string(window_), path.string()}) == 0;
+    // A window gone with its process leaves import waiting for it.
+    return RunProgram({"timeout", "20", "import", "-window", std::to_string(window_), path.string()}) == 0;
 }
 
 void TitleRoad::ExpectCleanLog() const {
@@ -128,6 +129,25 @@ void TitleRoad::PlayVersusIntoTheMatch(const std::function<void()>& at_options) 
     ASSERT_TRUE(Expect("match loading", "loading the match")) << Log();
     ASSERT_TRUE(Expect("match loaded", "match loaded", 60s)) << Log();
     ASSERT_TRUE(Expect("match begins", "game:\\ui\\front_end.scn: scene opened")) << Log();
+}
+
+void TitleRoad::HoldStart() {
+    Xdotool({"keydown", "Return"});
+    std::this_thread::sleep_for(200ms);
+    Xdotool({"keyup", "Return"});
+}
+
+bool TitleRoad::PauseWithStart() {
+    const size_t before = Count(Log(), kPause);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        HoldStart();
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Count(Log(), kPause) > before) return Expect("pause", kPause);
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    return false;
 }
 
 size_t TitleRoad::Count(const std::string& text, const std::string& what) {

@@ -58,6 +58,13 @@ class TitleRoad {
     // button, and must leave it there.
     void PlayVersusIntoTheMatch(const std::function<void()>& at_options = {});
 
+    // Start, held as a person holds a key: the pause is asked for on the pad,
+    // which is read once a frame, so a press must last a frame or more.
+    void HoldStart();
+    // Start until the pause menu opens (a frame of a loaded machine may be
+    // longer than the hold); takes its line.
+    bool PauseWithStart();
+
     const std::filesystem::path& game() const { return game_; }
     KeltalvaneProcess& process() { return *process_; }
     unsigned long window() const { return window_; }
@@ -65,6 +72,7 @@ class TitleRoad {
 
     static size_t Count(const std::string& text, const std::string& what);
     static constexpr const char* kRouted = "flags 1 of user 0 to the scenes";
+    static constexpr const char* kPause = "game:\\ui\\user.scn: scene opened, root MenuScene02";
     static constexpr const char* kMainMenu = "game:\\ui\\base.scn: scene opened, root MenuScene03";
 
   private:

@@ -423,7 +423,8 @@ TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndS
     const auto person_shots = [&](size_t from) {
         const std::string log = road_->Log();
         std::vector<size_t> shots;
-        for (size_t at = log.find(kPersonShot, from); at != std::string::npos; at = log.find(kPersonShot, at + 1)) {
+        for (size_t at = log.find(kPersonShot, from); at != std::string::npos;
+             at = log.find(kPersonShot, at + 1)) {
             const size_t end = log.find('\n', at);
             if (log.substr(at, end - at).find("pad 0") != std::string::npos) shots.push_back(at);
         }

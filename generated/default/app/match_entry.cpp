@@ -22,20 +22,20 @@
 #include "generated/default/online/online_manager.h"
 #include "generated/default/online/online_session_base.h"
 #include "generated/default/presentation/animation_sets.h"
-#include "generated/default/presentation/match_presentation_restart.h"
 #include "generated/default/presentation/controller_base.h"
 #include "generated/default/presentation/feed_setters.h"
+#include "generated/default/presentation/match_presentation_restart.h"
 #include "generated/default/presentation/presentation_objects.h"
+#include "generated/default/render/camera_registration.h"
 #include "generated/default/render/match_team_resources.h"
 #include "generated/default/render/render_resource_sets.h"
-#include "generated/default/render/camera_registration.h"
 #include "generated/default/scenes/match_session.h"
-#include "generated/default/ui/ui_system.h"
 #include "generated/default/ui/loading_screen_worker.h"
 #include "generated/default/ui/roster_images.h"
 #include "generated/default/ui/side_rosters.h"
 #include "generated/default/ui/ui_manager.h"
 #include "generated/default/ui/ui_modes.h"
+#include "generated/default/ui/ui_system.h"
 #include "generated/default/users/quiet_resource_lookup.h"
 #include "generated/default/users/resource_registry.h"
 #include "generated/default/users/sound_streams.h"
@@ -248,6 +248,9 @@ void ResetAppFrontEnd(Guest& g, TitleAppPtr) {
 TITLE_FUNCTION_SYNTHETIC(ResetAppFrontEnd);
 
 void ReleaseAppObjects(Guest& g, TitleAppPtr app) {
+    // The match goes, and with it the leave to open its pause: the front end
+    // has no match to pause.
+    if (GuestPtr<UiManager> ui = GetUiManager(g)) OverlaySceneByte(ui).store(0);
     if (const uint32_t match = app->match; match != 0) {
         app->match = 0;
         CallEntryOf<&ReleaseMatchBuffers>(g, GuestPtr<Match>(match));
