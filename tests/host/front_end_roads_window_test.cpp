@@ -31,14 +31,7 @@ class FrontEndRoadsWindowTest : public ::testing::Test {
         road_ = std::make_unique<test::TitleRoad>(dir_.path());
     }
 
-    // With KEL_ROAD_SHOTS naming a folder, the window's picture is kept there
-    // under `name` (for looking at a road; the test does not read it).
-    void Shot(const std::string& name) {
-        const char* folder = std::getenv("KEL_ROAD_SHOTS");
-        if (!folder || !*folder) return;
-        std::this_thread::sleep_for(500ms);  // the frame after the step is drawn
-        road_->Screenshot(fs::path(folder) / (name + ".png"));
-    }
+    void Shot(const std::string& name) { road_->KeepShot(name); }
 
     // From the main menu, the focus moved to `button` and pressed.
     void Choose(const std::string& button) {

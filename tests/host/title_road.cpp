@@ -1,5 +1,6 @@
 #include "tests/host/title_road.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -98,6 +99,13 @@ void TitleRoad::Xdotool(std::vector<std::string> args) {
 bool TitleRoad::Screenshot(const fs::path& path) const {
     // A window gone with its process leaves import waiting for it.
     return RunProgram({"timeout", "20", "import", "-window", std::to_string(window_), path.string()}) == 0;
+}
+
+void TitleRoad::KeepShot(const std::string& name) const {
+    const char* folder = std::getenv("KEL_ROAD_SHOTS");
+    if (!folder || !*folder) return;
+    std::this_thread::sleep_for(500ms);  // the frame after the step is drawn
+    Screenshot(fs::path(folder) / (name + ".png"));
 }
 
 void TitleRoad::ExpectCleanLog() const {

@@ -48,6 +48,9 @@ class TitleRoad {
     void Xdotool(std::vector<std::string> args);
     // The game window's picture as a PNG at `path`; false when none was made.
     bool Screenshot(const std::filesystem::path& path) const;
+    // With KEL_ROAD_SHOTS naming a folder, the window's picture is kept there
+    // under `name` (for looking at a road; the test does not read it).
+    void KeepShot(const std::string& name) const;
     // No error line and nothing the title asked for that it could not open.
     void ExpectCleanLog() const;
 
