@@ -404,6 +404,8 @@ TEST_F(TitleRoadWindowTest, ADirectMatchWithoutItsOptionsFileStartsTheFrontEndIn
     EXPECT_EQ(result.exit_code, 0) << road_->Log();
 }
 
+constexpr int kPace = 120;  // frames a second; a match step a frame
+
 // A person plays side 0 of a short match with the default keys alone, as the
 // README gives them: Backspace throws a restart in and passes, the arrow
 // toward the basket side 0 attacks (screen right in periods 1 and 2, left
@@ -416,7 +418,9 @@ TEST_F(TitleRoadWindowTest, ADirectMatchWithoutItsOptionsFileStartsTheFrontEndIn
 // drawn match may run a few frames a second here, each several steps long:
 // holds are counted in match steps at the rate the log shows.
 TEST_F(TitleRoadWindowTest, KeysAlonePlayAMatchPausedInEveryPeriodAndQuitFromThePauseInTheThird) {
-    road_->Start();
+    // Paced at twice a player's speed where the machine draws that fast (the
+    // periods are the shortest the options give).
+    road_->Start({"--kel_frame_limit=" + std::to_string(kPace)});
     road_->PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(road_->Expect("first period", "period 1 begins, score 0-0", 60s)) << road_->Log();
@@ -454,10 +458,10 @@ TEST_F(TitleRoadWindowTest, KeysAlonePlayAMatchPausedInEveryPeriodAndQuitFromThe
         }
         // The last stretch only: pauses and summaries hold the steps still.
         if (marks.size() > 40) marks.erase(marks.begin(), marks.end() - 40);
-        if (marks.size() < 2 || marks.back().first <= marks.front().first) return 60.0;
+        if (marks.size() < 2 || marks.back().first <= marks.front().first) return double(kPace);
         return std::clamp(
             (marks.back().second - marks.front().second) / (marks.back().first - marks.front().first), 5.0,
-            60.0);
+            double(kPace));
     };
     const auto steps = [&](double n) {
         return std::chrono::milliseconds(int(1000.0 * n / steps_per_second()));
