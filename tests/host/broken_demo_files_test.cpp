@@ -120,8 +120,7 @@ TEST_P(BrokenDemoFiles, TheGameReachesItsMenuAndOneLineNamesTheFile) {
 
     std::vector<std::string> naming;
     for (const std::string& line : Lines(log())) {
-        const bool shown = line.find("[info]") != std::string::npos ||
-                           line.find("[warning]") != std::string::npos ||
+        const bool shown = line.find("[info]") != std::string::npos || line.find("[warning]") != std::string::npos ||
                            line.find("[error]") != std::string::npos;
         if (shown && line.find(c.named) != std::string::npos && line.find("settings:") == std::string::npos)
             naming.push_back(line);

@@ -355,7 +355,8 @@ TEST_F(OverlayWindowTest, RestartNowEndsThisInstanceAndStartsTheNextOne) {
     unsigned long window = 0;
     for (auto deadline = Clock::now() + 300s; window == 0 && Clock::now() < deadline && Alive(next);)
         window = test::FindWindowByTitle(test::kGameWindowTitle, next, 2s);
-    EXPECT_NE(window, 0ul) << "the new instance opened no window" << (Alive(next) ? "" : " and ended") << "\n"
+    EXPECT_NE(window, 0ul) << "the new instance opened no window"
+                           << (Alive(next) ? "" : " and ended") << "\n"
                            << Output();
     if (window != 0) test::RequestWindowClose(window);
     int status = 0;

@@ -203,8 +203,8 @@ TEST_F(SoundOutput, EffectsPositionalVoicesAndMusicReachTheDeviceAndThePauseSile
     // queued with what the device played, however long it took to play it.
     const std::vector<test::Occurrence> sweeps = test::FindOccurrencesThroughGaps(both, reference, 0.9);
     for (const test::Occurrence& m : sweeps)
-        std::printf("sweep at %.3f s to %.3f s, correlation %.3f\n", double(m.at) / rate,
-                    double(m.end) / rate, m.score);
+        std::printf("sweep at %.3f s to %.3f s, correlation %.3f\n", double(m.at) / rate, double(m.end) / rate,
+                    m.score);
     ASSERT_EQ(sweeps.size(), 3u);
     // Zeros add nothing to an energy, so a sweep's span with its gaps serves.
     const auto energy = [&](const std::vector<float>& side, size_t at, size_t end) {

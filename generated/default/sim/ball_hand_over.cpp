@@ -47,9 +47,10 @@ void LogHandOver(GuestPtr<Player> passer, GuestPtr<Player> receiver) {
     if (!match) return;
     const GuestPtr<PlayState> ps(match->play_state);
     const bool throw_in = ps && int32_t(ps->phase) == kRestartTakenPhase;
-    LogMatchMoment(match, "side " + std::to_string(int32_t(passer->side)) + (throw_in ? " throws in" : " passes") +
-                              ", slot " + std::to_string(int32_t(passer->slot_index)) + " to slot " +
-                              std::to_string(int32_t(receiver->slot_index)) + ", pad " +
+    LogMatchMoment(match, "side " + std::to_string(int32_t(passer->side)) +
+                              (throw_in ? " throws in" : " passes") + ", slot " +
+                              std::to_string(int32_t(passer->slot_index)) + " to slot " +
+                              std::to_string(receiver ? int32_t(receiver->slot_index) : -1) + ", pad " +
                               std::to_string(int32_t(passer->pad)));
 }
 
