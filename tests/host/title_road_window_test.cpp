@@ -278,8 +278,8 @@ TEST_F(TitleRoadWindowTest, TheMatchShowsTheCourtAndItsMovingPlayers) {
 // to its result; frames run unpaced, and a match step is a frame whatever the
 // time it took. The log follows the first period (its possessions, fouls,
 // restarts and points); at each period break the score summary opens and a
-// person continues it; at the end the final summary and its follow-up lead
-// back to the main menu, where the host overlay's quit question ends the game.
+// person continues it, then pauses and resumes the next period; at the end the final summary and its
+// follow-up lead back to the main menu, where the host overlay's quit question ends the game.
 TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitleReturnsToTheMainMenu) {
     road_->Start({"--kel_frame_limit=0"});
     road_->PlayVersusIntoTheMatch();
@@ -359,6 +359,11 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
         std::this_thread::sleep_for(1500ms);
         road_->Press("space");
         if (over) break;
+        // The pause opens and resumes in the period the break leads into.
+        ASSERT_TRUE(road_->PauseWithStart()) << "no pause after summary " << summaries << "\n"
+                                             << road_->Log();
+        ASSERT_TRUE(road_->Expect("pause focus", "focus on Button PauseResume")) << road_->Log();
+        EXPECT_NE(road_->Press("space").find("focus on nothing"), std::string::npos) << "resumed";
     }
     road_->Watch(nullptr);
     EXPECT_TRUE(basket_probed) << "no basket in the whole match";
