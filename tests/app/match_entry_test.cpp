@@ -165,9 +165,11 @@ TEST_F(MatchEntryTest, FrontEndToMatchAndBackCreatesEverythingAndReleasesIt) {
     EXPECT_EQ(int32_t(app()->mode), kAppMatchRunning);
 
     CallLog().clear();
+    OverlaySceneByte(ui_).store(1);  // play had begun: the pause could open
     ReturnToFrontEnd(guest(), app());
     EXPECT_EQ(CallLog(), Joined({kReleaseCalls, kFrontEndReloadCalls}));
     EXPECT_EQ(int32_t(app()->mode), kAppFrontEnd);
+    EXPECT_EQ(OverlaySceneByte(ui_).load(), 0) << "the front end has no match to pause";
     for (uint32_t field : MatchFields()) EXPECT_EQ(field, 0u);
     EXPECT_EQ(heap().bytes_in_use(), baseline_) << "every match object was freed";
 }

@@ -182,6 +182,19 @@ TEST_F(RunFrameTest, AMatchWithoutAnInputLogIsNeverStepped) {
     EXPECT_EQ(Frame(1.02), (std::vector<std::string>{}));
 }
 
+// A match mode left behind in the front end (the match released) asks
+// nothing of a match: no step, no gate read, only the presentation.
+TEST_F(RunFrameTest, AMatchModeWithoutAMatchOnlyPresents) {
+    app_->match = 0;
+    app_->hold_counter = 0;
+    fakes_.Replace<&UpdateNetworkSession, &NoteSession>();
+    Frame(1.0);
+    for (int32_t mode : {kAppMatchRunning, kAppMatchGated}) {
+        app_->mode = mode;
+        EXPECT_EQ(Frame(1.02), (std::vector<std::string>{Present(kP60)})) << mode;
+    }
+}
+
 TEST_F(RunFrameTest, RequestsAreServedOnceAndTwoHundredTwelveWaitsForTwoHundredTen) {
     app_->mode = kAppFrontEnd;
     app_->last_frame_start = 5.0f;

@@ -32,14 +32,7 @@ class FrontEndRoadsWindowTest : public ::testing::Test {
         road_ = std::make_unique<test::TitleRoad>(dir_.path());
     }
 
-    // With KEL_ROAD_SHOTS naming a folder, the window's picture is kept there
-    // under `name` (for looking at a road; the test does not read it).
-    void Shot(const std::string& name) {
-        const char* folder = std::getenv("KEL_ROAD_SHOTS");
-        if (!folder || !*folder) return;
-        std::this_thread::sleep_for(500ms);  // the frame after the step is drawn
-        road_->Screenshot(fs::path(folder) / (name + ".png"));
-    }
+    void Shot(const std::string& name) { road_->KeepShot(name); }
 
     // From the main menu, the focus moved to `button` and pressed.
     void Choose(const std::string& button) {
@@ -580,6 +573,61 @@ TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToIt
     road_->Press("space");
     ASSERT_TRUE(road_->Expect("main menu again", test::TitleRoad::kMainMenu, 60s)) << road_->Log();
     EXPECT_EQ(log.find("with no scene over the overlay"), std::string::npos) << "the summary held every wait";
+    Quit();
+}
+
+// A season match quit from its pause leaves no match behind: back on the main
+// menu, Online and Achievements bring up their system screens over the menu,
+// and no pause opens in the front end.
+TEST_F(FrontEndRoadsWindowTest, AfterASeasonMatchQuitFromThePauseOnlineAndAchievementsOpenOverTheMainMenu) {
+    road_->Start();
+    Choose("PlaySeason");
+    ASSERT_TRUE(road_->Expect("season notice", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
+        << road_->Log();
+    road_->Press("space");
+    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button BtnSelect", 8)) << road_->Log();
+    road_->Press("space");
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("schedule", "game:\\ui\\sel_layout.scn: scene opened, root MenuScene11"))
+        << road_->Log();
+    // The list row of the next game, as the season road reaches it.
+    EXPECT_NE(road_->Press("Down").find("focus on MenuScene13 ScheduleList"), std::string::npos);
+    EXPECT_NE(road_->Press("Up").find("focus on MenuScene13 ScheduleList"), std::string::npos);
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("match options", "game:\\ui\\matchoptions.scn: scene opened, root MenuScene04"))
+        << road_->Log();
+    ASSERT_TRUE(road_->Expect("options focus", "focus on Button OptConfirm")) << road_->Log();
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("match loaded", "match loaded", 60s)) << road_->Log();
+    ASSERT_TRUE(road_->Expect("first period", "period 1 begins, score 0-0", 120s)) << road_->Log();
+    ASSERT_TRUE(road_->PauseWithStart()) << road_->Log();
+    ASSERT_TRUE(road_->PressUntilFocus("Down", "Button PauseQuit", 6)) << road_->Log();
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("quit question", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
+        << road_->Log();
+    EXPECT_NE(road_->Press("Left").find("focus on Button ButtonA"), std::string::npos);
+    road_->Press("space");
+    ASSERT_TRUE(road_->Expect("continue", "game:\\ui\\continue.scn: scene opened")) << road_->Log();
+    ASSERT_TRUE(road_->PressUntilFocus("Down", "MenuScene13 ScheduleList", 30)) << road_->Log();
+    EXPECT_NE(road_->Press("BackSpace").find("focus on MenuScene05 "), std::string::npos)
+        << "back in the selection";
+    BackToTheMainMenu("BackSpace", "PlaySeason");
+    const size_t at_the_menu = road_->taken();
+    Shot("crash-road-main-menu");
+
+    for (const char* button : {"Online", "Achievements"}) {
+        ASSERT_TRUE(road_->PressUntilFocus("Down", std::string("Button ") + button, 8)) << road_->Log();
+        road_->Press("space");
+        ASSERT_TRUE(road_->Expect(std::string(button) + " screen", "system screen: ", 20s)) << road_->Log();
+        Shot(std::string("crash-road-") + button);
+        // The system screen goes with Backspace; the menu answers again.
+        road_->Tap("BackSpace");
+        ASSERT_TRUE(road_->Expect("screen closed", "system screen closed", 20s)) << road_->Log();
+        EXPECT_NE(road_->Press("Up").find("focus on Button "), std::string::npos) << "the menu answers";
+        ASSERT_TRUE(road_->process().Running()) << road_->Log();
+    }
+    EXPECT_EQ(road_->Log().find("game:\\ui\\user.scn: scene opened", at_the_menu), std::string::npos)
+        << "the pause opened in the front end";
     Quit();
 }
 

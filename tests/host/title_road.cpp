@@ -1,5 +1,6 @@
 #include "tests/host/title_road.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -98,7 +99,15 @@ void TitleRoad::Xdotool(std::vector<std::string> args) {
 }
 
 bool TitleRoad::Screenshot(const fs::path& path) const {
-    return RunProgram({"import", "-window", std::to_string(window_), path.string()}) == 0;
+    // A window gone with its process leaves import waiting for it.
+    return RunProgram({"timeout", "20", "import", "-window", std::to_string(window_), path.string()}) == 0;
+}
+
+void TitleRoad::KeepShot(const std::string& name) const {
+    const char* folder = std::getenv("KEL_ROAD_SHOTS");
+    if (!folder || !*folder) return;
+    std::this_thread::sleep_for(500ms);  // the frame after the step is drawn
+    Screenshot(fs::path(folder) / (name + ".png"));
 }
 
 void TitleRoad::ExpectCleanLog() const {
@@ -132,14 +141,16 @@ void TitleRoad::PlayVersusIntoTheMatch(const std::function<void()>& at_options) 
     ASSERT_TRUE(Expect("match begins", "game:\\ui\\front_end.scn: scene opened")) << Log();
 }
 
+void TitleRoad::HoldStart() {
+    Xdotool({"keydown", "Return"});
+    std::this_thread::sleep_for(200ms);
+    Xdotool({"keyup", "Return"});
+}
+
 bool TitleRoad::PauseWithStart() {
-    constexpr const char* kPause = "game:\\ui\\user.scn: scene opened, root MenuScene02";
     const size_t before = Count(Log(), kPause);
     for (int attempt = 0; attempt < 5; ++attempt) {
-        // Held as a person holds a key: the pad is read once a frame.
-        Xdotool({"keydown", "Return"});
-        std::this_thread::sleep_for(200ms);
-        Xdotool({"keyup", "Return"});
+        HoldStart();
         const auto end = std::chrono::steady_clock::now() + 5s;
         while (std::chrono::steady_clock::now() < end) {
             if (Count(Log(), kPause) > before) return Expect("pause", kPause);

@@ -50,6 +50,9 @@ class TitleRoad {
     void Xdotool(std::vector<std::string> args);
     // The game window's picture as a PNG at `path`; false when none was made.
     bool Screenshot(const std::filesystem::path& path) const;
+    // With KEL_ROAD_SHOTS naming a folder, the window's picture is kept there
+    // under `name` (for looking at a road; the test does not read it).
+    void KeepShot(const std::string& name) const;
     // No error line and nothing the title asked for that it could not open.
     void ExpectCleanLog() const;
 
@@ -59,8 +62,11 @@ class TitleRoad {
     // `at_options` runs once the options have the focus on their confirm
     // button, and must leave it there.
     void PlayVersusIntoTheMatch(const std::function<void()>& at_options = {});
-    // Start held until the in-match pause menu opens (a press must last a
-    // frame or more, and a frame of a loaded machine may be long); takes its line.
+    // Start, held as a person holds a key: the pause is asked for on the pad,
+    // which is read once a frame, so a press must last a frame or more.
+    void HoldStart();
+    // Start until the pause menu opens (a frame of a loaded machine may be
+    // longer than the hold); takes its line.
     bool PauseWithStart();
 
     const std::filesystem::path& game() const { return game_; }
@@ -70,6 +76,7 @@ class TitleRoad {
 
     static size_t Count(const std::string& text, const std::string& what);
     static constexpr const char* kRouted = "flags 1 of user 0 to the scenes";
+    static constexpr const char* kPause = "game:\\ui\\user.scn: scene opened, root MenuScene02";
     static constexpr const char* kMainMenu = "game:\\ui\\base.scn: scene opened, root MenuScene03";
 
   private:

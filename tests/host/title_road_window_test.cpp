@@ -278,8 +278,8 @@ TEST_F(TitleRoadWindowTest, TheMatchShowsTheCourtAndItsMovingPlayers) {
 // to its result; frames run unpaced, and a match step is a frame whatever the
 // time it took. The log follows the first period (its possessions, fouls,
 // restarts and points); at each period break the score summary opens and a
-// person continues it; at the end the final summary and its follow-up lead
-// back to the main menu, where the host overlay's quit question ends the game.
+// person continues it, then pauses and resumes the next period; at the end the final summary and its
+// follow-up lead back to the main menu, where the host overlay's quit question ends the game.
 TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitleReturnsToTheMainMenu) {
     road_->Start({"--kel_frame_limit=0"});
     road_->PlayVersusIntoTheMatch();
@@ -359,6 +359,11 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
         std::this_thread::sleep_for(1500ms);
         road_->Press("space");
         if (over) break;
+        // The pause opens and resumes in the period the break leads into.
+        ASSERT_TRUE(road_->PauseWithStart()) << "no pause after summary " << summaries << "\n"
+                                             << road_->Log();
+        ASSERT_TRUE(road_->Expect("pause focus", "focus on Button PauseResume")) << road_->Log();
+        EXPECT_NE(road_->Press("space").find("focus on nothing"), std::string::npos) << "resumed";
     }
     road_->Watch(nullptr);
     EXPECT_TRUE(basket_probed) << "no basket in the whole match";
@@ -404,20 +409,34 @@ TEST_F(TitleRoadWindowTest, ADirectMatchWithoutItsOptionsFileStartsTheFrontEndIn
     EXPECT_EQ(result.exit_code, 0) << road_->Log();
 }
 
-// A person plays side 0 with the default keys: Backspace throws a restart in,
-// the arrow toward the basket side 0 attacks in the first period (screen
-// right, the court's +x) carries the ball, and Space, held for the jump and let
-// go in the air, shoots. The log names each shot's side, spot, pad and chance.
-// A drawn match may run a few frames a second here, each several steps long:
-// a tap must still reach the match. Backspace is the pass key too: pressed in
-// open play it hands the ball away, so it is pressed only while a restart of
-// side 0 waits for its throw-in.
-TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndShoot) {
-    road_->Start();
+constexpr int kPace = 120;  // frames a second; a match step a frame
+
+// A person plays side 0 of a short match with the default keys alone, as the
+// README gives them: Backspace throws a restart in and passes, the arrow
+// toward the basket side 0 attacks (screen right in periods 1 and 2, left
+// after the change of ends) carries the ball, Space, held for the jump and
+// let go in the air, shoots; Return pauses, Space on Resume goes on and
+// continues each break's summary. The log names each throw-in, pass and
+// shot's side and pad. The pause opens and resumes in every period played,
+// each after its break's summary; in period 3, once the person's pad has
+// thrown in, passed, shot and scored, the match is quit from the pause. A
+// drawn match may run a few frames a second here, each several steps long:
+// holds are counted in match steps at the rate the log shows.
+TEST_F(TitleRoadWindowTest, KeysAlonePlayAMatchPausedInEveryPeriodAndQuitFromThePauseInTheThird) {
+    // Paced at twice a player's speed where the machine draws that fast (the
+    // periods are the shortest the options give).
+    road_->Start({"--kel_frame_limit=" + std::to_string(kPace)});
     road_->PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(road_->Expect("first period", "period 1 begins, score 0-0", 60s)) << road_->Log();
     const size_t played_from = road_->taken();
+    const auto found = [&](const std::regex& pattern) {
+        const std::string log = road_->Log().substr(played_from);
+        std::smatch m;
+        return std::regex_search(log, m, pattern) ? played_from + size_t(m.position(0)) : std::string::npos;
+    };
+    const std::regex kThrowIn(R"(side 0 throws in, slot \d+ to slot \d+, pad 0)");
+    const std::regex kPass(R"(side 0 passes, slot \d+ to slot \d+, pad 0)");
     constexpr const char* kPersonShot = "side 0 shoots from (";
     // The person's shots (pad 0) since `from`, in order.
     const auto person_shots = [&](size_t from) {
@@ -430,9 +449,6 @@ TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndS
         }
         return shots;
     };
-    // Run toward the basket, then jump and let the ball go; again until a shot
-    // by the person's player is in the log. A busy machine runs fewer steps a
-    // second, so the holds are counted in match steps at the rate the log shows.
     const auto steps_per_second = [&]() {
         const std::string log = road_->Log().substr(played_from);
         std::vector<std::pair<double, int>> marks;  // (seconds of the day, step)
@@ -445,10 +461,12 @@ TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndS
                                    std::stod(line.substr(18, 6));
             marks.emplace_back(seconds, std::stoi(line.substr(step + 7)));
         }
-        if (marks.size() < 2 || marks.back().first <= marks.front().first) return 60.0;
+        // The last stretch only: pauses and summaries hold the steps still.
+        if (marks.size() > 40) marks.erase(marks.begin(), marks.end() - 40);
+        if (marks.size() < 2 || marks.back().first <= marks.front().first) return double(kPace);
         return std::clamp(
             (marks.back().second - marks.front().second) / (marks.back().first - marks.front().first), 5.0,
-            60.0);
+            double(kPace));
     };
     const auto steps = [&](double n) {
         return std::chrono::milliseconds(int(1000.0 * n / steps_per_second()));
@@ -477,31 +495,95 @@ TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndS
                           (live == std::string::npos || live < restart);
         return p;
     };
-    // Side 0 attacks +x (screen right) in periods 1 and 2 and -x after the
-    // half-time change of ends.
-    const auto attack_key = [&]() -> std::string {
+    // The period under way: the last one the log says began.
+    const auto period = [&]() {
         const std::string log = road_->Log();
         const size_t begins = log.rfind(" begins, score ");
         const size_t at = begins == std::string::npos ? std::string::npos : log.rfind("period ", begins);
-        if (at == std::string::npos) return "Right";
-        return std::stoi(log.substr(at + 7)) <= 2 ? "Right" : "Left";
+        return at == std::string::npos ? 1 : std::stoi(log.substr(at + 7));
     };
-    // The dead ball after a basket or a foul lasts a while before its restart
-    // is called; a rebound or a steal goes on at once.
-    constexpr double kRestartCallSteps = 120;
-    constexpr double kRunSteps = 300;      // from the person's own end line into the front court
-    constexpr double kShotHoldSteps = 10;  // the jump's wait and a moment of the rise: the best release
-    const auto deadline = std::chrono::steady_clock::now() + 420s;
-    size_t seen_changes = 0;
-    struct PersonShot {
-        size_t at;
-        bool toward_plus_x;
-        size_t outcome;  // the first line after it that says where the ball went
+    const auto attack_key = [&]() -> std::string { return period() <= 2 ? "Right" : "Left"; };
+    constexpr const char* kSummary = "game:\\ui\\overlay_side.scn: scene opened, root MenuScene17";
+    const auto summaries = [&]() {
+        return test::TitleRoad::Count(road_->Log().substr(played_from), kSummary);
     };
-    std::vector<PersonShot> shots;
+    // Steps of play go on after the last line taken.
+    const auto play_goes_on = [&]() {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < end && road_->process().Running()) {
+            if (road_->Log().find("] step ", road_->taken()) != std::string::npos) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    // Return opens the pause on Resume; in period 3 its picture is kept.
+    const auto pause = [&](int in_period) {
+        EXPECT_TRUE(road_->PauseWithStart()) << "no pause in period " << in_period << "\n" << road_->Log();
+        EXPECT_TRUE(road_->Expect("pause focus", "focus on Button PauseResume"));
+        if (in_period == 3) road_->KeepShot("pause-period-3");
+    };
+
+    constexpr double kRestartCallSteps = 120;  // the dead ball after a basket or a foul
+    constexpr double kRunSteps = 300;          // from the person's own end line into the front court
+    constexpr double kShotHoldSteps = 10;      // the jump's wait and a moment of the rise: the best release
+    // Three short periods of a loaded machine's pace, and the breaks.
+    const auto deadline = std::chrono::steady_clock::now() + 1500s;
+    size_t seen_changes = 0, continued = 0;
+    int paused_in = 0;  // the last period paused and resumed
     size_t basket = std::string::npos;
-    while (basket == std::string::npos && std::chrono::steady_clock::now() < deadline &&
-           road_->process().Running()) {
+    bool quit = false;
+    std::vector<size_t> shots_seen;
+    while (!quit && std::chrono::steady_clock::now() < deadline && road_->process().Running() &&
+           !HasFailure()) {
+        // A break's summary: read, then continued with Space.
+        if (summaries() > continued) {
+            ASSERT_TRUE(road_->Expect("summary " + std::to_string(continued + 1), kSummary)) << road_->Log();
+            ASSERT_EQ(road_->Log().find("match over at step", played_from), std::string::npos)
+                << "the match ended before the person quit it in period 3";
+            std::this_thread::sleep_for(1500ms);
+            road_->Press("space");
+            ++continued;
+            ASSERT_TRUE(play_goes_on()) << "play did not go on after summary " << continued << "\n"
+                                        << road_->Log();
+            continue;
+        }
+        const int now = period();
+        const bool done = found(kThrowIn) != std::string::npos && found(kPass) != std::string::npos &&
+                          basket != std::string::npos;
+        if (paused_in < now && continued + 1 >= size_t(now)) {
+            // Paused and resumed once in each period, after its summary.
+            pause(now);
+            if (HasFailure()) break;
+            const size_t paused_steps = test::TitleRoad::Count(road_->Log(), "[match]");
+            EXPECT_NE(road_->Press("space").find("focus on nothing"), std::string::npos) << "resumed";
+            const auto resumed_by = std::chrono::steady_clock::now() + 60s;
+            while (test::TitleRoad::Count(road_->Log(), "[match]") == paused_steps &&
+                   std::chrono::steady_clock::now() < resumed_by && road_->process().Running())
+                std::this_thread::sleep_for(100ms);
+            ASSERT_GT(test::TitleRoad::Count(road_->Log(), "[match]"), paused_steps)
+                << "resumed in period " << now << ", the match goes on\n"
+                << road_->Log();
+            std::cout << "[road] paused and resumed in period " << now << "\n";
+            paused_in = now;
+            continue;
+        }
+        if (now >= 3 && done) {
+            // Quit from the pause.
+            pause(now);
+            if (HasFailure()) break;
+            ASSERT_TRUE(road_->PressUntilFocus("Down", "Button PauseQuit", 6)) << road_->Log();
+            road_->Press("space");
+            ASSERT_TRUE(
+                road_->Expect("quit question", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
+                << road_->Log();
+            EXPECT_NE(road_->Press("Left").find("focus on Button ButtonA"), std::string::npos);
+            road_->Press("space");
+            ASSERT_TRUE(road_->Expect("main menu again", test::TitleRoad::kMainMenu, 120s)) << road_->Log();
+            std::cout << "[road] quit from the pause in period " << now << "\n";
+            quit = true;
+            break;
+        }
+
         Play p = play();
         if (!p.ours) {
             std::this_thread::sleep_for(steps(20));
@@ -520,29 +602,36 @@ TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndS
         const size_t shots_before = person_shots(played_from).size();
         const std::string key = attack_key();
         road_->Xdotool({"keydown", key});
-        std::this_thread::sleep_for(steps(kRunSteps));
+        std::this_thread::sleep_for(steps(kRunSteps / 3));
+        if (found(kPass) == std::string::npos) {
+            // Once, on the way: Backspace hands the ball to a teammate, and
+            // again to take the pad back to the new holder.
+            road_->Xdotool({"key", "BackSpace"});
+            std::this_thread::sleep_for(steps(60));
+        }
+        std::this_thread::sleep_for(steps(2 * kRunSteps / 3));
         road_->Xdotool({"keyup", key});
         p = play();
-        if (p.changes != seen_changes || p.restart_waits) continue;
+        if (p.changes != seen_changes || p.restart_waits || summaries() > continued) continue;
         road_->Xdotool({"keydown", "space"});
         std::this_thread::sleep_for(steps(kShotHoldSteps));
         road_->Xdotool({"keyup", "space"});
         std::this_thread::sleep_for(steps(20));
-        const std::vector<size_t> now = person_shots(played_from);
-        if (now.size() == shots_before) continue;
+        const std::vector<size_t> now_shots = person_shots(played_from);
+        if (now_shots.size() == shots_before) continue;
         // Where the ball went: a basket, a change of possession or the next shot.
         size_t outcome = std::string::npos;
         for (const auto until = std::chrono::steady_clock::now() + steps(600);
              outcome == std::string::npos && std::chrono::steady_clock::now() < until;) {
             const std::string log = road_->Log();
-            const size_t after = log.find('\n', now.back());
+            const size_t after = log.find('\n', now_shots.back());
             for (const char* what : {" scores ", "possession changes", " shoots from ("}) {
                 const size_t at = after == std::string::npos ? after : log.find(what, after);
                 if (at != std::string::npos && at < outcome) outcome = at;
             }
             if (outcome == std::string::npos) std::this_thread::sleep_for(steps(20));
         }
-        shots.push_back({now.back(), key == "Right", outcome});
+        shots_seen.push_back(now_shots.back());
         // A basket changes possession on the step it scores, and the log says
         // so first: the score line may follow its own step's possession line.
         const std::string log = road_->Log();
@@ -550,29 +639,27 @@ TEST_F(TitleRoadWindowTest, KeysAloneCarryTheControlledPlayerTowardTheBasketAndS
             const size_t step = log.find("] step ", log.rfind('\n', at) + 1);
             return step == std::string::npos ? -1 : std::stoi(log.substr(step + 7));
         };
-        const size_t scored = log.find("side 0 scores", now.back());
-        if (scored != std::string::npos &&
+        const size_t scored = log.find("side 0 scores", now_shots.back());
+        if (basket == std::string::npos && scored != std::string::npos &&
             (scored <= outcome || (outcome != std::string::npos && step_of(scored) == step_of(outcome))))
             basket = scored;
     }
-    ASSERT_FALSE(shots.empty()) << road_->Log().substr(played_from);
     const std::string log = road_->Log();
     const auto line_at = [&](size_t at) {
-        return log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at) - 1);
+        return at == std::string::npos
+                   ? std::string("none")
+                   : log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at) - 1);
     };
-    // A shot can go up from the person's own half when the ball reached the
-    // person's player late in the run; the keys must carry some into the
-    // front court, toward the basket side 0 attacks.
-    size_t front_court = 0;
-    for (const PersonShot& shot : shots) {
-        std::cout << "[road] the person's shot: " << line_at(shot.at) << "\n[road]   then: "
-                  << (shot.outcome == std::string::npos ? "nothing yet" : line_at(shot.outcome)) << "\n";
-        const float x = std::stof(log.substr(shot.at + std::string(kPersonShot).size()));
-        if ((shot.toward_plus_x ? x : -x) > 0.0f) ++front_court;
-    }
-    EXPECT_GT(front_court, 0u) << "no shot of the person went up in side 0's front court";
-    std::cout << "[road] " << (basket == std::string::npos ? "no basket by the person yet" : line_at(basket))
-              << "\n";
+    std::cout << "[road] the person's throw-in: " << line_at(found(kThrowIn))
+              << "\n[road] pass: " << line_at(found(kPass)) << "\n[road] shots: " << shots_seen.size()
+              << "\n[road] basket: " << line_at(basket) << "\n";
+    EXPECT_NE(found(kThrowIn), std::string::npos) << "no throw-in by the person's pad";
+    EXPECT_NE(found(kPass), std::string::npos) << "no pass by the person's pad";
+    EXPECT_FALSE(shots_seen.empty()) << "no shot by the person's pad";
+    EXPECT_NE(basket, std::string::npos) << "no basket by the person's pad";
+    EXPECT_GE(paused_in, 3) << "the pause opened and resumed up to period " << paused_in;
+    ASSERT_TRUE(quit) << "the match was not quit from the pause\n" << log.substr(played_from);
+    EXPECT_NE(road_->Press("Down").find("focus on Button "), std::string::npos) << "the menu answers";
     ASSERT_TRUE(test::RequestWindowClose(road_->window()));
     road_->process().Wait(30s);
 }

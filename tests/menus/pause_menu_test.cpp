@@ -78,6 +78,7 @@ class PauseMenuTest : public test::SceneKit {
         // An offline match until a test says otherwise.
         online_ = New<OnlineManager>();
         Store32(online_data::kOnlineManagerInstance, online_.address());
+        TheTitleApp()->match = Alloc(16);
 
         WriteScene("pause.scn", kPauseFile);
         WriteScene(SceneText::kMessageSceneFile,
@@ -112,6 +113,7 @@ class PauseMenuTest : public test::SceneKit {
         for (uint32_t u = 0; u < 4; ++u) Store32(ui_data::kUiInputDeviceTable + 4 * u, 0);
         Store32(kOptionWord, 0);
         Store32(online_data::kOnlineManagerInstance, 0);
+        TheTitleApp()->match = 0;
         DestroyUserManager(guest());
         Store32(system_services_data::kSystemServices, 0);
         Store32(system_services_data::kSystemEventDispatcher, 0);
@@ -240,6 +242,20 @@ TEST_F(PauseMenuTest, OpeningMarksThePauseAndClosingHandsTheMatchBackUnlessHeld)
             EXPECT_TRUE(g_pause_run_bytes.empty());
         }
     }
+}
+
+// A pause that outlives its match (quit, the front end loaded behind it) is
+// torn down in the front end: it hands nothing back to a match that is gone.
+TEST_F(PauseMenuTest, APauseTornDownAfterItsMatchWasLeftLeavesTheFrontEndsMode) {
+    PauseBy(0);
+    g_pause_refreshes.clear();
+    g_pause_run_bytes.clear();
+    TheTitleApp()->match = 0;
+    Send(pause_, xui::kMsgDestroy);
+    EXPECT_EQ(PauseMenuOpen(*manager_), 0);
+    EXPECT_TRUE(g_pause_refreshes.empty()) << "no match mode in the front end";
+    EXPECT_EQ(g_pause_run_bytes, (std::vector<std::pair<uint32_t, uint8_t>>{{pads_[0], 0}, {pads_[2], 0}}))
+        << "the front end's pads are its own again";
 }
 
 TEST_F(PauseMenuTest, SubstitutionsAreTakenAwayOnlineOrWithSideStopsOff) {

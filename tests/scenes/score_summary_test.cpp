@@ -12,6 +12,7 @@
 #include "generated/default/app/app_system_events.h"
 #include "generated/default/app/match_event_sink.h"
 #include "generated/default/app/roster_team.h"
+#include "generated/default/app/title_app.h"
 #include "generated/default/menus/menu_scene11.h"
 #include "generated/default/online/online_manager.h"
 #include "generated/default/scenes/menu_scene17.h"
@@ -414,6 +415,28 @@ TEST_F(ScoreSummaryTest, GoingAwayBetweenPeriodsRefreshesUsersAndStopsTheUiWorke
     Send(scene_, xui::kMsgDestroy);
     EXPECT_TRUE(g_summary_refreshes.empty());
     EXPECT_TRUE(g_summary_run_bytes.empty());
+}
+
+// Opening a summary takes away the leave to open the pause; going away
+// between periods gives it back while the match is there, never at the
+// match's end or once the match was left.
+TEST_F(ScoreSummaryTest, GoingAwayBetweenPeriodsLetsThePauseOpenAgain) {
+    struct Case {
+        const char* what;
+        bool over;
+        uint32_t match;
+        uint8_t armed;
+    };
+    const uint32_t match = Alloc(16);
+    for (const Case& c : {Case{"between periods", false, match, 1},
+                          Case{"at the match's end", true, match, 0}, Case{"with no match", false, 0u, 0}}) {
+        TheTitleApp()->match = c.match;
+        OverlaySceneByte(manager_).store(0);
+        OpenSummary(50, 60, 1, c.over);
+        Send(scene_, xui::kMsgDestroy);
+        EXPECT_EQ(OverlaySceneByte(manager_).load(), c.armed) << c.what;
+    }
+    TheTitleApp()->match = 0;
 }
 
 }  // namespace

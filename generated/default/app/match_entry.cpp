@@ -248,6 +248,9 @@ void ResetAppFrontEnd(Guest& g, TitleAppPtr) {
 TITLE_FUNCTION_SYNTHETIC(ResetAppFrontEnd);
 
 void ReleaseAppObjects(Guest& g, TitleAppPtr app) {
+    // The match goes, and with it the leave to open its pause: the front end
+    // has no match to pause.
+    if (GuestPtr<UiManager> ui = GetUiManager(g)) OverlaySceneByte(ui).store(0);
     if (const uint32_t match = app->match; match != 0) {
         app->match = 0;
         CallEntryOf<&ReleaseMatchBuffers>(g, GuestPtr<Match>(match));

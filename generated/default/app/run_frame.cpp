@@ -105,9 +105,13 @@ void MeasureFrame(TitleAppPtr app, float now) {
 void RunMatchWork(Guest& g, TitleAppPtr app, float step) {
     const int32_t mode = app->mode;
     if (mode != kAppMatchRunning && mode != kAppMatchGated && mode != kAppFrontEnd) return;
+    // A match mode can outlive the match (a scene of it torn down in the
+    // front end hands the pads back to it): with no match there is nothing
+    // to step or gate, only the presentation.
     const GuestPtr<Match> match(app->match);
-    const bool simulate = mode == kAppMatchRunning ||
-                          (mode == kAppMatchGated && CallEntryOf<&GetByte353>(g, match.address()) != 0);
+    const bool simulate =
+        match && (mode == kAppMatchRunning ||
+                  (mode == kAppMatchGated && CallEntryOf<&GetByte353>(g, match.address()) != 0));
     if (!simulate) {
         CallEntryOf<&UpdateMatchPresentation>(g, step);
         return;

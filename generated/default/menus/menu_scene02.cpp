@@ -336,7 +336,11 @@ uint32_t MenuScene02::OnClose(Guest& g, uint32_t object) {
             if (const uint32_t hud = Load32(out.address())) CallEntryOf<&HudScenePlayStateAnimations>(g, hud);
         }
         LowerUiWorkerRunBytes(g);
-        CallGuest(g, GuestAddressOf<&RefreshUserSlotsFromUi>(), kTitleApp, kSlotsForTheMatch);
+        // A pause torn down after its match was left (the front end loaded
+        // behind it) has no match to hand the pads back to: the front end's
+        // mode stays.
+        if (TheTitleApp()->match != 0u)
+            CallGuest(g, GuestAddressOf<&RefreshUserSlotsFromUi>(), kTitleApp, kSlotsForTheMatch);
     }
     GetSceneSideRecord()->continue_flag = 1;
     return 0;

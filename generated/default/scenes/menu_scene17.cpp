@@ -22,6 +22,7 @@
 #include "generated/default/ui/progress_storage.h"
 #include "generated/default/ui/text_format.h"
 #include "generated/default/ui/ui_input_data.h"
+#include "generated/default/ui/ui_manager.h"
 #include "generated/default/ui/ui_messages.h"
 #include "generated/default/ui/ui_scene_files.h"
 #include "generated/default/users/game_pad.h"
@@ -319,6 +320,11 @@ TITLE_FUNCTION_SYNTHETIC(MenuScene17::OnTransitionEnd);
 uint32_t MenuScene17::ClearWorkerFlags(Guest& g, uint32_t object) {
     if (SummaryOf(object)->match_over != 0) return 0;
     CallEntryOf<&RefreshUserSlotsFromUi>(g, TheTitleApp().address(), kSummaryRefreshMode);
+    // Opening the summary took away the byte that lets the pause open, and
+    // only the first period's start gives it: the match goes on, so the
+    // pause may open again.
+    GuestPtr<UiManager> manager = GetUiManager(g);
+    if (manager && TheTitleApp()->match != 0u) OverlaySceneByte(manager).store(1);
     for (uint32_t user = 0; user < 4; ++user) {
         // A slot whose object start-up did not make is passed over.
         const uint32_t worker = Load32(ui_data::kUiInputDeviceTable + 4 * user);

@@ -2,13 +2,18 @@
 
 #include "generated/default/sim/ball_hand_over.h"
 
+#include <string>
+
 #include "generated/default/core/float_ops.h"
+#include "generated/default/match/match_log.h"
 #include "generated/default/sim/ball_launches.h"
 #include "generated/default/sim/controller_entries.h"
 #include "generated/default/sim/play_data.h"
 #include "generated/default/sim/player_action.h"
 #include "generated/default/sim/player_controller.h"
 #include "generated/default/sim/slot_player.h"
+#include "generated/default/snapshots/play_state.h"
+#include "generated/default/snapshots/play_state_transitions.h"
 
 namespace title {
 
@@ -34,10 +39,26 @@ void FinishHandOver(Guest& g, GuestPtr<Player> passer) {
     SetPlayerAction(g, passer, 1, 1);
 }
 
+// The log names the passer's side, slot and pad, so a person's pass (or the
+// throw-in of a restart the passer's side caught) can be told from the
+// computer's.
+void LogHandOver(GuestPtr<Player> passer, GuestPtr<Player> receiver) {
+    const GuestPtr<Match> match = PlayStateMatch();
+    if (!match) return;
+    const GuestPtr<PlayState> ps(match->play_state);
+    const bool throw_in = ps && int32_t(ps->phase) == kRestartTakenPhase;
+    LogMatchMoment(match, "side " + std::to_string(int32_t(passer->side)) +
+                              (throw_in ? " throws in" : " passes") + ", slot " +
+                              std::to_string(int32_t(passer->slot_index)) + " to slot " +
+                              std::to_string(receiver ? int32_t(receiver->slot_index) : -1) + ", pad " +
+                              std::to_string(int32_t(passer->pad)));
+}
+
 }  // namespace
 
 void HandBallToReceiver(Guest& g, GuestPtr<Player> passer, GuestPtr<Player> receiver) {
     if (IsAirborne(passer)) return;
+    LogHandOver(passer, receiver);
     LetGoOfBall(g, passer);
     ChoosePassLaunch(g, GuestPtr<Ball>(SessionBall()), receiver, passer->byte30);
     FinishHandOver(g, passer);
