@@ -449,7 +449,7 @@ TEST_F(TeamSpotsTest, AChosenMemberOutsideTheFiveCountsAsNone) {
         ComputeTeamPositions(guest(), team(0), 0, 1, ref.address());
         EXPECT_EQ(int32_t(team(0)->chosen_member), -1) << bad;
     }
-    ComputeTeamPositions(guest(), team(0), 3, 1, ref.address());
+    ComputeTeamPositions(guest(), team(0), td::kPlacementModes, 1, ref.address());
     EXPECT_EQ(int32_t(team(0)->chosen_member), -1);
 }
 
