@@ -7,6 +7,7 @@
 
 #include "plugins/terngpu-xenos/frame_memory.h"
 #include "plugins/terngpu-xenos/frame_recording.h"
+#include "runtime/cvar/cvar.h"
 #include "runtime/ui/guest_frame_compare.h"
 #include "runtime/ui/ui_log.h"
 #include "runtime/ui/window.h"
@@ -92,6 +93,12 @@ bool GLPresenter::PaintFromUIThread() {
     const std::shared_ptr<const ui::GuestFrame> frame = shared_guest_frame();
     ui::UIDrawContext context{*this, uint32_t(width), uint32_t(height)};
     const bool drawers_paint = PrepareUIDrawers(context);
+    // Read once: it is fixed at start-up.
+    static const bool paint_title_frames = cvar::GetFlagByName("paint_title_frames") != "false";
+    if (!paint_title_frames && !drawers_paint) {
+        CountPaintedFrame();
+        return true;
+    }
     if (!WindowShows(*frame, uint32_t(width), uint32_t(height)) || drawers_paint) {
         glViewport(0, 0, width, height);
         PaintGuestFrame(*frame, uint32_t(width), uint32_t(height));
