@@ -162,7 +162,22 @@ TEST_P(RandomKeyMatchWindowTest, SeededKeysAtAPersonsPaceNeverStopTheMatchFromRe
               << test::TitleRoad::Count(log.substr(match_from), "attempt taken") << " attempts, "
               << test::TitleRoad::Count(log.substr(match_from), "rebound by player") << " rebounds\n";
     EXPECT_LT(marks.longest_gap, std::chrono::duration<double>(kLongestQuiet).count());
-    EXPECT_EQ(log.find("title assertion", match_from), std::string::npos) << "seed " << seed;
+    // The fouls, what they led to and any assertion, with the lines before it.
+    {
+        std::istringstream lines(log.substr(match_from));
+        std::vector<std::string> recent;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(": foul") != std::string::npos || line.find("attempt taken") != std::string::npos)
+                std::cout << "[random keys] " << line.substr(std::min(line.size(), size_t(26))) << "\n";
+            if (line.find("title assertion") != std::string::npos) {
+                std::string context;
+                for (const std::string& r : recent) context += r + "\n";
+                ADD_FAILURE() << "seed " << seed << ": " << context << line;
+            }
+            recent.push_back(line);
+            if (recent.size() > 6) recent.erase(recent.begin());
+        }
+    }
 
     // The result's summary and its follow-up, continued as a person would,
     // lead back to the main menu; the host overlay's quit question ends the game.
