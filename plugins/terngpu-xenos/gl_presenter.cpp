@@ -94,8 +94,8 @@ bool GLPresenter::PaintFromUIThread() {
     ui::UIDrawContext context{*this, uint32_t(width), uint32_t(height)};
     const bool drawers_paint = PrepareUIDrawers(context);
     // Read once: it is fixed at start-up.
-    static const bool paint_title_frames = cvar::GetFlagByName("paint_title_frames") != "false";
-    if (!paint_title_frames && !drawers_paint) {
+    static const bool paint_title_draws = cvar::GetFlagByName("paint_title_draws") != "false";
+    if (!paint_title_draws && !drawers_paint) {
         CountPaintedFrame();
         return true;
     }

@@ -96,7 +96,7 @@ class RandomKeyMatchWindowTest : public ::testing::TestWithParam<uint32_t> {
 
 TEST_P(RandomKeyMatchWindowTest, SeededKeysAtAPersonsPaceNeverStopTheMatchFromReachingItsResult) {
     const uint32_t seed = GetParam();
-    road_->Start({"--kel_frame_limit=0", "--paint_title_frames=false"});
+    road_->Start({"--kel_frame_limit=0", "--paint_title_draws=false"});
     if (HasFatalFailure()) return;
     road_->PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
