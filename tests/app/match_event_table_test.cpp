@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 #include <string>
 #include <utility>
@@ -12,13 +13,18 @@
 
 #include "generated/default/app/match_event_data.h"
 #include "generated/default/app/match_event_sink.h"
+#include "generated/default/match/possession_data.h"
+#include "generated/default/match/rule_check_data.h"
+#include "generated/default/match/stop_event_names.h"
 #include "generated/default/render/game_string.h"
 #include "generated/default/sdk/crt/crt_file.h"
 #include "generated/default/sdk/xapi/xapi_paths.h"
+#include "generated/default/snapshots/play_state_data.h"
 #include "generated/default/users/named_table.h"
 #include "runtime/cpu/function_table.h"
 #include "tests/support/guest_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tools/demo_game/demo_game.h"
 
 namespace {
 
@@ -298,6 +304,34 @@ TEST_F(MatchEventTableTest, AnElementInsideAnActionIsRefused) {
     ASSERT_EQ(root->count, 1);
     ASSERT_EQ(EventAt(root, 0)->count, 1);
     EXPECT_EQ(ActionAt(EventAt(root, 0), 0)->kind, 2);
+}
+
+// Every name the match posts (the play-state codes for both attacking
+// directions, the period starts, the restart, the openings, the lineup
+// changes and the two stops of awarded attempts) is an event of the demo
+// folder's table: a missing one would be reported and shown as nothing.
+TEST_F(MatchEventTableTest, TheDemoTableHasEveryEventTheMatchPosts) {
+    std::vector<uint32_t> posted;
+    for (int32_t code = 0; code < 14; ++code)
+        for (bool down : {false, true}) posted.push_back(play_state_data::EventText(code, down));
+    posted.insert(posted.end(),
+                  {play_state_data::kPeriodStartTexts,
+                   play_state_data::kPeriodStartTexts + play_state_data::kEventTextStride,
+                   rule_check_data::kRestartEvent, rule_check_data::kSide0OpensEvent,
+                   rule_check_data::kSide1OpensEvent, kLineupEventName, kLineupEventNameForward,
+                   possession_data::kAwardEventOtherwise, possession_data::kAwardEventBelow,
+                   possession_data::kAdvanceEventOtherwise, possession_data::kAdvanceEventBelow});
+    demo_game::DemoGameWriter out(folder_.path());
+    demo_game::WriteEventFiles(out);
+    const EventTableNodePtr root = ReadFile("events.xml");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(ReportCount(), 0u);
+    std::string names;
+    for (const uint32_t name : posted) {
+        names += (names.empty() ? "" : " ") + TableText(name);
+        EXPECT_NE(FindMatchEventDef(guest(), root.address(), GuestPtr<char>(name)), 0u) << TableText(name);
+    }
+    std::cout << posted.size() << " event names the match posts, each in the demo table: " << names << "\n";
 }
 
 }  // namespace

@@ -442,6 +442,26 @@ TEST_F(TeamSpotsTest, ModeTwoShiftsByTheMatchPointAndReversesYBelowIt) {
     }
 }
 
+// The formations of awarded attempts, one per team position of the taker:
+// their own rows, turned to the attack, and the taker's member chosen.
+TEST_F(TeamSpotsTest, AttemptModesReadTheirRowsTurnedToTheAttackAndChooseTheirTaker) {
+    const GuestPtr<be<float>> ref = Point(0.0f, 0.0f, 0.0f);
+    match()->attack_direction = -1.0f;
+    for (int32_t mode = 3; mode < td::kPlacementModes; ++mode) {
+        Store32(td::kTeamSlotChoiceTable + 4 * uint32_t(mode), uint32_t(mode - 3));
+        for (uint32_t flag : {1u, 0u}) {
+            SCOPED_TRACE(mode * 10 + int32_t(flag));
+            ComputeTeamPositions(guest(), team(0), mode, flag, ref.address());
+            const int32_t first = 15 * mode + (flag ? 0 : 5);
+            EXPECT_EQ(int32_t(team(0)->chosen_member), flag ? mode - 3 : -1);
+            for (int i = 0; i < 5; ++i) {
+                EXPECT_EQ(X(0, i), -(100.0f + float(first + i)));
+                EXPECT_EQ(Y(0, i), 200.0f + float(first + i));
+            }
+        }
+    }
+}
+
 TEST_F(TeamSpotsTest, AChosenMemberOutsideTheFiveCountsAsNone) {
     const GuestPtr<be<float>> ref = Point(0.0f, 0.0f, 0.0f);
     for (int32_t bad : {5, 6, 7, -2}) {
@@ -449,7 +469,7 @@ TEST_F(TeamSpotsTest, AChosenMemberOutsideTheFiveCountsAsNone) {
         ComputeTeamPositions(guest(), team(0), 0, 1, ref.address());
         EXPECT_EQ(int32_t(team(0)->chosen_member), -1) << bad;
     }
-    ComputeTeamPositions(guest(), team(0), 3, 1, ref.address());
+    ComputeTeamPositions(guest(), team(0), td::kPlacementModes, 1, ref.address());
     EXPECT_EQ(int32_t(team(0)->chosen_member), -1);
 }
 

@@ -99,5 +99,9 @@ std::string MatchSoundEntries();
 // The lines of the match's resource list that register the figures' marker
 // and icon textures.
 std::string MatchTextureEntries();
+// The lines of the match's resource list that register the players'
+// pictures: the in-match overlay shows a scorer's picture while it holds the
+// graphics lock, where an image the registry lacks could not be made.
+std::string MatchPictureEntries();
 
 }  // namespace demo_game

@@ -19,7 +19,7 @@ struct DemoEvent {
 // Every event the match names has an entry: a name the table lacks is a
 // damaged table to the title. The clock's tick and the restart come often and
 // hold nothing.
-constexpr std::array<DemoEvent, 35> kEvents = {{
+constexpr std::array<DemoEvent, 39> kEvents = {{
     {"PERIOD_START", "1.0"},
     {"PERIOD_START_ONLINE", "1.0"},
     {"TICK_UP", "0.0"},
@@ -55,6 +55,12 @@ constexpr std::array<DemoEvent, 35> kEvents = {{
     {"opening_side1", "1.0"},
     {"lineupChangeA", "0.5"},
     {"lineupChangeB", "0.5"},
+    // The ball out during awarded attempts: the stop holds play while the
+    // attempt formation is set again.
+    {"award_out", "0.5"},
+    {"award_out_rev", "0.5"},
+    {"advance_out", "0.5"},
+    {"advance_out_rev", "0.5"},
 }};
 
 }  // namespace

@@ -22,7 +22,8 @@ constexpr const char* kLoadingImage = "ui/images/loading.dds";
 
 // A loading screen's layout: the image it shows.
 std::string LoadingList() {
-    return std::string("<resources>\n  <image path=\"") + kLoadingImage + "\" keep=\"false\"/>\n</resources>\n";
+    return std::string("<resources>\n  <image path=\"") + kLoadingImage +
+           "\" keep=\"false\"/>\n</resources>\n";
 }
 
 // The bitmap font of the figures' name labels, registered with its texture
@@ -32,8 +33,8 @@ constexpr const char* kMatchFonts = "  <font path=\"fonts/label.fnt\" keep=\"fal
 // Everything a match loads is let go when the title returns to the front end,
 // so that the next match registers it afresh.
 std::string MatchList() {
-    return "<resources>\n" + std::string(kMatchFonts) + MatchTextureEntries() + MatchSoundEntries() +
-           MatchModelEntries() + "</resources>\n";
+    return "<resources>\n" + std::string(kMatchFonts) + MatchTextureEntries() + MatchPictureEntries() +
+           MatchSoundEntries() + MatchModelEntries() + "</resources>\n";
 }
 
 }  // namespace

@@ -59,7 +59,26 @@ void PutPortrait(DemoGameWriter& out, const std::string& name, uint32_t look) {
             "a player's picture, shown by the UI where the title names it");
 }
 
+// Every name the roster can combine (each player has a picture), then the
+// stand-in for a player without one.
+template <class F>
+void ForEachPortraitName(F f) {
+    for (const char* first : kFirstNames) {
+        for (const char* last : kLastNames) f(std::string(first) + "_" + last);
+    }
+    f("nopicture");
+}
+
 }  // namespace
+
+std::string MatchPictureEntries() {
+    std::string lines;
+    ForEachPortraitName([&](const std::string& name) {
+        lines +=
+            "  <image path=\"" + std::string(kPlayerPictureFolder) + "/" + name + ".dds\" keep=\"false\"/>\n";
+    });
+    return lines;
+}
 
 void WritePictureFiles(DemoGameWriter& out) {
     for (int team = 0; team < kRosterTeamCount; ++team) {
@@ -72,12 +91,9 @@ void WritePictureFiles(DemoGameWriter& out) {
                     PngImage(kPictureSize, kPictureSize, colour), "a team's picture in the front end");
         }
     }
-    // Every name the roster can combine, so each player has a picture.
     uint32_t look = 0;
-    for (const char* first : kFirstNames) {
-        for (const char* last : kLastNames) PutPortrait(out, std::string(first) + "_" + last, look++ * 7);
-    }
-    PutPortrait(out, "nopicture", 0);
+    ForEachPortraitName(
+        [&](const std::string& name) { PutPortrait(out, name, name == "nopicture" ? 0 : look++ * 7); });
 }
 
 }  // namespace demo_game

@@ -33,6 +33,13 @@ uint32_t LateTestPlayState(uint32_t given_match) {
     return GuestPtr<Match>(current != 0 ? current : given_match)->play_state;
 }
 
+// What a call leads to, for the match's log.
+std::string FoulOutcome(int32_t kind, int32_t attempts) {
+    if (kind == 1) return "attempts follow the shot in flight";
+    if (kind == 2) return "the ball in from the sideline";
+    return std::to_string(attempts) + " attempts";
+}
+
 }  // namespace
 
 GuestPtr<Ball> RunningMatchBall() {
@@ -99,7 +106,6 @@ void CallFoul(Guest& g, GuestPtr<Match> match, GuestPtr<Player> fouler, GuestPtr
     possession_calls::FireMatchCue07(g);
     possession_calls::FireFoulCue(g);
     possession_calls::AddPlayerFoul(g, fouler.address());
-    LogMatchMoment(match, "foul");
 
     const auto is_shooting = [&] {
         return possession_calls::IsPlayerStateTimerPositive(g, fouled.address()) ||
@@ -162,6 +168,9 @@ void CallFoul(Guest& g, GuestPtr<Match> match, GuestPtr<Player> fouler, GuestPtr
         RestartFromSideline(g, match);
     }
 
+    LogMatchMoment(match, "foul on side " + std::to_string(side) + " (slot " +
+                              std::to_string(int32_t(fouled->slot_index)) +
+                              "): " + FoulOutcome(match->attempt_kind, match->attempts_left));
     possession_calls::AdvancePlayState(g, match->play_state, uint8_t(flag) != 0 ? 2 : 1);
     const int32_t sector = possession_calls::GetPlayerFacingSector(g, fouler.address());
     possession_calls::StartPlayerTurn(g, fouled.address(), sector, uint8_t(flag));
@@ -172,6 +181,7 @@ void ConsumeAttempt(Guest& g, GuestPtr<Match> match) {
     const int32_t left = match->attempts_left;
     AssertMsgValue(g, uint32_t(left), kNoAttemptMessage);
     match->attempts_left = left - 1;
+    LogMatchMoment(match, "attempt taken, " + std::to_string(left - 1) + " left");
 }
 TITLE_FUNCTION(0x82090538, ConsumeAttempt);
 

@@ -2,8 +2,11 @@
 
 #include "generated/default/presentation/ball_event_cues.h"
 
+#include <string>
+
 #include "generated/default/app/achievements.h"
 #include "generated/default/app/shared_record_block.h"
+#include "generated/default/match/match_log.h"
 #include "generated/default/match/match_record.h"
 #include "generated/default/match/momentum.h"
 #include "generated/default/presentation/feed_data.h"
@@ -122,8 +125,12 @@ TITLE_FUNCTION(0x820da580, RecordScoreAndFireCue);
 void RecordReboundAndFireCue(Guest& g, uint8_t count, int32_t player) {
     if (FeedGuardSilences(g)) return;
     if (count != 0)
-        if (const SharedRecord28Ptr stats{GetSharedRecord28(g, player)})
+        if (const SharedRecord28Ptr stats{GetSharedRecord28(g, player)}) {
             stats->rebounds = stats->rebounds + 1;
+            LogMatchMoment(GuestPtr<Match>(Load32(kTitleAppMatch)),
+                           "rebound by player " + std::to_string(player) + ", " +
+                               std::to_string(int32_t(stats->rebounds)) + " in the match");
+        }
     Fire(g, kReboundCueName);
     CheckPlayerStats(g, player);
 }

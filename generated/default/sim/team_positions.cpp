@@ -9,8 +9,6 @@ namespace {
 
 namespace td = team_step_data;
 
-constexpr int32_t kRowsPerMode = 15;
-
 float RowValue(int32_t row, int32_t i, int32_t field) {
     return LoadF32(td::kTeamPositionTable + 12 * uint32_t(row + i) + 4 * uint32_t(field));
 }
@@ -25,8 +23,8 @@ void ComputeTeamPositions(Guest& g, GuestPtr<Team> team, int32_t mode, uint32_t 
         return;
     }
     const float origin = LoadF32(td::kFloatOrigin);
-    const int32_t first_row =
-        mode == 0 ? kTeamPlayers * int32_t(team->side) : kRowsPerMode * mode + (flagged ? 0 : kTeamPlayers);
+    const int32_t first_row = mode == 0 ? kTeamPlayers * int32_t(team->side)
+                                        : td::kRowsPerMode * mode + (flagged ? 0 : kTeamPlayers);
     const float direction = mode == 0 ? 0.0f : sim_calls::GetFloat52(g, team->match);
     for (int32_t i = 0; i < kTeamPlayers; ++i) {
         const float x = RowValue(first_row, i, 0);

@@ -15,12 +15,16 @@ inline constexpr uint32_t kFarDistanceSquared = 0x82001650;
 // Teammate choice: ball position along the attack beyond which nobody is called back.
 inline constexpr uint32_t kPhase5BallLine = 0x82001628;
 
-// Court spots: 12-byte rows {x, y, z}, five per group.
+// Court spots: 12-byte rows {x, y, z}, five per group, fifteen rows per
+// placement mode. Modes 3 to 7 are the formations of awarded attempts, one
+// per team position of the player who takes them: the restart kinds the
+// play stops hand to the placement.
 inline constexpr uint32_t kTeamPositionTable = 0x82290238;
-inline constexpr int32_t kTeamPositionRows = 40;
-// Chosen member for a flagged team, one s32 per placement mode 0..2.
+inline constexpr int32_t kTeamPositionRows = 120;
+inline constexpr int32_t kRowsPerMode = 15;
+// Chosen member for a flagged team, one s32 per placement mode 0..7.
 inline constexpr uint32_t kTeamSlotChoiceTable = 0x82001630;
-inline constexpr int32_t kPlacementModes = 3;
+inline constexpr int32_t kPlacementModes = 8;
 
 // Line-up choice.
 inline constexpr uint32_t kConst16C4 = 0x820016c4;  // first player's base score; late-clock bound
