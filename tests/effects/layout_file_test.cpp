@@ -8,6 +8,8 @@
 #include "generated/default/effects/layout_text.h"
 #include "generated/default/ui/front_end_lock.h"
 #include "tests/effects/layout_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tools/demo_game/demo_game.h"
 
 namespace {
 
@@ -87,6 +89,33 @@ TEST_F(LayoutFileTest, ResourcesAndScreensLoadInFileOrderAndOnlyUnkeptResourcesA
     DestroyLayoutContents(guest(), layout);
     EXPECT_EQ(Released(), (std::vector<uint32_t>{ObjectOf(1, "ui/b.png"), ObjectOf(2, "ui/f.fnt")}));
     EXPECT_LT(heap().bytes_in_use(), before);
+}
+
+// The match's loading screen is the controls card: one screen, held until the
+// load stops, its font registered by the layout itself, and every line of the
+// card a text element the screen has room for (none refused).
+TEST_F(LayoutFileTest, TheDemoMatchLoadingScreenShowsTheControlsCard) {
+    const test::TempDir folder;
+    demo_game::WriteDemoGame(folder.path());
+    const std::string body = test::TempDir::Read(folder / "matchscreen");
+    const LayoutPtr layout = Load(body);
+    ASSERT_EQ(layout->screenCount, 1);
+    ASSERT_EQ(layout->fontRefCount, 1);
+    const LayoutNodePtr screen = layout->screens[0];
+    EXPECT_EQ(screen->holdUntilStop, 1);
+    int32_t lines = 0;
+    for (size_t at = body.find("<text "); at != std::string::npos; at = body.find("<text ", at + 1)) ++lines;
+    EXPECT_EQ(screen->elementCount, lines);
+    EXPECT_GE(lines, 9);
+    std::string card;
+    for (int32_t i = 0; i < screen->elementCount; ++i) {
+        EXPECT_NE(TextElement(screen, i)->font, 0u);
+        card += Text(TextElement(screen, i)->texts[0].address()) + "\n";
+    }
+    for (const char* key : {"Backspace", "Space", "Shift+arrows", "Return", "WASD"})
+        EXPECT_NE(card.find(key), std::string::npos) << key;
+    EXPECT_EQ(ReportCount(), 0u);
+    DestroyLayoutContents(guest(), layout);
 }
 
 TEST_F(LayoutFileTest, AScreenInsideAScreenIsRejectedAndWhatFollowsReadsAsTopLevel) {

@@ -373,6 +373,32 @@ TEST_F(DemoModelFiles, TheSideModelFitsItsRecordAndHasItsNamedClips) {
     }
 }
 
+// The side model's ring shows whose player the pad drives: its material's
+// texture name holds the text by which the drawing object swaps in the side's
+// texture, and each side's texture (and the one for two alike sides) is
+// written and preloaded, in colours of their own.
+TEST_F(DemoModelFiles, TheSideModelRingTakesItsSidesColour) {
+    const std::string match = Text(objects_data::kBlendedTextureMatch);
+    ASSERT_FALSE(match.empty());
+    size_t swapped = 0;
+    for (const hx::Material& m : demo_game::SideModel().materials)
+        swapped += m.texture.find(match) != std::string::npos;
+    EXPECT_EQ(swapped, 1u) << "one material, the ring's, takes the side's texture";
+
+    const test::TempDir folder;
+    demo_game::WriteDemoGame(folder.path());
+    const std::string preload = test::TempDir::Read(folder / "loadmatch");
+    std::set<std::string> looks;
+    for (uint32_t k = 0; k < 3; ++k) {
+        const std::string path = Text(objects_data::kBlendedVariantTextures + 64 * k);
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(std::filesystem::exists(folder / path));
+        EXPECT_NE(preload.find("\"" + path + "\""), std::string::npos);
+        looks.insert(test::TempDir::Read(folder / path));
+    }
+    EXPECT_EQ(looks.size(), 3u) << "home, away and alike sides each look their own";
+}
+
 // A match registers its resources for itself alone: each entry of its preload
 // list is let go when the title returns to the front end (a kept one would be
 // registered a second time by the next match), and its loading screen, which

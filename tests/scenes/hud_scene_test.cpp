@@ -390,8 +390,8 @@ TEST_F(HudSceneTest, OptionPanelHeadingAndDetailFollowTheFlagAndKind) {
         const char* heading_text;
         const char* detail_text;  // "old": left as it was
     } cases[] = {
-        {0, 0, 1, "Play", "Pick"},    {1, 7, 1, "Defense", "Press"}, {0, 0, 5, "Play", "old"},
-        {1, 1, -1, "Defense", "old"}, {0, 0, 2, "Play", ""},  // a detail key without a text
+        {0, 1, 1, "Play", "Pick"},    {1, 0, 1, "Defense", "Press"}, {0, 7, 5, "Play", "old"},
+        {1, 0, -1, "Defense", "old"}, {0, 1, 2, "Play", ""},  // a detail key without a text
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.heading) + " " + std::to_string(c.kind));
@@ -426,8 +426,8 @@ TEST_F(HudSceneTest, TeamChoiceNoticeShowsTheChoiceOnTheSidesOptionPanel) {
     } cases[] = {
         {0, 1, 1, child::kOptionPanel0, "Play", "Pick"},
         {1, 0, 1, child::kOptionPanel1, "Defense", "Press"},
-        {5, 1, 1, child::kOptionPanel1, "Play", "Pick"},      // any side flag but 0 is side 1
-        {0, 0, 4, child::kOptionPanel0, "Defense", "old"},   // no such value: detail kept
+        {5, 1, 1, child::kOptionPanel1, "Play", "Pick"},    // any side flag but 0 is side 1
+        {0, 0, 4, child::kOptionPanel0, "Defense", "old"},  // no such value: detail kept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.side_flag) + " " + std::to_string(c.possession));

@@ -119,6 +119,7 @@ std::vector<NamedRasterFont> DemoBitmapFonts() {
     return {
         {"fonts/label", "the name labels over the figures in a match", RasteriseFont(typeface, 24)},
         {"fonts/main", "the render manager's shared font", RasteriseFont(typeface, 32)},
+        {"fonts/card", "the controls card of the match's loading screen", RasteriseFont(typeface, 26)},
     };
 }
 

@@ -29,6 +29,10 @@ inline constexpr const char* kArenaModel = "models/arena.x";
 // The side model: what each side's side model controller loads and its
 // drawing object draws, and its four named clips in slot order.
 inline constexpr const char* kSideModelPath = "models/sidemodel.x";
+// The side model ring's own texture (white), which the drawing object replaces
+// by the side's: the name holds the text it matches.
+inline constexpr const char* kSideRingTexture = "fan_ring.tga";
+inline constexpr const char* kSideRingTextureFile = "textures/arena/fan_ring.dds";
 inline constexpr const char* kSideModelClips[4] = {"rest", "fade", "rise", "follow"};
 
 hx::Model CourtModel();

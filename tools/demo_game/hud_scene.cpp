@@ -192,9 +192,12 @@ void EventsMatchupAndMessage(HudWriter& w) {
     w.Text(child::kMatchupSide0Format2, 20, 48, 460, 30);
     w.Text(child::kMatchupSide1Format3, 20, 48, 220, 26, false);
     w.Text(child::kMatchupSide0Format3, 260, 48, 220, 26, false);
-    w.Panel(kMessagePanel, 340, 420, 600, 60, Timeline(HudText::kMessageShow, 4 * kSecond));
-    w.Control(kMessageText, 20, 14, 560, 32);
-    w.Control(kMessageText + 1, 20, 14, 560, 32, false);
+    // A caption ("Violation", "Too long in the back half") in the band between
+    // the option panels and the substitution boards' frame, left of the player
+    // report: it shares its moment with a board and must not cover it.
+    w.Panel(kMessagePanel, 300, 228, 560, 60, Timeline(HudText::kMessageShow, 4 * kSecond));
+    w.Control(kMessageText, 20, 14, 520, 32);
+    w.Control(kMessageText + 1, 20, 14, 520, 32, false);
 }
 
 }  // namespace

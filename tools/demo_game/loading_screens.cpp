@@ -6,7 +6,10 @@
 // by start-up's list (binding finds only registered sounds), so the front
 // end's list, read again at every return, names nothing. The match preloads
 // its models, textures and sounds for the match alone, since a layout lets
-// go of its images when it closes, which is when the match begins.
+// go of its images when it closes, which is when the match begins. While the
+// match loads, its screen shows the controls card: the match's actions with
+// their pad buttons and default keys (the README's table), in a font of its
+// own that the layout registers and lets go of as the match begins.
 
 #include <string>
 
@@ -30,6 +33,43 @@ std::string LoadingList() {
 // (the render manager registers its shared font itself, once).
 constexpr const char* kMatchFonts = "  <font path=\"fonts/label.fnt\" keep=\"false\"/>\n";
 
+constexpr const char* kCardFont = "fonts/card.fnt";
+
+struct CardRow {
+    const char* action;
+    const char* pad;
+    const char* keys;
+};
+constexpr CardRow kControls[] = {
+    {"Move, aim a pass", "left stick", "arrows or WASD"},
+    {"Sprint", "right stick press", "K"},
+    {"Throw in, pass; without the ball: switch player", "B", "Backspace"},
+    {"Shoot: hold, let go in the air; without the ball: jump", "A", "Space"},
+    {"Dribble move; without the ball: steal", "X", "L"},
+    {"Call for the ball", "left shoulder", "1"},
+    {"Play choice; without the ball: defence choice", "D-pad", "Shift+arrows"},
+    {"Pause, substitutions", "Start", "Return"},
+};
+
+std::string CardText(int x, int y, const std::string& text) {
+    return "    <text pos=\"" + std::to_string(x) + " " + std::to_string(y) + "\" font=\"" + kCardFont +
+           "\" english=\"" + text + "\"/>\n";
+}
+
+// The match load's screen: a heading, then one line a row (a screen holds at
+// most sixteen elements).
+std::string MatchScreen() {
+    std::string s = std::string("<layout>\n  <font path=\"") + kCardFont + "\" keep=\"false\"/>\n" +
+                    "  <screen colour=\"1 0.06 0.08 0.16\" fadein=\"0.25\" holdtillstop=\"true\">\n";
+    s += CardText(640, 110, "Controls: what a button does, the button (its key)");
+    int y = 190;
+    for (const CardRow& row : kControls) {
+        s += CardText(640, y, std::string(row.action) + ": " + row.pad + " (" + row.keys + ")");
+        y += 52;
+    }
+    return s + "  </screen>\n</layout>\n";
+}
+
 // Everything a match loads is let go when the title returns to the front end,
 // so that the next match registers it afresh.
 std::string MatchList() {
@@ -46,7 +86,7 @@ void WriteLoadingScreens(DemoGameWriter& out) {
             "the preload list of start-up");
     out.Put("frontscreen", LoadingList(), "the loading screen of the return to the front end");
     out.Put("loadfront", "<resources>\n</resources>\n", "the preload list of the return to the front end");
-    out.Put("matchscreen", LoadingList(), "the loading screen of the match load");
+    out.Put("matchscreen", MatchScreen(), "the loading screen of the match load: the controls card");
     out.Put("loadmatch", MatchList(), "the preload list of the match load");
 }
 

@@ -165,6 +165,14 @@ void WriteModelFiles(DemoGameWriter& out) {
     for (const char* kind : kProps)
         PutModel(out, std::string("models/") + kind + ".x", PropModel(kind), "a presentation prop");
     PutModel(out, kSideModelPath, SideModel(), "each side's side model and its drawing object");
+    PutImage(out, kSideRingTextureFile, Plain(4, 0xFFFFFFFF),
+             "the side model ring's own texture, which its side's replaces");
+    // The side model ring's colour by side (the side icons' colours), and the
+    // one both sides get when they chose the same asset set.
+    PutImage(out, "fx/fan_home.dds", Plain(4, 0xE03070E0), "the side model ring of the home side");
+    PutImage(out, "fx/fan_away.dds", Plain(4, 0xE0E04030), "the side model ring of the away side");
+    PutImage(out, "fx/fan_special.dds", Plain(4, 0xE0E0B030),
+             "the side model ring when both sides look alike");
     for (const OverlayRow& o : kOverlays) {
         const std::string path = std::string("ovl_") + o.name + ".x";
         PutModel(out, path, OverlayModel(path, o.seconds), "an overlay's skeleton and clip");

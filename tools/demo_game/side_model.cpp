@@ -90,12 +90,18 @@ hx::Model SideModel() {
         skeleton.bones.push_back(bone);
     }
     model.skeletons.push_back(skeleton);
-    // Translucent white ring, orange arrows, a cream gauge.
-    model.materials = {Panel("ring", 8), Panel("arrow", 9), Panel("gauge", 13)};
+    // The ring takes its side's colour: its texture's name holds the text by
+    // which the drawing object swaps in the side's texture. Orange arrows, a
+    // cream gauge.
+    hx::Material ring_material;
+    ring_material.name = "ring";
+    ring_material.texture = kSideRingTexture;
+    model.materials = {ring_material, Panel("arrow", 9), Panel("gauge", 13)};
 
+    // Wide enough to read at the match camera's distance around the feet.
     MeshBuilder ring;
     ring.UseBothSides(true);
-    ring.FlatRing({0, 0, 0}, 0.6f, 0.7f, 0, 2 * kPi, 24);
+    ring.FlatRing({0, 0, 0}, 0.55f, 0.85f, 0, 2 * kPi, 32);
     MeshBuilder gauge;
     gauge.UseMaterial(2);
     gauge.Box({0, 0.01f, 0}, {0.3f, 0.01f, 0.04f});

@@ -102,7 +102,9 @@ Picture FloorShadow() {
 
 Picture Marker(int kind) {
     constexpr uint32_t kSize = 32;
-    static const uint32_t kColours[] = {0xFFE0701C, 0xFFF0D020, 0xFF40C0F0, 0xFFF04040};
+    // Kinds 1 and 2 mark a player of side 0 and of side 1: an arrow in the
+    // side's colour (the side icons'), never a disc a person takes for the ball.
+    static const uint32_t kColours[] = {0xFF3070E0, 0xFFE04030, 0xFF40C0F0, 0xFFF04040};
     const uint32_t colour = kColours[(kind - 1 + 4) % 4];
     Picture p(kSize, kSize, 0);
     for (uint32_t y = 0; y < kSize; ++y) {
@@ -111,10 +113,8 @@ Picture Marker(int kind) {
             const float r = std::sqrt(dx * dx + dy * dy);
             bool in = false;
             switch (kind) {
-                case 1:  // a ball
-                    in = r < 0.8f;
-                    break;
-                case 2:  // an arrow pointing down (v grows downwards)
+                case 1:  // an arrow pointing down (v grows downwards)
+                case 2:
                     in = dy > -0.8f && std::fabs(dx) < 0.8f * (0.8f - dy) / 1.6f;
                     break;
                 case 3:  // a star: five points

@@ -119,7 +119,12 @@ void UpdateFrameView(Guest& g, RenderManagerPtr manager) {
 
     bool keep_view = false;
     if (record && table) {
-        if (record->explicitCamera) {
+        // An event that plays without a camera object still marks the view
+        // explicit but writes no matrices: the bank's view and projection are
+        // then zeros (or another pass's), which would draw nothing at all, a
+        // black frame under the event's caption. Such a pass keeps the rigs.
+        const bool explicit_view = record->explicitCamera && (record->cameraPresent || table->flag);
+        if (explicit_view) {
             SetLayerDrawn(manager, kFrontFigureLayer, false);
             SetLayerDrawn(manager, kSceneLayer, true);
             if (!table->flag) {

@@ -96,12 +96,12 @@ void HudScene::ShowOptionPanel(Guest& g, uint32_t object, int32_t side, int32_t 
 TITLE_FUNCTION_SYNTHETIC(HudScene::ShowOptionPanel);
 
 // The option panel's two headings are the team's two choices (heading 0 the
-// play call, heading 1 the defence call) and its four details their values,
-// so the notice is that panel: nothing of its own to keep, so nothing grows.
+// defence call, made without the ball; heading 1 the play call, made with it)
+// and its four details their values, so the notice is that panel with the
+// possession flag as its heading flag: nothing of its own to keep.
 void HudScene::ShowTeamChoice(Guest& g, uint32_t object, int32_t side_flag, int32_t possession,
                               int32_t value) {
-    const int32_t heading = possession != 0 ? 0 : 1;
-    ShowOptionPanel(g, object, side_flag != 0 ? 1 : 0, heading, value);
+    ShowOptionPanel(g, object, side_flag != 0 ? 1 : 0, possession != 0 ? 1 : 0, value);
 }
 TITLE_FUNCTION_SYNTHETIC(HudScene::ShowTeamChoice);
 
