@@ -22,6 +22,7 @@
 #include "hostapi/profile_ini.h"
 #include "src/settings_tables.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 extern char** environ;
 
@@ -96,13 +97,9 @@ int Spawn(const std::vector<std::string>& args, const std::vector<std::string>& 
 
 // Waits for the child to end; its exit status, or -1 when it did not end in time or was killed.
 int WaitExit(pid_t pid, std::chrono::seconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        int status = 0;
-        pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(50ms);
-    }
+    int status = 0;
+    if (test::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limit))
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     return -1;

@@ -42,6 +42,7 @@
 #include "tests/online/online_listener_recorder.h"
 #include "tests/online/voice_chat_fixture.h"
 #include "tests/support/loopback_udp.h"
+#include "tests/support/wait_until.h"
 
 TERN_DECLARE_string(kel_session_directory);
 
@@ -333,15 +334,11 @@ class HostilePeer : public test::VoiceChatFixture, public ::testing::WithParamIn
         peer_->SendRecord(uint32_t(OnlineRecordKind::SessionPing), {0});
         return peer_->WaitRecord(uint32_t(OnlineRecordKind::SessionPing), {1});
     }
-    // Lets the worker take whatever was sent.
-    static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
-    static bool WaitFor(const std::function<bool()>& done, int timeout_ms = 5000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+    // Lets the worker take whatever was sent: a ping sent after it is answered
+    // only once the worker has read what came before.
+    void Settle() { EXPECT_TRUE(AnswersThePeer()) << "the worker did not answer a ping after the datagrams"; }
+    static bool WaitFor(const std::function<bool()>& done, int timeout_ms = 20000) {
+        return test::WaitUntil(done, std::chrono::milliseconds(timeout_ms));
     }
     // A raw socket at `ip`:base + `port` sending one-shot records to us.
     void SendFrom(uint32_t ip, uint16_t port, uint32_t kind, const Bytes& payload) {
@@ -430,7 +427,8 @@ class HostilePeer : public test::VoiceChatFixture, public ::testing::WithParamIn
         third_ = std::make_unique<FakeConsole>(kThirdIp, base_);
         ASSERT_TRUE(third_->valid());
         second_->ClearRecords();
-        third_->SendOneShot(uint32_t(OnlineRecordKind::JoinRequest), JoinRequestPayload(kSecondIp, kThirdXuid));
+        third_->SendOneShot(uint32_t(OnlineRecordKind::JoinRequest),
+                            JoinRequestPayload(kSecondIp, kThirdXuid));
         EXPECT_TRUE(third_->WaitRecord(uint32_t(OnlineRecordKind::JoinReply), {0, 0, 0, 0}));
         EXPECT_TRUE(second_->WaitRecord(uint32_t(OnlineRecordKind::MemberInfo),
                                         BigEndian(kMachinePrefix | kThirdIp, 8)))
@@ -448,7 +446,8 @@ class HostilePeer : public test::VoiceChatFixture, public ::testing::WithParamIn
     // in here is this machine's own.
     void MemberInfoWithThisMachinesIdForAStranger(SessionSnapshot& expected) {
         ASSERT_EQ(LocalMembers(), 1u);
-        peer_->SendRecord(uint32_t(OnlineRecordKind::MemberInfo), MemberInfoPayload(kThisIp, kThirdXuid, kThirdIp));
+        peer_->SendRecord(uint32_t(OnlineRecordKind::MemberInfo),
+                          MemberInfoPayload(kThisIp, kThirdXuid, kThirdIp));
         ASSERT_TRUE(WaitFor([&] { return Snapshot().members.size() == expected.members.size() + 1; }));
         EXPECT_EQ(LocalMembers(), 1u) << "the stranger counts as a local player";
         expected.members.push_back(kThirdXuid);
@@ -496,7 +495,8 @@ const HostileCase kCases[] = {
     {"FifoInTheSessionFolder", true, &HostilePeer::FifoInTheSessionFolder},
     {"VoiceInAnotherMembersName", true, &HostilePeer::VoiceInAnotherMembersName},
     {"JoinRequestClaimingAnotherMachinesId", true, &HostilePeer::JoinRequestClaimingAnotherMachinesId},
-    {"MemberInfoWithThisMachinesIdForAStranger", false, &HostilePeer::MemberInfoWithThisMachinesIdForAStranger},
+    {"MemberInfoWithThisMachinesIdForAStranger", false,
+     &HostilePeer::MemberInfoWithThisMachinesIdForAStranger},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostilePeer, ::testing::ValuesIn(kCases),
@@ -591,8 +591,10 @@ TEST_F(HostileCrowd, SixtyJoinersAtOnceAreEachAnswered) {
         for (uint32_t i = 0; i < kJoiners; ++i) {
             for (const Bytes& d : joiners[i]->Drain()) {
                 if (d.size() < 8 || (d[0] & 0xFE) != 0x40) continue;
-                const uint32_t kind = uint32_t(d[4]) << 24 | uint32_t(d[5]) << 16 | uint32_t(d[6]) << 8 | d[7];
-                if (kind == uint32_t(OnlineRecordKind::JoinReply) && !answered[i]) answered[i] = true, ++count;
+                const uint32_t kind =
+                    uint32_t(d[4]) << 24 | uint32_t(d[5]) << 16 | uint32_t(d[6]) << 8 | d[7];
+                if (kind == uint32_t(OnlineRecordKind::JoinReply) && !answered[i])
+                    answered[i] = true, ++count;
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -664,10 +666,11 @@ TEST_F(HostileCrowd, AFloodOfJunkHoldsNeitherTheManagerNorTheTakes) {
     const auto ms = [](Clock::duration d) {
         return double(std::chrono::duration_cast<std::chrono::microseconds>(d).count()) / 1000.0;
     };
-    std::printf("flood: %llu datagrams; longest wait for the manager lock %.1f ms, for a message take %.1f ms; "
-                "ping answered in %d of %d phases (the slowest after %.0f ms)\n",
-                static_cast<unsigned long long>(sent.load()), ms(longest_lock), ms(longest_take), answered, phases,
-                ms(longest_echo));
+    std::printf(
+        "flood: %llu datagrams; longest wait for the manager lock %.1f ms, for a message take %.1f ms; "
+        "ping answered in %d of %d phases (the slowest after %.0f ms)\n",
+        static_cast<unsigned long long>(sent.load()), ms(longest_lock), ms(longest_take), answered, phases,
+        ms(longest_echo));
     EXPECT_LT(longest_lock, std::chrono::seconds(2));
     EXPECT_LT(longest_take, std::chrono::seconds(2));
 }

@@ -41,6 +41,7 @@
 #include "tests/online/online_listener_recorder.h"
 #include "tests/support/guest_fixture.h"
 #include "tests/support/loopback_udp.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -153,12 +154,7 @@ class OnlineLoopbackTest : public test::GuestFixture {
     }
     // Polls until `done` holds, at most `timeout_ms`.
     static bool WaitFor(const std::function<bool()>& done, int timeout_ms = 15000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return test::WaitUntil(done, std::chrono::milliseconds(timeout_ms));
     }
     bool WaitState(uint32_t state, int timeout_ms = 15000) {
         return WaitFor([&] { return State() == state; }, timeout_ms);
@@ -229,7 +225,7 @@ class OnlineLoopbackTest : public test::GuestFixture {
         if (script == "killed") {
             BeginJoin(kHostIp);
             if (!WaitState(kOnlineLobby)) return "client never reached the lobby";
-            std::this_thread::sleep_for(std::chrono::seconds(120));  // killed long before
+            for (;;) ::pause();  // until the test kills it
             return "";
         }
         if (script == "hostile") {

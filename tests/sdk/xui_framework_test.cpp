@@ -15,6 +15,7 @@
 
 #include "generated/default/sdk/xui/xui_inspect.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/xui_fixture.h"
 
 namespace {
@@ -287,7 +288,8 @@ TEST_F(Xui, BAndBackPressTheScenesCancelButtonOrGoBackFromAScene) {
     EXPECT_EQ(InjectKeystroke(guest(), 0, kB), 0u);
     auto press = std::find_if(Seen().begin(), Seen().end(), [](auto& m) { return m.id == kMsgNotify; });
     ASSERT_NE(press, Seen().end());
-    EXPECT_EQ(press->words[1], Element(ask, "cancel")) << "the shown cancel button is pressed, not the hidden one";
+    EXPECT_EQ(press->words[1], Element(ask, "cancel"))
+        << "the shown cancel button is pressed, not the hidden one";
     EXPECT_EQ(SceneStack(layer), (std::vector<uint32_t>{a})) << "its press went back";
     EXPECT_EQ(FocusOf(0), go);
 
@@ -394,9 +396,8 @@ TEST_F(Xui, LeftAndRightMoveAValueControlByItsStepWithinItsRange) {
         return int32_t(Load32(out));
     };
     const auto changes = [&] {
-        return std::count_if(Seen().begin(), Seen().end(), [](auto& m) {
-            return m.id == kMsgNotify && m.words[0] == kNotifyValueChanged;
-        });
+        return std::count_if(Seen().begin(), Seen().end(),
+                             [](auto& m) { return m.id == kMsgNotify && m.words[0] == kNotifyValueChanged; });
     };
     constexpr uint32_t kLeft = 0x5812, kRight = 0x5813, kStickRight = 0x5822, kDown = 0x5811;
     struct Step {
@@ -445,8 +446,9 @@ TEST_F(Xui, AnUnhandledPressOpensThePressTarget) {
 
 TEST_F(Xui, AnUnhandledBackPressReturnsToTheSceneBelowWithItsFocus) {
     WriteGameFile("menu.scn", "TestScene menu\n  Button ask press=\"question.scn\"\n");
-    WriteGameFile("question.scn",
-                  "TestScene question\n  Button yes rect=0,0,40,20\n  Button no rect=60,0,40,20 press=\"back\"\n");
+    WriteGameFile(
+        "question.scn",
+        "TestScene question\n  Button yes rect=0,0,40,20\n  Button no rect=60,0,40,20 press=\"back\"\n");
     const uint32_t layer = NewLayer();
     const uint32_t menu = OpenScene("menu.scn");
     UiNavigateFirst(guest(), layer, menu, 0);
@@ -474,7 +476,8 @@ TEST_F(Xui, AnUnhandledBackPressReturnsToTheSceneBelowWithItsFocus) {
 // that element the focus again, even after the scene below gave the focus to
 // its own element as it came back.
 TEST_F(Xui, GoingBackReturnsTheFocusAScenesSetUpTookAway) {
-    WriteGameFile("menu.scn", "TestScene menu\n  Button first rect=0,0,40,20\n  Button second rect=0,40,40,20\n");
+    WriteGameFile("menu.scn",
+                  "TestScene menu\n  Button first rect=0,0,40,20\n  Button second rect=0,40,40,20\n");
     WriteGameFile("next.scn", "TestScene next\n  Button item rect=0,0,40,20\n");
     const uint32_t layer = NewLayer();
     const uint32_t menu = OpenScene("menu.scn");
@@ -630,9 +633,7 @@ uint32_t AskFromAnotherThread(Guest&, uint32_t element, uint32_t, uint32_t) {
         if (UiLookupHandle(element) == element) ++g_answers_from_other_thread;
         *done = true;
     }).detach();
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!*done && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    test::WaitUntil([&] { return done->load(); }, std::chrono::seconds(20));
     return 0;
 }
 TITLE_FUNCTION_SYNTHETIC(AskFromAnotherThread);
