@@ -245,17 +245,20 @@ class ConfigWindowTest : public ::testing::Test {
         Image shot;
         Image previous;
         std::string file = base_ + "/shot.ppm";
-        auto end = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(150ms);
-            Image now;
-            if (Spawn({"import", "-window", "root", "-depth", "8", "ppm:" + file}, {"DISPLAY=" + display_}) !=
-                    0 ||
-                !ReadPpm(file, now))
-                continue;
-            if (DistinctColours(now) > 8 && DifferingPixels(now, previous) == 0) return now;
-            previous = now;
-        }
+        const bool settled = test::WaitUntil(
+            [&] {
+                Image now;
+                if (Spawn({"import", "-window", "root", "-depth", "8", "ppm:" + file},
+                          {"DISPLAY=" + display_}) != 0 ||
+                    !ReadPpm(file, now))
+                    return false;
+                const bool same = DistinctColours(now) > 8 && DifferingPixels(now, previous) == 0;
+                previous = now;
+                if (same) shot = now;
+                return same;
+            },
+            20s);
+        if (settled) return shot;
         ADD_FAILURE() << "the window never settled";
         return shot;
     }

@@ -21,6 +21,7 @@
 #include "tests/host/keltalvane_process.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -87,11 +88,13 @@ TEST(RestartHandoff, EachInstanceWaitsForTheOldOneAndCarriesOneHandoffArgument) 
                                   self);
     EXPECT_EQ(first.Wait(30s).exit_code, 0);
     const fs::path last = dir / "last_cmdline.bin";
-    for (auto deadline = std::chrono::steady_clock::now() + 30s;
-         !fs::exists(last) && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(20ms);
-    }
-    std::this_thread::sleep_for(100ms);  // the last instance writes and ends
+    // The last instance writes its command line whole: it ends in a NUL.
+    test::WaitUntil(
+        [&] {
+            const std::string text = test::TempDir::Read(last);
+            return !text.empty() && text.back() == '\0';
+        },
+        30s);
     ASSERT_TRUE(fs::exists(last)) << test::TempDir::Read(dir / "events.txt")
                                   << test::TempDir::Read(dir / "output.txt");
 

@@ -1,16 +1,42 @@
 #include "tests/host/title_road.h"
 
+#include <cstdio>
 #include <iostream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 #include "tools/demo_game/demo_game.h"
 
 namespace test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+bool Same(const Capture& a, const Capture& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) return false;
+    }
+    return true;
+}
+
+std::string Describe(const Capture& c) {
+    if (c.empty()) return "no capture";
+    long r = 0, g = 0, b = 0;
+    size_t white = 0;
+    for (const Pixel& p : c) {
+        r += p.r, g += p.g, b += p.b;
+        white += p.r > 200 && p.g > 200 && p.b > 200;
+    }
+    const long n = long(c.size());
+    std::ostringstream out;
+    out << c.size() << " pixels, mean colour (" << r / n << ", " << g / n << ", " << b / n << "), " << white
+        << " white";
+    return out.str();
+}
 
 TitleRoad::TitleRoad(fs::path home) : home_(std::move(home)), game_(home_ / "game") {
     demo_game::WriteDemoGame(game_);
@@ -20,7 +46,8 @@ bool TitleRoad::CanDrive() { return RunProgram({"xdotool", "version"}) == 0; }
 
 void TitleRoad::Start(std::vector<std::string> extra) {
     std::vector<std::string> args = {"--game_data_root=" + game_.string(), "--headless=true",
-                                     "--log_level=debug"};
+                                     "--log_level=debug",
+                                     "--kel_frame_log=" + (home_ / "frames.csv").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     process_ = std::make_unique<KeltalvaneProcess>(args, home_ / "output.txt", GameTestEnv(home_));
     window_ = FindWindowByTitle(kGameWindowTitle, process_->pid(), 60s);
@@ -33,21 +60,27 @@ void TitleRoad::Start(std::vector<std::string> extra) {
 std::string TitleRoad::Log() const { return ReadFileText((home_ / "output.txt").string()); }
 
 bool TitleRoad::Expect(const std::string& step, const std::string& text, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
-        if (watch_) watch_();
-        const std::string log = Log();
-        const size_t at = log.find(text, taken_);
-        if (at != std::string::npos) {
-            const size_t begin = log.rfind('\n', at) + 1;
-            const size_t stop = log.find('\n', at);
-            taken_ = stop == std::string::npos ? log.size() : stop;
-            std::cout << "[road] " << step << ": " << log.substr(begin, taken_ - begin) << "\n";
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    } while (std::chrono::steady_clock::now() < end && process_->Running());
-    return false;
+    std::string log;
+    size_t at = std::string::npos;
+    WaitUntil(
+        [&] {
+            if (watch_) watch_();
+            log = Log();
+            at = log.find(text, taken_);
+            return at != std::string::npos || !process_->Running();
+        },
+        limit);
+    if (at == std::string::npos) {
+        // A title that ended may have written the line as it went.
+        log = Log();
+        at = log.find(text, taken_);
+        if (at == std::string::npos) return false;
+    }
+    const size_t begin = log.rfind('\n', at) + 1;
+    const size_t stop = log.find('\n', at);
+    taken_ = stop == std::string::npos ? log.size() : stop;
+    std::cout << "[road] " << step << ": " << log.substr(begin, taken_ - begin) << "\n";
+    return true;
 }
 
 bool TitleRoad::Seen(const std::string& text) const { return Log().find(text, taken_) != std::string::npos; }
@@ -56,29 +89,31 @@ std::string TitleRoad::Press(const std::string& key) {
     const size_t before = Count(Log(), kRouted);
     Xdotool({"key", "--delay", "100", key});
     const auto start = std::chrono::steady_clock::now();
-    const auto end = start + 20s;
     bool pressed_again = false;
-    while (std::chrono::steady_clock::now() < end) {
-        // A key the X server lost, or sent to a window that took the focus
-        // meanwhile, is pressed again once, into the game's window as a
-        // person would; a title that hangs still sees neither.
-        if (!pressed_again && std::chrono::steady_clock::now() > start + 8s) {
-            std::cout << "[road] key " << key << " not seen after 8 s: pressed again\n";
-            Xdotool({"windowfocus", "--sync", std::to_string(window_), "key", "--delay", "100", key});
-            pressed_again = true;
-        }
-        const std::string now = Log();
-        if (Count(now, kRouted) > before) {
-            size_t at = 0;
-            for (size_t n = 0; n <= before; ++n) at = now.find(kRouted, n == 0 ? 0 : at + 1);
-            const std::string line = now.substr(at, now.find('\n', at) - at);
-            std::cout << "[road] key " << key << ": " << line << "\n";
-            return line;
-        }
-        std::this_thread::sleep_for(20ms);
+    std::string now;
+    const bool routed = WaitUntil(
+        [&] {
+            // A key the X server lost, or sent to a window that took the
+            // focus meanwhile, is pressed again once, into the game's window
+            // as a person would; a title that hangs still sees neither.
+            if (!pressed_again && std::chrono::steady_clock::now() > start + 8s) {
+                std::cout << "[road] key " << key << " not seen after 8 s: pressed again\n";
+                Xdotool({"windowfocus", "--sync", std::to_string(window_), "key", "--delay", "100", key});
+                pressed_again = true;
+            }
+            now = Log();
+            return Count(now, kRouted) > before;
+        },
+        20s);
+    if (!routed) {
+        ADD_FAILURE() << "the key " << key << " did not reach the title";
+        return {};
     }
-    ADD_FAILURE() << "the key " << key << " did not reach the title";
-    return {};
+    size_t at = 0;
+    for (size_t n = 0; n <= before; ++n) at = now.find(kRouted, n == 0 ? 0 : at + 1);
+    const std::string line = now.substr(at, now.find('\n', at) - at);
+    std::cout << "[road] key " << key << ": " << line << "\n";
+    return line;
 }
 
 bool TitleRoad::PressUntilFocus(const std::string& key, const std::string& element, int limit) {
@@ -93,6 +128,82 @@ void TitleRoad::Tap(const std::string& key) { Xdotool({"key", "--delay", "100", 
 void TitleRoad::Xdotool(std::vector<std::string> args) {
     args.insert(args.begin(), {"timeout", "20", "xdotool"});
     EXPECT_EQ(RunProgram(args), 0) << args[3];
+}
+
+Capture TitleRoad::Grab(const Area& a) {
+    if (width_ == 0) {
+        std::string out;
+        if (FILE* pipe = popen(("xdotool getwindowgeometry " + std::to_string(window_)).c_str(), "r")) {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+            pclose(pipe);
+        }
+        std::smatch m;
+        if (std::regex_search(out, m, std::regex(R"(Geometry: (\d+)x(\d+))"))) {
+            width_ = std::stoi(m[1]);
+            height_ = std::stoi(m[2]);
+        }
+        if (width_ == 0) width_ = 1280, height_ = 720;
+    }
+    Capture c;
+    const double sx = width_ / 1280.0, sy = height_ / 720.0;
+    WindowArea(window_, int(a.x * sx), int(a.y * sy), int(a.w * sx), int(a.h * sy), c);
+    return c;
+}
+
+Capture TitleRoad::Probe(const Area& area, const std::string& what,
+                         const std::function<bool(const Capture&)>& shows, std::chrono::milliseconds limit) {
+    Capture now;
+    if (WaitUntil([&] { return shows(now = Grab(area)); }, limit)) return now;
+    ADD_FAILURE() << what << ": not shown within " << limit.count() << " ms at (" << area.x << ", " << area.y
+                  << ") " << area.w << "x" << area.h << "; last seen " << Describe(now);
+    return now;
+}
+
+bool TitleRoad::Shows(const Area& area, std::chrono::milliseconds limit,
+                      const std::function<bool(const Capture&)>& shows) {
+    bool shown = false;
+    WaitUntil(
+        [&] {
+            const Capture c = Grab(area);
+            shown = !c.empty() && shows(c);
+            return shown || !process_->Running();
+        },
+        limit);
+    return shown;
+}
+
+Capture TitleRoad::Settled(const Area& area, std::chrono::milliseconds limit) {
+    Capture previous;
+    return Probe(
+        area, "a settled picture",
+        [&](const Capture& c) {
+            const bool same = !c.empty() && Same(c, previous);
+            previous = c;
+            return same;
+        },
+        limit);
+}
+
+Pixel TitleRoad::At(const Capture& capture, const Area& area, int x, int y) const {
+    const double sx = width_ / 1280.0, sy = height_ / 720.0;
+    const int w = int(area.w * sx);
+    const int cx = int(x * sx) - int(area.x * sx), cy = int(y * sy) - int(area.y * sy);
+    const size_t at = size_t(cy) * size_t(w) + size_t(cx);
+    if (cx < 0 || cy < 0 || cx >= w || at >= capture.size()) return {128, 128, 128};
+    return capture[at];
+}
+
+bool TitleRoad::FramesGoBy(size_t frames, std::chrono::seconds limit) {
+    const fs::path file = home_ / "frames.csv";
+    const size_t from = Count(ReadFileText(file.string()), "\n");
+    return WaitUntil([&] { return Count(ReadFileText(file.string()), "\n") >= from + frames; }, limit);
+}
+
+Capture TitleRoad::ProbeChanged(const Area& area, const std::string& what, const Capture& before,
+                                std::chrono::milliseconds limit) {
+    return Probe(
+        area, what, [&](const Capture& c) { return !c.empty() && !Same(c, before); }, limit);
 }
 
 bool TitleRoad::Screenshot(const fs::path& path) const {

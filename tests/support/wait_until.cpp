@@ -57,17 +57,27 @@ bool ThreadAsleep(pid_t tid) {
     return state == 'S' || state == 'D';
 }
 
-pid_t ThreadNamed(const std::string& prefix) {
-    for (pid_t tid : ThreadsOfThisProcess()) {
-        std::ifstream comm("/proc/self/task/" + std::to_string(tid) + "/comm");
+namespace {
+
+std::string TaskFolder(pid_t process) {
+    return "/proc/" + (process == 0 ? std::string("self") : std::to_string(process)) + "/task/";
+}
+
+}  // namespace
+
+pid_t ThreadNamed(const std::string& prefix, pid_t process) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(TaskFolder(process), error)) {
+        const pid_t tid = pid_t(std::atoi(entry.path().filename().c_str()));
+        std::ifstream comm(entry.path() / "comm");
         std::string name;
         if (std::getline(comm, name) && name.compare(0, prefix.size(), prefix) == 0) return tid;
     }
     return 0;
 }
 
-size_t ThreadSleeps(pid_t tid) {
-    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+size_t ThreadSleeps(pid_t tid, pid_t process) {
+    std::ifstream status(TaskFolder(process) + std::to_string(tid) + "/status");
     const std::string key = "voluntary_ctxt_switches:";
     for (std::string line; std::getline(status, line);) {
         if (line.compare(0, key.size(), key) == 0)

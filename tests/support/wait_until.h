@@ -23,11 +23,12 @@ bool WaitUntil(const std::function<bool()>& holds, std::chrono::milliseconds lim
 // (false once it is gone).
 std::vector<pid_t> ThreadsOfThisProcess();
 bool ThreadAsleep(pid_t tid);
-// The first thread of this process whose name begins with `prefix`; 0 when none.
-pid_t ThreadNamed(const std::string& prefix);
-// How often a thread went to sleep and woke again so far (a device thread
-// that waits once a period counts its periods so).
-size_t ThreadSleeps(pid_t tid);
+// The first thread of a process (0: this one) whose name begins with
+// `prefix`; 0 when none.
+pid_t ThreadNamed(const std::string& prefix, pid_t process = 0);
+// How often a thread of a process (0: this one) went to sleep and woke again
+// so far: a device thread that waits once a period counts its periods so.
+size_t ThreadSleeps(pid_t tid, pid_t process = 0);
 
 // A point in a thread where it must stop (a lock held elsewhere, a wait on an
 // event nobody set). The thread calls Reach() just before the call that must
