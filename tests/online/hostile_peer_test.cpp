@@ -342,9 +342,20 @@ class HostilePeer : public test::VoiceChatFixture, public ::testing::WithParamIn
         peer_->SendRecord(uint32_t(OnlineRecordKind::SessionPing), {0});
         return test::WaitUntil([&] { return echoes() > before; }, std::chrono::seconds(20));
     }
-    // Lets the worker take whatever was sent: a ping sent after it is answered
-    // only once the worker has read what came before.
-    void Settle() { EXPECT_TRUE(AnswersThePeer()) << "the worker did not answer a ping after the datagrams"; }
+    // Lets the worker take whatever was sent: nothing waits unread on this
+    // process's message and voice ports, seen twice in a row.
+    void Settle() {
+        int empty = 0;
+        EXPECT_TRUE(test::WaitUntil(
+            [&] {
+                const bool none = test::UnreadUdpBytes(kThisIp, uint16_t(base_ + 1000)) == 0 &&
+                                  test::UnreadUdpBytes(kThisIp, uint16_t(base_ + 1001)) == 0;
+                empty = none ? empty + 1 : 0;
+                return empty >= 2;
+            },
+            std::chrono::seconds(20)))
+            << "datagrams stayed unread";
+    }
     static bool WaitFor(const std::function<bool()>& done, int timeout_ms = 20000) {
         return test::WaitUntil(done, std::chrono::milliseconds(timeout_ms));
     }

@@ -453,7 +453,12 @@ TEST_F(OnlineLoopbackTest, HostileDatagramsFromAStrangerLeaveTheLiveSessionAlone
         record_channel,
     };
     for (const Wire& d : datagrams) ASSERT_TRUE(stranger.SendTo(kHostIp, uint16_t(base_ + 1000), d));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The host's worker has read them all: nothing unread, seen twice in a row.
+    int empty = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        empty = test::UnreadUdpBytes(kHostIp, uint16_t(base_ + 1000)) == 0 ? empty + 1 : 0;
+        return empty >= 2;
+    })) << "the stranger's datagrams stayed unread";
 
     EXPECT_EQ(State(), uint32_t(kOnlineLobby));
     EXPECT_EQ(Members(), 2);
