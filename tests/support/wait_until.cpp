@@ -31,10 +31,10 @@ std::chrono::nanoseconds Since(const timespec& from, const timespec& to) {
            std::chrono::nanoseconds(to.tv_nsec - from.tv_nsec);
 }
 
-// The scheduler's state of a thread of this process ('R' running or ready,
-// 'S' or 'D' asleep in the kernel); 0 once the thread is gone.
-char ThreadState(pid_t tid) {
-    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+// The scheduler's state of a thread or a process ('R' running or ready, 'S'
+// or 'D' asleep in the kernel) from its stat file; 0 once it is gone.
+char StateIn(const std::string& stat_file) {
+    std::ifstream stat(stat_file);
     std::string text;
     if (!std::getline(stat, text)) return 0;
     // The name in parentheses may hold spaces; the state follows it.
@@ -42,7 +42,23 @@ char ThreadState(pid_t tid) {
     return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
 }
 
+char ThreadState(pid_t tid) { return StateIn("/proc/self/task/" + std::to_string(tid) + "/stat"); }
+
 }  // namespace
+
+std::vector<pid_t> ChildProcesses() {
+    std::vector<pid_t> children;
+    for (pid_t tid : ThreadsOfThisProcess()) {
+        std::ifstream list("/proc/self/task/" + std::to_string(tid) + "/children");
+        for (pid_t pid = 0; list >> pid;) children.push_back(pid);
+    }
+    return children;
+}
+
+bool ProcessAsleep(pid_t pid) {
+    const char state = StateIn("/proc/" + std::to_string(pid) + "/stat");
+    return state == 'S' || state == 'D';
+}
 
 std::vector<pid_t> ThreadsOfThisProcess() {
     std::vector<pid_t> threads;

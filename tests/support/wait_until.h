@@ -23,6 +23,11 @@ bool WaitUntil(const std::function<bool()>& holds, std::chrono::milliseconds lim
 // (false once it is gone).
 std::vector<pid_t> ThreadsOfThisProcess();
 bool ThreadAsleep(pid_t tid);
+// The processes this one started that still run, and whether one sleeps in
+// the kernel now (false once it is gone).
+std::vector<pid_t> ChildProcesses();
+bool ProcessAsleep(pid_t pid);
+
 // The first thread of a process (0: this one) whose name begins with
 // `prefix`; 0 when none.
 pid_t ThreadNamed(const std::string& prefix, pid_t process = 0);
