@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "runtime/cvar/runtime_flags.h"
-
 namespace tern::ui {
 
 void Presenter::AddUIDrawerFromUIThread(UIDrawer* drawer, size_t order) {
@@ -30,8 +28,6 @@ void Presenter::SubmitUiList(UiDrawList list) {
 }
 
 void Presenter::SubmitGuestFrame(GuestFrame frame) {
-    static const auto kNothingDrawn = std::make_shared<const GuestDrawList>();
-    if (!FLAGS_paint_title_draws_storage_().load()) frame.draws = kNothingDrawn;
     std::vector<UiDrawList> lists;
     {
         std::lock_guard lock(frame_mutex_);
