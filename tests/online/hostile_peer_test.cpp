@@ -501,6 +501,9 @@ TEST_P(HostilePeer, SessionMembersAndPeersStayAndThePeerIsStillServed) {
     (this->*c.attack)(expected);
     if (HasFatalFailure()) return;
     Settle();
+    // A datagram read may still be on its way through the manager: a change
+    // an attack is expected to make is waited for.
+    test::WaitUntil([&] { return Snapshot() == expected; }, std::chrono::seconds(20));
     EXPECT_EQ(Snapshot(), expected);
     EXPECT_TRUE(AnswersThePeer()) << "the real peer is no longer served";
 }
