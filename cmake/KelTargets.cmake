@@ -32,10 +32,18 @@ endfunction()
 # and the same template code compiled again for every file. So every test
 # target reuses test_support's precompiled header (tests/support/test_pch.h),
 # and the files of a test folder compile KEL_TEST_UNITY_BATCH at a time as one
-# translation unit. The files of a folder therefore must not define the same
-# name twice, even in anonymous namespaces, nor leave macros behind; a file
-# that cannot share is listed in KEL_TESTS_ALONE (tests/CMakeLists.txt).
+# translation unit, with KEL_TEST_CXX_FLAGS. The files of a folder therefore
+# must not define the same name twice, even in anonymous namespaces, nor leave
+# macros behind; a file that cannot share is listed in KEL_TESTS_ALONE
+# (tests/CMakeLists.txt).
 function(kel_test_build_speed target)
+    # Test code is built far more often than it runs long: less optimisation
+    # and line tables only halve its compile time (the last -O and -g given
+    # win over the build type's). The product keeps the build type's flags.
+    if(KEL_TEST_CXX_FLAGS AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+        separate_arguments(test_flags UNIX_COMMAND "${KEL_TEST_CXX_FLAGS}")
+        target_compile_options(${target} PRIVATE ${test_flags})
+    endif()
     if(KEL_PCH AND TARGET test_support AND NOT target STREQUAL "test_support")
         target_precompile_headers(${target} REUSE_FROM test_support)
     endif()

@@ -144,12 +144,6 @@ bool GLPresenter::PaintFromUIThread() {
     const std::shared_ptr<const ui::GuestFrame> frame = shared_guest_frame();
     ui::UIDrawContext context{*this, uint32_t(width), uint32_t(height)};
     const bool drawers_paint = PrepareUIDrawers(context);
-    // Read once: it is fixed at start-up.
-    static const bool paint_title_draws = cvar::GetFlagByName("paint_title_draws") != "false";
-    if (!paint_title_draws && !drawers_paint) {
-        CountPaintedFrame();
-        return true;
-    }
     if (!WindowShows(*frame, uint32_t(width), uint32_t(height)) || drawers_paint) {
         glViewport(0, 0, width, height);
         // The post effect asked for takes effect with this frame.

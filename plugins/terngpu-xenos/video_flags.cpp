@@ -35,10 +35,6 @@ TERN_DEFINE_bool(resolve_resolution_scale_fill_half_pixel_offset, false, "GPU",
 TERN_DEFINE_bool(present_allow_overscan_cutoff, false, "GPU", "Cut the overscan area when presenting");
 TERN_DEFINE_bool(present_dither, true, "GPU", "Dither the output when presenting");
 TERN_DEFINE_bool(half_pixel_offset, true, "GPU", "Apply the console's half-pixel offset");
-TERN_DEFINE_bool_LC(paint_title_draws, true, "GPU",
-                    "Paint the title's frames into the window; off, the window stays blank while the title "
-                    "runs as before (the host overlay still shows), for runs that check what a match does",
-                    Lifecycle::kStartup);
 
 TERN_DEFINE_string(
     record_frame_file, "", "GPU",

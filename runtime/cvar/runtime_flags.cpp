@@ -16,6 +16,11 @@ TERN_DEFINE_string(log_level, "info", "Logging",
 TERN_DEFINE_bool(log_verbose, false, "Logging", "Log at trace level when log_level is info");
 
 TERN_DEFINE_bool(headless, false, "General", "Run without message boxes: errors are only logged");
+TERN_DEFINE_bool_LC(
+    paint_title_draws, true, "General",
+    "Capture and paint what the title draws itself (false: only its backdrop and UI, for checks "
+    "of what it does)",
+    ::tern::cvar::Lifecycle::kStartup);
 TERN_DEFINE_bool(mnk_mode, false, "Input", "Keyboard and mouse stand in for the first controller");
 TERN_DEFINE_string_LC(input_backend, "sdl", "Input", "Input driver", ::tern::cvar::Lifecycle::kStartup);
 TERN_DEFINE_bool(fullscreen, false, "Display", "Full screen (borderless unless fullscreen_exclusive)");

@@ -14,6 +14,10 @@ TERN_DECLARE_string(log_level);
 TERN_DECLARE_bool(log_verbose);
 // No message boxes and no waiting on the user: errors go to the log only.
 TERN_DECLARE_bool(headless);
+// Whether what the title draws itself is captured for the window and painted;
+// without, the window shows only its backdrop and UI: a check of what a match
+// does, not of what it shows, runs far cheaper so.
+TERN_DECLARE_bool(paint_title_draws);
 // The keyboard and mouse stand in for pad 0.
 TERN_DECLARE_bool(mnk_mode);
 TERN_DECLARE_string(input_backend);

@@ -20,9 +20,9 @@
 #include "generated/default/match/match_restart.h"
 #include "generated/default/online/online_data.h"
 #include "generated/default/online/online_manager.h"
-#include "generated/default/presentation/match_presentation_restart.h"
 #include "generated/default/presentation/controller_base.h"
 #include "generated/default/presentation/feed_guard.h"
+#include "generated/default/presentation/match_presentation_restart.h"
 #include "generated/default/scenes/front_end_start.h"
 #include "generated/default/users/game_pad.h"
 #include "generated/default/users/quiet_resource_lookup.h"
@@ -31,6 +31,7 @@
 #include "tests/app/app_entry_fakes.h"
 #include "tests/app/match_entry_fakes.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -137,21 +138,23 @@ TEST_F(TitleAppTest, CompactionWaitsWhileAnotherThreadHoldsTheRequestLock) {
         Guest g{state.context(), base()};
         Lock(g, app()->request_lock, 1);
         held = true;
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(test::WaitUntil([&] { return release.load(); }, std::chrono::seconds(60)));
         // The record the walker holds is still there while it holds the lock.
         EXPECT_EQ(Handlers(1), "-A");
         Unlock(g, app()->request_lock);
     });
-    while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(test::WaitUntil([&] { return held.load(); }, std::chrono::seconds(20)));
     std::atomic<bool> compacted{false};
+    test::BlockingPoint compacting;
     std::thread compactor([&] {
         tern::kernel::GuestThreadState state(memory());
         state.MakeCurrent();
         Guest g{state.context(), base()};
+        compacting.Reach();
         CompactAppHandlerLists(g, app());
         compacted = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(compacting.WaitBlocked());
     EXPECT_FALSE(compacted);
     release = true;
     holder.join();

@@ -22,6 +22,7 @@
 #include "hostapi/profile_ini.h"
 #include "src/settings_tables.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 extern char** environ;
 
@@ -96,13 +97,9 @@ int Spawn(const std::vector<std::string>& args, const std::vector<std::string>& 
 
 // Waits for the child to end; its exit status, or -1 when it did not end in time or was killed.
 int WaitExit(pid_t pid, std::chrono::seconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        int status = 0;
-        pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(50ms);
-    }
+    int status = 0;
+    if (test::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limit))
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     return -1;
@@ -248,17 +245,20 @@ class ConfigWindowTest : public ::testing::Test {
         Image shot;
         Image previous;
         std::string file = base_ + "/shot.ppm";
-        auto end = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(150ms);
-            Image now;
-            if (Spawn({"import", "-window", "root", "-depth", "8", "ppm:" + file}, {"DISPLAY=" + display_}) !=
-                    0 ||
-                !ReadPpm(file, now))
-                continue;
-            if (DistinctColours(now) > 8 && DifferingPixels(now, previous) == 0) return now;
-            previous = now;
-        }
+        const bool settled = test::WaitUntil(
+            [&] {
+                Image now;
+                if (Spawn({"import", "-window", "root", "-depth", "8", "ppm:" + file},
+                          {"DISPLAY=" + display_}) != 0 ||
+                    !ReadPpm(file, now))
+                    return false;
+                const bool same = DistinctColours(now) > 8 && DifferingPixels(now, previous) == 0;
+                previous = now;
+                if (same) shot = now;
+                return same;
+            },
+            20s);
+        if (settled) return shot;
         ADD_FAILURE() << "the window never settled";
         return shot;
     }

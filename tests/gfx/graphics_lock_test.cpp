@@ -10,6 +10,7 @@
 #include "generated/default/sdk/gfx/pgl_device.h"
 #include "generated/default/users/title_lock.h"
 #include "tests/gfx/gfx_device_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -87,18 +88,19 @@ TEST_F(DeviceState, TheLockSerialisesThreadsAndMovesPlatformOwnership) {
 
     std::atomic<int> stage{0};
     uint32_t other_id = 0;
+    test::BlockingPoint acquiring;
     std::thread other([&] {
         tern::kernel::GuestThreadState state(memory());
         Guest g{state.context(), base()};
         other_id = pgl::CurrentGuestThread(g);
         stage = 1;
+        acquiring.Reach();
         GfxAcquireDevice(g);
         stage = 2;
         EXPECT_EQ(uint32_t(GuestPtr<pgl::DeviceBlock>(platform)->owner), other_id);
         GfxReleaseDevice(g);
     });
-    while (stage.load() == 0) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(acquiring.WaitBlocked());
     EXPECT_EQ(stage.load(), 1) << "blocked while the first thread holds the lock";
     GfxReleaseDevice(guest());
     other.join();

@@ -132,15 +132,18 @@ TEST_P(BrokenDemoFiles, TheGameReachesItsMenuAndOneLineNamesTheFile) {
 
     const fs::path output = dir / "output.txt";
     test::KeltalvaneProcess process(
-        {"--game_data_root=" + game.string(), "--headless=true", "--log_level=info,xui=debug"}, output,
-        test::GameTestEnv(dir.path()));
+        {"--game_data_root=" + game.string(), "--headless=true", "--log_level=info,xui=debug",
+         "--kel_frame_log=" + (dir / "frames.csv").string()},
+        output, test::GameTestEnv(dir.path()));
     const auto log = [&] { return test::TempDir::Read(output); };
     ASSERT_TRUE(test::WaitUntil(
         [&] { return log().find("root MenuScene03") != std::string::npos || !process.Running(); }, 300s))
         << log();
     ASSERT_TRUE(process.Running()) << "the game ended\n" << log();
-    // A little more of the menu: the game goes on.
-    std::this_thread::sleep_for(2s);
+    // Two more seconds of the menu's frames: the game goes on.
+    const auto frames = [&] { return Lines(test::TempDir::Read(dir / "frames.csv")).size(); };
+    const size_t menu_frames = frames();
+    EXPECT_TRUE(test::WaitUntil([&] { return frames() >= menu_frames + 120 || !process.Running(); }, 300s));
     EXPECT_TRUE(process.Running()) << log();
 
     std::vector<std::string> naming;

@@ -9,15 +9,6 @@ namespace test {
 
 namespace fs = std::filesystem;
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 std::string SoundLogLines(const std::string& log) {
     std::string lines;
     size_t start = 0;

@@ -11,11 +11,9 @@
 #include <vector>
 
 #include "tests/host/keltalvane_process.h"
+#include "tests/support/wait_until.h"
 
 namespace test {
-
-// Polls `done` until it holds or `limit` passes.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit);
 
 // The lines of a log about sound, for a failure's message.
 std::string SoundLogLines(const std::string& log);

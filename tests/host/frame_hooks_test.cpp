@@ -18,6 +18,7 @@
 #include "tests/support/guest_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -257,8 +258,17 @@ TEST_F(FrameHooksTest, FrameAfterAPauseIncludesThePausedTime) {
 
     kel_pause::Set(true);
     PPCContext held = ctx();
-    std::thread presenting([&] { PresentHook(held, base()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    test::BlockingPoint presenting_point;
+    const auto paused_from = std::chrono::steady_clock::now();
+    std::thread presenting([&] {
+        presenting_point.Reach();
+        PresentHook(held, base());
+    });
+    // Held in the pause for 40 ms of the clock the CSV reads.
+    EXPECT_TRUE(presenting_point.WaitBlocked());
+    test::WaitUntil(
+        [&] { return std::chrono::steady_clock::now() - paused_from >= std::chrono::milliseconds(40); },
+        std::chrono::seconds(1));
     kel_pause::Set(false);
     presenting.join();
     std::this_thread::sleep_for(std::chrono::milliseconds(110));

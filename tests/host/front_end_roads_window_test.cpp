@@ -19,6 +19,7 @@
 #include "tests/host/title_road.h"
 #include "tests/support/screen_pixel.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -57,25 +58,12 @@ class FrontEndRoadsWindowTest : public ::testing::Test {
         auto panel = [](const test::Pixel& p) {
             return std::abs(p.r - 0x18) < 16 && std::abs(p.g - 0x20) < 16 && std::abs(p.b - 0x40) < 16;
         };
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end && road_->process().Running()) {
-            int x = 0, y = 0, w = 0, h = 0;
-            std::vector<test::Pixel> area;
-            if (test::WindowScreenRect(road_->window(), x, y, w, h) && w > 0 && h > 0) {
-                const int ax = kLeft * w / 1280, ay = kTop * h / 720;
-                const int aw = kRight * w / 1280 - ax, ah = kBottom * h / 720 - ay;
-                auto at = [&](int lx, int ly) -> const test::Pixel& {
-                    return area[size_t((ly * h / 720 - ay) * aw + (lx * w / 1280 - ax))];
-                };
-                if (test::WindowArea(road_->window(), ax, ay, aw, ah, area) &&
-                    area.size() == size_t(aw * ah) && focused(at(500, 510)) && focused(at(640, 510)) &&
-                    focused(at(780, 510)) && panel(at(470, 510)) && panel(at(810, 510)) &&
-                    panel(at(640, 470)))
-                    return true;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
+        const test::Area button{kLeft, kTop, kRight - kLeft, kBottom - kTop};
+        return road_->Shows(button, limit, [&](const test::Capture& area) {
+            auto at = [&](int lx, int ly) { return road_->At(area, button, lx, ly); };
+            return focused(at(500, 510)) && focused(at(640, 510)) && focused(at(780, 510)) &&
+                   panel(at(470, 510)) && panel(at(810, 510)) && panel(at(640, 470));
+        });
     }
 
     // When the n-th summary opened and the first A after it, by the game's own
@@ -105,51 +93,48 @@ class FrontEndRoadsWindowTest : public ::testing::Test {
     // Whether an A reached the title after the last summary opened, waiting
     // up to `limit` for the log.
     bool KeyAfterTheLastSummary(std::chrono::seconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            const std::string log = road_->Log();
-            const size_t summary = log.rfind("overlay_side.scn: scene opened");
-            if (summary != std::string::npos && log.find("key 0x5800 flags 1", summary) != std::string::npos)
-                return true;
-            if (std::chrono::steady_clock::now() >= end) return false;
-            std::this_thread::sleep_for(100ms);
-        }
+        return test::WaitUntil(
+            [&] {
+                const std::string log = road_->Log();
+                const size_t summary = log.rfind("overlay_side.scn: scene opened");
+                return summary != std::string::npos &&
+                       log.find("key 0x5800 flags 1", summary) != std::string::npos;
+            },
+            limit);
     }
 
     // Play went on after a summary: the match logs a step of play after the A
     // that continued it (the summary opened at the last line taken).
     bool PlayGoesOn(std::chrono::seconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end && road_->process().Running()) {
-            const std::string log = road_->Log();
-            const size_t key = log.find("key 0x5800 flags 1", road_->taken());
-            if (key != std::string::npos && log.find("] step ", key) != std::string::npos) return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
+        bool went_on = false;
+        test::WaitUntil(
+            [&] {
+                const std::string log = road_->Log();
+                const size_t key = log.find("key 0x5800 flags 1", road_->taken());
+                went_on = key != std::string::npos && log.find("] step ", key) != std::string::npos;
+                return went_on || !road_->process().Running();
+            },
+            limit);
+        return went_on;
     }
 
     // The length, in pixels of the 1280x720 layout, of a value control's bar
     // along the row at (x, y) over the width w: the light fill it draws for
     // its value.
-    int BarLength(int x, int y, int w) {
-        int wx = 0, wy = 0, ww = 0, wh = 0;
-        if (!test::WindowScreenRect(road_->window(), wx, wy, ww, wh) || ww <= 0 || wh <= 0) return -1;
-        std::vector<test::Pixel> row;
-        if (!test::ScreenArea(wx + x * ww / 1280, wy + y * wh / 720, w * ww / 1280, 1, row)) return -1;
+    static int BarLength(const test::Capture& row, int w) {
+        if (row.empty()) return -1;
         int lit = 0;
         for (const test::Pixel& p : row) lit += p.r > 190 && p.g > 200 && p.b > 220;
-        return lit * 1280 / ww;
+        return lit * w / int(row.size());
     }
 
     // Waits until the bar's length is `expected` (within a few pixels).
     bool BarComesTo(int x, int y, int w, int expected) {
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        int now = BarLength(x, y, w);
-        while (std::abs(now - expected) > 6 && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(100ms);
-            now = BarLength(x, y, w);
-        }
+        int now = -1;
+        road_->Shows({x, y, w, 1}, 20s, [&](const test::Capture& row) {
+            now = BarLength(row, w);
+            return std::abs(now - expected) <= 6;
+        });
         std::cout << "[road] bar at " << y << ": " << now << " px (" << expected << " expected)\n";
         return std::abs(now - expected) <= 6;
     }
@@ -346,7 +331,7 @@ TEST_F(FrontEndRoadsWindowTest, SeasonShowsTheScheduleOfTheChosenTeamAndGoesBack
 // pause, it leads back to the schedule it was picked from, and from there
 // back to the main menu.
 TEST_F(FrontEndRoadsWindowTest, SeasonReachesTheFirstGameOfTheChosenTeamsSchedule) {
-    road_->Start();
+    road_->Start({"--paint_title_draws=false"});
     Choose("PlaySeason");
     ASSERT_TRUE(road_->Expect("season notice", "game:\\ui\\message.scn: scene opened, root MenuScene08"))
         << road_->Log();
@@ -477,25 +462,28 @@ TEST_F(FrontEndRoadsWindowTest, BackFromTheOptionsTheSelectionTakesAnotherTeamBy
 // match go on and Start opens it again; its quit question's Yes ends the
 // match and leads back to the main menu.
 TEST_F(FrontEndRoadsWindowTest, ThePauseOpensWithStartResumesAndQuitsTheMatchToTheMainMenu) {
-    road_->Start();
+    road_->Start({"--paint_title_draws=false"});
     road_->PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(road_->Expect("first period", "period 1 begins, score 0-0", 120s)) << road_->Log();
     ASSERT_TRUE(road_->PauseWithStart()) << road_->Log();
     ASSERT_TRUE(road_->Expect("pause focus", "focus on Button PauseResume")) << road_->Log();
     Shot("pause");
-    // Paused, the match stands still: no step of play reaches the log.
+    // Paused, the match stands still: no step of play reaches the log while
+    // the title presents three seconds of frames.
     const std::string paused_at = road_->Log();
-    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(road_->FramesGoBy(180)) << road_->Log();
     EXPECT_EQ(test::TitleRoad::Count(road_->Log(), "[match]"), test::TitleRoad::Count(paused_at, "[match]"))
         << "the match went on under the pause";
 
     const size_t steps_paused = test::TitleRoad::Count(road_->Log(), "[match]");
     EXPECT_NE(road_->Press("space").find("focus on nothing"), std::string::npos) << "the pause went away";
-    const auto resumed_by = std::chrono::steady_clock::now() + 60s;
-    while (test::TitleRoad::Count(road_->Log(), "[match]") == steps_paused &&
-           std::chrono::steady_clock::now() < resumed_by && road_->process().Running())
-        std::this_thread::sleep_for(100ms);
+    test::WaitUntil(
+        [&] {
+            return test::TitleRoad::Count(road_->Log(), "[match]") != steps_paused ||
+                   !road_->process().Running();
+        },
+        60s);
     ASSERT_GT(test::TitleRoad::Count(road_->Log(), "[match]"), steps_paused) << "resumed, the match goes on\n"
                                                                              << road_->Log();
 
@@ -517,11 +505,12 @@ TEST_F(FrontEndRoadsWindowTest, ThePauseOpensWithStartResumesAndQuitsTheMatchToT
 // to the main menu. The breaks take the delays in turn, the last one for
 // every later summary. The match runs paced at four times a player's speed
 // (a test's time is short), so the period-start hold that a summary opens
-// into lasts about 130 ms: the press at once lands in it. Each row reports
+// into lasts about 130 ms: the press at once lands in it. The court and the
+// players are not painted: the summaries are what the test reads. Each row reports
 // the delay the game saw and whether the hold still ran.
 TEST_F(FrontEndRoadsWindowTest, ASummaryContinuedAtAnyMomentLetsTheMatchGoOnToItsResult) {
     const std::vector<int> delays_ms = {0, 100, 400, 2000};
-    road_->Start({"--kel_frame_limit=240"});
+    road_->Start({"--kel_frame_limit=240", "--paint_title_draws=false"});
     road_->PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
     constexpr const char* kSummary = "game:\\ui\\overlay_side.scn: scene opened, root MenuScene17";

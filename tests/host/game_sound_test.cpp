@@ -109,7 +109,13 @@ TEST(GameSoundTest, FrontEndMusicReachesTheDeviceAndTheHostOverlayHoldsItSilent)
                 60s))
             continue;
         paused_at = device_frames();
-        std::this_thread::sleep_for(2s);
+        // Paused for many periods of the game's audio device, however late
+        // a loaded machine runs its thread.
+        const pid_t device = test::ThreadNamed("SDLAudio", process.pid());
+        ASSERT_NE(device, 0) << "no audio device thread in the game";
+        const size_t periods = test::ThreadSleeps(device, process.pid());
+        EXPECT_TRUE(
+            test::WaitUntil([&] { return test::ThreadSleeps(device, process.pid()) >= periods + 100; }, 60s));
         if (test::CountOf(output(), "host pause: resumed") == resumes_before)
             still_paused_at = device_frames();
         if (still_paused_at == 0)

@@ -11,6 +11,7 @@
 #include "runtime/runtime.h"
 #include "src/host_pause_internal.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -40,11 +41,7 @@ class PauseFakeAudio final : public tern::system::IAudioSystem {
     std::atomic<int> resumes{0};
 };
 
-template <class Condition>
-bool PauseEventually(Condition condition) {
-    for (int i = 0; i < 5000 && !condition(); ++i) std::this_thread::sleep_for(1ms);
-    return condition();
-}
+bool PauseEventually(const std::function<bool()>& condition) { return test::WaitUntil(condition, 20s); }
 
 class HostPauseTest : public ::testing::Test {
   protected:
@@ -91,13 +88,12 @@ TEST_F(HostPauseTest, HeldThreadIsReleasedByResumeAndByShutdown) {
         SCOPED_TRACE(by_shutdown ? "shutdown" : "resume");
         kel_pause::ResetPauseForTesting();
         kel_pause::Set(true);
-        std::atomic<bool> entered{false};
+        test::BlockingPoint waiting;
         auto waited = std::async(std::launch::async, [&] {
-            entered = true;
+            waiting.Reach();
             return kel_pause::WaitWhilePaused();
         });
-        ASSERT_TRUE(PauseEventually([&] { return entered.load(); }));
-        std::this_thread::sleep_for(20ms);  // into the wait
+        ASSERT_TRUE(waiting.WaitBlocked()) << "into the wait";
         EXPECT_EQ(waited.wait_for(0s), std::future_status::timeout) << "not held while paused";
         if (by_shutdown) {
             kel_pause::Shutdown();
@@ -116,6 +112,7 @@ TEST_F(HostPauseTest, WorkersPauseAndResumeTheRuntimeAudio) {
     PauseFakeAudio audio;
     runtime.set_audio_system(&audio);
     test::LogCapture log;
+    const std::vector<pid_t> threads_before = test::ThreadsOfThisProcess();
 
     kel_pause::Set(true);
     ASSERT_TRUE(PauseEventually([&] { return audio.pauses.load() == 1; }));
@@ -131,8 +128,15 @@ TEST_F(HostPauseTest, WorkersPauseAndResumeTheRuntimeAudio) {
     const int resumes = audio.resumes.load();
     EXPECT_FALSE(audio.is_paused());
     EXPECT_EQ(pauses, resumes) << "every pause was undone";
-    // Long enough for a worker left running to finish its pause and resume.
-    std::this_thread::sleep_for(150ms);
+    // A worker left running would finish its pause and resume before it
+    // ended: every thread started since is gone first.
+    EXPECT_TRUE(PauseEventually([&] {
+        for (pid_t tid : test::ThreadsOfThisProcess()) {
+            if (std::find(threads_before.begin(), threads_before.end(), tid) == threads_before.end())
+                return false;
+        }
+        return true;
+    })) << "a thread started by the pause is still running";
     runtime.set_audio_system(nullptr);
     EXPECT_EQ(audio.pauses.load(), pauses);
     EXPECT_EQ(audio.resumes.load(), resumes);

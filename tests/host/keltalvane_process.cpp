@@ -16,6 +16,7 @@
 
 #include "runtime/memory/guest_layout.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 #include "tools/demo_game/demo_game.h"
 
 extern char** environ;
@@ -76,10 +77,7 @@ bool KeltalvaneProcess::Running() {
 }
 
 ProcessResult KeltalvaneProcess::Wait(std::chrono::seconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (Running() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitUntil([&] { return !Running(); }, limit);
     if (!status_) {
         kill(pid_, SIGKILL);
         int status;
@@ -208,12 +206,8 @@ unsigned long FindWindowByTitle(const std::string& title, int pid, std::chrono::
     QuietXErrors quiet;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 0;
-    auto deadline = std::chrono::steady_clock::now() + limit;
     Window found = 0;
-    while (!found && std::chrono::steady_clock::now() < deadline) {
-        found = FindIn(display, DefaultRootWindow(display), title, pid);
-        if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    WaitUntil([&] { return (found = FindIn(display, DefaultRootWindow(display), title, pid)) != 0; }, limit);
     XCloseDisplay(display);
     return found;
 }

@@ -24,6 +24,7 @@
 #include "tests/host/keltalvane_process.h"
 #include "tests/support/screen_pixel.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -131,12 +132,7 @@ class OverlayWindowTest : public ::testing::Test {
     }
     // Takes screenshots until `holds` is true of one, at most `limit`.
     bool WaitUntil(const std::function<bool()>& holds, std::chrono::seconds limit = 60s) {
-        const auto end = Clock::now() + limit;
-        while (Clock::now() < end) {
-            if (Capture() && holds()) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
+        return test::WaitUntil([&] { return Capture() && holds(); }, limit);
     }
     // The first pixel of row y, from the left, that is not `background`.
     Pixel FirstOtherFromLeft(int y, const Pixel& background) const {
@@ -258,16 +254,14 @@ TEST_F(OverlayWindowTest, ThePanelDimsTheGameAndTheNoticeBelowLeavesAfterNineSec
 
     // It stays until 9 s after it was made, then goes.
     Clock::time_point gone_seen{};
-    const auto end = notice_made + 30s;
-    while (Clock::now() < end) {
-        const bool captured = Capture();
-        const auto taken = Clock::now();
-        if (captured && !NoticeOnRow(notice_row)) {
-            gone_seen = taken;
-            break;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
+    test::WaitUntil(
+        [&] {
+            const bool captured = Capture();
+            const auto taken = Clock::now();
+            if (captured && !NoticeOnRow(notice_row)) gone_seen = taken;
+            return gone_seen != Clock::time_point{};
+        },
+        std::chrono::duration_cast<std::chrono::milliseconds>(notice_made + 30s - Clock::now()));
     ASSERT_NE(gone_seen, Clock::time_point{}) << "the notice never went";
     EXPECT_GE(gone_seen - notice_made, 9000ms) << "the notice went early";
 
@@ -342,13 +336,14 @@ TEST_F(OverlayWindowTest, RestartNowEndsThisInstanceAndStartsTheNextOne) {
 
     // The instance it started waits for this one to end, then opens its window.
     pid_t next = 0;
-    const auto end = Clock::now() + 60s;
-    while (next == 0 && Clock::now() < end) {
-        for (pid_t pid : AdoptedChildren()) {
-            if (pid != first) next = pid;
-        }
-        if (next == 0) std::this_thread::sleep_for(50ms);
-    }
+    test::WaitUntil(
+        [&] {
+            for (pid_t pid : AdoptedChildren()) {
+                if (pid != first) next = pid;
+            }
+            return next != 0;
+        },
+        60s);
     ASSERT_NE(next, 0) << "no new instance was started\n" << result.output;
     // A loaded machine may take long to start it: the window is waited for as
     // long as the instance runs (a generous limit only guards against a hang).
@@ -359,13 +354,7 @@ TEST_F(OverlayWindowTest, RestartNowEndsThisInstanceAndStartsTheNextOne) {
                            << Output();
     if (window != 0) test::RequestWindowClose(window);
     int status = 0;
-    for (auto deadline = Clock::now() + 30s; Clock::now() < deadline;) {
-        if (waitpid(next, &status, WNOHANG) == next) {
-            next = 0;
-            break;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
+    if (test::WaitUntil([&] { return waitpid(next, &status, WNOHANG) == next; }, 30s)) next = 0;
     EXPECT_EQ(next, 0) << "the new instance did not close";
 }
 

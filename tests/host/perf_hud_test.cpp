@@ -10,6 +10,7 @@
 
 #include "runtime/ui/imgui_drawer.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -38,12 +39,8 @@ PerfHudStats GpuStats(int percent, int pstate, uint64_t reasons) {
 // Waits for the sampler to store a sample that satisfies `done`.
 template <typename F>
 PerfHudStats WaitForSample(F done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    PerfHudStats s = GetPerfHudStats();
-    while (!done(s) && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        s = GetPerfHudStats();
-    }
+    PerfHudStats s;
+    test::WaitUntil([&] { return done(s = GetPerfHudStats()); }, std::chrono::seconds(20));
     return s;
 }
 
@@ -125,15 +122,13 @@ TEST_F(PerfHudTest, WithoutNvmlTheGpuLineIsUnavailableAndOneWarningIsLogged) {
     SetPerfHudNvmlLibrary(KEL_BUILD_DIR "/tests/no_such_nvml.so");
     tern::cvar::SetFlagByName("kel_perf_hud", "true");
     CreatePerfHud(&drawer_, nullptr);
-    for (int i = 0; i < 3; ++i) {
-        RecordPerfHudFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    for (int i = 0; i < 3; ++i) RecordPerfHudFrame();
     const PerfHudStats s = WaitForSample([](const PerfHudStats& st) { return st.fps > 0; });
     EXPECT_GT(s.fps, 0.0);
     EXPECT_FALSE(s.gpu_valid);
     EXPECT_EQ(FormatPerfHudLines(s, 0).line[2], "GPU   n/a");
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // a second sample warns no more
+    // The next sample, without frames since, warns no more.
+    WaitForSample([](const PerfHudStats& st) { return st.fps == 0; });
     const auto texts = log.Texts("core");
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "perf HUD: NVML unavailable; GPU% hidden"), 1);
 }

@@ -21,6 +21,7 @@
 #include "tests/host/keltalvane_process.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -68,8 +69,26 @@ TEST(RestartProbe, Instance) {
         setenv(kProbeRestartsLeft, std::to_string(left - 1).c_str(), 1);
         const bool started = StartKelRestart();
         AppendLine(dir / "events.txt", std::string(started ? "restarted " : "restart failed ") + pid);
-        // Long enough that a new instance that did not wait would start before this one ends.
-        std::this_thread::sleep_for(400ms);
+        // This one ends only once the new instance is under way: asleep,
+        // waiting for this one to end, or begun (the fault the events show).
+        const auto starts = [&] {
+            const std::string events = test::ReadFileText((dir / "events.txt").string());
+            size_t n = 0;
+            for (size_t at = events.find("started "); at != std::string::npos;
+                 at = events.find("started ", at + 1))
+                ++n;
+            return n;
+        };
+        const size_t started_before = starts();
+        test::WaitUntil(
+            [&] {
+                if (starts() > started_before) return true;
+                for (pid_t child : test::ChildProcesses()) {
+                    if (test::ProcessAsleep(child)) return true;
+                }
+                return false;
+            },
+            30s);
         AppendLine(dir / "events.txt", "ending " + pid);
     } else {
         std::ofstream(dir / "last_cmdline.bin", std::ios::binary) << test::ReadFileText("/proc/self/cmdline");
@@ -87,11 +106,13 @@ TEST(RestartHandoff, EachInstanceWaitsForTheOldOneAndCarriesOneHandoffArgument) 
                                   self);
     EXPECT_EQ(first.Wait(30s).exit_code, 0);
     const fs::path last = dir / "last_cmdline.bin";
-    for (auto deadline = std::chrono::steady_clock::now() + 30s;
-         !fs::exists(last) && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(20ms);
-    }
-    std::this_thread::sleep_for(100ms);  // the last instance writes and ends
+    // The last instance writes its command line whole: it ends in a NUL.
+    test::WaitUntil(
+        [&] {
+            const std::string text = test::TempDir::Read(last);
+            return !text.empty() && text.back() == '\0';
+        },
+        30s);
     ASSERT_TRUE(fs::exists(last)) << test::TempDir::Read(dir / "events.txt")
                                   << test::TempDir::Read(dir / "output.txt");
 

@@ -22,6 +22,7 @@
 #include "tests/host/keltalvane_process.h"
 #include "tests/support/screen_pixel.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -274,8 +275,14 @@ TEST_F(StartupTest, ClosingTheWindowWhileTheTitleRunsExitsAtOnceWithCodeZero) {
         Env());
     unsigned long window = test::FindWindowByTitle(kWindowTitle, process.pid(), std::chrono::seconds(30));
     ASSERT_NE(window, 0ul) << "no window titled " << kWindowTitle;
-    // The title is running: its main thread idles until it is terminated.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The title is launched: its main thread idles until it is terminated.
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            return test::ReadFileText((dir_ / "output.txt").string()).find("Game profile:") !=
+                       std::string::npos ||
+                   !process.Running();
+        },
+        std::chrono::seconds(60)));
     ASSERT_TRUE(process.Running());
     ASSERT_TRUE(test::RequestWindowClose(window));
     test::ProcessResult result = process.Wait(std::chrono::seconds(30));

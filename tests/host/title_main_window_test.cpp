@@ -16,6 +16,7 @@
 #include "generated/default/standin_entry.h"
 #include "tests/host/keltalvane_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -31,12 +32,7 @@ size_t LoggedFrames(const fs::path& log) {
 }
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
+    return test::WaitUntil(done, limit);
 }
 
 TEST(TitleMainWindowTest, TheMainLoopRunsUntilTheWindowClosesThenTheTitleEndsCleanly) {
@@ -52,10 +48,11 @@ TEST(TitleMainWindowTest, TheMainLoopRunsUntilTheWindowClosesThenTheTitleEndsCle
     ASSERT_NE(window, 0ul) << "no window titled " << test::kGameWindowTitle;
 
     // The render loop presents once the start-up is over; then the title runs
-    // for five seconds and is still presenting at their end.
+    // for five seconds of its frames and is still presenting at their end.
     ASSERT_TRUE(WaitFor([&] { return LoggedFrames(frames) > 0 || !process.Running(); }, 120s));
     ASSERT_TRUE(process.Running()) << process.Wait(1s).output;
-    std::this_thread::sleep_for(5s);
+    const size_t first = LoggedFrames(frames);
+    ASSERT_TRUE(WaitFor([&] { return LoggedFrames(frames) >= first + 300 || !process.Running(); }, 300s));
     ASSERT_TRUE(process.Running()) << process.Wait(1s).output;
     const size_t presented = LoggedFrames(frames);
     ASSERT_TRUE(WaitFor([&] { return LoggedFrames(frames) > presented; }, 60s)) << "the render loop stopped";

@@ -14,8 +14,20 @@
 #include <vector>
 
 #include "tests/host/keltalvane_process.h"
+#include "tests/support/screen_pixel.h"
 
 namespace test {
+
+// An area of the screens as the demo folder lays them out (1280x720).
+struct Area {
+    int x, y, w, h;
+};
+using Capture = std::vector<Pixel>;
+
+// Whether two captures show the same pixels.
+bool Same(const Capture& a, const Capture& b);
+// A capture in a few words for a failure: its size, mean colour and white pixels.
+std::string Describe(const Capture& c);
 
 class TitleRoad {
   public:
@@ -48,11 +60,38 @@ class TitleRoad {
     // A key press the title may route to a callback or to nobody: not waited for.
     void Tap(const std::string& key);
     void Xdotool(std::vector<std::string> args);
+    // The window's pixels of an area of the 1280x720 layout, scaled to the
+    // window, taken once: a reference to compare later pictures with.
+    Capture Grab(const Area& area);
+    // The screen probe of every window test: captures the area until `shows`
+    // holds and returns that capture; past `limit`, a failure naming `what`
+    // and describing the last capture, which it returns. A picture is never
+    // judged on one grab: a frame showing what the log just said may still
+    // be on its way.
+    Capture Probe(const Area& area, const std::string& what, const std::function<bool(const Capture&)>& shows,
+                  std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // The quiet form: whether the area came to show what `shows` holds for
+    // within `limit` (false at once when the game ended).
+    bool Shows(const Area& area, std::chrono::milliseconds limit,
+               const std::function<bool(const Capture&)>& shows);
+    // Waits until two captures of the area in a row agree: what a step
+    // changed is drawn.
+    Capture Settled(const Area& area, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // The pixel of a capture of `area` at (x, y) of the 1280x720 layout; a
+    // grey pixel outside it.
+    Pixel At(const Capture& capture, const Area& area, int x, int y) const;
+    // Waits until the title has presented `frames` more frames (the game's
+    // frame timing file): a stretch of the game's own time, however slowly
+    // a loaded machine runs it. False when they did not come within `limit`.
+    bool FramesGoBy(size_t frames, std::chrono::seconds limit = std::chrono::seconds(120));
+    // Probe until the area shows something other than `before`.
+    Capture ProbeChanged(const Area& area, const std::string& what, const Capture& before,
+                         std::chrono::milliseconds limit = std::chrono::seconds(20));
     // The game window's picture as a PNG at `path`; false when none was made.
     bool Screenshot(const std::filesystem::path& path) const;
     // With KEL_ROAD_SHOTS naming a folder, the window's picture is kept there
     // under `name` (for looking at a road; the test does not read it).
-    void KeepShot(const std::string& name) const;
+    void KeepShot(const std::string& name);
     // No error line and nothing the title asked for that it could not open.
     void ExpectCleanLog() const;
 
@@ -87,6 +126,7 @@ class TitleRoad {
     size_t taken_ = 0;
     std::function<void()> watch_;
     KeltalvaneProcess::Env env_;
+    int width_ = 0, height_ = 0;  // of the window, read at the first grab
 };
 
 }  // namespace test

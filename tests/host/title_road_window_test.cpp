@@ -27,16 +27,17 @@
 #include "tests/host/title_road.h"
 #include "tests/support/screen_pixel.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// An area of the screens as the demo folder lays them out (1280x720).
-struct Area {
-    int x, y, w, h;
-};
+using test::Area;
+using test::Capture;
+using test::Same;
+
 // The score summary: its scores and its period (root at 240,140).
 constexpr Area kSummaryScoreA{800, 290, 160, 50}, kSummaryScoreB{800, 360, 160, 50};
 constexpr Area kSummaryPeriod{280, 220, 720, 40};
@@ -50,16 +51,8 @@ constexpr Area kFeaturedPicture{80, 200, 200, 200};
 constexpr Area kLastOptionBox{300, 426, 300, 28};
 // Where the saving marker shows while progress is saved.
 constexpr Area kSavingMarker{1200, 640, 40, 40};
-
-using Capture = std::vector<test::Pixel>;
-
-bool Same(const Capture& a, const Capture& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) return false;
-    }
-    return true;
-}
+// The whole window.
+constexpr Area kWindow{0, 0, 1280, 720};
 
 // Pixels of the UI's white text.
 size_t Ink(const Capture& c) {
@@ -80,6 +73,13 @@ bool ShowsPortrait(const Capture& c) {
     return !c.empty() && ground * 5 >= c.size() && skin * 20 >= c.size();
 }
 
+// The sum of every pixel's channels.
+long Brightness(const Capture& c) {
+    long sum = 0;
+    for (const test::Pixel& p : c) sum += p.r + p.g + p.b;
+    return sum;
+}
+
 // Pixels of the saving marker's orange.
 size_t Orange(const Capture& c) {
     size_t n = 0;
@@ -94,84 +94,34 @@ class TitleRoadWindowTest : public ::testing::Test {
         road_ = std::make_unique<test::TitleRoad>(dir_.path());
     }
 
-    // The window's pixels of an area of the 1280x720 layout, scaled to the window.
-    Capture Grab(const Area& a) {
-        if (width_ == 0) {
-            std::string out;
-            if (FILE* pipe =
-                    popen(("xdotool getwindowgeometry " + std::to_string(road_->window())).c_str(), "r")) {
-                char buffer[256];
-                while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-                pclose(pipe);
-            }
-            std::smatch m;
-            if (std::regex_search(out, m, std::regex(R"(Geometry: (\d+)x(\d+))"))) {
-                width_ = std::stoi(m[1]);
-                height_ = std::stoi(m[2]);
-            }
-            if (width_ == 0) width_ = 1280, height_ = 720;
-        }
-        Capture c;
-        const double sx = width_ / 1280.0, sy = height_ / 720.0;
-        EXPECT_TRUE(
-            test::WindowArea(road_->window(), int(a.x * sx), int(a.y * sy), int(a.w * sx), int(a.h * sy), c));
-        return c;
+    Capture Grab(const Area& a) { return road_->Grab(a); }
+    Capture GrabChanged(const Area& a, const Capture& before, const std::string& what,
+                        std::chrono::seconds limit = 20s) {
+        return road_->ProbeChanged(a, what, before, limit);
     }
-
-    // Waits until the area shows something other than `before`.
-    Capture GrabChanged(const Area& a, const Capture& before, std::chrono::seconds limit = 20s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        Capture now = Grab(a);
-        while (Same(now, before) && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(50ms);
-            now = Grab(a);
-        }
-        return now;
+    Capture GrabWithPicture(const Area& a, const std::string& what) {
+        return road_->Probe(a, what, [](const Capture& c) { return ShowsPortrait(c); });
     }
-
-    // Waits until the area shows a player's picture.
-    Capture GrabWithPicture(const Area& a, std::chrono::seconds limit = 10s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        Capture now = Grab(a);
-        while (!ShowsPortrait(now) && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(50ms);
-            now = Grab(a);
-        }
-        return now;
-    }
-
-    // Waits until the area shows some text.
-    Capture GrabWithInk(const Area& a, std::chrono::seconds limit = 10s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        Capture now = Grab(a);
-        while (Ink(now) == 0 && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(50ms);
-            now = Grab(a);
-        }
-        return now;
+    Capture GrabWithInk(const Area& a, const std::string& what) {
+        return road_->Probe(a, what, [](const Capture& c) { return Ink(c) > 0; });
     }
 
     // The saving marker is not on the screen, or goes once the save that
     // shows it ends: picking a side reads the player's progress, and a new
     // profile's first save may still be running as the next screen opens.
     void ExpectNoSavingMarker(const std::string& where) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        size_t orange = Orange(Grab(kSavingMarker));
-        while (orange != 0 && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(100ms);
-            orange = Orange(Grab(kSavingMarker));
-        }
-        EXPECT_EQ(orange, 0u) << "a saving marker on " << where;
+        road_->Probe(kSavingMarker, "no saving marker on " + where,
+                     [](const Capture& c) { return Orange(c) == 0; });
     }
 
     // At the match options: the box above the confirm button takes the
     // focus; Right moves its value on, and the box shows the new one.
     void ChangeTheLastOption() {
-        const Capture before = Grab(kLastOptionBox);
-        EXPECT_GT(Ink(before), 0u) << "the option box shows its value";
+        // The options scene's log line may come before a frame shows it.
+        const Capture before = GrabWithInk(kLastOptionBox, "the option box shows its value");
         EXPECT_NE(road_->Press("Up").find("focus on List OptList4"), std::string::npos);
         EXPECT_NE(road_->Press("Right").find("focus on List OptList4"), std::string::npos);
-        const Capture after = GrabChanged(kLastOptionBox, before);
+        const Capture after = GrabChanged(kLastOptionBox, before, "the changed option shows its new value");
         EXPECT_FALSE(Same(before, after)) << "the changed option shows its new value";
         EXPECT_GT(Ink(after), 0u);
         ExpectNoSavingMarker("the match options");
@@ -180,7 +130,6 @@ class TitleRoadWindowTest : public ::testing::Test {
 
     test::TempDir dir_;
     std::unique_ptr<test::TitleRoad> road_;
-    int width_ = 0, height_ = 0;
 };
 
 TEST_F(TitleRoadWindowTest, TheMainMenuMovesItsFocusAndItsQuitQuestionGoesBackOnNoAndEndsOnYes) {
@@ -234,36 +183,39 @@ TEST_F(TitleRoadWindowTest, TheMatchShowsTheCourtAndItsMovingPlayers) {
     std::string log;
     size_t last = std::string::npos;
     int draws = 0;
-    for (const auto end = std::chrono::steady_clock::now() + 180s;
-         draws <= 100 && std::chrono::steady_clock::now() < end && road_->process().Running();) {
-        std::this_thread::sleep_for(500ms);
-        log = road_->Log();
-        last = log.rfind("GPU: ");
-        draws = last == std::string::npos ? 0 : std::atoi(log.c_str() + last + 5);
-    }
+    test::WaitUntil(
+        [&] {
+            log = road_->Log();
+            last = log.rfind("GPU: ");
+            draws = last == std::string::npos ? 0 : std::atoi(log.c_str() + last + 5);
+            return draws > 100 || !road_->process().Running();
+        },
+        180s);
     ASSERT_NE(last, std::string::npos);
     std::cout << "[road] " << log.substr(last, log.find('\n', last) - last) << "\n";
     EXPECT_GT(draws, 100) << "the court, the arena and ten players are hundreds of draws";
 
-    int x = 0, y = 0, w = 0, h = 0;
-    ASSERT_TRUE(test::WindowScreenRect(road_->window(), x, y, w, h));
-    std::vector<test::Pixel> first, second;
-    ASSERT_TRUE(test::ScreenArea(x, y, w, h, first));
     // Boards: warm wood, red above green above blue.
     size_t boards = 0, changed = 0;
-    for (const test::Pixel& p : first) boards += p.r > 60 && p.r > p.g + 10 && p.g > p.b + 10;
-    // The picture 1.5 s on, taken again while no frame has come in between.
-    for (const auto end = std::chrono::steady_clock::now() + 60s;
-         changed <= 50 && std::chrono::steady_clock::now() < end;) {
-        std::this_thread::sleep_for(1500ms);
-        ASSERT_TRUE(test::ScreenArea(x, y, w, h, second));
-        ASSERT_EQ(first.size(), second.size());
-        changed = 0;
-        for (size_t i = 0; i < first.size(); ++i) {
-            const test::Pixel &p = first[i], &q = second[i];
-            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30) ++changed;
-        }
-    }
+    const Capture first = road_->Probe(kWindow, "the court's boards", [&](const Capture& c) {
+        boards = 0;
+        for (const test::Pixel& p : c) boards += p.r > 60 && p.r > p.g + 10 && p.g > p.b + 10;
+        return !c.empty() && boards > c.size() / 50;
+    });
+    ASSERT_FALSE(first.empty());
+    // Later pictures, until one shows the players elsewhere.
+    road_->Probe(
+        kWindow, "players that move",
+        [&](const Capture& second) {
+            if (second.size() != first.size()) return false;
+            changed = 0;
+            for (size_t i = 0; i < first.size(); ++i) {
+                const test::Pixel &p = first[i], &q = second[i];
+                if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30) ++changed;
+            }
+            return changed > 50;
+        },
+        60s);
     std::cout << "[road] boards on " << boards * 100 / first.size() << "% of the window, " << changed
               << " pixels changed\n";
     EXPECT_GT(boards, first.size() / 50) << "the court's boards fill a good part of the window";
@@ -276,12 +228,13 @@ TEST_F(TitleRoadWindowTest, TheMatchShowsTheCourtAndItsMovingPlayers) {
 
 // Computer players on both sides play a match of the shortest period length
 // to its result; frames run unpaced, and a match step is a frame whatever the
-// time it took. The log follows the first period (its possessions, fouls,
-// restarts and points); at each period break the score summary opens and a
-// person continues it, then pauses and resumes the next period; at the end the final summary and its
-// follow-up lead back to the main menu, where the host overlay's quit question ends the game.
+// time it took. What the match does is read from the log, what the UI shows of
+// it on the window: the court and the players are not painted. The log follows the first period (its
+// possessions, fouls, restarts and points); at each period break the score summary opens and a person
+// continues it, then pauses and resumes the next period; at the end the final summary and its follow-up
+// lead back to the main menu, where the host overlay's quit question ends the game.
 TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitleReturnsToTheMainMenu) {
-    road_->Start({"--kel_frame_limit=0"});
+    road_->Start({"--kel_frame_limit=0", "--paint_title_draws=false"});
     road_->PlayVersusIntoTheMatch();
     if (HasFatalFailure()) return;
     const size_t match_begin = road_->taken();
@@ -302,10 +255,12 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
         basket_probed = true;
         const int side = std::stoi(m[1]);
         std::cout << "[road] basket: " << m[0] << "\n";
-        const Capture shown = GrabChanged(kScoringPanel[side], panels_before[side], 15s);
+        const Capture shown =
+            GrabChanged(kScoringPanel[side], panels_before[side], "the scorer's notice", 15s);
         EXPECT_FALSE(Same(shown, panels_before[side])) << "no notice after " << m[0];
         EXPECT_GT(Ink(shown), 50u) << "the notice shows its texts";
-        EXPECT_TRUE(ShowsPortrait(GrabWithPicture(kScoringPicture[side]))) << "the notice shows the scorer";
+        EXPECT_TRUE(ShowsPortrait(GrabWithPicture(kScoringPicture[side], "the scorer's picture")))
+            << "the notice shows the scorer";
     });
     ASSERT_TRUE(road_->Expect("second period", "period 2 begins, score ", 300s)) << road_->Log();
     const std::string period = road_->Log().substr(match_start, road_->taken() - match_start);
@@ -339,9 +294,11 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
                 score[1] = std::stoi((*it)[2]);
             }
         }
-        const Capture shown[2] = {GrabWithInk(kSummaryScoreA), GrabWithInk(kSummaryScoreB)};
+        const Capture shown[2] = {GrabWithInk(kSummaryScoreA, "side 0's score"),
+                                  GrabWithInk(kSummaryScoreB, "side 1's score")};
         if (!over) {
-            EXPECT_GT(Ink(GrabWithInk(kSummaryPeriod)), 0u) << "the break names its period";
+            EXPECT_GT(Ink(GrabWithInk(kSummaryPeriod, "the break's period")), 0u)
+                << "the break names its period";
         }
         for (int side = 0; side < 2; ++side) {
             EXPECT_GT(Ink(shown[side]), 0u)
@@ -354,9 +311,8 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
         }
         std::cout << "[road] summary " << summaries << (over ? " (final)" : "") << ": " << score[0] << "-"
                   << score[1] << "\n";
-        // A person reads the summary before going on (a continue at any
-        // moment is front_end_roads_window_test's).
-        std::this_thread::sleep_for(1500ms);
+        // Continued once its scores are read (a continue at any moment is
+        // front_end_roads_window_test's).
         road_->Press("space");
         if (over) break;
         // The pause opens and resumes in the period the break leads into.
@@ -378,15 +334,22 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
               << test::TitleRoad::Count(played, " begins, score ") << " periods\n";
     ASSERT_TRUE(road_->Expect("result follow-up", "game:\\ui\\featured.scn: scene opened, root MenuScene26"))
         << road_->Log();
-    EXPECT_TRUE(ShowsPortrait(GrabWithPicture(kFeaturedPicture))) << "the player of the match is pictured";
+    EXPECT_TRUE(ShowsPortrait(GrabWithPicture(kFeaturedPicture, "the player of the match")))
+        << "the player of the match is pictured";
     road_->Press("space");
     ASSERT_TRUE(road_->Expect("main menu again", "game:\\ui\\base.scn: scene opened, root MenuScene03", 60s))
         << road_->Log();
 
+    // The host overlay's quit question: each key is pressed once the window
+    // shows what the one before it did.
+    const Capture menu = road_->Probe(kWindow, "the main menu", [](const Capture& c) { return Ink(c) > 0; });
     road_->Xdotool({"key", "Escape"});
-    std::this_thread::sleep_for(500ms);
+    // The overlay dims the game behind its question.
+    const Capture question = road_->Probe(
+        kWindow, "the quit question over the dimmed menu",
+        [&](const Capture& c) { return !c.empty() && Brightness(c) * 4 < Brightness(menu) * 3; });
     road_->Xdotool({"key", "Right"});
-    std::this_thread::sleep_for(500ms);
+    GrabChanged(kWindow, question, "the quit question's Yes");
     road_->Xdotool({"key", "space"});
     const test::ProcessResult result = road_->process().Wait(60s);
     EXPECT_EQ(result.exit_code, 0) << road_->Log();

@@ -8,6 +8,7 @@
 #include "runtime/kernel/xthread.h"
 #include "tests/support/guest_fixture.h"
 #include "tests/support/shared_word.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -34,12 +35,10 @@ TEST_F(ThreadRecordTest, EveryThreadHasARecordWithAMovingTick) {
         << "a lent context is named by r13";
 
     const uint32_t first = test::LoadSharedWord(record + GuestThreadState::kThreadTickOffset);
-    uint32_t later = first;
-    for (int i = 0; i < 5000 && later == first; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        later = test::LoadSharedWord(record + GuestThreadState::kThreadTickOffset);
-    }
-    EXPECT_NE(later, first) << "the tick never moved";
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return test::LoadSharedWord(record + GuestThreadState::kThreadTickOffset) != first; },
+        std::chrono::seconds(20)))
+        << "the tick never moved";
 }
 
 TEST_F(ThreadRecordTest, KernelThreadsAreNamedByTheirThreadId) {

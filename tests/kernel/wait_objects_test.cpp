@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "runtime/kernel/xobject.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -37,11 +38,13 @@ TEST(WaitObjects, SynchronisationEventLetsOneWaiterThroughNotificationEventStays
 
 TEST(WaitObjects, WaitReturnsWhenAnotherThreadSignals) {
     auto event = make_object<XEvent>(false, false);
+    test::BlockingPoint waiting;
     std::thread setter([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(waiting.WaitBlocked());  // set while the wait is under way
         event->Set();
     });
-    int64_t limit = Millis(5000);
+    int64_t limit = Millis(20000);
+    waiting.Reach();
     EXPECT_EQ(event->Wait(0, 0, false, &limit), kStatusWait0);
     setter.join();
 }

@@ -42,6 +42,7 @@
 #include "tests/online/online_listener_recorder.h"
 #include "tests/online/voice_chat_fixture.h"
 #include "tests/support/loopback_udp.h"
+#include "tests/support/wait_until.h"
 
 TERN_DECLARE_string(kel_session_directory);
 
@@ -148,16 +149,16 @@ class FakeConsole {
     }
     // Waits for a record of `kind` whose payload starts with `prefix`.
     bool WaitRecord(uint32_t kind, const Bytes& prefix = {}, int timeout_ms = 5000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (std::chrono::steady_clock::now() < end) {
-            for (const Received& r : Records()) {
-                if (r.kind == kind && r.payload.size() >= prefix.size() &&
-                    std::equal(prefix.begin(), prefix.end(), r.payload.begin()))
-                    return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return test::WaitUntil(
+            [&] {
+                for (const Received& r : Records()) {
+                    if (r.kind == kind && r.payload.size() >= prefix.size() &&
+                        std::equal(prefix.begin(), prefix.end(), r.payload.begin()))
+                        return true;
+                }
+                return false;
+            },
+            std::chrono::milliseconds(timeout_ms));
     }
 
   private:
@@ -330,18 +331,33 @@ class HostilePeer : public test::VoiceChatFixture, public ::testing::WithParamIn
     }
     // The real peer pings us on its record channel and hears the echo.
     bool AnswersThePeer() {
+        const auto echoes = [&] {
+            size_t n = 0;
+            for (const Received& r : peer_->Records())
+                n += r.kind == uint32_t(OnlineRecordKind::SessionPing) && !r.payload.empty() &&
+                     r.payload[0] == 1;
+            return n;
+        };
+        const size_t before = echoes();
         peer_->SendRecord(uint32_t(OnlineRecordKind::SessionPing), {0});
-        return peer_->WaitRecord(uint32_t(OnlineRecordKind::SessionPing), {1});
+        return test::WaitUntil([&] { return echoes() > before; }, std::chrono::seconds(20));
     }
-    // Lets the worker take whatever was sent.
-    static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
-    static bool WaitFor(const std::function<bool()>& done, int timeout_ms = 5000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+    // Lets the worker take whatever was sent: nothing waits unread on this
+    // process's message and voice ports, seen twice in a row.
+    void Settle() {
+        int empty = 0;
+        EXPECT_TRUE(test::WaitUntil(
+            [&] {
+                const bool none = test::UnreadUdpBytes(kThisIp, uint16_t(base_ + 1000)) == 0 &&
+                                  test::UnreadUdpBytes(kThisIp, uint16_t(base_ + 1001)) == 0;
+                empty = none ? empty + 1 : 0;
+                return empty >= 2;
+            },
+            std::chrono::seconds(20)))
+            << "datagrams stayed unread";
+    }
+    static bool WaitFor(const std::function<bool()>& done, int timeout_ms = 20000) {
+        return test::WaitUntil(done, std::chrono::milliseconds(timeout_ms));
     }
     // A raw socket at `ip`:base + `port` sending one-shot records to us.
     void SendFrom(uint32_t ip, uint16_t port, uint32_t kind, const Bytes& payload) {
@@ -485,6 +501,9 @@ TEST_P(HostilePeer, SessionMembersAndPeersStayAndThePeerIsStillServed) {
     (this->*c.attack)(expected);
     if (HasFatalFailure()) return;
     Settle();
+    // A datagram read may still be on its way through the manager: a change
+    // an attack is expected to make is waited for.
+    test::WaitUntil([&] { return Snapshot() == expected; }, std::chrono::seconds(20));
     EXPECT_EQ(Snapshot(), expected);
     EXPECT_TRUE(AnswersThePeer()) << "the real peer is no longer served";
 }
@@ -625,20 +644,21 @@ TEST_F(HostileCrowd, SixtyJoinersAtOnceAreEachAnswered) {
                                           JoinRequestPayload(ip, 0x0009000000001000ull + i)));
     }
     std::vector<bool> answered(kJoiners, false);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     size_t count = 0;
-    while (count < kJoiners && std::chrono::steady_clock::now() < end) {
-        for (uint32_t i = 0; i < kJoiners; ++i) {
-            for (const Bytes& d : joiners[i]->Drain()) {
-                if (d.size() < 8 || (d[0] & 0xFE) != 0x40) continue;
-                const uint32_t kind =
-                    uint32_t(d[4]) << 24 | uint32_t(d[5]) << 16 | uint32_t(d[6]) << 8 | d[7];
-                if (kind == uint32_t(OnlineRecordKind::JoinReply) && !answered[i])
-                    answered[i] = true, ++count;
+    test::WaitUntil(
+        [&] {
+            for (uint32_t i = 0; i < kJoiners; ++i) {
+                for (const Bytes& d : joiners[i]->Drain()) {
+                    if (d.size() < 8 || (d[0] & 0xFE) != 0x40) continue;
+                    const uint32_t kind =
+                        uint32_t(d[4]) << 24 | uint32_t(d[5]) << 16 | uint32_t(d[6]) << 8 | d[7];
+                    if (kind == uint32_t(OnlineRecordKind::JoinReply) && !answered[i])
+                        answered[i] = true, ++count;
+                }
             }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+            return count >= kJoiners;
+        },
+        std::chrono::seconds(60));
     std::printf("%zu of %u joiners answered\n", count, kJoiners);
     for (uint32_t i = 0; i < kJoiners; ++i) EXPECT_TRUE(answered[i]) << "joiner 127.0.1." << i + 1;
 }

@@ -13,6 +13,7 @@
 #include "generated/default/sdk/crt/crt_heap.h"
 #include "runtime/kernel/guest_thread_state.h"
 #include "tests/online/net_layer_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -334,14 +335,16 @@ TEST_F(NetMessageLayerTest, PeerListChangesWaitForBothLocks) {
         ASSERT_TRUE(Lock(guest(), held, 1));
         std::atomic<bool> done{false};
         uint32_t count = PeerCount();
+        test::BlockingPoint creating;
         std::thread other([&] {
             tern::kernel::GuestThreadState state(memory());
             state.MakeCurrent();
             Guest g{state.context(), base()};
+            creating.Reach();
             CreateNetPeer(g, layer(), Ipv4(10, 0, 0, 9), 0);
             done = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(creating.WaitBlocked());
         EXPECT_FALSE(done);
         EXPECT_EQ(PeerCount(), count);
         Unlock(guest(), held);

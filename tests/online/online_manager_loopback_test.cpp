@@ -41,6 +41,7 @@
 #include "tests/online/online_listener_recorder.h"
 #include "tests/support/guest_fixture.h"
 #include "tests/support/loopback_udp.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -153,12 +154,7 @@ class OnlineLoopbackTest : public test::GuestFixture {
     }
     // Polls until `done` holds, at most `timeout_ms`.
     static bool WaitFor(const std::function<bool()>& done, int timeout_ms = 15000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return test::WaitUntil(done, std::chrono::milliseconds(timeout_ms));
     }
     bool WaitState(uint32_t state, int timeout_ms = 15000) {
         return WaitFor([&] { return State() == state; }, timeout_ms);
@@ -229,7 +225,7 @@ class OnlineLoopbackTest : public test::GuestFixture {
         if (script == "killed") {
             BeginJoin(kHostIp);
             if (!WaitState(kOnlineLobby)) return "client never reached the lobby";
-            std::this_thread::sleep_for(std::chrono::seconds(120));  // killed long before
+            for (;;) ::pause();  // until the test kills it
             return "";
         }
         if (script == "hostile") {
@@ -457,7 +453,12 @@ TEST_F(OnlineLoopbackTest, HostileDatagramsFromAStrangerLeaveTheLiveSessionAlone
         record_channel,
     };
     for (const Wire& d : datagrams) ASSERT_TRUE(stranger.SendTo(kHostIp, uint16_t(base_ + 1000), d));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The host's worker has read them all: nothing unread, seen twice in a row.
+    int empty = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        empty = test::UnreadUdpBytes(kHostIp, uint16_t(base_ + 1000)) == 0 ? empty + 1 : 0;
+        return empty >= 2;
+    })) << "the stranger's datagrams stayed unread";
 
     EXPECT_EQ(State(), uint32_t(kOnlineLobby));
     EXPECT_EQ(Members(), 2);

@@ -11,6 +11,7 @@
 #include "generated/default/render/render_object.h"
 #include "generated/default/users/title_lock.h"
 #include "tests/support/render_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -82,10 +83,10 @@ TEST_F(RenderLayerTest, ObjectLockedElsewhereIsSkippedAndDrawnNextFrame) {
     std::thread holder = GuestThread([&](Guest& g) {
         LockRenderObject(g, a, 1);
         held = true;
-        while (!let_go.load()) std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(test::WaitUntil([&] { return let_go.load(); }, 60s));
         UnlockRenderObject(g, a);
     });
-    while (!held.load()) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(test::WaitUntil([&] { return held.load(); }, 20s));
     DrawRenderLayer(guest(), manager, 4, kMainPass);
     EXPECT_EQ(Drawn(), std::vector<uint32_t>{b.address()});
     let_go = true;
@@ -177,11 +178,13 @@ TEST_F(RenderLayerTest, EveryLayerChangeWaitsForTheManagerLock) {
     RenderObjectPtr a = NewObject();
     ASSERT_TRUE(Lock(guest(), manager->lock, 1));
     std::atomic<bool> attached{false};
+    test::BlockingPoint attaching;
     std::thread attacher = GuestThread([&](Guest& g) {
+        attaching.Reach();
         AttachToLayer(g, manager, a, 2);
         attached = true;
     });
-    std::this_thread::sleep_for(30ms);
+    EXPECT_TRUE(attaching.WaitBlocked());
     EXPECT_FALSE(attached.load());
     EXPECT_EQ(uint32_t(List(2)->count), 0u);
     Unlock(guest(), manager->lock);

@@ -49,6 +49,7 @@
 #include "tests/support/gfx_test_effect.h"
 #include "tests/support/guest_fixture.h"
 #include "tests/support/shared_word.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -555,7 +556,10 @@ TEST_F(RenderManagerTest, AHundredFramesOnARenderThreadAgainstTheMainThread) {
         });
         const uint32_t next = (uint32_t(slots->write_bank) + 1) % 3;
         if (test::LoadSharedWord(slots->read_bank) == next) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // The reader moves off that bank, or has drawn every frame.
+            EXPECT_TRUE(test::WaitUntil(
+                [&] { return rendered.load() || test::LoadSharedWord(slots->read_bank) != next; },
+                std::chrono::seconds(60)));
             continue;
         }
         AdvanceWriteBank(guest(), slots);

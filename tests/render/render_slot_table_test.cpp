@@ -10,6 +10,7 @@
 #include "generated/default/gfx/title_clock.h"
 #include "generated/default/render/render_slot_allocators.h"
 #include "tests/support/render_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -244,17 +245,18 @@ TEST_F(RenderSlotTableTest, EveryPassIsReadOnceInOrderAndTheWriterStaysWithinTwo
 
 TEST_F(RenderSlotTableTest, WriterBlocksTwoPassesAheadOfAStalledReaderUntilQuit) {
     std::atomic<uint32_t> passes{0};
+    test::BlockingPoint third_pass;
     std::thread writer = GuestThread([&](Guest& g) {
         for (uint32_t pass = 0; pass < 10; ++pass) {
+            if (pass == 2) third_pass.Reach();
             AdvanceWriteBank(g, table);
             passes.store(pass + 1);
         }
     });
-    // Wait for the two passes the writer may finish (a loaded machine can start
-    // the thread late), then give it time it would use to run past the reader.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (passes.load() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(50ms);
+    // The two passes the writer may finish, then the third, which must block
+    // (a loaded machine can start the thread late).
+    EXPECT_TRUE(test::WaitUntil([&] { return passes.load() >= 2; }, 20s));
+    EXPECT_TRUE(third_pass.WaitBlocked());
     EXPECT_EQ(passes.load(), 2u) << "banks 1 and 2 finished, bank 0 is the reader's";
     EXPECT_EQ(uint32_t(table->write_bank), 2u);
     RequestQuit(guest());
@@ -266,11 +268,13 @@ TEST_F(RenderSlotTableTest, WriterBlocksTwoPassesAheadOfAStalledReaderUntilQuit)
 TEST_F(RenderSlotTableTest, ReaderThatCaughtUpWaitsUntilQuit) {
     AdvanceWriteBank(guest(), table);  // write 1, read 0: the reader has nothing finished to read
     std::atomic<bool> returned{false};
+    test::BlockingPoint reading;
     std::thread reader = GuestThread([&](Guest& g) {
+        reading.Reach();
         AdvanceReadBank(g, table);
         returned = true;
     });
-    std::this_thread::sleep_for(30ms);
+    EXPECT_TRUE(reading.WaitBlocked());
     EXPECT_FALSE(returned.load());
     RequestQuit(guest());
     reader.join();
@@ -285,16 +289,18 @@ TEST_F(RenderSlotTableTest, ReleaseWaitsForTheReadersUnlock) {
     std::thread reader = GuestThread([&](Guest& g) {
         ASSERT_NE(LockRenderSlotForRead(g, table, handle), 0u);
         locked = true;
-        while (!unlock.load()) std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(test::WaitUntil([&] { return unlock.load(); }, 60s));
         UnlockRenderSlotRead(g, table, handle);
     });
-    while (!locked.load()) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(test::WaitUntil([&] { return locked.load(); }, 20s));
     std::atomic<bool> released{false};
+    test::BlockingPoint releasing;
     std::thread releaser = GuestThread([&](Guest& g) {
+        releasing.Reach();
         ReleaseRenderSlot(g, table, handle);
         released = true;
     });
-    std::this_thread::sleep_for(30ms);
+    EXPECT_TRUE(releasing.WaitBlocked());
     EXPECT_FALSE(released.load());
     EXPECT_NE(uint32_t(table->buffers[0][0]), 0u) << "buffers kept while the reader holds one";
     unlock = true;

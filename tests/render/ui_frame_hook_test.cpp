@@ -16,6 +16,7 @@
 #include "runtime/cpu/function_table.h"
 #include "tests/render/render_object_fixture.h"
 #include "tests/support/function_patch.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -104,11 +105,14 @@ TEST_F(UiFrameHook, DestructionWaitsForAHookCallInProgress) {
     GfxReleaseDevice(guest());  // the render thread takes the graphics lock around its call
     g_hook_release = false;
     std::thread render = GuestThread([](Guest& g) { RunRenderFrameHook(g); });
-    while (!g_hook_entered) std::this_thread::yield();
-    std::thread releaser([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(test::WaitUntil([] { return g_hook_entered.load(); }, std::chrono::seconds(20)));
+    // The hook goes on only once the destruction waits for it.
+    test::BlockingPoint destroying;
+    std::thread releaser([&] {
+        EXPECT_TRUE(destroying.WaitBlocked());
         g_hook_release = true;
     });
+    destroying.Reach();
     Destroy(object);
     EXPECT_TRUE(g_hook_returned) << "the object went while its hook ran";
     EXPECT_FALSE(RegisteredFrameHook());

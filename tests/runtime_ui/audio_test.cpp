@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/audio/sdl_audio_system.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -15,12 +16,7 @@ using tern::audio::sdl::SDLAudioSystem;
 
 template <class F>
 bool WaitFor(F done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return test::WaitUntil(done, std::chrono::seconds(10));
 }
 
 class AudioTest : public ::testing::Test {
@@ -52,7 +48,11 @@ TEST_F(AudioTest, PausedItKeepsTheQueueAndAFullQueueTakesOnlyWhatFits) {
               SDLAudioSystem::kQueueFrames);
     EXPECT_EQ(audio->SubmitFrames(frames.data(), 10), 0u);
     EXPECT_EQ(audio->SubmitFrames(nullptr, 10), 0u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The device's thread goes round a few of its periods meanwhile.
+    const pid_t device = test::ThreadNamed("SDLAudio");
+    ASSERT_NE(device, 0) << "no thread of the audio device";
+    const size_t periods = test::ThreadSleeps(device);
+    EXPECT_TRUE(WaitFor([&] { return test::ThreadSleeps(device) >= periods + 5; }));
     EXPECT_EQ(audio->queued_frames(), SDLAudioSystem::kQueueFrames) << "nothing is played while paused";
     audio->Resume();
     EXPECT_FALSE(audio->is_paused());

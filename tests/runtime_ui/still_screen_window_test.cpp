@@ -10,6 +10,7 @@
 
 #include "generated/default/core/system_services.h"
 #include "generated/default/sdk/xui/xui_framework.h"
+#include "generated/default/ui/ui_scene_files.h"
 #include "generated/default/ui/ui_system.h"
 #include "runtime/ui/presenter.h"
 #include "runtime/ui/sdl_windowed_app_context.h"

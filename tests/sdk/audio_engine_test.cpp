@@ -9,6 +9,7 @@
 
 #include "tests/support/audio_capture.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -251,21 +252,23 @@ TEST(AudioEngineRealTime, MixerKeepsLittleQueuedAndWaitsWhilePaused) {
     uint32_t engine = 0, master = 0;
     ASSERT_EQ(XAudio2Create(&engine, 0, 0x10), kAudioOk);
     ASSERT_EQ(CreateMasteringVoice(engine, &master), kAudioOk);
-    auto wait_for = [](auto condition) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return condition();
+    const auto wait_for = [](const std::function<bool()>& condition) {
+        return test::WaitUntil(condition, std::chrono::seconds(20));
+    };
+    // Rounds of the mixer from now on: it asks the output once a round.
+    const auto rounds = [&](size_t n) {
+        const size_t from = output.pause_checks();
+        return wait_for([&] { return output.pause_checks() >= from + n; });
     };
     EXPECT_TRUE(wait_for([&] { return output.submitted() > 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(rounds(5));
     const size_t kept = output.queued_frames();
     EXPECT_GT(kept, 0u);
     EXPECT_LE(kept, size_t(kOutputSampleRate / 10)) << "no more than a tenth of a second waits";
     output.Pause();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a mix under way ends
+    EXPECT_TRUE(rounds(1));  // a mix under way ended before the mixer asked again
     output.PlayAll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(rounds(3));
     EXPECT_EQ(output.queued_frames(), 0u) << "nothing is mixed while paused";
     output.Resume();
     EXPECT_TRUE(wait_for([&] { return output.queued_frames() > 0; }));

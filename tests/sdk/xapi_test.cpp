@@ -17,6 +17,7 @@
 #include "runtime/memory/guest_text.h"
 #include "tests/support/guest_fixture.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -158,17 +159,22 @@ TEST_F(SystemApi, CriticalSectionsAreRecursiveAndExclusive) {
     EXPECT_EQ(TryEnterCriticalSection(section), 1u) << "the owner may enter again";
 
     std::atomic<int> stage{0};
+    std::atomic<bool> left_once{false};
+    test::BlockingPoint entering;
     std::thread other([&] {
         EXPECT_EQ(TryEnterCriticalSection(section), 0u);
         LeaveCriticalSection(section);  // not the owner: changes nothing
         stage = 1;
+        EXPECT_TRUE(test::WaitUntil([&] { return left_once.load(); }, std::chrono::seconds(20)));
+        entering.Reach();
         EnterCriticalSection(section);
         stage = 2;
         LeaveCriticalSection(section);
     });
-    while (stage.load() < 1) std::this_thread::yield();
+    EXPECT_TRUE(test::WaitUntil([&] { return stage.load() >= 1; }, std::chrono::seconds(20)));
     LeaveCriticalSection(section);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    left_once = true;
+    EXPECT_TRUE(entering.WaitBlocked());
     EXPECT_EQ(stage.load(), 1) << "still held once";
     LeaveCriticalSection(section);
     other.join();
@@ -183,8 +189,7 @@ TEST_F(SystemApi, PerformanceCounterAndFrequency) {
     EXPECT_EQ(QueryPerformanceFrequency(out), 1u);
     EXPECT_EQ(Load64(out), kDefaultPerformanceFrequency);
     uint64_t first = PerformanceCounter();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_GT(PerformanceCounter(), first);
+    EXPECT_TRUE(test::WaitUntil([&] { return PerformanceCounter() > first; }, std::chrono::seconds(5)));
 
     SetPerformanceClock([] { return uint64_t(123456789); }, 1000);
     EXPECT_EQ(QueryPerformanceCounter(out), 1u);

@@ -15,6 +15,7 @@
 
 #include "generated/default/sdk/xui/xui_inspect.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/xui_fixture.h"
 
 namespace {
@@ -721,9 +722,7 @@ uint32_t AskFromAnotherThread(Guest&, uint32_t element, uint32_t, uint32_t) {
         if (UiLookupHandle(element) == element) ++g_answers_from_other_thread;
         *done = true;
     }).detach();
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!*done && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    test::WaitUntil([&] { return done->load(); }, std::chrono::seconds(20));
     return 0;
 }
 TITLE_FUNCTION_SYNTHETIC(AskFromAnotherThread);

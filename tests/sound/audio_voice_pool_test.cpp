@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/sound/sound_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -186,11 +187,21 @@ TEST_F(AudioVoicePoolStart, RefusedOutputVoiceLeavesNoPool) {
 }
 
 TEST_F(AudioVoicePoolStart, ShutdownEndsTheAudioThreadBeforeTearingThePoolDown) {
+    const std::vector<pid_t> before = test::ThreadsOfThisProcess();
     ASSERT_TRUE(title::StartAudioVoicePool(guest()));
     EXPECT_NE(title::AudioVoicePool()->thread, 0u);
-    // The thread is mid-pass (it sleeps between voices): shutdown must wait
+    // The thread is under way (it sleeps between voices): shutdown must wait
     // for it, or it would go on to take a freed lock.
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            for (pid_t tid : test::ThreadsOfThisProcess()) {
+                if (std::find(before.begin(), before.end(), tid) == before.end() && test::ThreadAsleep(tid))
+                    return true;
+            }
+            return false;
+        },
+        std::chrono::seconds(20)))
+        << "a new thread sleeps between voices";
     title::ShutdownAudioVoicePool(guest());
     EXPECT_EQ(title::AudioVoicePool()->lock, 0u);
     EXPECT_EQ(title::AudioVoicePool()->thread, 0u);

@@ -15,6 +15,7 @@
 #include "generated/default/sound/sound_engine.h"
 #include "runtime/audio/sdl_audio_system.h"
 #include "tests/sound/source_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -66,9 +67,7 @@ TEST_F(StreamedSoundOutput, OggStreamSoundsAt440HzThenFallsSilentAndEnds) {
         return error ? uintmax_t(0) : bytes / 4;
     };
     const uintmax_t wanted = std::max<uintmax_t>(played_frames() + 9600, 48000 + 9600);
-    const auto tail_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (played_frames() < wanted && std::chrono::steady_clock::now() < tail_deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    test::WaitUntil([&] { return played_frames() >= wanted; }, std::chrono::seconds(20));
 
     title::DestroyStreamedSound(guest(), stream, 0);
     title::ShutdownAudioVoicePool(guest());

@@ -23,7 +23,10 @@ class RecordingAudioOutput : public tern::system::IAudioSystem {
         std::lock_guard lock(mutex_);
         return frames_.size() / 2 - played_;
     }
-    bool is_paused() const override { return paused_; }
+    bool is_paused() const override {
+        ++pause_checks_;
+        return paused_;
+    }
     void Pause() override { paused_ = true; }
     void Resume() override { paused_ = false; }
 
@@ -39,6 +42,8 @@ class RecordingAudioOutput : public tern::system::IAudioSystem {
         for (size_t i = size_t(channel); i < frames_.size(); i += 2) out.push_back(frames_[i]);
         return out;
     }
+    // How often the output was asked whether it is paused: a mixer asks once a round.
+    size_t pause_checks() const { return pause_checks_.load(); }
     size_t submitted() const {
         std::lock_guard lock(mutex_);
         return frames_.size() / 2;
@@ -49,6 +54,7 @@ class RecordingAudioOutput : public tern::system::IAudioSystem {
     std::vector<int16_t> frames_;
     size_t played_ = 0;
     std::atomic<bool> paused_{false};
+    mutable std::atomic<size_t> pause_checks_{0};
 };
 
 // Power of `frequency` in samples [begin, begin + count) taken at `rate`.

@@ -10,8 +10,13 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace test {
@@ -22,6 +27,28 @@ inline sockaddr_in HostAddress(uint32_t ipv4, uint16_t port) {
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(ipv4);
     return address;
+}
+
+// Bytes that wait unread in the UDP socket of this machine bound to
+// `ipv4`:`port` (host values); 0 when there is none. A worker that has read
+// everything sent to it shows 0.
+inline size_t UnreadUdpBytes(uint32_t ipv4, uint16_t port) {
+    char local[32];
+    // The kernel prints the address as it stores it: in network order, read as a number.
+    std::snprintf(local, sizeof local, "%08X:%04X", htonl(ipv4), unsigned(port));
+    std::ifstream table("/proc/net/udp");
+    for (std::string line; std::getline(table, line);) {
+        const size_t at = line.find(local);
+        if (at == std::string::npos) continue;
+        // local_address rem_address st tx_queue:rx_queue
+        char rem[32], state[8], queues[32];
+        if (std::sscanf(line.c_str() + at + std::string(local).size(), "%31s %7s %31s", rem, state, queues) !=
+            3)
+            return 0;
+        const char* colon = std::strchr(queues, ':');
+        return colon ? size_t(std::strtoul(colon + 1, nullptr, 16)) : 0;
+    }
+    return 0;
 }
 
 class RawUdpSocket {

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/wait_until.h"
+
 namespace test {
 
 namespace {
@@ -17,16 +19,13 @@ bool CaptureArea(const std::string& window, int x, int y, int w, int h, std::vec
     if (w <= 0 || h <= 0) return false;
     auto file =
         std::filesystem::temp_directory_path() / ("tern_screen_pixel_" + std::to_string(getpid()) + ".rgb");
-    std::string command = "import -window " + window + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-                          std::to_string(x) + "+" + std::to_string(y) +
+    std::string command = "import -window " + window + " -crop " + std::to_string(w) + "x" +
+                          std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y) +
                           " +repage -depth 8 rgb:" + file.string() + " 2>/dev/null";
     // The display is shared with other test programs running at the same time;
     // a capture can fail while the server is busy, so give it a few tries.
-    bool captured = false;
-    for (int attempt = 0; attempt < 5 && !captured; ++attempt) {
-        captured = std::system(command.c_str()) == 0;
-        if (!captured) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    const bool captured =
+        WaitUntil([&] { return std::system(command.c_str()) == 0; }, std::chrono::seconds(5));
     if (!captured) return false;
     std::ifstream in(file, std::ios::binary);
     std::vector<unsigned char> rgb(size_t(w) * size_t(h) * 3);
@@ -39,7 +38,9 @@ bool CaptureArea(const std::string& window, int x, int y, int w, int h, std::vec
 
 }  // namespace
 
-bool ScreenArea(int x, int y, int w, int h, std::vector<Pixel>& out) { return CaptureArea("root", x, y, w, h, out); }
+bool ScreenArea(int x, int y, int w, int h, std::vector<Pixel>& out) {
+    return CaptureArea("root", x, y, w, h, out);
+}
 
 bool WindowArea(unsigned long window, int x, int y, int w, int h, std::vector<Pixel>& out) {
     return CaptureArea(std::to_string(window), x, y, w, h, out);

@@ -104,7 +104,7 @@ void FakeSleep(Guest&, uint32_t ms) {
         std::lock_guard lock(S().mutex);
         S().sleeps.push_back(ms);
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    std::this_thread::yield();  // a sleep lets the other threads run
 }
 TITLE_FUNCTION_SYNTHETIC(FakeSleep);
 uint8_t FakeQuit(Guest&) { return S().quit ? 1 : 0; }

@@ -10,6 +10,7 @@
 #include "generated/default/app/run_frame.h"
 #include "generated/default/core/alloc.h"
 #include "generated/default/menus/front_end_flags.h"
+#include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_inspect.h"
 #include "generated/default/ui/hud_entry_points.h"
 #include "generated/default/ui/ui_frame.h"

@@ -28,6 +28,7 @@
 #include "runtime/cpu/function_table.h"
 #include "runtime/kernel/kernel_state.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/xui_fixture.h"
 
 namespace {
@@ -54,6 +55,7 @@ TITLE_FUNCTION_SYNTHETIC(FakeProgressRead);
 std::atomic<int> g_frames_begun{0};
 std::atomic<int> g_frames_ended{0};
 std::atomic<int> g_frames_before_write_ends{0};
+std::atomic<int> g_write_waits{0};  // rounds the slow write went waiting
 std::atomic<int> g_writes_begun{0};
 std::atomic<int> g_writes_ended{0};
 std::atomic<int> g_writes_ended_when_second_began{-1};
@@ -66,7 +68,10 @@ TITLE_FUNCTION_SYNTHETIC(FakeEndFrame);
 uint32_t FakeSlowWrite(Guest& g, uint32_t store, uint32_t user, GuestPtr<char> name, uint32_t data,
                        uint32_t count, GuestPtr<char> t1, GuestPtr<char> t2, GuestPtr<char> t3) {
     if (++g_writes_begun == 2) g_writes_ended_when_second_began = g_writes_ended.load();
-    while (g_frames_ended < g_frames_before_write_ends) SleepMs(g, 1);
+    while (g_frames_ended < g_frames_before_write_ends) {
+        ++g_write_waits;
+        SleepMs(g, 1);
+    }
     const uint32_t result = SaveGameWriteNamed(g, store, user, name, data, count, t1, t2, t3);
     ++g_writes_ended;
     return result;
@@ -362,10 +367,18 @@ TEST_F(ProgressStorage, WaitUnderTheFrontEndLockPresentsNothing) {
     const uint32_t held = FrontEndLockHeldByte(guest());
     ASSERT_NE(held, 0u);
     Store8(held, 1);  // as a scene handler inside the UI frame step
-    std::thread release([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The write ends once the waiter is in its wait and the write went round
+    // its own wait a good number of times meanwhile: time in which a waiter
+    // that presented would have.
+    test::BlockingPoint waiting;
+    std::thread release([&] {
+        EXPECT_TRUE(waiting.WaitBlocked());
+        const int from = g_write_waits.load();
+        EXPECT_TRUE(
+            test::WaitUntil([&] { return g_write_waits.load() >= from + 30; }, std::chrono::seconds(20)));
         g_frames_before_write_ends = 0;
     });
+    waiting.Reach();
     StartProgressSaveThread(guest(), 0, 1);
     release.join();
     Store8(held, 0);

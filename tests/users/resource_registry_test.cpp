@@ -14,6 +14,7 @@
 #include "runtime/memory/guest_text.h"
 #include "tests/support/function_patch.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -272,14 +273,16 @@ TEST_F(ResourceRegistryTest, ReleaseWaitsForTheRegistryLockBeforeItSearches) {
         EXPECT_EQ(ResourceUsedCount(), 1u);
         Unlock(g, lock);
     });
-    while (!holding) std::this_thread::yield();
+    EXPECT_TRUE(test::WaitUntil([&] { return holding.load(); }, std::chrono::seconds(20)));
+    test::BlockingPoint releasing;
     std::thread releaser([&] {
         tern::kernel::GuestThreadState state(memory());
         state.MakeCurrent();
         Guest g{state.context(), base()};
+        releasing.Reach();
         ReleaseResourceObject(g, object);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(releasing.WaitBlocked()) << "the release waits for the lock";
     release_now = true;
     holder.join();
     releaser.join();

@@ -8,6 +8,7 @@
 
 #include "runtime/kernel/guest_thread_state.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -50,15 +51,17 @@ TEST_F(TitleLocks, WaitingLockBlocksUntilTheOwnerLetsGo) {
     uint32_t lock = title::CreateLock(guest());
     ASSERT_TRUE(title::Lock(guest(), lock, 1));
     std::atomic<bool> entered{false};
+    test::BlockingPoint waiting;
     std::thread waiter([&] {
         tern::kernel::GuestThreadState state(memory());
         state.MakeCurrent();
         Guest g{state.context(), base()};
+        waiting.Reach();
         EXPECT_TRUE(title::Lock(g, lock, 1));
         entered = true;
         title::Unlock(g, lock);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(waiting.WaitBlocked());
     EXPECT_FALSE(entered);
     title::Unlock(guest(), lock);
     waiter.join();

@@ -6,6 +6,7 @@
 #include "generated/default/keltalvane_pch.h"
 #include "generated/default/sdk/gfx/pgl_present.h"
 #include "generated/default/sdk/gfx/pgl_texture_image.h"
+#include "runtime/cvar/runtime_flags.h"
 #include "runtime/logging/logging.h"
 
 namespace title::pgl {
@@ -32,10 +33,10 @@ size_t CapturedStepBytes(const tern::ui::GuestDrawStep& s) {
     return sizeof(s) + s.vertex_bytes.size() + 4 * s.indices.size() + 16 * s.clear_rects.size();
 }
 
-// Starts a step of the device's frame, or null when frames go nowhere or the
-// frame is full.
+// Starts a step of the device's frame, or null when frames go nowhere, are
+// not to be painted, or the frame is full.
 tern::ui::GuestDrawStep* BeginCapturedStep(DeviceState& d, tern::ui::GuestDrawStep::Kind kind) {
-    if (!FramesAreSent()) return nullptr;
+    if (!FramesAreSent() || !FLAGS_paint_title_draws_storage_().load()) return nullptr;
     if (!d.frame_draws) {
         d.frame_draws = std::make_shared<tern::ui::GuestDrawList>();
         // Steps are large: growing the list step by step would move them all again and again.
