@@ -1,7 +1,7 @@
 #include "tests/host/title_road.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <regex>
 #include <sstream>
@@ -220,6 +220,38 @@ void TitleRoad::KeepShot(const std::string& name) {
     Settled({0, 0, 1280, 720});  // the frames after the step are drawn
     Screenshot(fs::path(folder) / (name + ".png"));
 }
+
+void TitleRoad::ExpectCleanLog() const {
+    std::istringstream lines(Log());
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.find("[error]"), std::string::npos) << line;
+        EXPECT_EQ(line.find("[critical]"), std::string::npos) << line;
+        EXPECT_EQ(line.find("cannot open"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Scene element not found"), std::string::npos) << line;
+    }
+}
+
+void TitleRoad::PlayVersusIntoTheMatch(const std::function<void()>& at_options) {
+    Press("space");
+    ASSERT_TRUE(Expect("team selection", "game:\\ui\\selection.scn: scene opened, root MenuScene06"))
+        << Log();
+    ASSERT_TRUE(PressUntilFocus("Down", "Button BtnSelect", 8)) << Log();
+    Press("space");
+    ASSERT_TRUE(Expect("side A picked", "focus on MenuScene05 ItemBAY")) << Log();
+    ASSERT_TRUE(PressUntilFocus("Down", "Button BtnSelect", 8)) << Log();
+    Press("space");
+    Press("space");
+    ASSERT_TRUE(Expect("match options", "game:\\ui\\match_options.scn: scene opened, root MenuScene04"))
+        << Log();
+    ASSERT_TRUE(Expect("options focus", "focus on Button OptConfirm")) << Log();
+    if (at_options) at_options();
+    Press("space");
+    ASSERT_TRUE(Expect("options confirmed", "game:\\ui\\matchstart.scn: scene opened")) << Log();
+    ASSERT_TRUE(Expect("match loading", "loading the match")) << Log();
+    ASSERT_TRUE(Expect("match loaded", "match loaded", 60s)) << Log();
+    ASSERT_TRUE(Expect("match begins", "game:\\ui\\front_end.scn: scene opened")) << Log();
+}
+
 void TitleRoad::HoldStart() {
     Xdotool({"keydown", "Return"});
     std::this_thread::sleep_for(200ms);
