@@ -600,7 +600,8 @@ TEST_F(FrontEndRoadsWindowTest, AfterASeasonMatchQuitFromThePauseOnlineAndAchiev
     ASSERT_TRUE(road_->PressUntilFocus("Down", "MenuScene13 ScheduleList", 30)) << road_->Log();
     EXPECT_NE(road_->Press("BackSpace").find("focus on MenuScene05 "), std::string::npos)
         << "back in the selection";
-    BackToTheMainMenu("BackSpace", "PlaySeason");
+    // Back lets go of the team taken, then leaves the selection.
+    ASSERT_TRUE(road_->PressUntilFocus("BackSpace", "Button PlaySeason", 4)) << road_->Log();
     const size_t at_the_menu = road_->taken();
     Shot("crash-road-main-menu");
 
