@@ -20,8 +20,9 @@
 namespace title {
 
 void FaultOnPurpose(Guest&) {
-    volatile uint32_t* nowhere = nullptr;
-    *nowhere = 1;
+    // Read back from memory, so that no optimiser knows the address is null and drops the store.
+    volatile uintptr_t nowhere = 0;
+    *reinterpret_cast<volatile uint32_t*>(nowhere) = 1;
 }
 TITLE_FUNCTION_SYNTHETIC(FaultOnPurpose);
 

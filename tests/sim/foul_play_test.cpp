@@ -37,14 +37,6 @@ GuestPtr<Player> SlotPlayer(int32_t slot) {
     return GuestPtr<Player>(GuestPtr<PlayerSlot>(Load32(kTitleAppSlotPointers + 4 * uint32_t(slot)))->player);
 }
 
-InputBytes NoPads(int32_t step) {
-    InputBytes b{};
-    b[0] = uint8_t(uint32_t(step) >> 24);
-    b[1] = uint8_t(uint32_t(step) >> 16);
-    b[2] = uint8_t(uint32_t(step) >> 8);
-    b[3] = uint8_t(step);
-    return b;
-}
 
 int64_t& AttemptsTaken() {
     static int64_t n = 0;
@@ -98,7 +90,7 @@ TEST_P(FoulPlayTest, TheCallLeadsToItsAttemptsOrRestartAndPlayGoesOn) {
     StepMatchSimulation(w.guest(), w.match, w.step_length);  // the clock start runs no step
     int32_t clock = 0;
     const auto step = [&] {
-        input.frames[clock] = NoPads(clock);
+        input.frames[clock] = test::AbsentPadsFrame(clock);
         input.arrived.insert(clock);
         ++clock;
         StepMatchSimulation(w.guest(), w.match, w.step_length);

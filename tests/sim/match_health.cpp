@@ -25,15 +25,6 @@ uint64_t RegisteredAndRandom(SimStepWorld& w) {
     return h;
 }
 
-// Frames with neither pad present: nobody plays by hand.
-InputBytes AbsentPadsFrame(int32_t step) {
-    InputBytes b{};
-    b[0] = uint8_t(uint32_t(step) >> 24);
-    b[1] = uint8_t(uint32_t(step) >> 16);
-    b[2] = uint8_t(uint32_t(step) >> 8);
-    b[3] = uint8_t(step);
-    return b;
-}
 
 // Counts what a confirmed step shows beside the world's tally: passes (the
 // ball gains a receiver), baskets (a side's points rise) and phase holds.

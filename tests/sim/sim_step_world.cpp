@@ -380,6 +380,15 @@ uint64_t SimStepWorld::RegisteredHash() {
     return HashBytes(1469598103934665603ull, hash_buffer_, size);
 }
 
+InputBytes AbsentPadsFrame(int32_t step) {
+    InputBytes b{};
+    b[0] = uint8_t(uint32_t(step) >> 24);
+    b[1] = uint8_t(uint32_t(step) >> 16);
+    b[2] = uint8_t(uint32_t(step) >> 8);
+    b[3] = uint8_t(step);
+    return b;
+}
+
 InputBytes PadFrame(int8_t x0, int8_t y0, uint16_t buttons0, int8_t x1, int8_t y1, uint16_t buttons1) {
     InputBytes b{};
     b[4] = 1;

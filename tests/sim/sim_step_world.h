@@ -122,6 +122,8 @@ MatchTally& Tally();
 // The step's input frame: pads 0 and 1 present with these stick bytes and buttons.
 InputBytes PadFrame(int8_t x0, int8_t y0, uint16_t buttons0, int8_t x1 = 0, int8_t y1 = 0,
                     uint16_t buttons1 = 0);
+// The input frame of step `step` with neither pad present: nobody plays by hand.
+InputBytes AbsentPadsFrame(int32_t step);
 // The fixed input script of the determinism checks for step `step`.
 InputBytes ScriptFrame(int32_t step);
 
