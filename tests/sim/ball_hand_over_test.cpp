@@ -59,6 +59,19 @@ TEST_F(HandOverTest, PassToTheReceiverLaunchesAndLetsGo) {
     EXPECT_EQ(ball()->catch_follow_up, 1);  // the passer's byte +30
 }
 
+// A throw-in taker who holds at his spot carries the byte that makes the catch
+// of his hand-on end the restart. When play stops instead (the ball is taken
+// from him), that hold is over: his next pass, in open play, must not end a
+// restart that is no longer running.
+TEST_F(HandOverTest, AHoldThatAStopEndsArmsNoLaterPass) {
+    ReleaseBall(guest(), ball());
+    EXPECT_EQ(passer()->byte30, 0) << "the hold ended with the ball";
+    GiveBallToPlayer(guest(), ball(), passer());
+    HandBallToReceiver(guest(), passer(), receiver());
+    EXPECT_EQ(int32_t(ball()->receiver_slot), 2);
+    EXPECT_EQ(ball()->catch_follow_up, 0);
+}
+
 TEST_F(HandOverTest, AirbornePasserHandsNothingOver) {
     Lift(0.5f);
     HandBallToReceiver(guest(), passer(), receiver());

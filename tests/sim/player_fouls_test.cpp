@@ -112,8 +112,10 @@ TEST_F(PlayerFoulsTest, ClearingTheBallFlagLeavesAPlayerWithoutTheBallAlone) {
     ClearPlayerBallFlag(guest(), p);
     EXPECT_EQ(SlotController(4)->holds_ball, 1);
     p->holds_ball = 1;
+    p->byte30 = 1;  // a restart hold: it ends with the ball
     ClearPlayerBallFlag(guest(), p);
     EXPECT_EQ(p->holds_ball, 0);
+    EXPECT_EQ(p->byte30, 0);
     EXPECT_EQ(SlotController(4)->holds_ball, 0);
 }
 

@@ -7,9 +7,9 @@
 #include "generated/default/sim/position_geometry.h"
 #include "generated/default/sim/record_data.h"
 #include "generated/default/sim/sim_calls.h"
-#include "generated/default/sim/team_step.h"
 #include "generated/default/sim/slot_player.h"
 #include "generated/default/sim/team.h"
+#include "generated/default/sim/team_step.h"
 #include "generated/default/snapshots/play_state.h"
 
 namespace title {
@@ -83,6 +83,10 @@ TITLE_FUNCTION(0x820980a0, ReleasePlayerObjects);
 void ClearPlayerBallFlag(Guest&, GuestPtr<Player> player) {
     if (player->holds_ball == 0) return;
     player->holds_ball = 0;
+    // Taking the ball away (a stop, a restart, a steal) ends a restart hold
+    // too. Left set, the byte would arm the player's next pass to end a
+    // restart, however long after, and block his pad's call for the ball.
+    player->byte30 = 0;
     if (const uint32_t controller = player->controller)
         GuestPtr<PlayerController>(controller)->holds_ball = 0;
 }
