@@ -31,19 +31,20 @@ using namespace std::chrono_literals;
 constexpr auto kLongestQuiet = 30s;
 constexpr auto kMatchLimit = 20min;
 
-// The pad keys of the default mapping (xdotool names), the pause (Start:
-// 2, X, Return) left out. Confirm comes more often: a person at a summary
-// goes on.
+// The pad keys of the default mapping (xdotool names), those that open the
+// pause menu left out (Start: 2, X, Return; the left trigger's stoppage: Q,
+// I): its pages wait for a person who means to be there. Confirm comes more
+// often: a person at a summary goes on.
 struct RandomKey {
     const char* name;
     int weight;
 };
 constexpr RandomKey kKeys[] = {
-    {"space", 6}, {"BackSpace", 3}, {"l", 1},          {"p", 1},          {"z", 1},           {"q", 1},
-    {"e", 1},     {"1", 1},         {"3", 1},          {"Up", 2},         {"Down", 2},        {"Left", 2},
-    {"Right", 2}, {"w", 1},         {"a", 1},          {"s", 1},          {"d", 1},           {"f", 1},
-    {"k", 1},     {"shift+Up", 1},  {"shift+Down", 1}, {"shift+Left", 1}, {"shift+Right", 1}, {"KP_8", 1},
-    {"KP_2", 1},  {"KP_4", 1},      {"KP_6", 1},
+    {"space", 6},    {"BackSpace", 3},  {"l", 1},          {"p", 1},           {"z", 1},    {"e", 1},
+    {"1", 1},        {"3", 1},          {"Up", 2},         {"Down", 2},        {"Left", 2}, {"Right", 2},
+    {"w", 1},        {"a", 1},          {"s", 1},          {"d", 1},           {"f", 1},    {"k", 1},
+    {"shift+Up", 1}, {"shift+Down", 1}, {"shift+Left", 1}, {"shift+Right", 1}, {"KP_8", 1}, {"KP_2", 1},
+    {"KP_4", 1},     {"KP_6", 1},
 };
 
 // Seconds of the day of a log line ("[YYYY-MM-DD hh:mm:ss.mmm] ..."), -1 when none.

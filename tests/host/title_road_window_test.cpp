@@ -513,9 +513,9 @@ TEST_F(TitleRoadWindowTest, KeysAlonePlayAMatchPausedInEveryPeriodAndQuitFromThe
         const int now = period();
         const bool done = found(kThrowIn) != std::string::npos && found(kPass) != std::string::npos &&
                           basket != std::string::npos;
-        if (paused_in < now) {
-            // Paused and resumed once in each period, after the summary of the break before it (a
-            // break's summary opens before its next period begins, and is continued above first).
+        if (paused_in < now && continued + 1 >= size_t(now)) {
+            // Paused and resumed once in each period, after its summary (which opens a few steps
+            // after its period begins).
             pause(now);
             if (HasFailure()) break;
             const size_t paused_steps = test::TitleRoad::Count(road_->Log(), "[match]");
@@ -532,6 +532,7 @@ TEST_F(TitleRoadWindowTest, KeysAlonePlayAMatchPausedInEveryPeriodAndQuitFromThe
             continue;
         }
         if (now >= 3 && done && paused_in >= now) {
+            // Only once this period was paused and resumed: its summary comes first.
             // Quit from the pause.
             pause(now);
             if (HasFailure()) break;
