@@ -46,8 +46,10 @@ TitleRoad::TitleRoad(fs::path home) : home_(std::move(home)), game_(home_ / "gam
 bool TitleRoad::CanDrive() { return RunProgram({"xdotool", "version"}) == 0; }
 
 void TitleRoad::Start(std::vector<std::string> extra) {
+    // Anisotropic filtering can hold Mesa's software renderer, and with it the window and its keys,
+    // still for many seconds; the roads look at what the title shows, the video tests at the filtering.
     std::vector<std::string> args = {"--game_data_root=" + game_.string(), "--headless=true",
-                                     "--log_level=debug",
+                                     "--log_level=debug", "--anisotropic_override=0",
                                      "--kel_frame_log=" + (home_ / "frames.csv").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     KeltalvaneProcess::Env env = GameTestEnv(home_);
