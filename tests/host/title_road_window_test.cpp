@@ -105,6 +105,11 @@ class TitleRoadWindowTest : public ::testing::Test {
     Capture GrabWithInk(const Area& a, const std::string& what) {
         return road_->Probe(a, what, [](const Capture& c) { return Ink(c) > 0; });
     }
+    // Once it shows, the picture it comes to rest on (a panel may still be fading in).
+    Capture SettledWithInk(const Area& a, const std::string& what) {
+        GrabWithInk(a, what);
+        return road_->Settled(a);
+    }
 
     // The saving marker is not on the screen, or goes once the save that
     // shows it ends: picking a side reads the player's progress, and a new
@@ -294,8 +299,8 @@ TEST_F(TitleRoadWindowTest, ComputerPlayersPlayAShortMatchToItsResultAndTheTitle
                 score[1] = std::stoi((*it)[2]);
             }
         }
-        const Capture shown[2] = {GrabWithInk(kSummaryScoreA, "side 0's score"),
-                                  GrabWithInk(kSummaryScoreB, "side 1's score")};
+        const Capture shown[2] = {SettledWithInk(kSummaryScoreA, "side 0's score"),
+                                  SettledWithInk(kSummaryScoreB, "side 1's score")};
         if (!over) {
             EXPECT_GT(Ink(GrabWithInk(kSummaryPeriod, "the break's period")), 0u)
                 << "the break names its period";

@@ -49,8 +49,10 @@ TEST_F(AudioTest, PausedItKeepsTheQueueAndAFullQueueTakesOnlyWhatFits) {
     EXPECT_EQ(audio->SubmitFrames(frames.data(), 10), 0u);
     EXPECT_EQ(audio->SubmitFrames(nullptr, 10), 0u);
     // The device's thread goes round a few of its periods meanwhile.
-    const pid_t device = test::ThreadNamed("SDLAudio");
-    ASSERT_NE(device, 0) << "no thread of the audio device";
+    // The device starts its thread as it opens, and names it a moment later.
+    pid_t device = 0;
+    ASSERT_TRUE(WaitFor([&] { return (device = test::ThreadNamed("SDLAudio")) != 0; }))
+        << "no thread of the audio device";
     const size_t periods = test::ThreadSleeps(device);
     EXPECT_TRUE(WaitFor([&] { return test::ThreadSleeps(device) >= periods + 5; }));
     EXPECT_EQ(audio->queued_frames(), SDLAudioSystem::kQueueFrames) << "nothing is played while paused";
