@@ -10,6 +10,7 @@
 #include <string>
 
 #include "hostapi/file_descriptor.h"
+#include "hostapi/step_observer.h"
 
 namespace hostapi {
 namespace {
@@ -114,8 +115,15 @@ bool CopyFileReplacing(const std::string& from, const std::string& to, uint64_t*
         ok = CopyContents(in.get(), out.get(), bytes);
         ok = out.Close() && ok;
     }
-    if (ok) ok = rename(temp.c_str(), to.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
+    if (ok) {
+        PassStep("file written beside its place");
+        ok = rename(temp.c_str(), to.c_str()) == 0;
+    }
+    if (!ok) {
+        const int error = errno;  // the caller reports why the copy failed, not the clean-up
+        unlink(temp.c_str());
+        errno = error;
+    }
     return ok;
 }
 

@@ -48,7 +48,10 @@ bool CreateFolderTree(const std::string& path) {
     if (path.empty()) return false;
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
-    return GetPathKind(path) == PathKind::kFolder;
+    if (GetPathKind(path) == PathKind::kFolder) return true;
+    // The caller reports why: the creation's own error, not the look that followed.
+    errno = ec ? ec.value() : ENOTDIR;
+    return false;
 }
 
 bool MovePath(const std::string& from, const std::string& to) {
@@ -101,6 +104,12 @@ std::string FullPath(const std::string& path) {
         p = cwd / p;
     }
     return p.lexically_normal().string();
+}
+
+std::string ParentFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 std::string FileNameOf(const std::string& path) {

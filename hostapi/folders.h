@@ -46,6 +46,10 @@ std::string FullPath(const std::string& path);
 // The last component of a path (all of it when it holds no "/").
 std::string FileNameOf(const std::string& path);
 
+// The folder that holds the path's last component: "." for a bare name, "/" for a
+// name at the root.
+std::string ParentFolderOf(const std::string& path);
+
 // The running program's own file, or empty when it cannot be told.
 std::string ExecutablePath();
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include <stdexcept>
 
 #include "hostapi/sha256.h"
+#include "tools/importer/command_line.h"
+#include "tools/importer/import_log.h"
 #include "tools/importer/progress.h"
 
 extern char** environ;
@@ -153,13 +156,23 @@ std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines
 OutputCapture::OutputCapture() {
     stream_ = open_memstream(&buffer_, &size_);
     importer::SetOutput(stream_);
+    log_stream_ = open_memstream(&log_buffer_, &log_size_);
+    importer::SetLogOutput(log_stream_);
 }
 
 OutputCapture::~OutputCapture() {
     importer::SetOutput(nullptr);
+    importer::SetLogOutput(nullptr);
     importer::SetRunMode(importer::RunMode::kDirect);
     std::fclose(stream_);
     std::free(buffer_);
+    std::fclose(log_stream_);
+    std::free(log_buffer_);
+}
+
+std::string OutputCapture::Log() {
+    std::fflush(log_stream_);
+    return std::string(log_buffer_, log_size_);
 }
 
 std::string OutputCapture::Text() {
@@ -209,6 +222,36 @@ ProgramRun RunKelImport(const std::vector<std::string>& args) {
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.out = ReadFile(out_path);
     run.err = ReadFile(err_path);
+    return run;
+}
+
+ChildRun RunImportInChild(const std::vector<std::string>& args, const importer::ExpectedBuild& build,
+                          const std::function<void()>& before) {
+    TempDir dir;
+    const std::string out_path = dir / "out", log_path = dir / "log";
+    std::fflush(nullptr);  // nothing buffered here is written twice by the child
+    ChildRun run;
+    run.pid = fork();
+    if (run.pid < 0) return run;
+    if (run.pid == 0) {
+        std::FILE* out = std::fopen(out_path.c_str(), "w");
+        std::FILE* log = std::fopen(log_path.c_str(), "w");
+        if (!out || !log) _exit(125);
+        importer::SetOutput(out);
+        importer::SetLogOutput(log);
+        if (before) before();
+        const int code = importer::RunCommandLine(args, build);
+        std::fflush(out);
+        std::fflush(log);
+        _exit(code);
+    }
+    int status = 0;
+    while (waitpid(run.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+    run.out = Exists(out_path) ? ReadFile(out_path) : "";
+    run.log = Exists(log_path) ? ReadFile(log_path) : "";
     return run;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,18 +50,22 @@ void WriteAcceptedPackage(const std::string& path, const stfs_test::Package& pac
 // The lines that start with `prefix`.
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::string& prefix);
 
-// Output lines of the importer code, collected while the capture lives.
+// Output lines and log lines of the importer code, collected while the capture lives.
 class OutputCapture {
   public:
     OutputCapture();
     ~OutputCapture();
     std::string Text();
     std::vector<std::string> Lines() { return importer_test::Lines(Text()); }
+    std::string Log();
 
   private:
     char* buffer_ = nullptr;
     size_t size_ = 0;
     std::FILE* stream_ = nullptr;
+    char* log_buffer_ = nullptr;
+    size_t log_size_ = 0;
+    std::FILE* log_stream_ = nullptr;
 };
 
 struct ProgramRun {
@@ -72,5 +79,18 @@ int RunTool(const std::string& folder, const std::vector<std::string>& argv);
 
 // Runs the built kel_import program with the arguments and waits for it.
 ProgramRun RunKelImport(const std::vector<std::string>& args);
+
+struct ChildRun {
+    int exit_code = -1;  // -1 when the child did not exit by itself
+    int signal = 0;      // the signal that ended it, if one did
+    pid_t pid = 0;
+    std::string out;  // its output lines
+    std::string log;  // its log lines
+};
+// Runs the importer's command line with the build in a child process, as the program
+// would run it (its own process id, its own end). `before` runs in the child first:
+// a limit to set, an observer of its steps.
+ChildRun RunImportInChild(const std::vector<std::string>& args, const importer::ExpectedBuild& build,
+                          const std::function<void()>& before = {});
 
 }  // namespace importer_test

@@ -195,14 +195,15 @@ TEST_F(PrepareTest, DestinationThatIsNotAPlainFolderIsLeftAlone) {
 }
 
 TEST_F(PrepareTest, OldGameFolderThatCannotBeMovedAsideStays) {
-    // A folder already holding the name the old game folder moves to.
+    // A file already holding the name the old game folder moves to (a folder of that
+    // name would be a stopped import's leftover, and cleared).
     const std::string previous = dir.path() + "/old_game.old-" + std::to_string(getpid());
-    WriteFile(previous + "/someone_elses.txt", "x");
+    WriteFile(previous, "x");
     const auto old_contents = TreeContents(dir / "old_game");
     EXPECT_EQ(Prepare(dir / "src", dir / "old_game", false), 6);
     EXPECT_EQ(out.Lines().back(), "ERROR Could not replace the old game files.");
     EXPECT_EQ(TreeContents(dir / "old_game"), old_contents);
-    EXPECT_EQ(ReadFile(previous + "/someone_elses.txt"), "x");
+    EXPECT_EQ(ReadFile(previous), "x");
     EXPECT_TRUE(NamesContaining(dir.path(), ".stage-").empty());
 }
 

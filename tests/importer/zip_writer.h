@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,5 +20,18 @@ struct Member {
 };
 
 void Write(const std::string& path, const std::vector<Member>& members);
+
+// A member written byte by byte, whose headers may say what its data is not.
+struct RawMember {
+    std::string name;
+    std::string data;  // the member's real contents
+    bool deflate = false;
+    bool folder = false;
+    std::optional<uint32_t> declared_size;  // uncompressed size in both headers; default the data's
+    std::optional<uint32_t> declared_crc;   // CRC-32 in both headers; default the data's
+    size_t keep = std::string::npos;        // bytes of the (compressed) data written; the headers declare all
+};
+
+void WriteRaw(const std::string& path, const std::vector<RawMember>& members);
 
 }  // namespace zip_test

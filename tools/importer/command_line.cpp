@@ -1,6 +1,7 @@
 #include "tools/importer/command_line.h"
 
 #include "tools/importer/import.h"
+#include "tools/importer/leftovers.h"
 #include "tools/importer/progress.h"
 
 namespace importer {
@@ -21,6 +22,7 @@ int RunCommandLine(const std::vector<std::string>& args, const ExpectedBuild& bu
     }
     if (args.size() >= 2) {
         SetRunMode(RunMode::kDirect);
+        RemoveLeftovers(args[1]);
         return ImportGameSource(args[0], args[1], build);
     }
     PrintLine("%s\n", kUsageLine);

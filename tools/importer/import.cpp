@@ -4,15 +4,19 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "hostapi/file_copy.h"
 #include "hostapi/folders.h"
+#include "hostapi/step_observer.h"
 #include "hostapi/text_compare.h"
 #include "hostapi/zip_extract.h"
+#include "tools/importer/import_log.h"
 #include "tools/importer/progress.h"
 #include "tools/importer/stfs.h"
 #include "tools/importer/validate.h"
@@ -151,9 +155,19 @@ int GameSourceImport::ExtractZip(const std::string& archive) {
     DeleteTree(stage);
     PrintProgress(0.03, kStageExtractingZip);
     bool extracted = false;
-    if (QuotedLength(archive) <= kMaxQuotedZipPathLength && QuotedLength(stage) <= kMaxQuotedZipPathLength) {
-        hostapi::CreateFolderTree(stage);
-        extracted = hostapi::ExtractZip(archive, stage) == hostapi::ZipExtractResult::kOk;
+    if (QuotedLength(archive) > kMaxQuotedZipPathLength || QuotedLength(stage) > kMaxQuotedZipPathLength) {
+        LogLine("The path of the ZIP or of its extraction folder %s is too long.", stage.c_str());
+    } else if (!hostapi::CreateFolderTree(stage)) {
+        LogLine("Could not create the extraction folder %s: %s", stage.c_str(), std::strerror(errno));
+    } else {
+        hostapi::ZipExtractProblem problem;
+        extracted = hostapi::ExtractZip(archive, stage, &problem) == hostapi::ZipExtractResult::kOk;
+        if (!extracted && problem.member.empty()) {
+            LogLine("Could not extract %s: %s", archive.c_str(), problem.reason.c_str());
+        } else if (!extracted) {
+            LogLine("Could not extract %s: member %s: %s", archive.c_str(), problem.member.c_str(),
+                    problem.reason.c_str());
+        }
     }
     if (!extracted) {
         DeleteTree(stage);
@@ -275,7 +289,10 @@ int GameSourceImport::ValidateAndCopy(const std::string& game_folder, const char
 int GameSourceImport::CopyGameFiles(const std::string& root, const std::string& relative) {
     const std::string folder = relative.empty() ? root : root + "/" + relative;
     auto entries = hostapi::ListFolder(folder);
-    if (!entries) return kExitFileSystem;
+    if (!entries) {
+        LogLine("Could not list %s: %s", folder.c_str(), std::strerror(errno));
+        return kExitFileSystem;
+    }
 
     // Linked folders are followed, but a folder already being copied further up (a
     // link back to an ancestor) would never end, and the destination itself may sit
@@ -316,9 +333,13 @@ int GameSourceImport::CopyGameFiles(const std::string& root, const std::string& 
         const std::string target = destination_ + "/" + entry_relative;
         if (!(move_files_ ? hostapi::MoveFileReplacing(source_path, target, &bytes)
                           : hostapi::CopyFileReplacing(source_path, target, &bytes))) {
+            // The files before this one are in place, this one and those after are not.
+            LogLine("Could not write %s (copied %u files before it): %s", target.c_str(), files_copied_,
+                    std::strerror(errno));
             result = kExitFileSystem;
             break;
         }
+        hostapi::PassStep("game file in place");
         CountCopiedFile(bytes);
     }
     copy_chain_.pop_back();
@@ -327,7 +348,9 @@ int GameSourceImport::CopyGameFiles(const std::string& root, const std::string& 
 
 bool GameSourceImport::MakeTargetFolder(const std::string& relative, bool& made) {
     if (made) return true;
-    made = hostapi::CreateFolderTree(relative.empty() ? destination_ : destination_ + "/" + relative);
+    const std::string folder = relative.empty() ? destination_ : destination_ + "/" + relative;
+    made = hostapi::CreateFolderTree(folder);
+    if (!made) LogLine("Could not create the folder %s: %s", folder.c_str(), std::strerror(errno));
     return made;
 }
 
@@ -339,6 +362,7 @@ bool GameSourceImport::MoveWholeFolder(const std::string& source, const std::str
     const std::string target = destination_ + "/" + entry_relative;
     if (hostapi::PathExists(target) || !MakeTargetFolder(relative, parent_made)) return false;
     if (!hostapi::MovePath(source, target)) return false;
+    hostapi::PassStep("game folder in place");
     CountMovedFiles(target);
     return true;
 }

@@ -2,12 +2,17 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "hostapi/folders.h"
 #include "hostapi/process.h"
+#include "hostapi/step_observer.h"
 #include "tools/importer/import.h"
+#include "tools/importer/import_log.h"
+#include "tools/importer/leftovers.h"
 #include "tools/importer/progress.h"
 
 namespace importer {
@@ -16,12 +21,6 @@ namespace {
 constexpr size_t kMaxPrepareDestinationLength = 195;
 constexpr size_t kMaxScriptCommandLength = 640;  // terminator included
 constexpr const char* kScriptFolder = "/launcher-support/Apply-TitleMenuPatches.ps1";
-
-std::string ParentOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {};
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 // Runs the patch script on the staging folder. 0 when it ran and succeeded, else 7.
 int RunPatchScript(const std::string& stage, const PatchScript& script) {
@@ -66,8 +65,9 @@ int PrepareGameFolder(const std::string& source, const std::string& destination,
     const std::string stage = full + ".stage-" + pid;
     const std::string previous = full + ".old-" + pid;
 
-    hostapi::CreateFolderTree(ParentOf(full));
+    hostapi::CreateFolderTree(hostapi::ParentFolderOf(full));
     PrintProgress(0.02, kStageChecking);
+    RemoveLeftovers(full);
     DeleteTree(stage);
 
     int error = ImportGameSource(source, stage, build);
@@ -79,6 +79,7 @@ int PrepareGameFolder(const std::string& source, const std::string& destination,
 
     if (!hostapi::PathExists(full)) {
         if (!hostapi::MovePath(stage, full)) {
+            LogLine("Could not rename %s to %s: %s", stage.c_str(), full.c_str(), std::strerror(errno));
             PrintLine("ERROR Could not put the game files in place.\n");
             DeleteTree(stage);
             return kExitFileSystem;
@@ -89,16 +90,22 @@ int PrepareGameFolder(const std::string& source, const std::string& destination,
         return kExitFileSystem;
     } else {
         if (!hostapi::MovePath(full, previous)) {
+            LogLine("Could not rename %s to %s: %s", full.c_str(), previous.c_str(), std::strerror(errno));
             PrintLine("ERROR Could not replace the old game files.\n");
             DeleteTree(stage);
             return kExitFileSystem;
         }
+        // Stopped here, the old folder is whole under its ".old-" name; the next
+        // import puts it back.
+        hostapi::PassStep("old game folder set aside");
         if (!hostapi::MovePath(stage, full)) {
+            LogLine("Could not rename %s to %s: %s", stage.c_str(), full.c_str(), std::strerror(errno));
             PrintLine("ERROR Could not put the game files in place.\n");
             hostapi::MovePath(previous, full);
             DeleteTree(stage);
             return kExitFileSystem;
         }
+        hostapi::PassStep("new game folder in place");
         DeleteTree(previous);
     }
     PrintProgress(1.0, kStageReady);

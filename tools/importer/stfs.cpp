@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -13,6 +14,8 @@
 #include "hostapi/file_copy.h"
 #include "hostapi/file_descriptor.h"
 #include "hostapi/folders.h"
+#include "hostapi/step_observer.h"
+#include "tools/importer/import_log.h"
 
 namespace importer {
 namespace {
@@ -285,10 +288,13 @@ int ExtractStfsPackage(const std::string& package_path, const std::string& desti
             }
         }
         if (!WriteExtractedFile(JoinPath(destination, relative), file.get(), pieces)) {
+            LogLine("Could not write %s from the package: %s", JoinPath(destination, relative).c_str(),
+                    std::strerror(errno));
             PrintLine("ERROR Could not write extracted file: %s\n", Printable(entry.name).c_str());
             return kExitFileSystem;
         }
         ++files_written;
+        hostapi::PassStep("package file extracted");
         if (report) {
             progress(0.10 + 0.55 * static_cast<double>(files_written) / static_cast<double>(file_count),
                      kStageExtractingStfs);
