@@ -96,6 +96,19 @@ TEST(ExtractZip, DamagedArchivesAreUnreadable) {
     }
 }
 
+// Names used twice as the same kind are no conflict: a folder member after the files
+// in it, and a file given again (the later copy wins).
+TEST(ExtractZip, NamesRepeatedAsTheSameKindAreFine) {
+    TempDir dir;
+    zip_test::WriteRaw(
+        dir / "a.zip",
+        {{"sub/x.txt", "x"}, {"sub", "", false, true}, {"y.txt", "first"}, {"y.txt", "second"}});
+    std::filesystem::create_directories(dir / "out");
+    ASSERT_EQ(hostapi::ExtractZip(dir / "a.zip", dir / "out"), ZipExtractResult::kOk);
+    EXPECT_EQ(ReadFile(dir / "out/sub/x.txt"), "x");
+    EXPECT_EQ(ReadFile(dir / "out/y.txt"), "second");
+}
+
 TEST(ExtractZip, CurrentFolderIsRestored) {
     TempDir dir;
     zip_test::Write(dir / "a.zip", {{"a.txt", "a"}});

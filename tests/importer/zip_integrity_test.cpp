@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -118,7 +119,8 @@ TEST_F(ZipIntegrityTest, MembersThatAreNotWhatTheirHeadersSayAreRefused) {
             OutputCapture out;
             std::vector<std::string> args = {dir / "dump.zip", dir / "games/game"};
             if (prepare) args.insert(args.begin(), "--prepare");
-            EXPECT_EQ(importer::RunCommandLine(args, fixture.build), 3);
+            const int code = importer::RunCommandLine(args, fixture.build);
+            EXPECT_EQ(code, 3);
             const std::vector<std::string> expected =
                 prepare ? std::vector<std::string>{"progress 0.0200 Checking your game source",
                                                    "progress 0.0300 Extracting ZIP",
@@ -129,6 +131,8 @@ TEST_F(ZipIntegrityTest, MembersThatAreNotWhatTheirHeadersSayAreRefused) {
             EXPECT_NE(out.Log().find("member " + c.member + ":"), std::string::npos) << out.Log();
             EXPECT_EQ(TreeContents(dir / "games/game"), old_game);
             EXPECT_EQ(NamesIn(dir / "games"), std::vector<std::string>{"game"});
+            std::cout << c.what << (prepare ? " (prepare)" : " (direct)") << ": exit " << code
+                      << ", last line \"" << out.Lines().back() << "\", log: " << out.Log();
         }
     }
 
@@ -259,6 +263,9 @@ TEST_F(ZipIntegrityTest, AFullDiskFailsTheImportAndKeepsTheOldFolder) {
                 }
                 std::vector<std::string> beside = NamesIn(games);
                 EXPECT_EQ(beside, std::vector<std::string>{"game"});
+                std::cout << disk.what << (zip ? ", ZIP" : ", folder") << (prepare ? ", prepare" : ", direct")
+                          << ": exit " << run.exit_code << ", last line \"" << lines.back()
+                          << "\", log: " << run.log;
             }
         }
     }
