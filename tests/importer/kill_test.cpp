@@ -87,15 +87,19 @@ struct Tally {
     int left_after_next_run = 0;
 };
 
-class KillTest : public ::testing::TestWithParam<std::tuple<bool, bool>> {
+class KillTest : public ::testing::TestWithParam<std::tuple<bool, bool, bool>> {
   protected:
     void SetUp() override {
         MakeGameFolder(dir / "src", fixture, 260);
         new_game = TreeContents(dir / "src");
-        for (const auto& [name, data] : new_game) {
-            std::string changed = data;
-            if (name != "default.xex") changed[0] = static_cast<char>(changed[0] ^ 0x01);
-            WriteFile(dir / ("old/" + name), changed);
+        if (same_names()) {
+            for (const auto& [name, data] : new_game) {
+                std::string changed = data;
+                if (name != "default.xex") changed[0] = static_cast<char>(changed[0] ^ 0x01);
+                WriteFile(dir / ("old/" + name), changed);
+            }
+        } else {
+            for (int i = 0; i < 40; ++i) WriteFile(dir / ("old/legacy/part" + std::to_string(i)), "old part");
         }
         WriteFile(dir / "old/saves/slot1.sav", "an old save");  // a file the source lacks
         old_game = TreeContents(dir / "old");
@@ -104,6 +108,7 @@ class KillTest : public ::testing::TestWithParam<std::tuple<bool, bool>> {
 
     bool zip() const { return std::get<0>(GetParam()); }
     bool prepare() const { return std::get<1>(GetParam()); }
+    bool same_names() const { return std::get<2>(GetParam()); }
     std::string Game() const { return dir / "games/game"; }
 
     std::vector<std::string> Args() const {
@@ -118,13 +123,13 @@ class KillTest : public ::testing::TestWithParam<std::tuple<bool, bool>> {
         fs::copy(dir / "old", Game(), fs::copy_options::recursive);
     }
 
-    // What a whole import over the old folder leaves.
+    // What a whole import over the old folder leaves: in place, the old files the
+    // source lacks stay.
     Tree ExpectedAfterImport() const {
         if (prepare()) return new_game;
-        Tree expected = new_game;
-        expected.emplace_back("saves/slot1.sav", "an old save");
-        std::sort(expected.begin(), expected.end());
-        return expected;
+        std::map<std::string, std::string> files(old_game.begin(), old_game.end());
+        for (const auto& [name, data] : new_game) files[name] = data;
+        return {files.begin(), files.end()};
     }
 
     void CheckRightAfterKill(pid_t pid, Tally& tally) {
@@ -151,21 +156,20 @@ class KillTest : public ::testing::TestWithParam<std::tuple<bool, bool>> {
         }
         std::map<std::string, std::string> old_files(old_game.begin(), old_game.end());
         std::map<std::string, std::string> new_files(new_game.begin(), new_game.end());
-        int old_count = 0, new_count = 0;
+        Tree whole_files;
         for (const auto& [name, data] : TreeContents(Game())) {
             if (name.find(".kel-partial-") != std::string::npos) continue;
+            whole_files.emplace_back(name, data);
             const bool is_old = old_files.count(name) && old_files[name] == data;
             const bool is_new = new_files.count(name) && new_files[name] == data;
-            if (is_old && !is_new) ++old_count;
-            if (is_new && !is_old) ++new_count;
             if (!is_old && !is_new) {
                 ADD_FAILURE() << name << " is cut short or changed";
                 ++tally.cut_short;
             }
         }
-        if (new_count == 0) {
+        if (whole_files == old_game) {
             ++tally.old_whole;
-        } else if (old_count == 1) {  // only the save the source lacks is old
+        } else if (whole_files == ExpectedAfterImport()) {
             ++tally.new_whole;
         } else {
             ++tally.mixed;
@@ -212,6 +216,7 @@ TEST_P(KillTest, EachModeKeepsItsPromiseAfterAKill) {
         tally.left_after_next_run += static_cast<int>(beside.size()) - 1 + static_cast<int>(partial.size());
     }
     std::cout << "kills: " << kKills << (zip() ? " ZIP" : " folder") << (prepare() ? " prepare" : " direct")
+              << (same_names() ? ", old folder of the same names" : ", old folder of other names")
               << ": old whole " << tally.old_whole << " (set aside " << tally.old_set_aside << "), new whole "
               << tally.new_whole << ", each file whole but old and new mixed " << tally.mixed
               << ", files cut short " << tally.cut_short << ", kills that left something beside or partial "
@@ -219,10 +224,15 @@ TEST_P(KillTest, EachModeKeepsItsPromiseAfterAKill) {
               << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(SourcesAndModes, KillTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+INSTANTIATE_TEST_SUITE_P(SourcesAndModes, KillTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool(), ::testing::Values(true)),
+                         [](const auto& info) {
                              return std::string(std::get<0>(info.param) ? "Zip" : "Folder") +
                                     (std::get<1>(info.param) ? "Prepare" : "Direct");
                          });
+
+// The swap does not depend on the names; one source and mode over other names is enough.
+INSTANTIATE_TEST_SUITE_P(OtherNames, KillTest, ::testing::Values(std::make_tuple(false, true, false)),
+                         [](const auto&) { return std::string("FolderPrepare"); });
 
 }  // namespace
