@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,17 +61,21 @@ TEST(RemoveLeftovers, OnlyNamesOfStoppedImportsGo) {
 }
 
 TEST(RemoveLeftovers, TheSetAsideFolderComesBackWhenNoGameFolderIsLeft) {
-    TempDir dir;
-    OutputCapture out;
-    const std::string dead = std::to_string(EndedProcess());
-    const std::string game = dir / "game";
-    WriteFile(game + ".old-" + dead + "/data.idx", "the old index");
-    WriteFile(game + ".stage-" + dead + "/data.idx", "a new index, maybe not all of it");
-    importer::RemoveLeftovers(game);
-    EXPECT_EQ(ReadFile(game + "/data.idx"), "the old index");
-    EXPECT_FALSE(Exists(game + ".old-" + dead));
-    EXPECT_FALSE(Exists(game + ".stage-" + dead));
-    EXPECT_NE(out.Log().find("Put back the game folder " + game), std::string::npos);
+    for (bool empty_folder_in_its_place : {false, true}) {
+        SCOPED_TRACE(empty_folder_in_its_place ? "an empty folder in its place" : "nothing in its place");
+        TempDir dir;
+        OutputCapture out;
+        const std::string dead = std::to_string(EndedProcess());
+        const std::string game = dir / "game";
+        if (empty_folder_in_its_place) std::filesystem::create_directories(game);
+        WriteFile(game + ".old-" + dead + "/data.idx", "the old index");
+        WriteFile(game + ".stage-" + dead + "/data.idx", "a new index, maybe not all of it");
+        importer::RemoveLeftovers(game);
+        EXPECT_EQ(ReadFile(game + "/data.idx"), "the old index");
+        EXPECT_FALSE(Exists(game + ".old-" + dead));
+        EXPECT_FALSE(Exists(game + ".stage-" + dead));
+        EXPECT_NE(out.Log().find("Put back the game folder " + game), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -109,6 +110,10 @@ void RemoveLeftovers(const std::string& destination) {
     if (dest.empty() || dest == "/") return;
 
     std::vector<Leftover> leftovers = FindBeside(dest);
+    // An empty folder under the game folder's name is no game folder either.
+    const bool has_old_folder =
+        std::any_of(leftovers.begin(), leftovers.end(), [](const Leftover& l) { return l.is_old_folder; });
+    if (has_old_folder && hostapi::IsPlainFolder(dest)) rmdir(dest.c_str());
     if (!hostapi::PathExists(dest)) {
         for (Leftover& leftover : leftovers) {
             if (!leftover.is_old_folder || !hostapi::MovePath(leftover.path, dest)) continue;
