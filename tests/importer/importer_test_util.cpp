@@ -62,6 +62,12 @@ std::vector<std::pair<std::string, std::string>> TreeContents(const std::string&
     return files;
 }
 
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names = NamesContaining(folder, "");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::vector<std::string> NamesContaining(const std::string& folder, const std::string& part) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {

@@ -25,6 +25,8 @@ bool Exists(const std::string& path);  // without following a final link
 std::vector<std::string> Lines(const std::string& text);
 // Every file below a folder as "relative path" -> contents, sorted by path.
 std::vector<std::pair<std::string, std::string>> TreeContents(const std::string& folder);
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder);
 // Names in a folder that contain `part`.
 std::vector<std::string> NamesContaining(const std::string& folder, const std::string& part);
 

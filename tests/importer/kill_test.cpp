@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 using importer_test::FixtureBuild;
 using importer_test::MakeFixtureBuild;
 using importer_test::MakeGameFolder;
+using importer_test::NamesIn;
 using importer_test::TempDir;
 using importer_test::TreeContents;
 using importer_test::WriteFile;
@@ -42,14 +43,6 @@ void KillAtChosenStep(const char*) {
 void RecordStep(const char* step) {
     std::fprintf(g_step_record, "%s\n", step);
     std::fflush(g_step_record);
-}
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::vector<std::string> PartialFilesIn(const std::string& folder) {

@@ -27,6 +27,7 @@ using importer_test::Exists;
 using importer_test::FixtureBuild;
 using importer_test::MakeFixtureBuild;
 using importer_test::MakeGameFolder;
+using importer_test::NamesIn;
 using importer_test::OutputCapture;
 using importer_test::TempDir;
 using importer_test::TreeContents;
@@ -48,15 +49,6 @@ zip_test::RawMember& Member(std::vector<zip_test::RawMember>& members, const std
         if (m.name == name) return m;
     }
     throw std::runtime_error("no member " + name);
-}
-
-// What the game folder and its surroundings hold, to compare before and after.
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class ZipIntegrityTest : public ::testing::Test {
