@@ -100,9 +100,11 @@ const std::vector<std::pair<const char*, const char*>>& StringEntries() {
         {"HUD_PANEL_13", "Shot clock"},
         {"HUD_POINT", "%d point"},
         {"HUD_POINTS", "%d points"},
-        {"HUD_REPORT_0", "Report"},
-        {"HUD_REPORT_1", "Report"},
-        {"HUD_REPORT_OTHER", "Report"},
+        // The caption of the fouler's report: a steal's foul is the
+        // defender's, the foul roll's the ball holder's.
+        {"HUD_REPORT_0", "Foul"},
+        {"HUD_REPORT_1", "Offensive foul"},
+        {"HUD_REPORT_OTHER", "Foul"},
         {"PAUSE_ONLINE_NEEDED", "Online needed"},
         {"PAUSE_PENDING_LINEUP", "Line-up change pending"},
         {"PAUSE_QUIT_MATCH", "Quit the match?"},
