@@ -2,6 +2,8 @@
 // logging, the UI thread's context, the application and its run.
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <memory>
@@ -10,6 +12,7 @@
 
 #include "hostapi/com.h"
 #include "runtime/cvar/cvar.h"
+#include "runtime/cvar/runtime_flags.h"
 #include "runtime/logging/logging.h"
 #include "runtime/ui/sdl_windowed_app_context.h"
 #include "ternglue/share/ternglue/tern_app.h"
@@ -22,6 +25,23 @@ __attribute__((visibility("default"), used)) uint32_t AmdPowerXpressRequestHighP
 }
 
 namespace tern {
+namespace {
+
+// Only the person running the game can ask for a run without a visible window: by naming the video
+// driver, or with the headless flag. A driver SDL falls back to by itself would play unseen.
+bool WindowlessRunChosen() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return (driver != nullptr && *driver != '\0') || FLAGS_headless_storage_().load();
+}
+
+std::string ProgramName(int argc, const char* const* argv) {
+    if (argc < 1 || argv[0] == nullptr) return "keltalvane";
+    std::string path(argv[0]);
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
 
 int RunWindowedApp(int argc, const char* const* argv, AppCreator creator) {
     std::vector<std::string> args(argv, argv + argc);
@@ -33,6 +53,14 @@ int RunWindowedApp(int argc, const char* const* argv, AppCreator creator) {
 
     auto context = std::make_unique<ui::SDLWindowedAppContext>();
     if (!context->Initialize() || hostapi::CoInitializeEx(nullptr, hostapi::kCoinitApartmentThreaded) < 0) {
+        context.reset();
+        return 1;
+    }
+    if (!context->ShowsWindows() && !WindowlessRunChosen()) {
+        std::fprintf(stderr,
+                     "%s: no display to show the game window on (no X or Wayland display; SDL fell back to "
+                     "its %s video driver)\n",
+                     ProgramName(argc, argv).c_str(), context->VideoDriver().c_str());
         context.reset();
         return 1;
     }
