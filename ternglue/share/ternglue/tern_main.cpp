@@ -27,12 +27,14 @@ __attribute__((visibility("default"), used)) uint32_t AmdPowerXpressRequestHighP
 namespace tern {
 namespace {
 
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
 // Only the person running the game can ask for a run without a visible window: by naming the video
 // driver, or with the headless flag. A driver SDL falls back to by itself would play unseen.
-bool WindowlessRunChosen() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return (driver != nullptr && *driver != '\0') || FLAGS_headless_storage_().load();
-}
+bool WindowlessRunChosen() { return IsSet("SDL_VIDEODRIVER") || FLAGS_headless_storage_().load(); }
 
 std::string ProgramName(int argc, const char* const* argv) {
     if (argc < 1 || argv[0] == nullptr) return "keltalvane";
@@ -51,6 +53,15 @@ int RunWindowedApp(int argc, const char* const* argv, AppCreator creator) {
     cvar::ApplyEnvironment();
     InitLoggingEarly();
 
+    // Without an X or Wayland display SDL would try every driver (some write lines of their own) and
+    // fall back to one that shows nothing.
+    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !WindowlessRunChosen()) {
+        std::fprintf(
+            stderr,
+            "%s: no display to show the game window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
+            ProgramName(argc, argv).c_str());
+        return 1;
+    }
     auto context = std::make_unique<ui::SDLWindowedAppContext>();
     if (!context->Initialize() || hostapi::CoInitializeEx(nullptr, hostapi::kCoinitApartmentThreaded) < 0) {
         context.reset();
@@ -58,8 +69,8 @@ int RunWindowedApp(int argc, const char* const* argv, AppCreator creator) {
     }
     if (!context->ShowsWindows() && !WindowlessRunChosen()) {
         std::fprintf(stderr,
-                     "%s: no display to show the game window on (no X or Wayland display; SDL fell back to "
-                     "its %s video driver)\n",
+                     "%s: no display to show the game window on (SDL found no X or Wayland display and fell "
+                     "back to its %s video driver)\n",
                      ProgramName(argc, argv).c_str(), context->VideoDriver().c_str());
         context.reset();
         return 1;
