@@ -91,7 +91,7 @@ std::vector<std::pair<std::string, std::string>> ReadDisplaySectionReporting(std
         bool last = next >= length;
         pos = next;
         if (report.cut && last) break;
-        // An empty entry (a NUL byte inside the file) is skipped; the entries after it still count.
+        // An empty entry is skipped; the entries after it still count.
         if (entry.empty()) continue;
         size_t eq = entry.find('=');
         // A section header without its "]" opens no section: the lines after it stay outside
