@@ -49,8 +49,13 @@ struct Line {
     std::string value;  // entry value, trimmed
 };
 
+// What a reader sees of a line: a NUL ends it, as it ends the text handed to the caller.
+std::string_view ReadPart(const Line& line) {
+    return Trim(std::string_view(line.text).substr(0, line.text.find('\0')));
+}
+
 void Classify(Line& line) {
-    std::string_view t = Trim(line.text);
+    std::string_view t = ReadPart(line);
     line.name.clear();
     line.value.clear();
     if (t.empty()) {
@@ -117,7 +122,9 @@ std::optional<std::string> ReadWhole(const char* path) {
     if (fd < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int reason = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
+        errno = reason;
         return std::nullopt;
     }
     std::string data;
@@ -126,7 +133,9 @@ std::optional<std::string> ReadWhole(const char* path) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            const int reason = errno;
             ::close(fd);
+            errno = reason;
             return std::nullopt;
         }
         if (n == 0) break;
@@ -318,6 +327,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
         if (n <= 0) return false;
         data += n;
         size -= static_cast<size_t>(n);
@@ -347,21 +357,30 @@ void RemoveStaleTemps(const std::string& path) {
     ::closedir(dir);
 }
 
-// Writes the contents to a temporary file beside the target and renames it over the target.
-bool ReplaceFile(const std::string& path, const std::string& contents, mode_t mode) {
+// Writes the contents to a temporary file beside the target and renames it over the target. 0 on
+// success, else the reason as an errno value (EIO when a test probe stopped it).
+int ReplaceFile(const std::string& path, const std::string& contents, mode_t mode) {
     std::string temp = path + std::string(kTempMark) + std::string(kTempRandom, 'X');
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = Probe(ProfileWriteStep::kTempCreated) && ::fchmod(fd, mode) == 0;
-    size_t half = contents.size() / 2;
-    ok = ok && WriteAll(fd, contents.data(), half) && Probe(ProfileWriteStep::kTempHalfWritten);
-    ok = ok && WriteAll(fd, contents.data() + half, contents.size() - half) &&
-         Probe(ProfileWriteStep::kTempWritten);
-    ok = ok && ::fsync(fd) == 0 && Probe(ProfileWriteStep::kTempSynced);
-    if (::close(fd) != 0) ok = false;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    if (fd < 0) return errno;
+    int error = 0;
+    auto fail = [&error](int reason) {
+        if (error == 0) error = reason;
         return false;
+    };
+    size_t half = contents.size() / 2;
+    bool ok =
+        (Probe(ProfileWriteStep::kTempCreated) || fail(EIO)) && (::fchmod(fd, mode) == 0 || fail(errno));
+    ok = ok && (WriteAll(fd, contents.data(), half) || fail(errno)) &&
+         (Probe(ProfileWriteStep::kTempHalfWritten) || fail(EIO));
+    ok = ok && (WriteAll(fd, contents.data() + half, contents.size() - half) || fail(errno)) &&
+         (Probe(ProfileWriteStep::kTempWritten) || fail(EIO));
+    ok = ok && (::fsync(fd) == 0 || fail(errno)) && (Probe(ProfileWriteStep::kTempSynced) || fail(EIO));
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        return error;
     }
     // The rename itself reaches the disk with the folder.
     int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -369,7 +388,7 @@ bool ReplaceFile(const std::string& path, const std::string& contents, mode_t mo
         ::fsync(dir);
         ::close(dir);
     }
-    return Probe(ProfileWriteStep::kRenamed);
+    return Probe(ProfileWriteStep::kRenamed) ? 0 : EIO;
 }
 
 // Holds an exclusive advisory lock on the folder of the file for the read-modify-write.
@@ -377,9 +396,13 @@ class FolderLock {
   public:
     explicit FolderLock(const std::string& folder) {
         fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0) return;
+        if (fd_ < 0) {
+            error_ = errno;
+            return;
+        }
         while (::flock(fd_, LOCK_EX) != 0) {
             if (errno != EINTR) {
+                error_ = errno;
                 ::close(fd_);
                 fd_ = -1;
                 return;
@@ -392,9 +415,12 @@ class FolderLock {
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     bool held() const { return fd_ >= 0; }
+    // Why the lock could not be taken (an errno value).
+    int error() const { return error_; }
 
   private:
     int fd_ = -1;
+    int error_ = 0;
 };
 
 }  // namespace
@@ -411,7 +437,7 @@ uint32_t GetPrivateProfileSectionA(const char* section, char* buffer, uint32_t s
         ForEachInSection(file, section, [&](size_t i) {
             const Line& line = file.lines[i];
             if (line.kind == LineKind::kEntry || line.kind == LineKind::kOther) {
-                out += Trim(line.text);
+                out += ReadPart(line);
                 out += '\0';
             }
             return true;
@@ -448,29 +474,68 @@ int32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t fall
     return static_cast<int32_t>(n);
 }
 
-bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* path) {
-    if (path == nullptr || *path == '\0' || !ValidNames(section, key, value)) return false;
-    std::string target(path);
-    FolderLock lock(FolderOf(target));
-    if (!lock.held()) return false;
-    RemoveStaleTemps(target);
+namespace {
 
-    std::optional<std::string> old = ReadWhole(path);
+// Whether the text survives a UTF-16 file unchanged: valid UTF-8, no overlong or surrogate forms.
+bool StoresAsUtf16(std::string_view text) {
+    return tern::text::Utf16ToUtf8(tern::text::Utf8ToUtf16(text)) == text;
+}
+
+// The edit under the folder lock; 0 on success, else the reason as an errno value.
+int WriteLocked(const std::string& target, std::string_view section, const char* key, const char* value) {
+    RemoveStaleTemps(target);
+    std::optional<std::string> old = ReadWhole(target.c_str());
+    const int readError = errno;
     mode_t mode = 0644;
     struct stat st {};
-    if (::stat(path, &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return false;
-        if (!old) return false;  // present but unreadable: never replace what we could not read
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return EISDIR;
+        if (!S_ISREG(st.st_mode)) return EINVAL;
+        if (!old) return readError != 0 ? readError : EIO;  // never replace what we could not read
         mode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
-        return false;
+        return errno;
     }
 
     IniFile file = old ? Parse(*old) : IniFile{};
-    if (file.keepAsIs) return false;
-    std::string_view name = Trim(section);
-    if (!Edit(file, name, key, value) && old) return true;
+    if (file.keepAsIs) return EILSEQ;
+    // A UTF-16 file holds only what UTF-8 can say; bytes that are not UTF-8 would come back as other
+    // characters, so the name or value is refused rather than stored wrong.
+    if (file.encoding != TextEncoding::kSingleByte &&
+        !(StoresAsUtf16(section) && StoresAsUtf16(key) && StoresAsUtf16(value))) {
+        return EILSEQ;
+    }
+    if (!Edit(file, section, key, value) && old) return 0;
     return ReplaceFile(target, Serialise(file), mode);
+}
+
+}  // namespace
+
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* path) {
+    if (path == nullptr || *path == '\0' || !ValidNames(section, key, value)) {
+        errno = EINVAL;
+        return false;
+    }
+    std::string target(path);
+    int error = 0;
+    {
+        FolderLock lock(FolderOf(target));
+        error = lock.held() ? WriteLocked(target, Trim(section), key, value) : lock.error();
+    }
+    errno = error;
+    return error == 0;
+}
+
+std::vector<std::string> GetProfileLinesEndedByNul(const char* section, const char* path) {
+    std::vector<std::string> lines;
+    if (section == nullptr || path == nullptr) return lines;
+    IniFile file = Load(path);
+    ForEachInSection(file, section, [&](size_t i) {
+        const Line& line = file.lines[i];
+        if (line.text.find('\0') != std::string::npos) lines.emplace_back(ReadPart(line));
+        return true;
+    });
+    return lines;
 }
 
 void SetProfileWriteProbe(ProfileWriteProbe probe) { g_probe.store(probe); }

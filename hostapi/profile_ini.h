@@ -15,6 +15,8 @@
 // odd length, a lone surrogate) is read but never written.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace hostapi {
 
@@ -38,9 +40,15 @@ int32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t fall
 // Sets key = value in the section: edits the last matching line in place, or adds the key at the end
 // of the section, or adds the section at the end of the file, or creates the file. The folder must
 // exist. Names and values that would break the line structure (line breaks, a key holding '=' or
-// starting a comment or section, a section name holding ']') are refused. Returns false on any failure;
-// the file is then unchanged.
+// starting a comment or section, a section name holding ']') are refused, and so are, in a UTF-16 file,
+// names and values that are not UTF-8 (they would read back as other characters). Returns false on any
+// failure; the file is then unchanged and errno tells why (EILSEQ for what the file cannot hold, EIO
+// when a write probe stopped it).
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* path);
+
+// A NUL inside a line ends what every read sees of it. The lines of the section that one ends early,
+// each as the text before its first NUL (blanks around it removed), in file order.
+std::vector<std::string> GetProfileLinesEndedByNul(const char* section, const char* path);
 
 // Steps of a write, for tests that interrupt one.
 enum class ProfileWriteStep {

@@ -40,6 +40,9 @@ struct State {
     std::filesystem::path missing_entry_xex_path;
     BootGpuState boot_gpu;
     std::vector<StartupNote> startup_notes;
+    // Every text noted this run: the file is read again when the overlay comes up or reloads, and
+    // what it says about the same file is said once.
+    std::set<std::string> noted;
     bool flushed = false;
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "hostapi/environment.h"
@@ -11,6 +12,7 @@
 #include "hostapi/text_compare.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/text/utf.h"
+#include "runtime/ui/window.h"
 #include "src/host_settings.h"
 #include "src/host_settings_state.h"
 #include "src/settings_tables.h"
@@ -89,9 +91,12 @@ std::vector<std::pair<std::string, std::string>> ReadDisplaySectionReporting(std
         bool last = next >= length;
         pos = next;
         if (report.cut && last) break;
-        // An empty entry (a NUL byte inside the file) is skipped; the entries after it still count.
+        // An empty entry is skipped; the entries after it still count.
         if (entry.empty()) continue;
         size_t eq = entry.find('=');
+        // A section header without its "]" opens no section: the lines after it stay outside
+        // [display], and the line itself is no setting the file meant to give.
+        if (entry.front() == '[' && eq == std::string_view::npos) continue;
         if (eq == std::string_view::npos || eq == 0) {
             if (report.junk_lines++ == 0) report.first_junk = Printable(entry);
             continue;
@@ -124,6 +129,43 @@ std::string JoinNames(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
     return out;
+}
+
+// The lines of both sections that a NUL byte ends early.
+std::vector<std::string> LinesEndedByNul(const std::string& path) {
+    std::vector<std::string> lines = hostapi::GetProfileLinesEndedByNul("display", path.c_str());
+    for (std::string& line : hostapi::GetProfileLinesEndedByNul("keybinds", path.c_str()))
+        lines.push_back(std::move(line));
+    return lines;
+}
+
+// A window size the file gives that the display cannot hold (the window system would end the game
+// at start-up) is cut to the largest it can; the text says what was asked and what is used.
+std::string FitFileWindowSizeToDisplay() {
+    constexpr const char* kSizeFlags[] = {"window_width", "window_height"};
+    const detail::State& s = detail::state();
+    auto from_file = [&s](const char* flag) {
+        for (const std::string& name : s.ini_flag_names) {
+            if (EqualsIgnoreCase(name, flag)) return true;
+        }
+        return false;
+    };
+    if (!from_file(kSizeFlags[0]) && !from_file(kSizeFlags[1])) return {};
+    std::optional<tern::ui::LogicalSize> largest =
+        tern::ui::Window::LargestOnDisplay(detail::LeadingInt(tern::cvar::GetFlagByName("monitor")));
+    if (!largest) return {};
+    const int64_t limits[] = {largest->width, largest->height};
+    std::vector<std::string> asked;
+    for (int i = 0; i < 2; ++i) {
+        const std::string value = tern::cvar::GetFlagByName(kSizeFlags[i]);
+        if (!from_file(kSizeFlags[i]) || detail::LeadingInt(value) <= limits[i]) continue;
+        asked.push_back(std::string(kSizeFlags[i]) + "=" + value);
+        ApplyFlag(kSizeFlags[i], std::to_string(limits[i]), false);
+    }
+    if (asked.empty()) return {};
+    return "settings.ini: " + JoinNames(asked) + (asked.size() > 1 ? " are" : " is") +
+           " more than the display holds; the window opens at " + tern::cvar::GetFlagByName("window_width") +
+           "x" + tern::cvar::GetFlagByName("window_height");
 }
 
 }  // namespace
@@ -266,6 +308,9 @@ void LoadSettingsIni() {
         if (ApplyFlag(key, value, false)) s.ini_flag_names.insert(key);
     }
 
+    const std::string window_fit = FitFileWindowSizeToDisplay();
+    if (!window_fit.empty()) detail::NoteWarning(window_fit);
+
     ApplyScaleDependentFlags();
 
     for (const KeybindRow& row : kKeybindRows) {
@@ -283,6 +328,10 @@ void LoadSettingsIni() {
     if (report.cut)
         ignored.push_back("the end of [display] beyond " + std::to_string(kSectionBufferSize) + " bytes");
     if (!refused.empty()) ignored.push_back("keys the settings file may not set: " + JoinNames(refused));
+    if (const std::vector<std::string> cut = LinesEndedByNul(path); !cut.empty()) {
+        ignored.push_back("the rest of " + std::to_string(cut.size()) +
+                          " line(s) after a NUL byte (first: \"" + Printable(cut.front()) + "\")");
+    }
     if (!ignored.empty()) {
         std::string text = "settings.ini: ignored ";
         for (size_t i = 0; i < ignored.size(); ++i) text += (i ? "; " : "") + ignored[i];

@@ -27,6 +27,7 @@ void LogCore(spdlog::level::level_enum level, std::string_view text) {
 namespace {
 void AddNote(spdlog::level::level_enum level, std::string_view text) {
     State& s = state();
+    if (!s.noted.emplace(text).second) return;
     if (s.flushed) {
         LogCore(level, text);
     } else {

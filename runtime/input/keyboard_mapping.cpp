@@ -95,7 +95,7 @@ KeyboardMapping::KeyboardMapping() {
     for (size_t i = 0; i < size_t(PadInput::kCount); ++i) SetKeys(PadInput(i), kDefaultKeys[i]);
 }
 
-bool KeyboardMapping::SetKeys(PadInput input, std::string_view key_list) {
+bool KeyboardMapping::SetKeys(PadInput input, std::string_view key_list, std::vector<std::string>* unknown) {
     if (input >= PadInput::kCount) return false;
     auto& bindings = bindings_[size_t(input)];
     bindings.clear();
@@ -109,6 +109,7 @@ bool KeyboardMapping::SetKeys(PadInput input, std::string_view key_list) {
         uint32_t vk = ui::VirtualKeyFromName(shift ? name.substr(6) : name);
         if (vk == ui::kVkNone) {
             all_known = false;
+            if (unknown) unknown->emplace_back(name);
             continue;
         }
         bindings.push_back({vk, shift});

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,9 +50,10 @@ class KeyboardMapping {
     // The default keys of every input.
     KeyboardMapping();
 
-    // Replaces the keys of one input. Unknown names are left out; false when
-    // there was one. An empty list unbinds the input.
-    bool SetKeys(PadInput input, std::string_view key_list);
+    // Replaces the keys of one input. Unknown names are left out (and added to
+    // `unknown` when given); false when there was one. An empty list unbinds
+    // the input.
+    bool SetKeys(PadInput input, std::string_view key_list, std::vector<std::string>* unknown = nullptr);
     // The pad the keyboard presses, given which virtual keys are down.
     PadState Evaluate(const std::function<bool(uint32_t)>& is_down) const;
 

@@ -1,6 +1,7 @@
 #include "runtime/input/sdl_input_driver.h"
 
 #include <SDL2/SDL.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <utility>
@@ -370,8 +371,14 @@ uint16_t SDLInputDriver::ButtonsOfKey(uint32_t virtual_key, bool shift) {
 bool SDLInputDriver::SetKeyboardKeys(PadInput input, std::string_view key_list) {
     std::lock_guard lock(mutex_);
     KeyboardMapping candidate = mapping_;
-    if (!candidate.SetKeys(input, key_list)) {
-        TERN_CORE_LOG(warn, "Input: unknown key name in '{}'", key_list);
+    std::vector<std::string> unknown;
+    if (!candidate.SetKeys(input, key_list, &unknown)) {
+        // Said once per list: the same flag is set again whenever the settings are read again.
+        std::string names;
+        for (const std::string& name : unknown) names += (names.empty() ? "'" : ", '") + name + "'";
+        std::string line = fmt::format("Input: {}={}: unknown key name {}; the input keeps its keys",
+                                       KeybindFlagName(input), key_list, names);
+        if (warned_key_lists_.insert(line).second) TERN_CORE_LOG(warn, "{}", line);
         return false;
     }
     mapping_ = std::move(candidate);

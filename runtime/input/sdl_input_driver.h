@@ -12,6 +12,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "runtime/cvar/cvar.h"
@@ -66,6 +68,7 @@ class SDLInputDriver final : public system::IInputSystem {
     std::vector<cvar::CallbackId> keybind_callbacks_;
     mutable std::mutex mutex_;
     KeyboardMapping mapping_;
+    std::set<std::string> warned_key_lists_;  // guarded by mutex_
     std::array<bool, 256> keys_down_{};
     PadState keyboard_pad_;
     std::array<Controller, kUserCount> controllers_;

@@ -47,6 +47,16 @@ bool SDLWindowedAppContext::Initialize() {
     return true;
 }
 
+std::string SDLWindowedAppContext::VideoDriver() const {
+    const char* driver = initialized_ ? SDL_GetCurrentVideoDriver() : nullptr;
+    return driver ? driver : "";
+}
+
+bool SDLWindowedAppContext::ShowsWindows() const {
+    const std::string driver = VideoDriver();
+    return !driver.empty() && driver != "offscreen" && driver != "dummy";
+}
+
 int SDLWindowedAppContext::RunMainMessageLoop() {
     while (!HasQuitFromUIThread()) {
         uint64_t now = SDL_GetTicks64();

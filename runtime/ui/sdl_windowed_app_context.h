@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "runtime/ui/windowed_app_context.h"
@@ -26,6 +27,12 @@ class SDLWindowedAppContext final : public WindowedAppContext {
     // Starts SDL's video, event and game-controller parts; false with a log line when it cannot.
     bool Initialize() override;
     int RunMainMessageLoop() override;
+
+    // The video driver SDL started ("x11", "wayland", ...; empty before Initialize).
+    std::string VideoDriver() const;
+    // False when that driver shows nothing on a screen ("offscreen", "dummy"): what SDL falls back to
+    // without an X or Wayland display.
+    bool ShowsWindows() const;
 
     // Handlers see every event of the window system before the windows do;
     // they may be added and removed from any thread.

@@ -69,15 +69,35 @@ LogicalSize Window::ResolveConfiguredLogicalSize(int32_t window_width, int32_t w
     return kDefaultLogicalSize;
 }
 
+std::optional<LogicalSize> Window::LargestOnDisplay(int32_t display) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return std::nullopt;
+    if (display < 0 || display >= SDL_GetNumVideoDisplays()) display = 0;
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0 || area.w <= 0 || area.h <= 0) return std::nullopt;
+    return LogicalSize{uint32_t(area.w), uint32_t(area.h)};
+}
+
+LogicalSize Window::FitWithin(LogicalSize wanted, LogicalSize largest) {
+    return {std::min(wanted.width, largest.width), std::min(wanted.height, largest.height)};
+}
+
+LogicalSize Window::SizeForDisplay() const {
+    // The window system refuses a window far larger than its screen (X ends the process), so the size
+    // asked for is held to what the display can show.
+    std::optional<LogicalSize> largest = LargestOnDisplay(TargetDisplay());
+    return largest ? FitWithin(desired_logical_size_, *largest) : desired_logical_size_;
+}
+
 bool Window::Open() {
     if (IsOpen()) return true;
     if (open_state_ == OpenState::kClosed) return false;
     int display = TargetDisplay();
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    sdl_window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                                   SDL_WINDOWPOS_CENTERED_DISPLAY(display), int(desired_logical_size_.width),
-                                   int(desired_logical_size_.height), flags);
+    const LogicalSize size = SizeForDisplay();
+    sdl_window_ =
+        SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                         SDL_WINDOWPOS_CENTERED_DISPLAY(display), int(size.width), int(size.height), flags);
     if (!sdl_window_) {
         TERN_CORE_LOG(err, "Window: cannot create the native window: {}", SDL_GetError());
         return false;
@@ -172,7 +192,8 @@ void Window::ApplyFullscreen() {
         SDL_SetWindowFullscreen(sdl_window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
         SDL_SetWindowFullscreen(sdl_window_, 0);
-        SDL_SetWindowSize(sdl_window_, int(desired_logical_size_.width), int(desired_logical_size_.height));
+        const LogicalSize size = SizeForDisplay();
+        SDL_SetWindowSize(sdl_window_, int(size.width), int(size.height));
     }
 }
 
@@ -198,7 +219,10 @@ void Window::SetMonitor(int32_t monitor) {
 void Window::SetDesiredLogicalSize(uint32_t width, uint32_t height) {
     if (width == 0 || height == 0) return;
     desired_logical_size_ = {width, height};
-    if (sdl_window_ && !fullscreen_) SDL_SetWindowSize(sdl_window_, int(width), int(height));
+    if (sdl_window_ && !fullscreen_) {
+        const LogicalSize size = SizeForDisplay();
+        SDL_SetWindowSize(sdl_window_, int(size.width), int(size.height));
+    }
 }
 
 void Window::SetPresenter(Presenter* presenter) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,11 @@ class Window {
     // "1440p", "4k"), else the default size.
     static LogicalSize ResolveConfiguredLogicalSize(int32_t window_width, int32_t window_height,
                                                     std::string_view resolution);
+    // The largest window the display (by index; the first when there is no such display) can hold: its
+    // usable area. None while SDL's video is not running.
+    static std::optional<LogicalSize> LargestOnDisplay(int32_t display);
+    // The size cut down, dimension by dimension, to the largest.
+    static LogicalSize FitWithin(LogicalSize wanted, LogicalSize largest);
 
     ~Window();
     Window(const Window&) = delete;
@@ -123,6 +129,8 @@ class Window {
     void ApplyFullscreen();
     // The display of the monitor setting; the primary one when it is out of range.
     int TargetDisplay() const;
+    // The desired size held to what the target display can show.
+    LogicalSize SizeForDisplay() const;
     void DispatchKey(const SDL_Event& event, bool down);
     template <class Event, class Method>
     void DispatchInput(Event& event, Method method);

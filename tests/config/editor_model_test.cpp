@@ -193,9 +193,34 @@ TEST_F(EditorModelTest, FailedSaveKeepsChangesAndShowsTheError) {
     fs::create_directory(path_);  // something that is no settings file stands in the way
     EXPECT_FALSE(model.SaveSettings());
     EXPECT_EQ(model.prompt(), Prompt::kSaveFailed);
+    EXPECT_EQ(model.status(), "Could not save " + path_ + ": Is a directory.");
     EXPECT_TRUE(model.changed());
     model.DismissPrompt();
     EXPECT_EQ(model.prompt(), Prompt::kNone);
+}
+
+TEST_F(EditorModelTest, FailedSaveNamesTheSystemsReason) {
+    fs::remove_all(folder_);
+    temp_.Write("KELTalvane", "a file where the settings folder belongs");
+    EditorModel model(folder_);
+    model.Load();
+    EXPECT_FALSE(model.SaveSettings());
+    EXPECT_EQ(model.status(), "Could not save " + path_ + ": Not a directory.");
+}
+
+// Closing the window while the failure box shows closes the box, then asks about the unsaved changes.
+TEST_F(EditorModelTest, CloseWhileTheFailureBoxShowsAsksToSave) {
+    EditorModel model(folder_);
+    model.Load();
+    model.SetVideoValue(0, 0);
+    fs::create_directory(path_);
+    ASSERT_FALSE(model.SaveSettings());
+    EXPECT_FALSE(model.RequestClose());
+    EXPECT_EQ(model.prompt(), Prompt::kSaveBeforeClose);
+    EXPECT_FALSE(model.AnswerClosePrompt(CloseAnswer::kYes));  // the save fails again: the window stays
+    EXPECT_EQ(model.prompt(), Prompt::kSaveFailed);
+    EXPECT_FALSE(model.RequestClose());
+    EXPECT_TRUE(model.AnswerClosePrompt(CloseAnswer::kNo));
 }
 
 TEST_F(EditorModelTest, KeyCapture) {
@@ -378,6 +403,9 @@ TEST_F(EditorModelTest, SharedCasesGiveTheEditorTheirValue) {
         EditorModel model(folder_);
         model.Load();
         EXPECT_STREQ(row.values[model.videoValue(kVsyncRow)], c.editor_vsync);
+        // Save writes the value shown, so the file then says what the game took from it.
+        ASSERT_TRUE(model.SaveSettings());
+        EXPECT_EQ(Value("display", "vsync"), c.editor_vsync);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -266,6 +267,50 @@ TEST_F(StartupTest, WindowThatCannotBeMadeEndsStartupUnlessHeadless) {
     EXPECT_EQ(headless.exit_code, 0) << headless.output;
     EXPECT_EQ(headless.output.find("Failed to create window"), std::string::npos) << headless.output;
     EXPECT_NE(headless.output.find("Execution complete"), std::string::npos) << headless.output;
+}
+
+// Without a display to show the window on the game says so in one line and ends with code 1; only a
+// video driver named outright or the headless flag runs it without a window anyone sees.
+TEST_F(StartupTest, WithoutADisplaySaysSoUnlessAWindowlessRunIsChosen) {
+    WriteStandInGame(title::kStandInEntryReturn);
+    const std::string root = "--game_data_root=" + game_.string();
+    struct Case {
+        const char* name;
+        std::optional<std::string> display;
+        std::optional<std::string> driver;
+        bool headless;
+        int exit_code;
+        const char* line;  // the one line on standard error; null: none of it
+    } cases[] = {
+        {"no_display", std::nullopt, std::nullopt, false, 1,
+         "keltalvane: no display to show the game window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
+        {"display_that_answers_nothing", ":9999", std::nullopt, false, 1,
+         "keltalvane: no display to show the game window on (SDL found no X or Wayland display and fell back "
+         "to its "},
+        {"headless_chosen", std::nullopt, std::nullopt, true, 0, nullptr},
+        {"driver_named", std::nullopt, "dummy", true, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::KeltalvaneProcess::Env env = Env();
+        env["DISPLAY"] = c.display;
+        env["WAYLAND_DISPLAY"] = std::nullopt;
+        env["SDL_VIDEODRIVER"] = c.driver;
+        std::vector<std::string> args{root};
+        if (c.headless) args.push_back("--headless=true");
+        test::ProcessResult result = test::RunKeltalvane(args, dir_ / "output.txt", env);
+        EXPECT_EQ(result.exit_code, c.exit_code) << result.output;
+        const std::string said = "no display to show the game window on";
+        const size_t at = result.output.find(said);
+        if (c.line == nullptr) {
+            EXPECT_EQ(at, std::string::npos) << result.output;
+            EXPECT_NE(result.output.find("Execution complete"), std::string::npos) << result.output;
+        } else {
+            EXPECT_NE(result.output.find(c.line), std::string::npos) << result.output;
+            EXPECT_EQ(result.output.find(said, at + 1), std::string::npos) << "said once\n" << result.output;
+            EXPECT_EQ(result.output.find("Execution complete"), std::string::npos) << result.output;
+        }
+    }
 }
 
 TEST_F(StartupTest, ClosingTheWindowWhileTheTitleRunsExitsAtOnceWithCodeZero) {

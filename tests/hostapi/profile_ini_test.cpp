@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -205,6 +206,47 @@ TEST_F(ProfileIniTest, Utf16ThatWouldNotComeBackWholeIsReadButNeverWritten) {
         EXPECT_FALSE(hostapi::WritePrivateProfileStringA("s", "k", "2", path_.c_str()));
         EXPECT_EQ(Contents(), before);
     }
+}
+
+// Found by fuzzing: a UTF-16 file holds only what UTF-8 can say. A name or value of other bytes was
+// stored as U+FFFD and read back as something else; it is refused and the file left as it was.
+TEST_F(ProfileIniTest, Utf16FileRefusesANameItCannotHold) {
+    const std::string before = std::string("\xFF\xFEk\0\n\0", 6);  // the fuzzer's input: "k" as UTF-16LE
+    const char* notUtf8[][3] = {
+        {"\xFF\xFEk", "key", "1"},   // the section the fuzzer took from the file's raw first line
+        {"s", "k\xE9", "1"},         // a Latin-1 byte
+        {"s", "k", "\xC0\x80"},      // an overlong NUL
+        {"s", "k", "\xED\xA0\x80"},  // a surrogate spelled in UTF-8
+    };
+    for (const auto& b : notUtf8) {
+        SCOPED_TRACE(std::string(b[0]) + "|" + b[1] + "|" + b[2]);
+        Put(before);
+        errno = 0;
+        EXPECT_FALSE(hostapi::WritePrivateProfileStringA(b[0], b[1], b[2], path_.c_str()));
+        EXPECT_EQ(errno, EILSEQ);
+        EXPECT_EQ(Contents(), before);
+    }
+    // UTF-8 names and values are stored and read back.
+    Put(before);
+    ASSERT_TRUE(
+        hostapi::WritePrivateProfileStringA("s\xC3\xA4", "k\xE2\x82\xAC", "\xF0\x9F\x8F\x80", path_.c_str()));
+    EXPECT_EQ(Read("s\xC3\xA4", "k\xE2\x82\xAC"), "\xF0\x9F\x8F\x80");
+    // A single-byte file stores the same bytes as they are.
+    Put("[s]\n");
+    ASSERT_TRUE(hostapi::WritePrivateProfileStringA("s", "k\xE9", "1", path_.c_str()));
+    EXPECT_EQ(Read("s", "k\xE9"), "1");
+}
+
+// A NUL ends what every read sees of its line; the text after it is no entry of its own.
+TEST_F(ProfileIniTest, NulEndsALine) {
+    Put(std::string("[s]\nk=ab\0c=d\nz=1\n\0\n", 19));
+    EXPECT_EQ(Read("s", "k"), "ab");
+    EXPECT_EQ(Read("s", "c"), "dflt");
+    std::vector<char> buf(64, 'X');
+    ASSERT_EQ(hostapi::GetPrivateProfileSectionA("s", buf.data(), buf.size(), path_.c_str()), 9u);
+    EXPECT_EQ(std::string(buf.data(), 9), std::string("k=ab\0z=1\0", 9));
+    EXPECT_EQ(hostapi::GetProfileLinesEndedByNul("s", path_.c_str()), (std::vector<std::string>{"k=ab", ""}));
+    EXPECT_TRUE(hostapi::GetProfileLinesEndedByNul("other", path_.c_str()).empty());
 }
 
 TEST_F(ProfileIniTest, WriteRefusesWhatWouldBreakTheFile) {

@@ -9,8 +9,10 @@
 
 #include "runtime/input/input_system.h"
 #include "runtime/input/sdl_input_driver.h"
+#include "runtime/logging/logging_spdlog.h"
 #include "runtime/ui/sdl_windowed_app_context.h"
 #include "runtime/ui/window.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/virtual_controller.h"
 
 namespace {
@@ -132,6 +134,24 @@ TEST(KeyboardPad, RebindingAnInputAndUnknownNames) {
     EXPECT_EQ(uint16_t(StateOf(driver).gamepad.buttons), kButtonA);
     EXPECT_TRUE(driver.SetKeyboardKeys(PadInput::kA, ""));
     EXPECT_EQ(uint16_t(StateOf(driver).gamepad.buttons), 0) << "unbinding a held key releases it";
+}
+
+// The settings are read again when the overlay comes up and reloads: the same list is named once.
+TEST(KeyboardPad, UnknownNamesAreNamedWithTheirKeyOnce) {
+    test::LogCapture log;
+    SDLInputDriver driver(true);
+    EXPECT_FALSE(driver.SetKeyboardKeys(PadInput::kA, "G,NoSuchKey,Shift+Nope"));
+    EXPECT_FALSE(driver.SetKeyboardKeys(PadInput::kA, "G,NoSuchKey,Shift+Nope"));
+    EXPECT_FALSE(driver.SetKeyboardKeys(PadInput::kB, "Zz"));
+    std::vector<std::string> warnings;
+    for (const test::CapturedLine& line : log.lines()) {
+        if (line.level == spdlog::level::warn && line.text.rfind("Input: ", 0) == 0)
+            warnings.push_back(line.text);
+    }
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "Input: keybind_a=G,NoSuchKey,Shift+Nope: unknown key name 'NoSuchKey', "
+                            "'Shift+Nope'; the input keeps its keys",
+                            "Input: keybind_b=Zz: unknown key name 'Zz'; the input keeps its keys"}));
 }
 
 TEST(KeyboardPad, EveryNameTheHostWritesIsKnown) {

@@ -136,7 +136,10 @@ void DrawAboutTab() {
 }
 
 void DrawPrompts(EditorModel& model, ViewState& view) {
-    if (model.prompt() == Prompt::kSaveBeforeClose && !ImGui::IsPopupOpen(kClosePopup)) {
+    // A box the model no longer asks for (a window close answered the failure box) closes first; the
+    // next box opens on a later frame, not inside it.
+    if (model.prompt() == Prompt::kSaveBeforeClose && !ImGui::IsPopupOpen(kClosePopup) &&
+        !ImGui::IsPopupOpen(kErrorPopup)) {
         ImGui::OpenPopup(kClosePopup);
     }
     if (model.prompt() == Prompt::kSaveFailed && !ImGui::IsPopupOpen(kErrorPopup)) {
@@ -161,7 +164,9 @@ void DrawPrompts(EditorModel& model, ViewState& view) {
     ImGui::SetNextWindowPos(ImVec2(kWidth / 2.0f, kHeight / 2.0f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     if (ImGui::BeginPopupModal(kErrorPopup, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
         ImGui::TextUnformatted("The settings could not be saved.");
-        if (ImGui::Button("OK", ImVec2(80, 0))) {
+        if (model.prompt() != Prompt::kSaveFailed) {
+            ImGui::CloseCurrentPopup();
+        } else if (ImGui::Button("OK", ImVec2(80, 0))) {
             ImGui::CloseCurrentPopup();
             model.DismissPrompt();
         }

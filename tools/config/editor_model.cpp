@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +155,8 @@ bool EditorModel::SaveSettings() {
     std::string path = SettingsPath();
     ::mkdir(folder_.c_str(), 0755);  // already there is fine; any other failure shows in the writes
     MigrateLegacyDisplayKeys(path);
+    // Every key gets the value the editor shows, so a text it could not read is replaced by the value the
+    // game takes from it too.
     bool ok = hostapi::WritePrivateProfileStringA(kDisplay, "schema", "2", path.c_str());
     for (int i = 0; ok && i < kVideoSettingCount; ++i) {
         const kel_settings::VideoSettingRow& row = kVideoSettingRows[i];
@@ -165,6 +168,8 @@ bool EditorModel::SaveSettings() {
         ok = hostapi::WritePrivateProfileStringA(kKeybinds, kKeybindRows[i].flag, list.c_str(), path.c_str());
     }
     if (!ok) {
+        const int reason = errno;
+        status_ = "Could not save " + path + ": " + std::strerror(reason) + ".";
         prompt_ = Prompt::kSaveFailed;
         return false;
     }
@@ -263,6 +268,8 @@ void EditorModel::ClearSelectedBinding() {
 }
 
 bool EditorModel::RequestClose() {
+    // A close while the failure box shows answers the box first; the changes are still unsaved.
+    if (prompt_ == Prompt::kSaveFailed) prompt_ = Prompt::kNone;
     if (prompt_ != Prompt::kNone) return false;
     if (!changed_) return true;
     prompt_ = Prompt::kSaveBeforeClose;

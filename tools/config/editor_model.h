@@ -45,7 +45,8 @@ class EditorModel {
 
     void ShowTab(int tab);
     void ResetCurrentTab();
-    // Writes every setting; true on success. A failure raises the kSaveFailed prompt.
+    // Writes every setting; true on success. A failure raises the kSaveFailed prompt and puts the file
+    // and the system's reason on the status line.
     bool SaveSettings();
     void SetVideoValue(int row, int index);
 
@@ -57,7 +58,8 @@ class EditorModel {
     void ClearSelectedBinding();
 
     // The Close button, the window's close box or a quit request: true when the window may close now;
-    // with unsaved changes the kSaveBeforeClose prompt is raised instead.
+    // with unsaved changes the kSaveBeforeClose prompt is raised instead. A kSaveFailed box showing is
+    // closed first.
     bool RequestClose();
     // The answer to kSaveBeforeClose: true when the window may close now.
     bool AnswerClosePrompt(CloseAnswer answer);

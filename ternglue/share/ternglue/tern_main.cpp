@@ -2,6 +2,8 @@
 // logging, the UI thread's context, the application and its run.
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <memory>
@@ -10,6 +12,7 @@
 
 #include "hostapi/com.h"
 #include "runtime/cvar/cvar.h"
+#include "runtime/cvar/runtime_flags.h"
 #include "runtime/logging/logging.h"
 #include "runtime/ui/sdl_windowed_app_context.h"
 #include "ternglue/share/ternglue/tern_app.h"
@@ -22,6 +25,25 @@ __attribute__((visibility("default"), used)) uint32_t AmdPowerXpressRequestHighP
 }
 
 namespace tern {
+namespace {
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Only the person running the game can ask for a run without a visible window: by naming the video
+// driver, or with the headless flag. A driver SDL falls back to by itself would play unseen.
+bool WindowlessRunChosen() { return IsSet("SDL_VIDEODRIVER") || FLAGS_headless_storage_().load(); }
+
+std::string ProgramName(int argc, const char* const* argv) {
+    if (argc < 1 || argv[0] == nullptr) return "keltalvane";
+    std::string path(argv[0]);
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
 
 int RunWindowedApp(int argc, const char* const* argv, AppCreator creator) {
     std::vector<std::string> args(argv, argv + argc);
@@ -31,8 +53,25 @@ int RunWindowedApp(int argc, const char* const* argv, AppCreator creator) {
     cvar::ApplyEnvironment();
     InitLoggingEarly();
 
+    // Without an X or Wayland display SDL would try every driver (some write lines of their own) and
+    // fall back to one that shows nothing.
+    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !WindowlessRunChosen()) {
+        std::fprintf(
+            stderr,
+            "%s: no display to show the game window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
+            ProgramName(argc, argv).c_str());
+        return 1;
+    }
     auto context = std::make_unique<ui::SDLWindowedAppContext>();
     if (!context->Initialize() || hostapi::CoInitializeEx(nullptr, hostapi::kCoinitApartmentThreaded) < 0) {
+        context.reset();
+        return 1;
+    }
+    if (!context->ShowsWindows() && !WindowlessRunChosen()) {
+        std::fprintf(stderr,
+                     "%s: no display to show the game window on (SDL found no X or Wayland display and fell "
+                     "back to its %s video driver)\n",
+                     ProgramName(argc, argv).c_str(), context->VideoDriver().c_str());
         context.reset();
         return 1;
     }
