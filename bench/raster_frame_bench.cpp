@@ -386,12 +386,13 @@ int StateChanges(const tern::ui::GuestDrawList& list, int& draws) {
     return changes;
 }
 
-// Median and 99th percentile of frame times, in milliseconds.
-void FrameTimeCounters(std::vector<double> ms, benchmark::State& state) {
-    if (ms.empty()) return;
+// Median and 99th percentile of frame times, in milliseconds; the median (0 for none).
+double FrameTimeCounters(std::vector<double> ms, benchmark::State& state) {
+    if (ms.empty()) return 0.0;
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    return ms[ms.size() / 2];
 }
 
 // Replays `frames` in turn (a match never hands over the same frame twice)
@@ -399,7 +400,8 @@ void FrameTimeCounters(std::vector<double> ms, benchmark::State& state) {
 // changes, the CPU seconds per frame of the whole process, of this thread
 // (the plugin and the driver's front end) and of the rasteriser's threads,
 // what of the frame's wall time the buffer swap took, and the load average.
-void ReplayFrames(benchmark::State& state, test::PluginWindow& shown,
+// Answers the median frame time in milliseconds.
+double ReplayFrames(benchmark::State& state, test::PluginWindow& shown,
                   const std::vector<tern::ui::GuestFrame>& frames) {
     tern::ui::Presenter* presenter = shown.presenter();
     // The first paints compile the shaders and upload the textures.
@@ -432,7 +434,7 @@ void ReplayFrames(benchmark::State& state, test::PluginWindow& shown,
         next = (next + 1) % frames.size();
         if (!presenter->PaintFromUIThread()) {
             state.SkipWithError("the window did not paint");
-            break;
+            return 0.0;
         }
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -444,7 +446,7 @@ void ReplayFrames(benchmark::State& state, test::PluginWindow& shown,
         1000.0 * (bench::ThreadsCpuSeconds("llvmpipe") - raster_before) / n;
     state.counters["swap_ms"] = double(presenter->swap_nanoseconds() - swap_before) / 1e6 / n;
     state.counters["load_avg"] = (load_before + bench::LoadAverage()) / 2;
-    FrameTimeCounters(std::move(ms), state);
+    const double median = FrameTimeCounters(std::move(ms), state);
     int draw_calls = 0, changes = 0;
     for (const auto& frame : frames) {
         int draws = 0;
@@ -455,6 +457,7 @@ void ReplayFrames(benchmark::State& state, test::PluginWindow& shown,
     state.counters["draws"] = double(draw_calls) / double(frames.size());
     state.counters["state_changes"] = double(changes) / double(frames.size());
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    return median;
 }
 
 void BM_ReplayRecordedFrame(benchmark::State& state) {
@@ -581,7 +584,16 @@ void BM_ReplayDemoMatchFrame(benchmark::State& state) {
         state.SkipWithError("no window: run under xvfb-run -s \"-screen 0 1280x720x24\"");
         return;
     }
-    ReplayFrames(state, shown, {frame, NextFrameOfPlay(frame)});
+    // The setting's median frame over Off's, once Off ran in the same run
+    // (its argument comes first): what the setting costs this renderer.
+    static double off_median_ms = 0.0;
+    const double median = ReplayFrames(state, shown, {frame, NextFrameOfPlay(frame)});
+    if (state.range(0) == 0) off_median_ms = median;
+    if (state.range(0) != 0 && off_median_ms > 0.0 && median > 0.0) {
+        state.counters["over_off"] = median / off_median_ms;
+        std::printf("%s: median frame %.2f ms, %.2f times Off's %.2f ms\n", setting.name, median,
+                    median / off_median_ms, off_median_ms);
+    }
     SaveShot(shown, setting.name);
     shown.window->SetPresenter(nullptr);
     shown.window->Close();
