@@ -402,7 +402,7 @@ double FrameTimeCounters(std::vector<double> ms, benchmark::State& state) {
 // what of the frame's wall time the buffer swap took, and the load average.
 // Answers the median frame time in milliseconds.
 double ReplayFrames(benchmark::State& state, test::PluginWindow& shown,
-                  const std::vector<tern::ui::GuestFrame>& frames) {
+                    const std::vector<tern::ui::GuestFrame>& frames) {
     tern::ui::Presenter* presenter = shown.presenter();
     // The first paints compile the shaders and upload the textures.
     for (int i = 0; i < 3; ++i) {

@@ -56,6 +56,30 @@ Stills ReadStills(const std::string& log, size_t from) {
     return s;
 }
 
+// Match steps a wall second while play runs: over the stretches between two
+// match lines of the log ("[hh:mm:ss.mmm] ... [match] ... step N: ...") that
+// lie less than 5 s apart, so that pauses and summaries count little.
+double StepsPerSecond(const std::string& log, size_t from) {
+    double seconds = 0.0, steps = 0.0, last_time = -1.0;
+    int last_step = -1;
+    std::istringstream lines(log.substr(from));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t match = line.find("[match]");
+        const size_t step = match == std::string::npos ? match : line.find("] step ", match);
+        if (step == std::string::npos || line.size() < 24 || line[0] != '[') continue;
+        const double t = std::stod(line.substr(12, 2)) * 3600 + std::stod(line.substr(15, 2)) * 60 +
+                         std::stod(line.substr(18, 6));
+        const int n = std::atoi(line.c_str() + step + 7);
+        if (last_time >= 0 && t > last_time && t - last_time < 5.0 && n > last_step) {
+            seconds += t - last_time;
+            steps += n - last_step;
+        }
+        last_time = t;
+        last_step = n;
+    }
+    return seconds > 0 ? steps / seconds : 0.0;
+}
+
 class DefaultSettingsMatchWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -132,7 +156,8 @@ TEST_F(DefaultSettingsMatchWindowTest, AKeyEachSecondNeitherHoldsTheWindowNorLos
     std::cout << "[defaults match] " << int(played) << " s of match, " << key_presses << " keys, "
               << pause_presses << " pause presses, " << continued
               << " summaries; window stills of 1 s or more: " << over_one << ", the longest "
-              << stills.longest << " s\n";
+              << stills.longest << " s; " << StepsPerSecond(road_->Log(), played_from)
+              << " match steps a second\n";
     EXPECT_LT(stills.longest, kLongestStill) << road_->Log().substr(played_from);
     EXPECT_GT(pause_presses, 0) << "the match never ran long enough for a pause press";
 
