@@ -541,7 +541,8 @@ constexpr VideoSetting kVideoSettings[] = {
     {"scale2x", "2", "false", "none", "0"},
     {"scale3x", "3", "false", "none", "0"},
     {"aniso16x", "1", "false", "none", "5"},
-    // What a new player gets: 2x MSAA and 4x filtering.
+    // The defaults with Texture filtering Off, then what a new player gets: 2x MSAA and 4x filtering.
+    {"filtering_off", "1", "true", "none", "0"},
     {"defaults", "1", "true", "none", "3"},
 };
 
@@ -584,16 +585,21 @@ void BM_ReplayDemoMatchFrame(benchmark::State& state) {
         state.SkipWithError("no window: run under xvfb-run -s \"-screen 0 1280x720x24\"");
         return;
     }
-    // The setting's median frame over Off's, once Off ran in the same run
-    // (its argument comes first): what the setting costs this renderer.
-    static double off_median_ms = 0.0;
+    // The setting's median frame over those of the settings before it in the
+    // same run: over Off's (what the setting costs this renderer) and, for the
+    // defaults, over the defaults' with Texture filtering Off.
+    static std::map<std::string, double> medians;
     const double median = ReplayFrames(state, shown, {frame, NextFrameOfPlay(frame)});
-    if (state.range(0) == 0) off_median_ms = median;
-    if (state.range(0) != 0 && off_median_ms > 0.0 && median > 0.0) {
-        state.counters["over_off"] = median / off_median_ms;
-        std::printf("%s: median frame %.2f ms, %.2f times Off's %.2f ms\n", setting.name, median,
-                    median / off_median_ms, off_median_ms);
-    }
+    if (median > 0.0) medians[setting.name] = median;
+    const auto over = [&](const char* counter, const char* other) {
+        const auto found = medians.find(other);
+        if (median <= 0.0 || found == medians.end() || setting.name == std::string(other)) return;
+        state.counters[counter] = median / found->second;
+        std::printf("%s: median frame %.2f ms, %.2f times %s's %.2f ms\n", setting.name, median,
+                    median / found->second, other, found->second);
+    };
+    over("over_off", "off");
+    if (setting.name == std::string("defaults")) over("over_filtering_off", "filtering_off");
     SaveShot(shown, setting.name);
     shown.window->SetPresenter(nullptr);
     shown.window->Close();
