@@ -22,7 +22,6 @@ struct SamplerFiltering {
     int mag_filter = 0;  // GL_NEAREST or GL_LINEAR
     int min_filter = 0;  // GL_NEAREST, GL_LINEAR or one of their mipmap forms
     int anisotropy = 1;  // 1: none
-    bool operator==(const SamplerFiltering&) const = default;
 };
 
 // Whether a GL_RENDERER string names one of Mesa's software rasterisers.
