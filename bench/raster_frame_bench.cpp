@@ -386,12 +386,13 @@ int StateChanges(const tern::ui::GuestDrawList& list, int& draws) {
     return changes;
 }
 
-// Median and 99th percentile of frame times, in milliseconds.
-void FrameTimeCounters(std::vector<double> ms, benchmark::State& state) {
-    if (ms.empty()) return;
+// Median and 99th percentile of frame times, in milliseconds; the median (0 for none).
+double FrameTimeCounters(std::vector<double> ms, benchmark::State& state) {
+    if (ms.empty()) return 0.0;
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    return ms[ms.size() / 2];
 }
 
 // Replays `frames` in turn (a match never hands over the same frame twice)
@@ -399,8 +400,9 @@ void FrameTimeCounters(std::vector<double> ms, benchmark::State& state) {
 // changes, the CPU seconds per frame of the whole process, of this thread
 // (the plugin and the driver's front end) and of the rasteriser's threads,
 // what of the frame's wall time the buffer swap took, and the load average.
-void ReplayFrames(benchmark::State& state, test::PluginWindow& shown,
-                  const std::vector<tern::ui::GuestFrame>& frames) {
+// Answers the median frame time in milliseconds.
+double ReplayFrames(benchmark::State& state, test::PluginWindow& shown,
+                    const std::vector<tern::ui::GuestFrame>& frames) {
     tern::ui::Presenter* presenter = shown.presenter();
     // The first paints compile the shaders and upload the textures.
     for (int i = 0; i < 3; ++i) {
@@ -432,7 +434,7 @@ void ReplayFrames(benchmark::State& state, test::PluginWindow& shown,
         next = (next + 1) % frames.size();
         if (!presenter->PaintFromUIThread()) {
             state.SkipWithError("the window did not paint");
-            break;
+            return 0.0;
         }
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -444,7 +446,7 @@ void ReplayFrames(benchmark::State& state, test::PluginWindow& shown,
         1000.0 * (bench::ThreadsCpuSeconds("llvmpipe") - raster_before) / n;
     state.counters["swap_ms"] = double(presenter->swap_nanoseconds() - swap_before) / 1e6 / n;
     state.counters["load_avg"] = (load_before + bench::LoadAverage()) / 2;
-    FrameTimeCounters(std::move(ms), state);
+    const double median = FrameTimeCounters(std::move(ms), state);
     int draw_calls = 0, changes = 0;
     for (const auto& frame : frames) {
         int draws = 0;
@@ -455,6 +457,7 @@ void ReplayFrames(benchmark::State& state, test::PluginWindow& shown,
     state.counters["draws"] = double(draw_calls) / double(frames.size());
     state.counters["state_changes"] = double(changes) / double(frames.size());
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    return median;
 }
 
 void BM_ReplayRecordedFrame(benchmark::State& state) {
@@ -538,7 +541,8 @@ constexpr VideoSetting kVideoSettings[] = {
     {"scale2x", "2", "false", "none", "0"},
     {"scale3x", "3", "false", "none", "0"},
     {"aniso16x", "1", "false", "none", "5"},
-    // What a new player gets: 2x MSAA and 4x filtering.
+    // The defaults with Texture filtering Off, then what a new player gets: 2x MSAA and 4x filtering.
+    {"filtering_off", "1", "true", "none", "0"},
     {"defaults", "1", "true", "none", "3"},
 };
 
@@ -581,7 +585,21 @@ void BM_ReplayDemoMatchFrame(benchmark::State& state) {
         state.SkipWithError("no window: run under xvfb-run -s \"-screen 0 1280x720x24\"");
         return;
     }
-    ReplayFrames(state, shown, {frame, NextFrameOfPlay(frame)});
+    // The setting's median frame over those of the settings before it in the
+    // same run: over Off's (what the setting costs this renderer) and, for the
+    // defaults, over the defaults' with Texture filtering Off.
+    static std::map<std::string, double> medians;
+    const double median = ReplayFrames(state, shown, {frame, NextFrameOfPlay(frame)});
+    if (median > 0.0) medians[setting.name] = median;
+    const auto over = [&](const char* counter, const char* other) {
+        const auto found = medians.find(other);
+        if (median <= 0.0 || found == medians.end() || setting.name == std::string(other)) return;
+        state.counters[counter] = median / found->second;
+        std::printf("%s: median frame %.2f ms, %.2f times %s's %.2f ms\n", setting.name, median,
+                    median / found->second, other, found->second);
+    };
+    over("over_off", "off");
+    if (setting.name == std::string("defaults")) over("over_filtering_off", "filtering_off");
     SaveShot(shown, setting.name);
     shown.window->SetPresenter(nullptr);
     shown.window->Close();

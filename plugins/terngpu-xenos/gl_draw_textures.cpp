@@ -10,6 +10,7 @@
 #include "plugins/terngpu-xenos/gl_extensions.h"
 #include "plugins/terngpu-xenos/gl_guest_draw_painter.h"
 #include "plugins/terngpu-xenos/gl_state_translation.h"
+#include "plugins/terngpu-xenos/sampler_filtering.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/ui/ui_log.h"
 
@@ -76,25 +77,35 @@ void GLGuestDrawPainter::DropUnusedImages() {
     }
 }
 
-int GLGuestDrawPainter::Anisotropy() {
-    if (max_anisotropy_ == 0) {
-        max_anisotropy_ = 1;
-        if (HasExtension("GL_ARB_texture_filter_anisotropic") ||
-            HasExtension("GL_EXT_texture_filter_anisotropic")) {
-            GLfloat most = 1.0f;
-            glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &most);
-            max_anisotropy_ = std::max(1, int(most));
-        }
-        TERN_CORE_LOG(info, "GPU: textures are filtered with at most {}x anisotropy here", max_anisotropy_);
+void GLGuestDrawPainter::ReadFilteringLimits() {
+    if (max_anisotropy_ != 0) return;
+    max_anisotropy_ = 1;
+    if (HasExtension("GL_ARB_texture_filter_anisotropic") ||
+        HasExtension("GL_EXT_texture_filter_anisotropic")) {
+        GLfloat most = 1.0f;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &most);
+        max_anisotropy_ = std::max(1, int(most));
     }
-    // The setting's values 0, 2, 3, 4, 5 are off, 2x, 4x, 8x and 16x.
-    const int32_t value = std::clamp(FLAGS_anisotropic_override_storage_().load(), 0, 5);
-    const int wanted = value <= 1 ? 1 : 1 << (value - 1);
-    return std::min(wanted, max_anisotropy_);
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    software_renderer_ = renderer && IsSoftwareRenderer(renderer);
+    if (software_renderer_) {
+        TERN_CORE_LOG(info,
+                      "GPU: {} draws in software: textures are filtered without anisotropy, whatever "
+                      "Texture filtering says",
+                      renderer);
+    } else {
+        TERN_CORE_LOG(info, "GPU: textures the title marks anisotropic are filtered with at most {}x here",
+                      max_anisotropy_);
+    }
+}
+
+int GLGuestDrawPainter::Anisotropy() {
+    ReadFilteringLimits();
+    return AnisotropyCap(FLAGS_anisotropic_override_storage_().load(), max_anisotropy_, software_renderer_);
 }
 
 void GLGuestDrawPainter::BindSamplers(const ui::GuestDrawStep& step) {
-    const int anisotropy = Anisotropy();
+    const int cap = Anisotropy();
     for (uint32_t i = 0; i < 16; ++i) {
         const ui::GuestSampler& s = step.samplers[i];
         const uint32_t texture = TextureFor(s);
@@ -105,19 +116,11 @@ void GLGuestDrawPainter::BindSamplers(const ui::GuestDrawStep& step) {
         }
         if (!applied_.samplers_bound) glBindSampler(i, samplers_[i]);
         if (!s.texture) continue;
-        // Filter codes: 0 point, 1 linear, 4 anisotropic (linear here). A
-        // linear filter between levels reads the smaller ones; any other
-        // reads the first level alone.
-        const bool min_point = s.fetch[4] == 0;
-        const int min_filter = s.fetch[5] == 1
-                                   ? (min_point ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR)
-                                   : (min_point ? GL_NEAREST : GL_LINEAR);
-        // Anisotropy only where the picture is filtered between levels: a
-        // point-sampled texture stays point-sampled.
-        const int sampler_anisotropy = s.fetch[5] == 1 && !min_point ? anisotropy : 1;
-        const std::array<int, 6> fetch = {WrapOf(s.fetch[0]), WrapOf(s.fetch[1]),
-                                          WrapOf(s.fetch[2]), s.fetch[3] == 0 ? GL_NEAREST : GL_LINEAR,
-                                          min_filter,         sampler_anisotropy};
+        // A resolved texture holds one level, whatever the title made it with.
+        const uint32_t levels = resolved_.contains(s.texture_id) ? 1 : s.levels;
+        const SamplerFiltering filtering = FilteringOf(s.fetch, levels, cap);
+        const std::array<int, 6> fetch = {WrapOf(s.fetch[0]),   WrapOf(s.fetch[1]),   WrapOf(s.fetch[2]),
+                                          filtering.mag_filter, filtering.min_filter, filtering.anisotropy};
         if (fetch == sampler_fetch_[i]) continue;
         sampler_fetch_[i] = fetch;
         glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, fetch[0]);

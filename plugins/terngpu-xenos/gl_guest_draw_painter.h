@@ -59,6 +59,9 @@ class GLGuestDrawPainter {
     // Whether, with the title drawn larger, pixel shaders' texture sizes are
     // answered at the title's resolution; set before the first paint.
     void SetScaledTextureOffsets(bool on) { scaled_texture_offsets_ = on; }
+    // Asks the context once for its most anisotropy and whether it draws in
+    // software, and says in one line what that leaves of texture filtering.
+    void ReadFilteringLimits();
 
   private:
     struct Program {
@@ -152,7 +155,7 @@ class GLGuestDrawPainter {
     uint32_t ShaderFor(const ui::GuestShader& shader, bool alpha_tested);
     Program* ProgramFor(const ui::GuestShader& vertex, const ui::GuestShader& pixel, bool alpha_tested);
     uint32_t TextureFor(const ui::GuestSampler& sampler);
-    // The maximum anisotropy the setting asks for, capped by the driver's.
+    // The most anisotropy a sampler gets: the setting's, capped by the driver's.
     int Anisotropy();
     // The step's textures and sampler modes on the sixteen units.
     void BindSamplers(const ui::GuestDrawStep& step);
@@ -176,8 +179,9 @@ class GLGuestDrawPainter {
     std::optional<bool> flips_offscreen_;
     bool clip_upper_left_ = false;  // the clip origin the context is set to
     uint32_t samplers_[16] = {};
-    // The driver's most anisotropy (0: not asked yet).
+    // The driver's most anisotropy (0: not asked yet), and whether it draws in software.
     int max_anisotropy_ = 0;
+    bool software_renderer_ = false;
     // The wrap and filter modes and anisotropy each sampler object holds (-1: not known).
     std::array<std::array<int, 6>, 16> sampler_fetch_ = MakeUnknownFetch();
     static constexpr std::array<std::array<int, 6>, 16> MakeUnknownFetch() {

@@ -79,6 +79,7 @@ bool GLPresenter::EnsureContext() {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     TERN_CORE_LOG(info, "GPU: OpenGL {} on {}", version ? version : "?", renderer ? renderer : "?");
+    guest_draws_.ReadFilteringLimits();
     return true;
 }
 
@@ -134,6 +135,12 @@ bool GLPresenter::WindowShows(const ui::GuestFrame& frame, uint32_t width, uint3
 }
 
 bool GLPresenter::PaintFromUIThread() {
+    const auto now = std::chrono::steady_clock::now();
+    if (last_paint_call_ != std::chrono::steady_clock::time_point{} &&
+        now - last_paint_call_ >= std::chrono::seconds(1))
+        TERN_CORE_LOG(debug, "GPU: the window stood still for {:.1f} s",
+                      std::chrono::duration<double>(now - last_paint_call_).count());
+    last_paint_call_ = now;
     if (!EnsureContext()) return false;
     if (SDL_GL_MakeCurrent(gl_window_, gl_context_) != 0) return false;
     int width = 0, height = 0;

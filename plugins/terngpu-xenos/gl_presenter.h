@@ -54,6 +54,8 @@ class GLPresenter final : public ui::Presenter {
     // counted (compared, never followed).
     PaintedFrameTally painted_tally_;
     const ui::GuestFrame* tallied_frame_ = nullptr;
+    // When the window last came to paint: a window held a second or more says so (debug).
+    std::chrono::steady_clock::time_point last_paint_call_{};
 };
 
 }  // namespace tern::gpu

@@ -84,12 +84,10 @@ uint32_t InputSystem::GetState(uint32_t user_index, X_INPUT_STATE* out_state) {
     std::memset(&state, 0, sizeof(state));
     uint32_t result = kInputDeviceNotConnected;
     for (const auto& driver : drivers_) {
-        result = driver->GetState(user_index, &state);
-        if (result == kInputDeviceNotConnected) continue;
-        // A tap that began and ended since the title's last read reads as
-        // pressed once: on a slow frame it would otherwise never be seen.
-        state.gamepad.buttons = uint16_t(uint16_t(state.gamepad.buttons) | driver->TakeUnreadPresses(user_index));
-        break;
+        // What happened since the title's last read, a change a read: on a
+        // slow frame a tap, or a burst of keys, would otherwise never be seen.
+        result = driver->GetTitleState(user_index, &state);
+        if (result != kInputDeviceNotConnected) break;
     }
     if (result != kInputSuccess) return result;
     // A connected pad that the title may not use reads as untouched.

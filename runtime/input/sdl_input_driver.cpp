@@ -39,7 +39,7 @@ constexpr ButtonKey kButtonKeys[] = {
     {kButtonRightThumb, kVkPadRightThumbPress},
 };
 
-// Every pad virtual key that is down in a state.
+// Every pad virtual key that is down in a state: its buttons and directions.
 std::vector<uint16_t> KeysDown(const PadState& pad) {
     std::vector<uint16_t> keys;
     for (const auto& entry : kButtonKeys) {
@@ -306,9 +306,37 @@ void SDLInputDriver::UpdateUser(uint32_t user_index) {
     for (uint16_t key : after) {
         if (!Contains(before, key)) queue(key, kKeystrokeKeyDown);
     }
-    user.unread_presses |= uint16_t(merged.buttons & ~user.pad.buttons);
     user.pad = merged;
     ++user.packet_number;
+    QueueForTitle(user);
+}
+
+void SDLInputDriver::QueueForTitle(User& user) {
+    if (!user.waiting.empty() && KeysDown(user.waiting.back()) == KeysDown(user.pad)) {
+        user.waiting.back() = user.pad;
+        return;
+    }
+    user.waiting.push_back(user.pad);
+    if (user.waiting.size() <= kMaxWaitingStates) return;
+    const PadState& skipped = user.waiting.front();
+    user.unread_presses |= uint16_t(skipped.buttons & ~user.title_pad.buttons);
+    user.title_pad = skipped;
+    user.waiting.pop_front();
+}
+
+uint32_t SDLInputDriver::GetTitleState(uint32_t user_index, X_INPUT_STATE* out_state) {
+    std::lock_guard lock(mutex_);
+    if (!IsConnected(user_index)) return kInputDeviceNotConnected;
+    User& user = users_[user_index];
+    if (!user.waiting.empty()) {
+        user.title_pad = user.waiting.front();
+        user.waiting.pop_front();
+        ++user.title_packet_number;
+    }
+    PadState read = user.title_pad;
+    read.buttons |= std::exchange(user.unread_presses, uint16_t(0));
+    if (out_state) WritePadState(read, user.title_packet_number, out_state);
+    return kInputSuccess;
 }
 
 uint16_t SDLInputDriver::TakeUnreadPresses(uint32_t user_index) {
@@ -355,7 +383,12 @@ uint32_t SDLInputDriver::GetKeystroke(uint32_t user_index, uint32_t flags, X_INP
 void SDLInputDriver::ClearKeystrokes() {
     std::lock_guard lock(mutex_);
     keystrokes_.clear();
-    for (User& user : users_) user.unread_presses = 0;
+    for (User& user : users_) {
+        user.unread_presses = 0;
+        user.waiting.clear();
+        if (user.title_pad != user.pad) ++user.title_packet_number;
+        user.title_pad = user.pad;
+    }
 }
 
 uint16_t SDLInputDriver::ButtonsOfKey(uint32_t virtual_key, bool shift) {

@@ -4,6 +4,12 @@
 // second local player), and the keyboard pressing user 0's pad through a
 // keyboard mapping that follows the key binding flags (keybind_flags.h). State
 // changes also queue keystrokes (pad virtual keys going down and up).
+//
+// The title reads each pad once a frame, and the window's events can come in
+// a burst after its thread was held: the states the title has not read yet
+// wait in order, one for each change of a button or a direction (a stick's
+// movement alone updates the newest), and each read of the title takes the
+// next. A press and its release so reach the title in separate frames.
 
 #include <SDL2/SDL_events.h>
 #include <SDL2/SDL_gamecontroller.h>
@@ -26,13 +32,17 @@ namespace tern::input {
 class SDLInputDriver final : public system::IInputSystem {
   public:
     static constexpr size_t kMaxQueuedKeystrokes = 64;
+    // States waiting for the title beyond these are taken as read, their presses kept.
+    static constexpr size_t kMaxWaitingStates = 64;
 
     explicit SDLInputDriver(bool keyboard_as_pad);
     ~SDLInputDriver() override;
 
     Status Setup() override;
     void HandleHostEvent(const void* event) override;
+    // The newest state, for the host's UI: nothing waiting is taken.
     uint32_t GetState(uint32_t user_index, X_INPUT_STATE* out_state) override;
+    uint32_t GetTitleState(uint32_t user_index, X_INPUT_STATE* out_state) override;
     uint32_t SetState(uint32_t user_index, const X_INPUT_VIBRATION* vibration) override;
     uint32_t GetKeystroke(uint32_t user_index, uint32_t flags, X_INPUT_KEYSTROKE* out_keystroke) override;
     uint16_t TakeUnreadPresses(uint32_t user_index) override;
@@ -49,9 +59,12 @@ class SDLInputDriver final : public system::IInputSystem {
         PadState pad;
     };
     struct User {
-        PadState pad;
+        PadState pad;  // the newest
         uint32_t packet_number = 0;
-        uint16_t unread_presses = 0;  // buttons that went down since TakeUnreadPresses
+        uint16_t unread_presses = 0;  // buttons that went down in states taken as read unseen
+        PadState title_pad;           // what the title read last
+        uint32_t title_packet_number = 0;
+        std::deque<PadState> waiting;  // states the title has not read, oldest first
     };
 
     void HandleEvent(const SDL_Event& event);
@@ -63,6 +76,9 @@ class SDLInputDriver final : public system::IInputSystem {
     void EvaluateKeyboard();
     // Merges the keyboard and the controller of a user and queues the keystrokes of what changed.
     void UpdateUser(uint32_t user_index);
+    // The new state waits for the title: as a state of its own when a button
+    // or a direction changed, else in place of the newest one waiting.
+    void QueueForTitle(User& user);
 
     const bool keyboard_as_pad_;
     std::vector<cvar::CallbackId> keybind_callbacks_;

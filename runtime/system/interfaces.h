@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "runtime/input/input_types.h"
+
 namespace tern {
 
 class Runtime;
@@ -31,12 +33,6 @@ class Presenter;
 namespace runtime {
 class FunctionDispatcher;
 }
-
-namespace input {
-struct X_INPUT_STATE;
-struct X_INPUT_KEYSTROKE;
-struct X_INPUT_VIBRATION;
-}  // namespace input
 
 namespace system {
 
@@ -103,7 +99,19 @@ class IInputSystem {
         (void)out_keystroke;
         return kNotConnected;
     }
-    // Drops keystrokes, and presses, waiting to be read.
+    // The state the title reads next: a driver that queues what happened
+    // since the title's last read hands it over a change at a time, so that a
+    // press and its release come in separate reads, in their order.
+    // By default the state as it is, with the presses let go again since the last read.
+    virtual uint32_t GetTitleState(uint32_t user_index, input::X_INPUT_STATE* out_state) {
+        const uint32_t result = GetState(user_index, out_state);
+        if (result == input::kInputSuccess && out_state) {
+            out_state->gamepad.buttons =
+                uint16_t(uint16_t(out_state->gamepad.buttons) | TakeUnreadPresses(user_index));
+        }
+        return result;
+    }
+    // Drops keystrokes, and presses and states, waiting to be read.
     virtual void ClearKeystrokes() {}
     // The buttons of a user pressed since this was last asked, even those let go
     // again since, and forgets them: a press shorter than the title's frame is

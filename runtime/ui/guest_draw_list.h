@@ -39,6 +39,9 @@ struct GuestSampler {
     uint32_t texture_id = 0;               // the library's number for it, never reused
     std::shared_ptr<const UiImage> image;  // its first level; null when it has no such reading
     std::array<uint32_t, 7> fetch{};       // clamp u, v, w, mag, min, mip filter, max anisotropy
+    // Levels of the texture as the title made it; 0 where not known (frames
+    // recorded before this was kept), taken as more than one.
+    uint32_t levels = 0;
 };
 
 struct GuestVertexElement {

@@ -45,7 +45,7 @@ bool SameSurface(const GuestSurface& a, const GuestSurface& b) {
 
 bool SameSampler(const GuestSampler& a, const GuestSampler& b) {
     return a.texture == b.texture && a.texture_id == b.texture_id && a.fetch == b.fetch &&
-           SameShared(a.image, b.image, SameImage);
+           a.levels == b.levels && SameShared(a.image, b.image, SameImage);
 }
 
 bool SameElement(const GuestVertexElement& a, const GuestVertexElement& b) {
@@ -60,14 +60,15 @@ bool SameStep(const GuestDrawStep& a, const GuestDrawStep& b) {
     if (a.kind != b.kind) return false;
     switch (a.kind) {
         case GuestDrawStep::Kind::kClear:
-            return a.device == b.device && a.default_color == b.default_color && SameSurface(a.color, b.color) &&
-                   SameSurface(a.depth, b.depth) && a.clear_flags == b.clear_flags &&
-                   a.clear_color == b.clear_color && a.clear_depth == b.clear_depth &&
-                   a.clear_stencil == b.clear_stencil && a.clear_rects == b.clear_rects;
+            return a.device == b.device && a.default_color == b.default_color &&
+                   SameSurface(a.color, b.color) && SameSurface(a.depth, b.depth) &&
+                   a.clear_flags == b.clear_flags && a.clear_color == b.clear_color &&
+                   a.clear_depth == b.clear_depth && a.clear_stencil == b.clear_stencil &&
+                   a.clear_rects == b.clear_rects;
         case GuestDrawStep::Kind::kResolve:
-            return a.device == b.device && a.default_color == b.default_color && SameSurface(a.color, b.color) &&
-                   SameSurface(a.depth, b.depth) && a.resolve_texture == b.resolve_texture &&
-                   a.resolve_texture_id == b.resolve_texture_id;
+            return a.device == b.device && a.default_color == b.default_color &&
+                   SameSurface(a.color, b.color) && SameSurface(a.depth, b.depth) &&
+                   a.resolve_texture == b.resolve_texture && a.resolve_texture_id == b.resolve_texture_id;
         case GuestDrawStep::Kind::kDraw:
             return SameDrawState(a, b) && a.indices == b.indices && a.vertex_bytes == b.vertex_bytes;
     }
@@ -112,10 +113,11 @@ bool SameDrawState(const GuestDrawStep& a, const GuestDrawStep& b) {
     if (a.kind != b.kind || a.device != b.device || a.default_color != b.default_color ||
         !SameSurface(a.color, b.color) || !SameSurface(a.depth, b.depth) || a.primitive != b.primitive ||
         a.render_states != b.render_states || a.render_state_set != b.render_state_set ||
-        a.viewport_x != b.viewport_x || a.viewport_y != b.viewport_y || a.viewport_width != b.viewport_width ||
-        a.viewport_height != b.viewport_height || a.min_z != b.min_z || a.max_z != b.max_z ||
-        !SameShader(a.vertex_shader, b.vertex_shader) || !SameShader(a.pixel_shader, b.pixel_shader) ||
-        a.stride != b.stride || a.elements.size() != b.elements.size())
+        a.viewport_x != b.viewport_x || a.viewport_y != b.viewport_y ||
+        a.viewport_width != b.viewport_width || a.viewport_height != b.viewport_height ||
+        a.min_z != b.min_z || a.max_z != b.max_z || !SameShader(a.vertex_shader, b.vertex_shader) ||
+        !SameShader(a.pixel_shader, b.pixel_shader) || a.stride != b.stride ||
+        a.elements.size() != b.elements.size())
         return false;
     for (size_t i = 0; i < a.elements.size(); ++i) {
         if (!SameElement(a.elements[i], b.elements[i])) return false;

@@ -12,9 +12,9 @@ namespace tern::ui {
 
 namespace {
 
-// The last byte is the format's version: 2 added surfaces' sample counts;
-// files of version 1 are still read.
-constexpr char kMagic[8] = {'K', 'E', 'L', 'F', 'R', 'A', 'M', '2'};
+// The last byte is the format's version: 2 added surfaces' sample counts, 3
+// the level counts of sampled textures; files of versions 1 and 2 are still read.
+constexpr char kMagic[8] = {'K', 'E', 'L', 'F', 'R', 'A', 'M', '3'};
 constexpr size_t kVersionByte = 7;
 // Beyond these a count is taken for a damaged file rather than allocated.
 constexpr uint64_t kMaxCount = 1u << 28;
@@ -130,7 +130,7 @@ struct ReadTables {
     std::vector<std::shared_ptr<const UiTypeface>> typefaces;
     std::vector<std::shared_ptr<const std::string>> blobs;
     std::vector<std::shared_ptr<const GuestConstants>> constants;
-    char version = '2';
+    char version = '3';
 };
 
 GuestSurface GetSurface(Reader& r, const ReadTables& t) {
@@ -193,7 +193,7 @@ void PutStep(Writer& w, const GuestDrawStep& s, WriteTables& t) {
     PutConstants(w, s.vertex_constants, t);
     PutConstants(w, s.pixel_constants, t);
     for (const GuestSampler& sampler : s.samplers) {
-        w.Put(sampler.texture), w.Put(sampler.texture_id), w.Put(sampler.fetch);
+        w.Put(sampler.texture), w.Put(sampler.texture_id), w.Put(sampler.fetch), w.Put(sampler.levels);
         PutImage(w, sampler.image, t);
     }
 }
@@ -224,6 +224,7 @@ GuestDrawStep GetStep(Reader& r, ReadTables& t) {
     for (GuestSampler& sampler : s.samplers) {
         sampler.texture = r.Get<uint32_t>(), sampler.texture_id = r.Get<uint32_t>();
         sampler.fetch = r.Get<std::array<uint32_t, 7>>();
+        if (t.version >= '3') sampler.levels = r.Get<uint32_t>();
         sampler.image = GetImage(r, t);
     }
     return s;

@@ -46,12 +46,15 @@ TitleRoad::TitleRoad(fs::path home) : home_(std::move(home)), game_(home_ / "gam
 bool TitleRoad::CanDrive() { return RunProgram({"xdotool", "version"}) == 0; }
 
 void TitleRoad::Start(std::vector<std::string> extra) {
-    // Anisotropic filtering can hold Mesa's software renderer, and with it the window and its keys,
-    // still for many seconds; the roads look at what the title shows, the video tests at the filtering.
+    // The roads play with the video settings a new player has.
     std::vector<std::string> args = {"--game_data_root=" + game_.string(), "--headless=true",
-                                     "--log_level=debug", "--anisotropic_override=0",
+                                     "--log_level=debug",
                                      "--kel_frame_log=" + (home_ / "frames.csv").string()};
     args.insert(args.end(), extra.begin(), extra.end());
+    if (const char* more = std::getenv("KEL_ROAD_FLAGS")) {
+        std::istringstream words(more);
+        for (std::string word; words >> word;) args.push_back(word);
+    }
     KeltalvaneProcess::Env env = GameTestEnv(home_);
     for (const auto& [name, value] : env_) env[name] = value;
     process_ = std::make_unique<KeltalvaneProcess>(args, home_ / "output.txt", env);

@@ -38,7 +38,8 @@ class TitleRoad {
     static bool CanDrive();
 
     // Starts the game and waits for the main menu (a fatal failure when it
-    // does not come).
+    // does not come). KEL_ROAD_FLAGS adds flags of its own, split at spaces
+    // (to record a frame of a road for the frame benchmark, say).
     void Start(std::vector<std::string> extra = {});
     // An environment variable the game gets on top of the test's (set before Start).
     void SetEnv(const std::string& name, const std::string& value) { env_[name] = value; }

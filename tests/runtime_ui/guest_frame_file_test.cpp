@@ -51,7 +51,7 @@ GuestFrame FrameOfPlay() {
     draw.vertex_constants =
         std::make_shared<const tern::ui::GuestConstants>(tern::ui::GuestConstants{{1, 2, 3, 4}});
     draw.pixel_constants = draw.vertex_constants;
-    draw.samplers[0] = {0x200, 9, image, {1, 1, 0, 1, 1, 0, 0}};
+    draw.samplers[0] = {0x200, 9, image, {1, 1, 0, 1, 1, 0, 0}, 3};
     GuestDrawStep resolve;
     resolve.kind = GuestDrawStep::Kind::kResolve;
     resolve.resolve_texture = 0x500;
@@ -115,7 +115,7 @@ TEST_F(GuestFrameFile, AFileOfAnotherKindOrCutShortIsRefused) {
 // The last byte of the magic is the format's version: a file of the first
 // version (surfaces without their sample counts) still reads, one of a later
 // version than this build knows is refused.
-TEST_F(GuestFrameFile, AFileOfTheFirstVersionReadsAndOneOfALaterIsRefused) {
+TEST_F(GuestFrameFile, AFileOfAnEarlierVersionReadsAndOneOfALaterIsRefused) {
     GuestFrame still = FrameOfPlay();
     still.draws.reset();  // without steps the two versions differ only in that byte
     std::string error;
@@ -123,8 +123,8 @@ TEST_F(GuestFrameFile, AFileOfTheFirstVersionReadsAndOneOfALaterIsRefused) {
     std::ifstream in(path_, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    ASSERT_EQ(bytes.substr(0, 8), "KELFRAM2");
-    const std::pair<char, bool> cases[] = {{'1', true}, {'2', true}, {'3', false}, {'0', false}};
+    ASSERT_EQ(bytes.substr(0, 8), "KELFRAM3");
+    const std::pair<char, bool> cases[] = {{'1', true}, {'2', true}, {'3', true}, {'4', false}, {'0', false}};
     for (const auto& [version, reads] : cases) {
         bytes[7] = version;
         std::ofstream(path_, std::ios::binary | std::ios::trunc) << bytes;

@@ -278,6 +278,59 @@ TEST_F(InputSystemTest, ATapBetweenTwoReadsOfTheTitleReadsAsPressedOnce) {
     EXPECT_EQ(buttons(), 0);
 }
 
+// Keys that waited in the window's queue while its thread was held come at
+// once: each change reaches the title in a read of its own, in order, so two
+// presses of Start are two presses and the last key is still pressed.
+TEST_F(InputSystemTest, ABurstOfKeysReachesTheTitleAChangeARead) {
+    const SDL_Scancode burst[][2] = {
+        {SDL_SCANCODE_RETURN, SDL_SCANCODE_UNKNOWN},
+        {SDL_SCANCODE_RETURN, SDL_SCANCODE_UNKNOWN},
+        {SDL_SCANCODE_SPACE, SDL_SCANCODE_UNKNOWN},
+    };
+    for (const auto& key : burst) {
+        auto press = Key(key[0], true), release = Key(key[0], false);
+        input_.HandleHostEvent(&press);
+        input_.HandleHostEvent(&release);
+    }
+    // Held while the others were pressed and let go: a chord stays a chord.
+    auto hold = Key(SDL_SCANCODE_BACKSPACE, true);
+    input_.HandleHostEvent(&hold);
+    const std::vector<uint16_t> expected = {kButtonStart, 0, kButtonStart, 0,
+                                            kButtonA,     0, kButtonB,     kButtonB};
+    std::vector<uint16_t> read;
+    uint32_t last_packet = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        X_INPUT_STATE state{};
+        ASSERT_EQ(input_.GetState(0, &state), kInputSuccess);
+        read.push_back(uint16_t(state.gamepad.buttons));
+        if (i > 0 && i < 7) EXPECT_NE(uint32_t(state.packet_number), last_packet) << "read " << i;
+        last_packet = uint32_t(state.packet_number);
+    }
+    EXPECT_EQ(read, expected);
+    X_INPUT_STATE ui{};
+    ASSERT_EQ(input_.GetStateForUI(0, &ui), kInputSuccess);
+    EXPECT_EQ(uint16_t(ui.gamepad.buttons), kButtonB) << "the host UI reads the newest state";
+    // The keystrokes keep the same order.
+    const std::vector<std::pair<uint16_t, uint16_t>> strokes = {
+        {kVkPadStart, kKeystrokeKeyDown}, {kVkPadStart, kKeystrokeKeyUp}, {kVkPadStart, kKeystrokeKeyDown},
+        {kVkPadStart, kKeystrokeKeyUp},   {kVkPadA, kKeystrokeKeyDown},   {kVkPadA, kKeystrokeKeyUp},
+        {kVkPadB, kKeystrokeKeyDown},
+    };
+    EXPECT_EQ(DrainKeystrokes(*driver_), strokes);
+
+    // Far more than a frame's worth waits: the oldest are taken as read, their presses kept.
+    auto release = Key(SDL_SCANCODE_BACKSPACE, false);
+    input_.HandleHostEvent(&release);
+    for (size_t i = 0; i < SDLInputDriver::kMaxWaitingStates; ++i) {
+        auto press = Key(SDL_SCANCODE_RETURN, true), up = Key(SDL_SCANCODE_RETURN, false);
+        input_.HandleHostEvent(&press);
+        input_.HandleHostEvent(&up);
+    }
+    X_INPUT_STATE state{};
+    ASSERT_EQ(input_.GetState(0, &state), kInputSuccess);
+    EXPECT_EQ(uint16_t(state.gamepad.buttons), kButtonStart) << "the skipped presses read as pressed";
+}
+
 TEST_F(InputSystemTest, WindowEventsReachTheDriversThroughTheUILoop) {
     tern::ui::SDLWindowedAppContext context;
     ASSERT_TRUE(context.Initialize());

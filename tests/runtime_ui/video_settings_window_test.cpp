@@ -24,6 +24,7 @@
 
 #include "generated/default/sdk/gfx/pgl_device.h"
 #include "generated/default/sdk/gfx/pgl_helper.h"
+#include "plugins/terngpu-xenos/sampler_filtering.h"
 #include "runtime/cvar/cvar.h"
 #include "runtime/ui/presenter.h"
 #include "runtime/ui/sdl_windowed_app_context.h"
@@ -90,6 +91,7 @@ struct Shot {
     // the most samples of its renderbuffers.
     std::set<std::pair<int, int>> texture_sizes;
     int most_samples = 0;
+    std::string renderer;  // GL_RENDERER of the plugin's context
     const test::Pixel& At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
@@ -149,9 +151,9 @@ void VideoSettingsInTheWindow::DrawScene() {
                    {40.2f, 117.9f, 0.5f, 0xFFFFFFFF, 0, 0}});
     title::pgl::Resolve(guest(), device_, 0x100, 0, pass, 0, 0, 0, 0, 0.0f, 0, 0);
 
-    // Upright stripes four texels wide, its smaller levels filtered between.
+    // Upright stripes four texels wide, with all its smaller levels.
     constexpr uint32_t kStripes = 64;
-    const uint32_t stripes = CreateTexture(guest(), kStripes, kStripes, 1, 1, 0, kFormatA8R8G8B8, 0, 0);
+    const uint32_t stripes = CreateTexture(guest(), kStripes, kStripes, 1, 0, 0, kFormatA8R8G8B8, 0, 0);
     ASSERT_NE(stripes, 0u);
     const uint32_t locked = Alloc(8);
     ASSERT_EQ(LockTextureRect(guest(), stripes, 0, locked, 0, 0), kOk);
@@ -182,9 +184,11 @@ void VideoSettingsInTheWindow::DrawScene() {
              float(kWidthProbeY + 6), 0.5f, 0);
     SetVertexShader(guest(), device_, Shader(kPerspectiveVertexShader, true));
     SetPixelShader(guest(), device_, Shader(kTexturedPixelShader, false));
+    // Marked anisotropic as the title marks its own (at most 8x), filtered between levels.
     SetTexture(guest(), device_, 0, stripes);
-    EditFetchField(guest(), device_, 0, FetchField::kMagFilter, 1);
-    EditFetchField(guest(), device_, 0, FetchField::kMinFilter, 1);
+    EditFetchField(guest(), device_, 0, FetchField::kMagFilter, 4);
+    EditFetchField(guest(), device_, 0, FetchField::kMinFilter, 4);
+    EditFetchField(guest(), device_, 0, FetchField::kMaxAnisotropy, 8);
     EditFetchField(guest(), device_, 0, FetchField::kMipFilter, 1);
     // The plane: a floor seen from above its near edge, six times as far at
     // its far edge (w is the distance), its stripes running away from the eye.
@@ -207,6 +211,8 @@ Shot VideoSettingsInTheWindow::Read(test::PluginWindow& window, int width, int h
     if (shot.pixels.size() != size_t(width) * size_t(height))
         shot.pixels.assign(size_t(width) * size_t(height), {});
     // The plugin's context is still current on this thread after its paint.
+    if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
+        shot.renderer = renderer;
     for (GLuint name = 1; name < 512; ++name) {
         if (glIsTexture(name)) {
             GLint w = 0, h = 0;
@@ -367,11 +373,19 @@ TEST_F(VideoSettingsInTheWindow, EachSettingChangesThePictureAsItSays) {
         EXPECT_GT(EdgeLevels(shot), 2u);
     }
 
-    // Texture filtering: 16x keeps the far stripes sharper than no anisotropy.
+    // Texture filtering: 16x (the texture's 8x) keeps the far stripes sharper
+    // than no anisotropy; a software renderer filters without it whatever the setting.
     Setting sixteen{"16x filtering"};
     sixteen.anisotropy = 5;
-    const double contrast_off = FarPlaneContrast(off), contrast_16x = FarPlaneContrast(Replay(sixteen));
-    EXPECT_GT(contrast_16x, contrast_off * 1.3) << "16x " << contrast_16x << " against off " << contrast_off;
+    const Shot filtered = Replay(sixteen);
+    const double contrast_off = FarPlaneContrast(off), contrast_16x = FarPlaneContrast(filtered);
+    if (tern::gpu::IsSoftwareRenderer(filtered.renderer)) {
+        EXPECT_EQ(contrast_16x, contrast_off)
+            << filtered.renderer << ": 16x " << contrast_16x << " against off " << contrast_off;
+    } else {
+        EXPECT_GT(contrast_16x, contrast_off * 1.3)
+            << "16x " << contrast_16x << " against off " << contrast_off;
+    }
 }
 
 TEST_F(VideoSettingsInTheWindow, KeepAspectRatioBarsAWindowOfAnotherShape) {

@@ -58,6 +58,9 @@ class SharedDriver : public tern::system::IInputSystem {
     uint32_t GetState(uint32_t user, tern::input::X_INPUT_STATE* out) override {
         return driver_.GetState(user, out);
     }
+    uint32_t GetTitleState(uint32_t user, tern::input::X_INPUT_STATE* out) override {
+        return driver_.GetTitleState(user, out);
+    }
     uint32_t SetState(uint32_t user, const tern::input::X_INPUT_VIBRATION* v) override {
         return driver_.SetState(user, v);
     }

@@ -132,8 +132,10 @@ void CaptureDraw(DeviceState& d, const Command& draw) {
         const StageState& stage = d.stages[i];
         if (!stage.texture) continue;
         s->samplers[i].texture = stage.texture;
-        if (const LiveObject* o = TheRecorder().FindObject(stage.texture, ObjectKind::kTexture))
+        if (const LiveObject* o = TheRecorder().FindObject(stage.texture, ObjectKind::kTexture)) {
             s->samplers[i].texture_id = o->id;
+            s->samplers[i].levels = uint32_t(GuestPtr<TextureBlock>(stage.texture)->levels);
+        }
         s->samplers[i].image = TextureImageHeld(stage.texture);
         for (uint32_t f = 0; f < kFetchFieldCount; ++f) s->samplers[i].fetch[f] = stage.fetch[f];
     }
