@@ -60,10 +60,7 @@ std::string GameFolderPath(std::string_view path) {
 }
 
 bool NameDamagedFile(std::string_view category, std::string_view path, std::string_view reason) {
-    {
-        std::lock_guard lock(g_named_mutex);
-        if (!NamedFiles().insert(Key(path)).second) return false;
-    }
+    if (!ClaimDamagedFile(path)) return false;
     std::string name = GameFolderPath(path);
     if (name.empty()) name = "(no name)";
     // The category varies by caller, so it is looked up here rather than once per call site.
@@ -71,6 +68,11 @@ bool NameDamagedFile(std::string_view category, std::string_view path, std::stri
     if (LogEnabled(id, LogLevel::warn))
         LogFormat(id, LogLevel::warn, LogSource{__FILE__, __LINE__, __FUNCTION__}, "{}: {}", name, reason);
     return true;
+}
+
+bool ClaimDamagedFile(std::string_view path) {
+    std::lock_guard lock(g_named_mutex);
+    return NamedFiles().insert(Key(path)).second;
 }
 
 bool DamagedFileNamed(std::string_view path) {

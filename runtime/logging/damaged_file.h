@@ -17,6 +17,9 @@ namespace tern {
 // guest path ("game:\models\court.hx"), a path under the game folder with
 // either separator, or empty (then "(no name)" is named).
 bool NameDamagedFile(std::string_view category, std::string_view path, std::string_view reason);
+// For a caller whose own line names the file: true the first time the file
+// is named (the caller then writes its line), false when it was named before.
+bool ClaimDamagedFile(std::string_view path);
 // Whether the file was named this run.
 bool DamagedFileNamed(std::string_view path);
 // The path as those lines give it: without the "game:" device, with forward

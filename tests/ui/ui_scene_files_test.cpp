@@ -13,6 +13,7 @@
 #include "generated/default/ui/front_end_lock.h"
 #include "generated/default/ui/ui_system.h"
 #include "generated/default/ui/ui_system_data.h"
+#include "runtime/logging/damaged_file.h"
 #include "tests/support/log_capture.h"
 #include "tests/ui/ui_test_fixture.h"
 
@@ -85,7 +86,7 @@ TEST_F(SceneFiles, TheFileNameDependsOnTheDisplayAndTheLastDot) {
         EXPECT_EQ(status, xui::kUiFileNotFound);
         const auto lines = log.Texts("xui");
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0], c.expected + ": cannot open the scene file") << c.wide << " " << c.name.size();
+        EXPECT_EQ(lines[0], tern::GameFolderPath(c.expected) + ": cannot open the scene file") << c.wide << " " << c.name.size();
     }
 }
 

@@ -20,6 +20,7 @@
 #include "generated/default/title_data.h"
 #include "generated/default/users/named_table.h"
 #include "runtime/logging/logging.h"
+#include "runtime/logging/damaged_file.h"
 
 namespace title {
 
@@ -314,8 +315,9 @@ void LoadMatchEventTable(Guest& g, GuestPtr<MatchEventSink> sink, GuestPtr<GameS
     const int32_t loaded = LoadFile(g, path, size, data, 1, GuestPtr<TitleHeap>(), GuestPtr<uint8_t>(), 1, 0);
     Assert(g, loaded == kLoadOk);
     if (loaded != kLoadOk)
-        TERN_LOG_WARN("title", "{}: cannot load the match event file (result {}); the match shows no events",
-                      path ? path.get() : "(no name)", loaded);
+        tern::NameDamagedFile("title", path ? path.get() : "",
+                              "cannot load the match event file (result " + std::to_string(loaded) +
+                                  "); the match shows no events");
     SetCurrent(0);
     Store32(kEventTableRoot, 0);
 
@@ -327,7 +329,7 @@ void LoadMatchEventTable(Guest& g, GuestPtr<MatchEventSink> sink, GuestPtr<GameS
     reader->text = GuestPtr<XmlHandler>();
     reader->position = GuestPtr<char>();
     if (loaded == kLoadOk && *data != 0u) {
-        XmlReadNext(g, reader, GuestPtr<char>(uint32_t(*data)), *size);
+        XmlReadFile(g, reader, GuestPtr<char>(uint32_t(*data)), *size, path);
         FreeTracked(g, *data);
     }
 

@@ -1,5 +1,7 @@
 #include "generated/default/core/image_resource.h"
 
+#include <fmt/format.h>
+
 #include <jpeglib.h>
 #include <png.h>
 
@@ -17,6 +19,7 @@
 #include "generated/default/users/resource_registry.h"
 #include "runtime/logging/logging.h"
 #include "runtime/memory/guest_text.h"
+#include "runtime/logging/damaged_file.h"
 
 namespace title {
 namespace {
@@ -365,17 +368,18 @@ uint32_t LoadImageResource(Guest& g, GuestPtr<RenderTarget> image, GuestPtr<char
     }
     // Data the decoder refused is not handed on to the texture either.
     if (!decoded) {
-        TERN_LOG_WARN("title", "{}: the picture is refused ({} bytes, {}); it is not shown",
-                      name ? name.get() : "(no name)", size,
-                      t_image_refusal ? t_image_refusal : "damaged or cut short");
+        tern::NameDamagedFile("title", name ? name.get() : "",
+                              fmt::format("the picture is refused ({} bytes, {}); it is not shown", size,
+                                          t_image_refusal ? t_image_refusal : "damaged or cut short"));
         return 0;
     }
     const uint32_t mips = image->dds_header ? Load32(image->dds_header + 28) : 0;
     image->texture = GfxCreateTextureFromImage(g, image, data, size, mips);
     if (image->texture == 0u)
-        TERN_LOG_WARN("title",
-                      "{}: no texture could be made of the picture ({} bytes, {}x{}); it is not shown",
-                      name ? name.get() : "(no name)", size, uint32_t(image->width), uint32_t(image->height));
+        tern::NameDamagedFile("title", name ? name.get() : "",
+                              fmt::format("no texture could be made of the picture ({} bytes, {}x{}); it is not "
+                                          "shown",
+                                          size, uint32_t(image->width), uint32_t(image->height)));
     if (image->image_type == kImageDds) {
         image->pixel_data = 0u;
         image->pixel_data_size = 0u;

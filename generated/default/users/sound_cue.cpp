@@ -2,6 +2,8 @@
 
 #include "generated/default/users/sound_cue.h"
 
+#include <fmt/format.h>
+
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -20,6 +22,7 @@
 #include "generated/default/users/definition_node.h"
 #include "generated/default/users/sound_streams.h"
 #include "runtime/logging/logging.h"
+#include "runtime/logging/damaged_file.h"
 
 namespace title {
 
@@ -126,13 +129,18 @@ void ReadDefinitionFile(Guest& g, NamedTablePtr table, GuestPtr<char> path) {
     }
     // What the title passes over quietly, said once for the file: its
     // definitions are what every later lookup by name depends on.
-    const std::string file = path ? path.get() : "(no name)";
+    const std::string file = path ? path.get() : "";
+    const std::string passed_over =
+        refused_count == 0 ? std::string()
+                           : fmt::format("{} block{} not understood (the first: \"{}\") and passed over",
+                                         refused_count, refused_count == 1 ? "" : "s", refused);
     if (current != table->root || skip_depth > 0)
-        TERN_LOG_WARN("title", "{}: ends inside a block (cut short?); the definitions read so far are used",
-                      file);
-    if (refused_count != 0)
-        TERN_LOG_WARN("title", "{}: {} block{} not understood (the first: \"{}\") and passed over", file,
-                      refused_count, refused_count == 1 ? "" : "s", refused);
+        tern::NameDamagedFile("title", file,
+                              tern::CutShortAt(uint32_t(blob->size)) +
+                                  ", inside a block; the definitions read so far are used" +
+                                  (passed_over.empty() ? std::string() : "; also " + passed_over));
+    else if (refused_count != 0)
+        tern::NameDamagedFile("title", file, passed_over);
     FinishDefinitionTree(g, table);
     FreeFileBlob(g, blob);
 }
@@ -247,7 +255,7 @@ void ReadDefinitionXml(Guest& g, NamedTablePtr table, GuestPtr<char> path) {
         reader->attribute = handlers[1];
         reader->text = 0u;
         reader->end = handlers[2];
-        XmlReadNext(g, reader, GuestPtr<char>(*data), *size);
+        XmlReadFile(g, reader, GuestPtr<char>(*data), *size, path);
         for (uint32_t h : handlers) {
             if (h != 0) CallVirtual(g, h, 0, 1u);
         }
@@ -314,12 +322,15 @@ void WarnUnknownSoundId(int32_t group, int32_t resource, int32_t groups, int32_t
         std::lock_guard lock(mutex);
         if (!said.emplace(group, resource).second) return;
     }
+    const char* file = GuestPtr<char>(kCueFilePath).get();
     if (sounds < 0)
-        TERN_LOG_WARN("title", "{}: a cue names sound group {}, of {} groups; that cue stays silent",
-                      GuestPtr<char>(kCueFilePath).get(), group, groups);
+        tern::NameDamagedFile(
+            "title", file,
+            fmt::format("a cue names sound group {}, of {} groups; that cue stays silent", group, groups));
     else
-        TERN_LOG_WARN("title", "{}: a cue names sound {} of group {}, which holds {}; that cue stays silent",
-                      GuestPtr<char>(kCueFilePath).get(), resource, group, sounds);
+        tern::NameDamagedFile("title", file,
+                              fmt::format("a cue names sound {} of group {}, which holds {}; that cue stays silent",
+                                          resource, group, sounds));
 }
 }  // namespace
 
