@@ -80,6 +80,8 @@ TEST_F(SceneFiles, TheFileNameDependsOnTheDisplayAndTheLastDot) {
     };
     for (const auto& c : cases) {
         SetWidescreen(c.wide);
+        // Two cases may open one path: each asks which it was, so each is a run of its own.
+        tern::ForgetNamedDamagedFilesForTesting();
         test::LogCapture log;
         uint32_t status = 0;
         EXPECT_EQ(Open(std::u16string(c.name.begin(), c.name.end()), &status), 0u);
