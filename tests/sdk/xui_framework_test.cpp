@@ -169,8 +169,7 @@ TEST_F(Xui, BrokenFilesFailWithOneLineAndCreateNothing) {
         EXPECT_TRUE(int32_t(status) < 0);
         auto lines = log.Texts("xui");
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].find("broken.scn:" + std::to_string(c.line) + ":"), std::string::npos)
-            << lines[0];
+        EXPECT_NE(lines[0].find("broken.scn:" + std::to_string(c.line) + ":"), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
         EXPECT_EQ(ElementCount(), 0u);
         EXPECT_TRUE(Calls().empty());

@@ -37,7 +37,8 @@ GuestFixture::GuestFixture()
     // Each test is a run of its own: the files it damages are named afresh.
     tern::ForgetNamedDamagedFilesForTesting();
     auto reports = reports_;
-    previous_observer_ = title::SetReportObserver([reports](const title::Report& r) { reports->push_back(r); });
+    previous_observer_ =
+        title::SetReportObserver([reports](const title::Report& r) { reports->push_back(r); });
 }
 
 GuestFixture::~GuestFixture() {

@@ -88,7 +88,8 @@ TEST_F(SceneFiles, TheFileNameDependsOnTheDisplayAndTheLastDot) {
         EXPECT_EQ(status, xui::kUiFileNotFound);
         const auto lines = log.Texts("xui");
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0], tern::GameFolderPath(c.expected) + ": cannot open the scene file") << c.wide << " " << c.name.size();
+        EXPECT_EQ(lines[0], tern::GameFolderPath(c.expected) + ": cannot open the scene file")
+            << c.wide << " " << c.name.size();
     }
 }
 

@@ -19,8 +19,8 @@
 #include "generated/default/sdk/crt/crt_string.h"
 #include "generated/default/title_data.h"
 #include "generated/default/users/named_table.h"
-#include "runtime/logging/logging.h"
 #include "runtime/logging/damaged_file.h"
+#include "runtime/logging/logging.h"
 
 namespace title {
 
@@ -141,7 +141,8 @@ uint32_t OnEventElementStart(Guest& g, GuestPtr<XmlHandler> handler, GuestPtr<ch
     }
     const uint32_t current = Current();
     Assert(g, current != 0);
-    if (current) SetCurrent(CallVirtual<uint32_t>(g, current, effects::kDefinitionCreateChildSlot, name.address()));
+    if (current)
+        SetCurrent(CallVirtual<uint32_t>(g, current, effects::kDefinitionCreateChildSlot, name.address()));
     return handler.address();
 }
 TITLE_FUNCTION(0x820d2308, OnEventElementStart);
@@ -149,7 +150,8 @@ TITLE_FUNCTION(0x820d2308, OnEventElementStart);
 uint32_t OnEventAttribute(Guest& g, GuestPtr<XmlHandler> handler, GuestPtr<char> key, GuestPtr<char> value) {
     const uint32_t current = Current();
     Assert(g, current != 0);
-    if (current) CallVirtual(g, current, effects::kDefinitionSetAttributeSlot, key.address(), value.address());
+    if (current)
+        CallVirtual(g, current, effects::kDefinitionSetAttributeSlot, key.address(), value.address());
     return handler.address();
 }
 TITLE_FUNCTION(0x820d23e8, OnEventAttribute);
@@ -348,7 +350,8 @@ using data_origin::C;
         DatumU32(Name " vtable: create child", (vtable) + 4, GuestAddressOf<create_child>(), C),   \
         DatumU32(Name " vtable: set attribute", (vtable) + 8, GuestAddressOf<set_attribute>(), C), \
         DatumU32(Name " vtable: text", (vtable) + 12, GuestAddressOf<&EmptyEventMethod>(), C),     \
-        DatumU32(Name " vtable: end element", (vtable) + 16, GuestAddressOf<&effects::EndDefinitionElement>(), C)
+        DatumU32(Name " vtable: end element", (vtable) + 16,                                       \
+                 GuestAddressOf<&effects::EndDefinitionElement>(), C)
 
 const TitleDatum kEventTableClasses[] = {
     KEL_EVENT_NODE_TABLE("event table node", kEventTableNodeVtable, &DeleteEventTableNode,

@@ -12,9 +12,9 @@
 #include "generated/default/core/assert.h"
 #include "generated/default/core/file_load.h"
 #include "generated/default/sdk/crt/crt_string.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/logging/logging.h"
 #include "runtime/memory/guest_text.h"
-#include "runtime/logging/damaged_file.h"
 
 namespace title {
 
@@ -52,7 +52,8 @@ bool IsWholeNumber(uint32_t token) {
 // Reads a numeric column, noting a token that is no number (it reads as 0).
 int32_t NumberColumn(uint32_t token, const char* column) {
     if (!IsWholeNumber(token))
-        NoteProblem(std::string(column) + " \"" + tern::memory::ReadGuestString(token, 32) + "\" is not a number");
+        NoteProblem(std::string(column) + " \"" + tern::memory::ReadGuestString(token, 32) +
+                    "\" is not a number");
     return crt::Atol(token);
 }
 
@@ -241,9 +242,10 @@ void LoadRosterFile(Guest& g, uint32_t name, uint32_t header, uint32_t token_cou
     t_problems = nullptr;
     FreeTracked(g, begin);
     if (line < token_count)
-        tern::NameDamagedFile("app", file,
-                              fmt::format("ends after {} of its {} rows; the rest stay empty{}", line, token_count,
-                                          problems.count ? "; also " + problems.first : std::string()));
+        tern::NameDamagedFile(
+            "app", file,
+            fmt::format("ends after {} of its {} rows; the rest stay empty{}", line, token_count,
+                        problems.count ? "; also " + problems.first : std::string()));
     else if (problems.count)
         tern::NameDamagedFile("app", file,
                               fmt::format("{} ({} problem{} in all); those rows are read as far as they go",

@@ -103,9 +103,9 @@ int32_t LoadFileFromDisk(Guest& g, GuestPtr<char> path, GuestPtr<be<uint32_t>> s
     if (read != bytes) {
         FreeToHeapOrTracked(g, heap, block);
         *data = 0;
-        tern::NameDamagedFile("title", path ? path.get() : "",
-                              "not readable: it ended at byte " + std::to_string(read) + " of " +
-                                  std::to_string(bytes));
+        tern::NameDamagedFile(
+            "title", path ? path.get() : "",
+            "not readable: it ended at byte " + std::to_string(read) + " of " + std::to_string(bytes));
         return kLoadNotFound;
     }
     return kLoadOk;

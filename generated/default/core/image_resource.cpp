@@ -1,7 +1,6 @@
 #include "generated/default/core/image_resource.h"
 
 #include <fmt/format.h>
-
 #include <jpeglib.h>
 #include <png.h>
 
@@ -17,9 +16,9 @@
 #include "generated/default/gfx/graphics_device.h"
 #include "generated/default/title_data.h"
 #include "generated/default/users/resource_registry.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/logging/logging.h"
 #include "runtime/memory/guest_text.h"
-#include "runtime/logging/damaged_file.h"
 
 namespace title {
 namespace {
@@ -376,10 +375,11 @@ uint32_t LoadImageResource(Guest& g, GuestPtr<RenderTarget> image, GuestPtr<char
     const uint32_t mips = image->dds_header ? Load32(image->dds_header + 28) : 0;
     image->texture = GfxCreateTextureFromImage(g, image, data, size, mips);
     if (image->texture == 0u)
-        tern::NameDamagedFile("title", name ? name.get() : "",
-                              fmt::format("no texture could be made of the picture ({} bytes, {}x{}); it is not "
-                                          "shown",
-                                          size, uint32_t(image->width), uint32_t(image->height)));
+        tern::NameDamagedFile(
+            "title", name ? name.get() : "",
+            fmt::format("no texture could be made of the picture ({} bytes, {}x{}); it is not "
+                        "shown",
+                        size, uint32_t(image->width), uint32_t(image->height)));
     if (image->image_type == kImageDds) {
         image->pixel_data = 0u;
         image->pixel_data_size = 0u;

@@ -448,9 +448,10 @@ bool LoadZipEntry(Guest& g, GuestPtr<ZipArchive> archive, int32_t index, GuestPt
     if (!ok) {
         FreeToHeapOrTracked(g, heap, block);
         *data = 0;
-        tern::NameDamagedFile("title", GuestText(archive->name),
-                              "its member " + GuestText(entry.name) +
-                                  " cannot be unpacked (cut short or damaged); it is looked for in the game folder");
+        tern::NameDamagedFile(
+            "title", GuestText(archive->name),
+            "its member " + GuestText(entry.name) +
+                " cannot be unpacked (cut short or damaged); it is looked for in the game folder");
     }
     return ok;
 }

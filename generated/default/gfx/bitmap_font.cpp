@@ -47,7 +47,8 @@ uint32_t LoadBitmapFont(Guest& g, BitmapFontPtr font, GuestPtr<char> name, uint3
     const char* file_name = name ? name.get() : "";
     if (size < kFontHeaderSize) {
         AssertMsg(g, 0, kShortFontMessage, name.address());
-        tern::NameDamagedFile("gfx", file_name, tern::CutShortAt(size) + ", inside its header; the font is refused");
+        tern::NameDamagedFile("gfx", file_name,
+                              tern::CutShortAt(size) + ", inside its header; the font is refused");
         return 0;
     }
     const auto* file = static_cast<const uint8_t*>(GuestToHost(data));
@@ -71,11 +72,10 @@ uint32_t LoadBitmapFont(Guest& g, BitmapFontPtr font, GuestPtr<char> name, uint3
     if (records != int64_t(size) - int64_t(header_length)) {
         AssertMsg(g, 0, kFontSizeMessage, name.address());
         const int16_t glyphs = int16_t(header.glyphCount);
-        const std::string why =
-            records > int64_t(size) - int64_t(header_length)
-                ? tern::PastTheEnd("its glyph count", uint32_t(glyphs), size)
-                : "it counts " + std::to_string(glyphs) + " glyphs, which do not fill its " +
-                      std::to_string(size) + " bytes";
+        const std::string why = records > int64_t(size) - int64_t(header_length)
+                                    ? tern::PastTheEnd("its glyph count", uint32_t(glyphs), size)
+                                    : "it counts " + std::to_string(glyphs) +
+                                          " glyphs, which do not fill its " + std::to_string(size) + " bytes";
         tern::NameDamagedFile("gfx", file_name, why + "; the font is refused");
         return 0;
     }

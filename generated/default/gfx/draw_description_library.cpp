@@ -152,20 +152,22 @@ void LoadDrawDescriptionLibrary(Guest& g, DrawDescriptionLibraryPtr library) {
         const int32_t count = library->count;
         const std::string file = LibraryHostText(kDefinitionPath);
         if (read < 0 && count > 0)
-            tern::NameDamagedFile("gfx", file,
-                                  fmt::format("damaged or cut short (XML error {}); {} draw description{} read, "
-                                              "draws that need the others are not shown",
-                                              read, count, count == 1 ? " was" : "s were"));
+            tern::NameDamagedFile(
+                "gfx", file,
+                fmt::format("damaged or cut short (XML error {}); {} draw description{} read, "
+                            "draws that need the others are not shown",
+                            read, count, count == 1 ? " was" : "s were"));
         else if (read < 0)
             tern::NameDamagedFile("gfx", file,
                                   fmt::format("damaged or cut short (XML error {}); no draw description was "
                                               "read, no draw that needs one is shown",
                                               read));
         else if (count == 0)
-            tern::NameDamagedFile("gfx", file,
-                                  fmt::format("no draw description could be read from the file ({} bytes); no "
-                                              "draw that needs one is shown",
-                                              uint32_t(*size)));
+            tern::NameDamagedFile(
+                "gfx", file,
+                fmt::format("no draw description could be read from the file ({} bytes); no "
+                            "draw that needs one is shown",
+                            uint32_t(*size)));
     } else {
         // Without its descriptions every draw is skipped: say so where it is seen.
         TERN_LOG_ERROR("gfx", "draw descriptions: cannot load the definition file {} ({})",

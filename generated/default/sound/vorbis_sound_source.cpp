@@ -167,9 +167,9 @@ bool StartDecoder(Guest& g, GuestPtr<VorbisSoundSource> source, GuestPtr<VorbisS
         return true;
     }
     DebugPrintf(g, kVorbisRejectedMessage);
-    tern::NameDamagedFile("sound", d->name,
-                          "the sound is refused: its Ogg Vorbis headers cannot be read (error " +
-                              std::to_string(opened) + ")");
+    tern::NameDamagedFile(
+        "sound", d->name,
+        "the sound is refused: its Ogg Vorbis headers cannot be read (error " + std::to_string(opened) + ")");
     DiscardStream(g, stream);
     FreeDecoder(handle);
     source->decoder = 0u;

@@ -180,13 +180,16 @@ std::string HeaderDamage(const GuestPtr<WaveStream>& s, WalkResult found, uint64
     if (channels < 1 || channels > 2)
         return "it gives " + std::to_string(channels) + " channels, where 1 or 2 play";
     if (f.sample_rate == 0u) return "it gives a sample rate of 0";
-    if (uint32_t(f.block_align) != channels * 2 || uint32_t(f.byte_rate) != uint32_t(f.sample_rate) * channels * 2)
-        return fmt::format("its format fields disagree (block align {}, {} bytes a second for {} channels at {} Hz)",
-                           uint32_t(f.block_align), uint32_t(f.byte_rate), channels, uint32_t(f.sample_rate));
+    if (uint32_t(f.block_align) != channels * 2 ||
+        uint32_t(f.byte_rate) != uint32_t(f.sample_rate) * channels * 2)
+        return fmt::format(
+            "its format fields disagree (block align {}, {} bytes a second for {} channels at {} Hz)",
+            uint32_t(f.block_align), uint32_t(f.byte_rate), channels, uint32_t(f.sample_rate));
     const uint64_t data_end = uint64_t(uint32_t(s->data_offset)) + uint32_t(s->data.size);
     if (data_end > length) {
         if (riff_end > length && riff_end >= data_end)
-            return tern::CutShortAt(length) + fmt::format(" (its data chunk counts {} bytes)", uint32_t(s->data.size));
+            return tern::CutShortAt(length) +
+                   fmt::format(" (its data chunk counts {} bytes)", uint32_t(s->data.size));
         return tern::PastTheEnd("its data chunk size", uint32_t(s->data.size), length);
     }
     return {};

@@ -21,8 +21,8 @@
 #include "generated/default/users/cue_definition_data.h"
 #include "generated/default/users/definition_node.h"
 #include "generated/default/users/sound_streams.h"
-#include "runtime/logging/logging.h"
 #include "runtime/logging/damaged_file.h"
+#include "runtime/logging/logging.h"
 
 namespace title {
 
@@ -55,6 +55,12 @@ LineKind Classify(const char* line) {
     return LineKind::Block;
 }
 
+// Whether a line is a block's opening bracket.
+bool OpensBlock(const char* line) {
+    while (*line == ' ' || *line == '\t') ++line;
+    return *line == '{';
+}
+
 }  // namespace
 
 void ReadDefinitionFile(Guest& g, NamedTablePtr table, GuestPtr<char> path) {
@@ -75,7 +81,12 @@ void ReadDefinitionFile(Guest& g, NamedTablePtr table, GuestPtr<char> path) {
     int32_t skip_depth = 0;  // > 0 while the lines of a block that could not be made are passed over
     std::string refused;     // the first block that could not be made
     uint32_t refused_count = 0;
-    auto next_line = [&] { return ReadBlobLine(g, blob, line, kDefinitionLineSize) != 0; };
+    uint32_t line_number = 0;
+    uint32_t stray_close_line = 0;  // the first "}" with no block open, or block without its "{"
+    auto next_line = [&] {
+        ++line_number;
+        return ReadBlobLine(g, blob, line, kDefinitionLineSize) != 0;
+    };
     while (next_line()) {
         TrimCopy(g, trimmed, int32_t(kDefinitionLineSize), line);
         char* text = trimmed.get();
@@ -93,7 +104,12 @@ void ReadDefinitionFile(Guest& g, NamedTablePtr table, GuestPtr<char> path) {
                 break;
             case LineKind::Close: {
                 const uint32_t owner = GuestPtr<DefinitionNode>(current)->owner;
-                if (owner != 0) current = owner;
+                if (owner != 0) {
+                    current = owner;
+                } else if (stray_close_line == 0) {
+                    // A block's own line damaged: its close has no block to end.
+                    stray_close_line = line_number;
+                }
                 break;
             }
             case LineKind::Property: {
@@ -116,6 +132,7 @@ void ReadDefinitionFile(Guest& g, NamedTablePtr table, GuestPtr<char> path) {
             }
             case LineKind::Block: {
                 next_line();  // the opening bracket
+                if (stray_close_line == 0 && !OpensBlock(line.get())) stray_close_line = line_number;
                 const uint32_t child = CreateDefinitionNode(g, current, trimmed);
                 if (child != 0) {
                     current = child;
@@ -141,6 +158,12 @@ void ReadDefinitionFile(Guest& g, NamedTablePtr table, GuestPtr<char> path) {
                                   (passed_over.empty() ? std::string() : "; also " + passed_over));
     else if (refused_count != 0)
         tern::NameDamagedFile("title", file, passed_over);
+    else if (stray_close_line != 0)
+        tern::NameDamagedFile(
+            "title", file,
+            "line " + std::to_string(stray_close_line) +
+                " is not where a block opens or closes (a line is damaged); the definitions "
+                "around it may sit in the wrong block");
     FinishDefinitionTree(g, table);
     FreeFileBlob(g, blob);
 }
@@ -328,9 +351,10 @@ void WarnUnknownSoundId(int32_t group, int32_t resource, int32_t groups, int32_t
             "title", file,
             fmt::format("a cue names sound group {}, of {} groups; that cue stays silent", group, groups));
     else
-        tern::NameDamagedFile("title", file,
-                              fmt::format("a cue names sound {} of group {}, which holds {}; that cue stays silent",
-                                          resource, group, sounds));
+        tern::NameDamagedFile(
+            "title", file,
+            fmt::format("a cue names sound {} of group {}, which holds {}; that cue stays silent", resource,
+                        group, sounds));
 }
 }  // namespace
 

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -140,13 +140,11 @@ void NameUnopenableGameFile(const std::string& guest_path, const std::optional<s
     std::filesystem::path where;
     if (host) {
         where = *host;
-    } else if (auto root = xapi::DataRoot("game"); root && rest.find("..") == std::string_view::npos) {
+    } else if (auto found = xapi::GuestPathAsFound(guest_path);
+               found && rest.find("..") == std::string_view::npos) {
         // Refused while resolving (a link that leads nowhere or out of the
-        // folder): the path as given is the one to look at.
-        std::string relative(rest);
-        std::replace(relative.begin(), relative.end(), '\\', '/');
-        while (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
-        where = *root / relative;
+        // folder): the path as found is the one to look at.
+        where = *found;
     } else {
         return;
     }

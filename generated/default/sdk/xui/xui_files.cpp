@@ -13,8 +13,8 @@
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_scene_file.h"
 #include "generated/default/sdk/xui/xui_state.h"
-#include "runtime/logging/logging.h"
 #include "runtime/logging/damaged_file.h"
+#include "runtime/logging/logging.h"
 
 namespace title::xui {
 
@@ -77,10 +77,10 @@ void LogFileError(const std::string& path, const FileError& error) {
 }
 
 bool IsFrameworkKey(std::string_view key) {
-    static constexpr std::string_view kKeys[] = {"rect",   "shown",     "disabled", "fill",      "focusfill",
-                                                 "text",   "image",     "range",    "focusable", "press",
-                                                 "back",   "items",     "timeline", "frames",    "showframes",
-                                                 "folder", "textsource", "textquery"};
+    static constexpr std::string_view kKeys[] = {
+        "rect",     "shown",  "disabled",   "fill",   "focusfill",  "text",
+        "image",    "range",  "focusable",  "press",  "back",       "items",
+        "timeline", "frames", "showframes", "folder", "textsource", "textquery"};
     return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
 }
 
@@ -348,8 +348,8 @@ uint32_t CreateSceneFromFile(Guest& g, const std::u16string& base, const std::u1
     // short, and what its lost lines held is missing without an error.
     if (!bytes.empty() && bytes.back() != '\n')
         NameUiFile(path, ":" + std::to_string(size_t(std::count(bytes.begin(), bytes.end(), '\n')) + 1) +
-                             ": the file ends inside this line (cut short at byte " + std::to_string(bytes.size()) +
-                             "?); what it holds is read as it stands");
+                             ": the file ends inside this line (cut short at byte " +
+                             std::to_string(bytes.size()) + "?); what it holds is read as it stands");
     FileError error;
     SceneFileDesc desc = ParseSceneFile(bytes, error);
     auto fail = [&](size_t line, std::string message) {
