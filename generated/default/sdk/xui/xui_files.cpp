@@ -456,6 +456,7 @@ uint32_t UiLoadVisuals(Guest& g, uint32_t locator, uint32_t) {
         if (status == kUiFileNotFound) NameUiFile(path, ": cannot open the skin file");
         return status;
     }
+    if (bytes.empty()) NameUiFile(path, ": empty; the skin styles nothing");
     FileError error;
     SceneFileDesc desc = ParseSkinFile(bytes, error);
     if (!error.message.empty()) {
@@ -511,6 +512,8 @@ uint32_t UiLoadStringTable(Guest& g, uint32_t name, uint32_t out_table) {
         if (status == kUiFileNotFound) NameUiFile(path, ": cannot open the string table");
         return 0;
     }
+    // An empty table would leave every text of the screens that use it blank.
+    if (bytes.empty()) NameUiFile(path, ": empty; the string table holds no texts");
     FileError error;
     auto entries = ParseStringTable(bytes, error);
     if (!error.message.empty()) {
