@@ -20,6 +20,9 @@
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/resource.h"
 #include "generated/default/core/text_table.h"
+#include "generated/default/models/text_tree_reader.h"
+#include "generated/default/render/camera_controller.h"
+#include "generated/default/render/game_string.h"
 #include "generated/default/render/match_team_resources.h"
 #include "generated/default/users/named_table.h"
 #include "generated/default/users/resource_registry.h"
@@ -40,7 +43,8 @@ const fs::path& DemoFiles() {
         demo_game::DemoGameWriter out(made->path());
         for (auto write :
              {&demo_game::WriteSoundFiles, &demo_game::WriteBitmapFonts, &demo_game::WritePictureFiles,
-              &demo_game::WriteModelFiles, &demo_game::WriteTextTable, &demo_game::WriteTeamFiles})
+              &demo_game::WriteModelFiles, &demo_game::WriteTextTable, &demo_game::WriteTeamFiles,
+              &demo_game::WriteCameraFiles})
             write(out);
         return made;
     }();
@@ -115,6 +119,20 @@ const Family kFamilies[] = {
      [](Guest& g, GuestPtr<char> path) { LoadTextTable(g, path, 1); }},
     {"team description (XML)", "teams/0/0.xml", 0, nullptr,
      [](Guest& g, GuestPtr<char> path) { ParseMatchDescriptionFile(g, path); }},
+    {"camera settings (XML)", "data/camera.txt", 0, nullptr,
+     [](Guest& g, GuestPtr<char> path) {
+         MatchCameraPtr camera(AllocTracked(g, sizeof(MatchCamera)));
+         std::memset(camera.get(), 0, sizeof(MatchCamera));
+         ScopedGameString name(g, path.address());
+         LoadMatchCameraSettings(g, camera, name.ptr());
+     }},
+    {"transform trees (XML tree)", "data/scene_trees.txt", 0, nullptr,
+     [](Guest& g, GuestPtr<char> path) {
+         TreeReaderPtr reader(AllocTracked(g, sizeof(TextTreeReader)));
+         ScopedGameString name(g, path.address());
+         ConstructTextTreeReader(g, reader, name.ptr());
+         DestroyTextTreeReader(g, reader);
+     }},
     {"cue list (text definitions)", "sound/cues.txt", 40, nullptr,
      [](Guest& g, GuestPtr<char> path) {
          NamedTablePtr table(AllocTracked(g, sizeof(NamedTable)));
@@ -199,16 +217,21 @@ TEST_P(DamagedGameFiles, TheLoaderGoesOnAndOneWarningNamesTheFile) {
     std::replace(guest_path.begin(), guest_path.end(), '/', '\\');
     for (int use = 0; use < 2; ++use) c.family->load(guest(), GuestPtr<char>(GuestText(guest_path)));
 
+    // Lines a player sees (info and above) that name the file: one, and a warning.
     std::vector<std::string> naming;
+    bool below_warning = false;
     for (const test::CapturedLine& line : log.lines()) {
-        if (line.level >= spdlog::level::warn &&
-            Lower(line.text).find(Lower(c.family->file)) != std::string::npos)
+        if (line.level >= spdlog::level::info &&
+            Lower(line.text).find(Lower(c.family->file)) != std::string::npos) {
             naming.push_back(line.text);
+            below_warning |= line.level < spdlog::level::warn;
+        }
     }
     // The table of the run: family, damage, and the line (or lines) that named the file.
     std::printf("| %s | %s | %zu | %s |\n", c.family->name, DamageName(c.damage), naming.size(),
                 naming.empty() ? "" : naming.front().c_str());
     EXPECT_EQ(naming.size(), 1u);
+    EXPECT_FALSE(below_warning);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, DamagedGameFiles, ::testing::ValuesIn(AllCases()), CaseName);

@@ -127,14 +127,19 @@ TEST_P(DamagedUiFiles, TheFrameworkGoesOnAndOneWarningNamesTheFile) {
     for (int use = 0; use < 2; ++use)
         c.file->load(guest(), GuestWideText(std::u16string(guest_path.begin(), guest_path.end())), out);
 
+    // Lines a player sees (info and above) that name the file: one, and a warning.
     std::vector<std::string> naming;
+    bool below_warning = false;
     for (const test::CapturedLine& line : log.lines()) {
-        if (line.level >= spdlog::level::warn && line.text.find(c.file->file) != std::string::npos)
+        if (line.level >= spdlog::level::info && line.text.find(c.file->file) != std::string::npos) {
             naming.push_back(line.text);
+            below_warning |= line.level < spdlog::level::warn;
+        }
     }
     std::printf("| %s | %s | %zu | %s |\n", c.file->name, DamageName(c.damage), naming.size(),
                 naming.empty() ? "" : naming.front().c_str());
     EXPECT_EQ(naming.size(), 1u);
+    EXPECT_FALSE(below_warning);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedUiFiles, ::testing::ValuesIn(AllCases()), CaseName);
