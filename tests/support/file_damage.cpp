@@ -66,7 +66,8 @@ void PutDamagedFile(const fs::path& at, const std::string& original, FileDamage 
             bytes = original.substr(0, original.size() / 2);
             break;
         case FileDamage::Changed:
-            bytes = ChangedBytes(original, spec.changed_at);
+            // A short file is changed inside it all the same.
+            bytes = ChangedBytes(original, std::min(spec.changed_at, original.size() / 2));
             break;
         case FileDamage::Huge:
             bytes = spec.huge(original);
