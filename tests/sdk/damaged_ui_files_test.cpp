@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/sdk/xui/xui_framework.h"
+#include "generated/default/sdk/xui/xui_state.h"
+#include "runtime/memory/guest_text.h"
 #include "tests/support/file_damage.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/xui_fixture.h"
@@ -29,6 +32,7 @@ const fs::path& DemoUiFiles() {
         auto made = std::make_unique<test::TempDir>();
         demo_game::DemoGameWriter out(made->path());
         demo_game::WriteUiFiles(out);
+        demo_game::WriteTypefaces(out);
         return made;
     }();
     static const fs::path path = dir->path();
@@ -38,15 +42,32 @@ const fs::path& DemoUiFiles() {
 struct UiFile {
     const char* name;
     const char* file;
+    // Where 16 changed bytes hurt: across the end of a text's first entry, or a font's table directory.
+    std::function<size_t(const std::string&)> changed_at;
     std::function<void(Guest&, uint32_t wide_path, uint32_t out)> load;
 };
 
 const UiFile kFiles[] = {
-    {"UI string table", "ui/frontend.str",
+    {"UI string table", "ui/frontend.str", [](const std::string& t) { return t.find("\"\n"); },
      [](Guest& g, uint32_t path, uint32_t out) {
          if (const uint32_t table = UiLoadStringTable(g, path, out)) UiReleaseStringTable(table);
      }},
-    {"UI skin", "ui/skin.txt", [](Guest& g, uint32_t path, uint32_t) { UiLoadVisuals(g, path, 0); }},
+    {"UI skin", "ui/skin.txt", [](const std::string& t) { return t.find('\n') + 1; },
+     [](Guest& g, uint32_t path, uint32_t) { UiLoadVisuals(g, path, 0); }},
+    // The typeface is registered by its locator and read when first drawn with.
+    {"typeface (TrueType)", "ui/body.ttf", [](const std::string&) { return size_t(12); },
+     [](Guest& g, uint32_t, uint32_t out) {
+         static const std::u16string name = u"Body", locator = u"file://ui\\body.ttf";
+         const uint32_t strings = out;  // two guest words: the descriptor
+         const uint32_t wide = crt::Malloc(uint32_t(2 * (name.size() + locator.size() + 2)));
+         tern::memory::WriteGuestWide(wide, name, name.size() + 1);
+         tern::memory::WriteGuestWide(wide + uint32_t(2 * (name.size() + 1)), locator, locator.size() + 1);
+         Store32(strings, wide);
+         Store32(strings + 4, wide + uint32_t(2 * (name.size() + 1)));
+         UiRegisterTypeface(strings, 1);
+         title::xui::detail::ApiLock lock;
+         title::xui::detail::DefaultTypeface(g);
+     }},
 };
 
 struct Case {
@@ -68,14 +89,13 @@ TEST_P(DamagedUiFiles, TheFrameworkGoesOnAndOneWarningNamesTheFile) {
     const Case& c = GetParam();
     const std::string original = test::TempDir::Read(DemoUiFiles() / c.file->file);
     ASSERT_FALSE(original.empty()) << "the writers make " << c.file->file;
-    // Inside the first entry, past the comment lines a file may begin with.
-    const test::DamageSpec spec{original.size() / 3, nullptr};
+    const test::DamageSpec spec{c.file->changed_at(original), nullptr};
     test::PutDamagedFile(dir_ / "game" / c.file->file, original, c.damage, spec);
 
     std::string guest_path = std::string("game:\\") + c.file->file;
     for (char& ch : guest_path) ch = ch == '/' ? '\\' : ch;
     test::LogCapture log;
-    const uint32_t out = Alloc(4);
+    const uint32_t out = Alloc(8);
     for (int use = 0; use < 2; ++use)
         c.file->load(guest(), GuestWideText(std::u16string(guest_path.begin(), guest_path.end())), out);
 
