@@ -4,6 +4,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -200,6 +201,34 @@ bool ReadJpegRows(JpegDecode* d) {
     return true;
 }
 
+// The bytes a DDS header says its pixels take after it (every level), or 0
+// when its layout is not one the texture layer reads.
+uint64_t DdsPixelBytes(const uint8_t* h) {
+    const uint32_t height = LoadLE<uint32_t>(h + 12), width = LoadLE<uint32_t>(h + 16);
+    const uint32_t levels = std::clamp<uint32_t>(LoadLE<uint32_t>(h + 28), 1, 32);
+    const uint32_t format_flags = LoadLE<uint32_t>(h + 80), bits = LoadLE<uint32_t>(h + 88);
+    const char* fourcc = reinterpret_cast<const char*>(h + 84);
+    uint32_t block = 0;
+    if (format_flags & 4) {
+        if (std::memcmp(fourcc, "DXT1", 4) == 0) block = 8;
+        if (std::memcmp(fourcc, "DXT3", 4) == 0 || std::memcmp(fourcc, "DXT5", 4) == 0) block = 16;
+        if (block == 0) return 0;
+    } else if (bits == 0 || bits % 8 != 0) {
+        return 0;
+    }
+    uint64_t total = 0;
+    for (uint32_t level = 0; level < levels; ++level) {
+        const uint64_t w = std::max<uint64_t>(1, uint64_t(width) >> level);
+        const uint64_t v = std::max<uint64_t>(1, uint64_t(height) >> level);
+        // Each factor fits in 33 bits; a header's sizes may be anything, so the sum saturates.
+        uint64_t bytes = 0;
+        const bool over = block ? __builtin_mul_overflow((w + 3) / 4 * ((v + 3) / 4), uint64_t(block), &bytes)
+                                : __builtin_mul_overflow(w * v, uint64_t(bits / 8), &bytes);
+        if (over || __builtin_add_overflow(total, bytes, &total)) return UINT64_MAX;
+    }
+    return total;
+}
+
 bool ContainsText(GuestPtr<char> name, uint32_t text) {
     return name && std::strstr(name.get(), tern::memory::ReadGuestString(text, 64).c_str()) != nullptr;
 }
@@ -364,6 +393,19 @@ uint32_t LoadImageResource(Guest& g, GuestPtr<RenderTarget> image, GuestPtr<char
         decoded = LoadJpegImage(g, image, data, size, heap);
     } else if (ContainsText(name, kDdsSuffix)) {
         decoded = LoadDdsImage(g, image, data, size);
+        // A header that asks for more pixels than the file holds: the texture
+        // is not made of it, and the line says why.
+        const uint64_t needed = decoded ? DdsPixelBytes(GuestToHost(data)) : 0;
+        if (needed > uint64_t(size) - kDdsHeaderSize)
+            tern::NameDamagedFile(
+                "title", name ? name.get() : "",
+                needed == UINT64_MAX
+                    ? fmt::format("its header gives {}x{} pixels, more than any file holds; it is not shown",
+                                  uint32_t(image->width), uint32_t(image->height))
+                    : fmt::format(
+                          "its header gives {}x{} pixels, which need {} bytes: past the file's end ({} "
+                          "bytes); it is not shown",
+                          uint32_t(image->width), uint32_t(image->height), needed + kDdsHeaderSize, size));
     }
     // Data the decoder refused is not handed on to the texture either.
     if (!decoded) {
