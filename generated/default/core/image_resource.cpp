@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
@@ -235,15 +236,22 @@ bool ContainsText(GuestPtr<char> name, uint32_t text) {
 
 }  // namespace
 
+// Why the last decode on this thread refused a picture, when more can be said
+// than that it is damaged or cut short.
+static thread_local std::string t_image_refusal;
+
 bool LoadPngImage(Guest& g, GuestPtr<RenderTarget> image, uint32_t data, uint32_t size, uint32_t heap) {
     const uint8_t* bytes = GuestToHost(data);
     uint64_t width = 0, height = 0;
     if (PeekPngSize(bytes, size, &width, &height) && ImageRowPitch(width) * height > kLargestPixelBuffer) {
         AssertMsgValue(g, 0, kImageTooLargeMessage, uint32_t(width), uint32_t(height));
+        t_image_refusal =
+            fmt::format("its header gives {}x{} pixels, more than a picture may hold", width, height);
         return false;
     }
     if (!PngChunksFitData(bytes, size)) {
         AssertMsgValue(g, 0, kImageCorruptMessage, image.address() + offsetof(RenderTarget, name));
+        t_image_refusal = "a chunk runs past the file's end (cut short?)";
         return false;
     }
     PngDecode d;
@@ -292,10 +300,6 @@ bool LoadPngImage(Guest& g, GuestPtr<RenderTarget> image, uint32_t data, uint32_
     png_destroy_read_struct(&d.png, d.info ? &d.info : nullptr, nullptr);
     return ok;
 }
-
-// Why the last decode on this thread refused a picture it could read, when it
-// was not damage (a kind of picture that is not read).
-static thread_local const char* t_image_refusal = nullptr;
 
 bool LoadJpegImage(Guest& g, GuestPtr<RenderTarget> image, uint32_t data, uint32_t size, uint32_t heap) {
     JpegDecode d{};
@@ -384,7 +388,7 @@ uint32_t LoadImageResource(Guest& g, GuestPtr<RenderTarget> image, GuestPtr<char
     AssertMsg(g, image->texture == 0u, kTextureNotReleasedMessage);
     FreePixels(g, image);
     bool decoded = true;
-    t_image_refusal = nullptr;
+    t_image_refusal.clear();
     if (ContainsText(name, kPngSuffix)) {
         const bool png =
             data != 0 && size >= 4 && LoadBE<uint32_t>(GuestToHost(data)) == Load32(kPngSignature);
@@ -409,9 +413,10 @@ uint32_t LoadImageResource(Guest& g, GuestPtr<RenderTarget> image, GuestPtr<char
     }
     // Data the decoder refused is not handed on to the texture either.
     if (!decoded) {
-        tern::NameDamagedFile("title", name ? name.get() : "",
-                              fmt::format("the picture is refused ({} bytes, {}); it is not shown", size,
-                                          t_image_refusal ? t_image_refusal : "damaged or cut short"));
+        tern::NameDamagedFile(
+            "title", name ? name.get() : "",
+            fmt::format("the picture is refused ({} bytes, {}); it is not shown", size,
+                        t_image_refusal.empty() ? "damaged or cut short" : t_image_refusal));
         return 0;
     }
     const uint32_t mips = image->dds_header ? Load32(image->dds_header + 28) : 0;
