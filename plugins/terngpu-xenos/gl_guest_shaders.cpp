@@ -7,6 +7,7 @@
 
 #include "generated/default/sdk/gfx/pgl_shader_form.h"
 #include "plugins/terngpu-xenos/gl_guest_draw_painter.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/ui/ui_log.h"
 
 namespace tern::gpu {
@@ -158,10 +159,16 @@ uint32_t GLGuestDrawPainter::ShaderFor(const ui::GuestShader& shader, bool alpha
             name = 0;
         }
     }
-    // Told once, whichever of its forms met the problem first.
-    if (!problem.empty())
-        WarnOnce(std::string(stage) + " shader " + std::to_string(shader.id) + " refused, " + problem +
-                 "; its draws are skipped");
+    // Told once, whichever of its forms met the problem first; a blob from a
+    // game file is told once for that file, however often it was loaded.
+    if (!problem.empty()) {
+        const std::string what = std::string(stage) + " shader " + std::to_string(shader.id) + " refused, " +
+                                 problem + "; its draws are skipped";
+        if (shader.file.empty())
+            WarnOnce(what);
+        else if (tern::ClaimDamagedFile(shader.file))
+            TERN_CORE_LOG(warn, "GPU: {}: {}", shader.file, what);
+    }
     shaders_[key] = name;
     return name;
 }

@@ -24,6 +24,7 @@ struct GuestShader {
     uint32_t id = 0;
     bool vertex = true;
     std::shared_ptr<const std::string> blob;
+    std::string file;  // the game file of the blob (empty when unknown), for the log
 };
 
 // A colour or depth-stencil surface; 0 is none.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/kernel/kernel_log.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/memory/be.h"
 #include "runtime/memory/guest_layout.h"
 #include "runtime/memory/guest_memory.h"
@@ -249,7 +250,10 @@ Status LoadImageFile(const std::filesystem::path& path, std::string_view display
     Status status = kStatusSuccess;
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes;
-    if (!in) {
+    // A folder opens as a stream that reads nothing: the real reason is said instead.
+    if (const std::string unreadable = WhyNotReadable(path); !unreadable.empty()) {
+        status = Refuse(why, kStatusNoSuchFile, unreadable);
+    } else if (!in) {
         status = Refuse(why, kStatusNoSuchFile, "the file cannot be opened");
     } else {
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <iostream>
 #include <map>
 #include <string>
@@ -22,7 +23,10 @@
 #include "generated/default/snapshots/play_state_data.h"
 #include "generated/default/users/named_table.h"
 #include "runtime/cpu/function_table.h"
+#include "runtime/logging/damaged_file.h"
+#include "tests/support/file_damage.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_game/demo_game.h"
 
@@ -332,6 +336,30 @@ TEST_F(MatchEventTableTest, TheDemoTableHasEveryEventTheMatchPosts) {
         EXPECT_NE(FindMatchEventDef(guest(), root.address(), GuestPtr<char>(name)), 0u) << TableText(name);
     }
     std::cout << posted.size() << " event names the match posts, each in the demo table: " << names << "\n";
+}
+
+// The demo's event table damaged as a player's copy may be: the table keeps
+// what it could read, and one warning names the file, however often it is read.
+TEST_F(MatchEventTableTest, ADamagedDemoTableIsNamedOnceByItsPath) {
+    demo_game::DemoGameWriter out(folder_.path());
+    demo_game::WriteEventFiles(out);
+    const std::string original = test::TempDir::Read(folder_ / "events.xml");
+    ASSERT_FALSE(original.empty());
+    const test::DamageSpec spec{40, nullptr};  // inside the first event: the text holds no count of its own
+    for (const test::FileDamage damage : test::DamagesFor(spec)) {
+        SCOPED_TRACE(test::FileDamageName(damage));
+        tern::ForgetNamedDamagedFilesForTesting();
+        test::PutDamagedFile(folder_ / "events.xml", original, damage, spec);
+        test::LogCapture log;
+        ReadFile("events.xml");
+        ReadFile("events.xml");
+        bool below_warning = false;
+        const auto naming = test::LinesNaming(log, "events.xml", &below_warning);
+        std::printf("| event table (XML) | %s | %zu | %s |\n", test::FileDamageName(damage), naming.size(),
+                    naming.empty() ? "" : naming.front().c_str());
+        EXPECT_EQ(naming.size(), 1u);
+        EXPECT_FALSE(below_warning);
+    }
 }
 
 }  // namespace

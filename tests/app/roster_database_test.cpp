@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,7 +15,9 @@
 #include "generated/default/core/alloc.h"
 #include "generated/default/sdk/crt/crt_file.h"
 #include "generated/default/sdk/xapi/xapi_paths.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/memory/guest_text.h"
+#include "tests/support/file_damage.h"
 #include "tests/support/guest_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
@@ -85,6 +88,7 @@ class RosterTest : public test::GuestFixture {
         demo_game::WriteRosterFiles(out);
     }
     void RemoveFile(const std::string& name) { std::filesystem::remove(folder_ / name); }
+    std::filesystem::path PathOf(const std::string& name) const { return folder_ / name; }
 
     // A table of `count` new records.
     uint32_t PlayerTable() {
@@ -180,9 +184,11 @@ TEST_F(RosterTest, FlagAndKeywordColumnsTakeOnlyTheirTexts) {
         const char* text;
         uint8_t value;
     } keywords[] = {
-        {ParseRosterChoiceA, "PG", 0},      {ParseRosterChoiceA, "G", 7},    {ParseRosterChoiceA, "pg", 255},
-        {ParseRosterChoiceB, "shootGuard", 3}, {ParseRosterChoiceC, "wild", 5}, {ParseRosterChoiceD, "mid", 2},
-        {ParseRosterChoiceD, "avg", 2},     {ParseRosterChoiceD, "low", 1},  {ParseRosterChoiceD, "", 255},
+        {ParseRosterChoiceA, "PG", 0},   {ParseRosterChoiceA, "G", 7},
+        {ParseRosterChoiceA, "pg", 255}, {ParseRosterChoiceB, "shootGuard", 3},
+        {ParseRosterChoiceC, "wild", 5}, {ParseRosterChoiceD, "mid", 2},
+        {ParseRosterChoiceD, "avg", 2},  {ParseRosterChoiceD, "low", 1},
+        {ParseRosterChoiceD, "", 255},
     };
     ClearReports();
     for (const Keyword& k : keywords)
@@ -400,6 +406,32 @@ TEST_F(RosterTest, AMissingFileIsLoggedAndLeavesTheRecordsAlone) {
     EXPECT_NE(lines[0].find("players.csv: cannot open the roster file"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("clubs.csv: cannot open the roster file"), std::string::npos) << lines[1];
     EXPECT_EQ(Team(teams, 0)->id, 0) << "zero-filled, untouched";
+}
+
+// The demo's player roster damaged as a player's copy may be: the records keep
+// what could be read, and one warning names the file, however often it is read.
+TEST_F(RosterTest, ADamagedDemoRosterIsNamedOnceByItsPath) {
+    WriteDemoRoster();
+    const std::string original = test::TempDir::Read(PathOf("players.csv"));
+    ASSERT_FALSE(original.empty());
+    // Inside the first player's line; its id made larger than any id.
+    const test::DamageSpec spec{original.find('\n') + 4, [](std::string csv) {
+                                    return csv.insert(csv.find('\n') + 1, "99999999999999999999");
+                                }};
+    const uint32_t players = PlayerTable();
+    for (const test::FileDamage damage : test::DamagesFor(spec)) {
+        SCOPED_TRACE(test::FileDamageName(damage));
+        tern::ForgetNamedDamagedFilesForTesting();
+        test::PutDamagedFile(PathOf("players.csv"), original, damage, spec);
+        test::LogCapture log;
+        for (int use = 0; use < 2; ++use) LoadRosterPlayers(guest(), players);
+        bool below_warning = false;
+        const auto naming = test::LinesNaming(log, "players.csv", &below_warning);
+        std::printf("| roster (CSV) | %s | %zu | %s |\n", test::FileDamageName(damage), naming.size(),
+                    naming.empty() ? "" : naming.front().c_str());
+        EXPECT_EQ(naming.size(), 1u);
+        EXPECT_FALSE(below_warning);
+    }
 }
 
 }  // namespace

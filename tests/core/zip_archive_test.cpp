@@ -1,6 +1,7 @@
 #include "generated/default/core/zip_archive.h"
 
 #include <gtest/gtest.h>
+#include <spdlog/spdlog.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -143,7 +144,13 @@ TEST_F(ZipReader, IndexThatDoesNotFitTheArchiveLeavesNoMembers) {
         std::string base = "case" + std::to_string(n++);
         WriteBytes(base + ".zip", zip);
         if (c.index) WriteBytes(base + ".idx", *c.index);
+        test::LogCapture log;
         auto archive = Mount(base + ".zip");
+        // Every damaged index names the archive or the index once, at warning level.
+        size_t naming = 0;
+        for (const test::CapturedLine& line : log.lines())
+            naming += line.level >= spdlog::level::warn && line.text.find(base + ".") != std::string::npos;
+        EXPECT_EQ(naming, std::string(c.name) == "good" ? 0u : 1u);
         ASSERT_TRUE(archive);
         EXPECT_EQ(Names(archive), c.members);
         EXPECT_EQ(Find(archive, "a.txt") >= 0, !c.members.empty());
@@ -167,9 +174,15 @@ TEST_F(ZipReader, DamagedMemberDataFailsTheLoadWithoutReadingOutside) {
     WriteBytes("t.idx", truncated_stream);
     auto archive = Mount("t.zip");
     bool ok = true;
+    test::LogCapture log;
     EXPECT_EQ(Member(archive, "deflated.txt", &ok), "<failed>");
     EXPECT_EQ(ReportsContaining("failed to inflate"), 1u) << "stopped short of its size";
     EXPECT_EQ(ReportsContaining("inflate: in"), 1u);
+    EXPECT_EQ(Member(archive, "deflated.txt", &ok), "<failed>");
+    const auto warnings = log.Texts("title");
+    ASSERT_EQ(warnings.size(), 1u) << "one line, however often the member is asked for";
+    EXPECT_NE(warnings[0].find("t.zip: its member deflated.txt cannot be unpacked"), std::string::npos)
+        << warnings[0];
 
     // Garbage instead of deflate data.
     Bytes garbled = zip;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,10 +17,14 @@
 #include "generated/default/sdk/crt/crt_file.h"
 #include "generated/default/sdk/xapi/xapi_paths.h"
 #include "generated/default/users/resource_registry.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/memory/guest_text.h"
+#include "tests/support/file_damage.h"
 #include "tests/support/function_patch.h"
 #include "tests/support/guest_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
+#include "tools/demo_game/demo_game.h"
 
 namespace {
 
@@ -264,6 +269,32 @@ TEST_F(ParticleSystemTest, ShutdownFreesEveryDefinitionAndReleasesEveryParticle)
     for (int32_t i = 0; i < kMaxParticleDefinitions; ++i) {
         ASSERT_EQ(Load32(kParticleDefinitionResources + 4 * i), 0u);
         ASSERT_EQ(Load32(kParticleDefinitionModels + 4 * i), 0u);
+    }
+}
+
+// The demo's particle definitions damaged as a player's copy may be: the
+// system keeps what it could read, and one warning names the file, read twice.
+TEST_F(ParticleSystemTest, DamagedDemoDefinitionsAreNamedOnceByTheirPath) {
+    demo_game::DemoGameWriter out(dir_.path());
+    demo_game::WriteEffectFiles(out);
+    const std::string original = test::TempDir::Read(dir_ / "fx/particles.xml");
+    ASSERT_FALSE(original.empty());
+    const test::DamageSpec spec{13, nullptr};  // its end tag: the text holds no count of its own
+    for (const test::FileDamage damage : test::DamagesFor(spec)) {
+        SCOPED_TRACE(test::FileDamageName(damage));
+        tern::ForgetNamedDamagedFilesForTesting();
+        test::PutDamagedFile(dir_ / "fx/particles.xml", original, damage, spec);
+        test::LogCapture log;
+        for (int use = 0; use < 2; ++use) {
+            if (started_) ShutdownParticleSystem(guest());
+            Init("fx\\particles.xml");
+        }
+        bool below_warning = false;
+        const auto naming = test::LinesNaming(log, "fx/particles.xml", &below_warning);
+        std::printf("| particle definitions (XML) | %s | %zu | %s |\n", test::FileDamageName(damage),
+                    naming.size(), naming.empty() ? "" : naming.front().c_str());
+        EXPECT_EQ(naming.size(), 1u);
+        EXPECT_FALSE(below_warning);
     }
 }
 

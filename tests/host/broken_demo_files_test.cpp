@@ -67,6 +67,7 @@ struct BrokenFile {
     const char* file;   // below the game folder
     const char* named;  // what the log line names
     std::function<std::string(const std::string&)> damage;
+    bool folder = false;  // the file replaced by a folder of its name (damage unused)
 };
 
 void PrintTo(const BrokenFile& c, std::ostream* out) { *out << c.name; }
@@ -115,6 +116,10 @@ const BrokenFile kCases[] = {
      [](const std::string& ogg) { return Changed(ogg, 40); }},
     {"SceneCutMidLine", "ui/base.scn", "base.scn",
      [](const std::string& scene) { return scene.substr(0, scene.find("Button Online") + 10); }},
+    // The front end's chime: its samples cut, its header still counting them all.
+    {"ChimeCutShort", "sound/chime.xma", "sound/chime.xma",
+     [](const std::string& wave) { return wave.substr(0, wave.size() / 2); }},
+    {"FontIsAFolder", "fonts/main.fnt", "fonts/main.fnt", nullptr, true},
 };
 
 class BrokenDemoFiles : public ::testing::TestWithParam<BrokenFile> {};
@@ -125,10 +130,15 @@ TEST_P(BrokenDemoFiles, TheGameReachesItsMenuAndOneLineNamesTheFile) {
     test::TempDir dir;
     const fs::path game = dir / "game";
     fs::copy(kDemoFolder, game, fs::copy_options::recursive);
-    const std::string original = test::TempDir::Read(game / c.file);
-    const std::string damaged = c.damage(original);
-    ASSERT_NE(damaged, original);
-    dir.Write("game/" + std::string(c.file), damaged);
+    if (c.folder) {
+        fs::remove(game / c.file);
+        fs::create_directories(game / c.file / "inside");
+    } else {
+        const std::string original = test::TempDir::Read(game / c.file);
+        const std::string damaged = c.damage(original);
+        ASSERT_NE(damaged, original);
+        dir.Write("game/" + std::string(c.file), damaged);
+    }
 
     const fs::path output = dir / "output.txt";
     test::KeltalvaneProcess process(

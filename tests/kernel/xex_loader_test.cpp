@@ -20,8 +20,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tern::StatusFailed;
 using demo_game::XexImageSpec;
+using tern::StatusFailed;
 
 class XexLoaderTest : public test::RuntimeFixture {
   protected:
@@ -142,6 +142,30 @@ TEST_F(XexLoaderTest, MissingFileAndPathsOffTheGameDeviceAreRefused) {
     EXPECT_EQ(runtime_->ResolveGamePath("d:\\media\\a.xex"), root_ / "game" / "media" / "a.xex");
     EXPECT_EQ(runtime_->ResolveGamePath("GAME:\\x.xex"), root_ / "game" / "x.xex");
     EXPECT_TRUE(runtime_->ResolveGamePath("game:\\a\\..\\..\\b").empty());
+}
+
+TEST_F(XexLoaderTest, ATitleImageThatIsAFolderOrALinkToNothingIsRefusedWithItsReason) {
+    const fs::path image = root_ / "game" / "default.xex";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"a folder", [&] { fs::create_directories(image / "inside"); }, "a folder"},
+        {"a link to nothing", [&] { fs::create_symlink("nothing.xex", image); }, "a link that leads nowhere"},
+        {"a link loop", [&] { fs::create_symlink("default.xex", image); }, "a link loop"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(image);
+        c.make();
+        const size_t before = KernelLines().size();
+        EXPECT_TRUE(StatusFailed(runtime_->LoadXexImage("game:\\default.xex")));
+        const std::vector<std::string> lines = KernelLines();
+        ASSERT_EQ(lines.size(), before + 1);
+        EXPECT_NE(lines.back().find(std::string("default.xex: ") + c.reason), std::string::npos)
+            << lines.back();
+    }
 }
 
 // The console's file system ignores case: an owner's folder named in another

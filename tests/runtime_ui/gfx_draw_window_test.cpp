@@ -106,7 +106,8 @@ bool Near(const test::Pixel& p, int r, int g, int b, int tolerance = 3) {
     return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
 }
 
-void DrawsInTheWindow::ExpectColours(const std::vector<test::Pixel>& pixels, std::span<const ColourProbe> probes) {
+void DrawsInTheWindow::ExpectColours(const std::vector<test::Pixel>& pixels,
+                                     std::span<const ColourProbe> probes) {
     for (const ColourProbe& p : probes) {
         const test::Pixel seen = At(pixels, p.x, p.y);
         EXPECT_TRUE(Near(seen, p.r, p.g, p.b))
@@ -292,9 +293,10 @@ TEST_F(DrawsInTheWindow, AClearRightAfterAClearTakesOverOnlyWhatItClears) {
     const auto pixels = ShowResolved(picture, 100, 40, 164, 104);
     ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
     const test::Pixel drawn = At(pixels, 110, 72), cleared = At(pixels, 154, 72);
-    EXPECT_TRUE(Near(drawn, 0, 255, 0)) << "past the far depth: " << drawn.r << "," << drawn.g << "," << drawn.b;
-    EXPECT_TRUE(Near(cleared, 255, 0, 0)) << "the first clear's colour: " << cleared.r << "," << cleared.g << ","
-                                          << cleared.b;
+    EXPECT_TRUE(Near(drawn, 0, 255, 0))
+        << "past the far depth: " << drawn.r << "," << drawn.g << "," << drawn.b;
+    EXPECT_TRUE(Near(cleared, 255, 0, 0))
+        << "the first clear's colour: " << cleared.r << "," << cleared.g << "," << cleared.b;
 }
 
 TEST_F(DrawsInTheWindow, ABlobInAnotherFormIsRefusedOnceAndDrawsNothing) {
@@ -323,6 +325,28 @@ TEST_F(DrawsInTheWindow, ABlobInAnotherFormIsRefusedOnceAndDrawsNothing) {
         }
     }
     EXPECT_EQ(refusals, 1) << "one line for the shader, however many frames use it";
+}
+
+TEST_F(DrawsInTheWindow, AShaderFileThatDoesNotCompileIsNamedOnceHoweverOftenItIsLoaded) {
+    test::LogCapture log;
+    const std::string broken = "pgl-shader pixel\nvoid main() { out_color = vec4(1.0) +; }\n";
+    SetVertexShader(guest(), device_, Shader(kPixelSpaceVertexShader, true));
+    // The file loaded twice (two scenes ask for it) makes two shaders of one blob.
+    for (int load = 0; load < 2; ++load) {
+        const uint32_t pixel = Shader(broken, false);
+        SetShaderFile(pixel, "shaders/broken.psh");
+        SetPixelShader(guest(), device_, pixel);
+        BeginFrame();
+        DrawTriangles({{20, 20, 0.5f, 0, 0, 0}, {300, 20, 0.5f, 0, 0, 0}, {20, 160, 0.5f, 0, 0, 0}});
+        ShowFrame();
+    }
+    std::vector<std::string> naming;
+    for (const std::string& line : log.Texts("core")) {
+        if (line.find("shaders/broken.psh") != std::string::npos) naming.push_back(line);
+    }
+    ASSERT_EQ(naming.size(), 1u);
+    EXPECT_NE(naming[0].find("GPU: shaders/broken.psh: pixel shader"), std::string::npos) << naming[0];
+    EXPECT_NE(naming[0].find("refused, it does not compile: "), std::string::npos) << naming[0];
 }
 
 TEST_F(DrawsInTheWindow, EveryDemoGameShaderIsTakenAndDraws) {
@@ -495,7 +519,6 @@ TEST_F(DrawsInTheWindow, WhatIsDrawnOffscreenAndResolvedIsSampledTheRightWayUp) 
     EXPECT_TRUE(Near(At(pixels, 40, 90), 0x20, 0x20, 0x20)) << "outside the quad";
 }
 
-
 class OffscreenPasses : public DrawsInTheWindow {
   protected:
     void ClearRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t argb) {
@@ -526,9 +549,11 @@ class OffscreenPasses : public DrawsInTheWindow {
         DrawRect(0, 0, 64, 64, 0.5f, 0xFFFF0000);
         SetViewportTo(x, y, 64, 64);
         SetRenderState(guest(), device_, RenderState::kCullMode, 2);
-        DrawTriangles({{32, 0, 0.5f, 0xFFFFFFFF, 0, 0}, {64, 0, 0.5f, 0xFFFFFFFF, 0, 0},
+        DrawTriangles({{32, 0, 0.5f, 0xFFFFFFFF, 0, 0},
+                       {64, 0, 0.5f, 0xFFFFFFFF, 0, 0},
                        {64, 32, 0.5f, 0xFFFFFFFF, 0, 0}});
-        DrawTriangles({{0, 32, 0.5f, 0xFFFFFF00, 0, 0}, {0, 64, 0.5f, 0xFFFFFF00, 0, 0},
+        DrawTriangles({{0, 32, 0.5f, 0xFFFFFF00, 0, 0},
+                       {0, 64, 0.5f, 0xFFFFFF00, 0, 0},
                        {32, 64, 0.5f, 0xFFFFFF00, 0, 0}});
         SetRenderState(guest(), device_, RenderState::kCullMode, 0);
     }
@@ -559,20 +584,22 @@ TEST_F(OffscreenPasses, APassResolvedFromASurfaceMatchesThePassDrawnOnTheScreen)
         int x, y;
         const char* what;
     };
-    const Probe probes[] = {{8, 8, "cleared rectangle"},  {40, 24, "upper right, below the white triangle"},
-                            {56, 8, "white triangle"},     {8, 56, "yellow triangle"},
-                            {24, 40, "viewport's half"},   {56, 56, "viewport's half, right"}};
+    const Probe probes[] = {{8, 8, "cleared rectangle"}, {40, 24, "upper right, below the white triangle"},
+                            {56, 8, "white triangle"},   {8, 56, "yellow triangle"},
+                            {24, 40, "viewport's half"}, {56, 56, "viewport's half, right"}};
     for (const Probe& p : probes) {
-        const test::Pixel offscreen = At(pixels, 100 + p.x, 40 + p.y), screen = At(pixels, 200 + p.x, 40 + p.y);
+        const test::Pixel offscreen = At(pixels, 100 + p.x, 40 + p.y),
+                          screen = At(pixels, 200 + p.x, 40 + p.y);
         EXPECT_TRUE(Near(offscreen, screen.r, screen.g, screen.b))
-            << p.what << ": offscreen " << offscreen.r << "," << offscreen.g << "," << offscreen.b << ", screen "
-            << screen.r << "," << screen.g << "," << screen.b;
+            << p.what << ": offscreen " << offscreen.r << "," << offscreen.g << "," << offscreen.b
+            << ", screen " << screen.r << "," << screen.g << "," << screen.b;
     }
     EXPECT_TRUE(Near(At(pixels, 108, 48), 0, 0, 255)) << "the clear rectangle, upper left";
     EXPECT_TRUE(Near(At(pixels, 140, 64), 0, 255, 0)) << "the rest of the upper half";
     EXPECT_TRUE(Near(At(pixels, 156, 96), 255, 0, 0)) << "the viewport's half, below";
     // Culling keeps exactly one of the two turns.
-    const bool white = Near(At(pixels, 256, 48), 255, 255, 255), yellow = Near(At(pixels, 208, 96), 255, 255, 0);
+    const bool white = Near(At(pixels, 256, 48), 255, 255, 255),
+               yellow = Near(At(pixels, 208, 96), 255, 255, 0);
     EXPECT_NE(white, yellow) << "one triangle culled";
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "generated/default/sdk/xui/xui_inspect.h"
+#include "runtime/logging/damaged_file.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/xui_fixture.h"
@@ -160,14 +161,15 @@ TEST_F(Xui, BrokenFilesFailWithOneLineAndCreateNothing) {
         SCOPED_TRACE(c.name);
         WriteGameFile("broken.scn", c.content);
         Calls().clear();
+        // Each case is a new file under the same name: a run names a file once.
+        tern::ForgetNamedDamagedFilesForTesting();
         test::LogCapture log;
         uint32_t status = 0;
         EXPECT_EQ(OpenScene("broken.scn", 0, &status), 0u);
         EXPECT_TRUE(int32_t(status) < 0);
         auto lines = log.Texts("xui");
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].find("game:\\broken.scn:" + std::to_string(c.line) + ":"), std::string::npos)
-            << lines[0];
+        EXPECT_NE(lines[0].find("broken.scn:" + std::to_string(c.line) + ":"), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
         EXPECT_EQ(ElementCount(), 0u);
         EXPECT_TRUE(Calls().empty());

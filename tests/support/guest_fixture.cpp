@@ -7,6 +7,7 @@
 #include "generated/default/sdk/gfx/pgl_present.h"
 #include "generated/default/title_data.h"
 #include "runtime/cpu/function_table.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/memory/guest_text.h"
 
 namespace test {
@@ -33,8 +34,11 @@ GuestFixture::GuestFixture()
     title::WriteTitleData(*memory_);
     title::crt::InstallHeap(heap_.get());
     title::pgl::ResetLibrary();
+    // Each test is a run of its own: the files it damages are named afresh.
+    tern::ForgetNamedDamagedFilesForTesting();
     auto reports = reports_;
-    previous_observer_ = title::SetReportObserver([reports](const title::Report& r) { reports->push_back(r); });
+    previous_observer_ =
+        title::SetReportObserver([reports](const title::Report& r) { reports->push_back(r); });
 }
 
 GuestFixture::~GuestFixture() {

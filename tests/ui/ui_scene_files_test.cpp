@@ -13,6 +13,7 @@
 #include "generated/default/ui/front_end_lock.h"
 #include "generated/default/ui/ui_system.h"
 #include "generated/default/ui/ui_system_data.h"
+#include "runtime/logging/damaged_file.h"
 #include "tests/support/log_capture.h"
 #include "tests/ui/ui_test_fixture.h"
 
@@ -79,13 +80,16 @@ TEST_F(SceneFiles, TheFileNameDependsOnTheDisplayAndTheLastDot) {
     };
     for (const auto& c : cases) {
         SetWidescreen(c.wide);
+        // Two cases may open one path: each asks which it was, so each is a run of its own.
+        tern::ForgetNamedDamagedFilesForTesting();
         test::LogCapture log;
         uint32_t status = 0;
         EXPECT_EQ(Open(std::u16string(c.name.begin(), c.name.end()), &status), 0u);
         EXPECT_EQ(status, xui::kUiFileNotFound);
         const auto lines = log.Texts("xui");
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0], c.expected + ": cannot open the scene file") << c.wide << " " << c.name.size();
+        EXPECT_EQ(lines[0], tern::GameFolderPath(c.expected) + ": cannot open the scene file")
+            << c.wide << " " << c.name.size();
     }
 }
 

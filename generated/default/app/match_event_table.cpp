@@ -19,6 +19,7 @@
 #include "generated/default/sdk/crt/crt_string.h"
 #include "generated/default/title_data.h"
 #include "generated/default/users/named_table.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/logging/logging.h"
 
 namespace title {
@@ -140,7 +141,8 @@ uint32_t OnEventElementStart(Guest& g, GuestPtr<XmlHandler> handler, GuestPtr<ch
     }
     const uint32_t current = Current();
     Assert(g, current != 0);
-    if (current) SetCurrent(CallVirtual<uint32_t>(g, current, effects::kDefinitionCreateChildSlot, name.address()));
+    if (current)
+        SetCurrent(CallVirtual<uint32_t>(g, current, effects::kDefinitionCreateChildSlot, name.address()));
     return handler.address();
 }
 TITLE_FUNCTION(0x820d2308, OnEventElementStart);
@@ -148,7 +150,8 @@ TITLE_FUNCTION(0x820d2308, OnEventElementStart);
 uint32_t OnEventAttribute(Guest& g, GuestPtr<XmlHandler> handler, GuestPtr<char> key, GuestPtr<char> value) {
     const uint32_t current = Current();
     Assert(g, current != 0);
-    if (current) CallVirtual(g, current, effects::kDefinitionSetAttributeSlot, key.address(), value.address());
+    if (current)
+        CallVirtual(g, current, effects::kDefinitionSetAttributeSlot, key.address(), value.address());
     return handler.address();
 }
 TITLE_FUNCTION(0x820d23e8, OnEventAttribute);
@@ -314,8 +317,9 @@ void LoadMatchEventTable(Guest& g, GuestPtr<MatchEventSink> sink, GuestPtr<GameS
     const int32_t loaded = LoadFile(g, path, size, data, 1, GuestPtr<TitleHeap>(), GuestPtr<uint8_t>(), 1, 0);
     Assert(g, loaded == kLoadOk);
     if (loaded != kLoadOk)
-        TERN_LOG_WARN("title", "{}: cannot load the match event file (result {}); the match shows no events",
-                      path ? path.get() : "(no name)", loaded);
+        tern::NameDamagedFile("title", path ? path.get() : "",
+                              "cannot load the match event file (result " + std::to_string(loaded) +
+                                  "); the match shows no events");
     SetCurrent(0);
     Store32(kEventTableRoot, 0);
 
@@ -327,7 +331,7 @@ void LoadMatchEventTable(Guest& g, GuestPtr<MatchEventSink> sink, GuestPtr<GameS
     reader->text = GuestPtr<XmlHandler>();
     reader->position = GuestPtr<char>();
     if (loaded == kLoadOk && *data != 0u) {
-        XmlReadNext(g, reader, GuestPtr<char>(uint32_t(*data)), *size);
+        XmlReadFile(g, reader, GuestPtr<char>(uint32_t(*data)), *size, path);
         FreeTracked(g, *data);
     }
 
@@ -346,7 +350,8 @@ using data_origin::C;
         DatumU32(Name " vtable: create child", (vtable) + 4, GuestAddressOf<create_child>(), C),   \
         DatumU32(Name " vtable: set attribute", (vtable) + 8, GuestAddressOf<set_attribute>(), C), \
         DatumU32(Name " vtable: text", (vtable) + 12, GuestAddressOf<&EmptyEventMethod>(), C),     \
-        DatumU32(Name " vtable: end element", (vtable) + 16, GuestAddressOf<&effects::EndDefinitionElement>(), C)
+        DatumU32(Name " vtable: end element", (vtable) + 16,                                       \
+                 GuestAddressOf<&effects::EndDefinitionElement>(), C)
 
 const TitleDatum kEventTableClasses[] = {
     KEL_EVENT_NODE_TABLE("event table node", kEventTableNodeVtable, &DeleteEventTableNode,

@@ -1,6 +1,8 @@
 // The roster database's two file loaders, their line parsers and the keyword
 // parsers of the player list file.
 
+#include <fmt/format.h>
+
 #include <cctype>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "generated/default/core/assert.h"
 #include "generated/default/core/file_load.h"
 #include "generated/default/sdk/crt/crt_string.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/logging/logging.h"
 #include "runtime/memory/guest_text.h"
 
@@ -49,7 +52,8 @@ bool IsWholeNumber(uint32_t token) {
 // Reads a numeric column, noting a token that is no number (it reads as 0).
 int32_t NumberColumn(uint32_t token, const char* column) {
     if (!IsWholeNumber(token))
-        NoteProblem(std::string(column) + " \"" + tern::memory::ReadGuestString(token, 32) + "\" is not a number");
+        NoteProblem(std::string(column) + " \"" + tern::memory::ReadGuestString(token, 32) +
+                    "\" is not a number");
     return crt::Atol(token);
 }
 
@@ -216,7 +220,7 @@ void LoadRosterFile(Guest& g, uint32_t name, uint32_t header, uint32_t token_cou
     const TextCursor cursor(words.address() + 8);
     const std::string file = tern::memory::ReadGuestString(name, 64);
     if (LoadFile(g, GuestPtr<char>(name), size, data, 0, nullptr, nullptr, 1, 0) != kLoadOk || *data == 0u) {
-        TERN_LOG_WARN("app", "{}: cannot open the roster file; its records stay empty", file);
+        tern::NameDamagedFile("app", file, "cannot open the roster file; its records stay empty");
         return;
     }
     const uint32_t begin = *data, end = begin + uint32_t(*size);
@@ -238,11 +242,14 @@ void LoadRosterFile(Guest& g, uint32_t name, uint32_t header, uint32_t token_cou
     t_problems = nullptr;
     FreeTracked(g, begin);
     if (line < token_count)
-        TERN_LOG_WARN("app", "{}: ends after {} of its {} rows; the rest stay empty{}", file, line, token_count,
-                      problems.count ? "; also " + problems.first : std::string());
+        tern::NameDamagedFile(
+            "app", file,
+            fmt::format("ends after {} of its {} rows; the rest stay empty{}", line, token_count,
+                        problems.count ? "; also " + problems.first : std::string()));
     else if (problems.count)
-        TERN_LOG_WARN("app", "{}: {} ({} problem{} in all); those rows are read as far as they go", file,
-                      problems.first, problems.count, problems.count == 1 ? "" : "s");
+        tern::NameDamagedFile("app", file,
+                              fmt::format("{} ({} problem{} in all); those rows are read as far as they go",
+                                          problems.first, problems.count, problems.count == 1 ? "" : "s"));
 }
 
 }  // namespace

@@ -14,31 +14,36 @@
 #include "generated/default/core/zip_archive.h"
 #include "generated/default/sdk/crt/crt_file.h"
 #include "generated/default/users/title_lock.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/logging/logging.h"
 
 namespace title {
 
 namespace {
 
-// A file the title asked for and did not get: one line per file and result,
-// however often it is asked for again.
+// A file the title asked for and did not get: one line per file, however
+// often it is asked for again. A missing file is news, not a fault (some are
+// optional, a language override); one that is there and could not be used is
+// named at warning level with its reason, once with whatever else is said of it.
 void LogUnloadedFile(GuestPtr<char> path, int32_t result) {
-    static std::mutex mutex;
-    static std::set<std::pair<std::string, int32_t>> said;
     const std::string name = path ? std::string(path.get()) : std::string();
-    {
-        std::lock_guard lock(mutex);
-        if (!said.emplace(name, result).second) return;
+    if (result == kLoadNotFound) {
+        static std::mutex mutex;
+        static std::set<std::string> said;
+        // Opening it named it already when it is there but could not be read.
+        if (tern::DamagedFileNamed(name)) return;
+        {
+            std::lock_guard lock(mutex);
+            if (!said.insert(name).second) return;
+        }
+        TERN_LOG_INFO("title", "{}: not found in the archives or the game folder",
+                      name.empty() ? "(no name)" : name);
+        return;
     }
-    const char* why = result == kLoadNotFound ? "not found in the archives or the game folder"
-                      : result == kLoadEmpty  ? "empty or unreadable"
+    const char* why = result == kLoadEmpty      ? "empty"
                       : result == kLoadNoMemory ? "too large for the memory left"
                                                 : "not loaded";
-    // Some files are optional (a language override): a missing one is news, not a fault.
-    if (result == kLoadNotFound)
-        TERN_LOG_INFO("title", "{}: {}", name.empty() ? "(no name)" : name, why);
-    else
-        TERN_LOG_WARN("title", "{}: {}", name.empty() ? "(no name)" : name, why);
+    tern::NameDamagedFile("title", name, why);
 }
 
 }  // namespace
@@ -98,6 +103,9 @@ int32_t LoadFileFromDisk(Guest& g, GuestPtr<char> path, GuestPtr<be<uint32_t>> s
     if (read != bytes) {
         FreeToHeapOrTracked(g, heap, block);
         *data = 0;
+        tern::NameDamagedFile(
+            "title", path ? path.get() : "",
+            "not readable: it ended at byte " + std::to_string(read) + " of " + std::to_string(bytes));
         return kLoadNotFound;
     }
     return kLoadOk;

@@ -1,11 +1,14 @@
 #include "generated/default/core/image_resource.h"
 
+#include <fmt/format.h>
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
@@ -15,6 +18,7 @@
 #include "generated/default/gfx/graphics_device.h"
 #include "generated/default/title_data.h"
 #include "generated/default/users/resource_registry.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/logging/logging.h"
 #include "runtime/memory/guest_text.h"
 
@@ -198,21 +202,56 @@ bool ReadJpegRows(JpegDecode* d) {
     return true;
 }
 
+// The bytes a DDS header says its pixels take after it (every level), or 0
+// when its layout is not one the texture layer reads.
+uint64_t DdsPixelBytes(const uint8_t* h) {
+    const uint32_t height = LoadLE<uint32_t>(h + 12), width = LoadLE<uint32_t>(h + 16);
+    const uint32_t levels = std::clamp<uint32_t>(LoadLE<uint32_t>(h + 28), 1, 32);
+    const uint32_t format_flags = LoadLE<uint32_t>(h + 80), bits = LoadLE<uint32_t>(h + 88);
+    const char* fourcc = reinterpret_cast<const char*>(h + 84);
+    uint32_t block = 0;
+    if (format_flags & 4) {
+        if (std::memcmp(fourcc, "DXT1", 4) == 0) block = 8;
+        if (std::memcmp(fourcc, "DXT3", 4) == 0 || std::memcmp(fourcc, "DXT5", 4) == 0) block = 16;
+        if (block == 0) return 0;
+    } else if (bits == 0 || bits % 8 != 0) {
+        return 0;
+    }
+    uint64_t total = 0;
+    for (uint32_t level = 0; level < levels; ++level) {
+        const uint64_t w = std::max<uint64_t>(1, uint64_t(width) >> level);
+        const uint64_t v = std::max<uint64_t>(1, uint64_t(height) >> level);
+        // Each factor fits in 33 bits; a header's sizes may be anything, so the sum saturates.
+        uint64_t bytes = 0;
+        const bool over = block ? __builtin_mul_overflow((w + 3) / 4 * ((v + 3) / 4), uint64_t(block), &bytes)
+                                : __builtin_mul_overflow(w * v, uint64_t(bits / 8), &bytes);
+        if (over || __builtin_add_overflow(total, bytes, &total)) return UINT64_MAX;
+    }
+    return total;
+}
+
 bool ContainsText(GuestPtr<char> name, uint32_t text) {
     return name && std::strstr(name.get(), tern::memory::ReadGuestString(text, 64).c_str()) != nullptr;
 }
 
 }  // namespace
 
+// Why the last decode on this thread refused a picture, when more can be said
+// than that it is damaged or cut short.
+static thread_local std::string t_image_refusal;
+
 bool LoadPngImage(Guest& g, GuestPtr<RenderTarget> image, uint32_t data, uint32_t size, uint32_t heap) {
     const uint8_t* bytes = GuestToHost(data);
     uint64_t width = 0, height = 0;
     if (PeekPngSize(bytes, size, &width, &height) && ImageRowPitch(width) * height > kLargestPixelBuffer) {
         AssertMsgValue(g, 0, kImageTooLargeMessage, uint32_t(width), uint32_t(height));
+        t_image_refusal =
+            fmt::format("its header gives {}x{} pixels, more than a picture may hold", width, height);
         return false;
     }
     if (!PngChunksFitData(bytes, size)) {
         AssertMsgValue(g, 0, kImageCorruptMessage, image.address() + offsetof(RenderTarget, name));
+        t_image_refusal = "a chunk runs past the file's end (cut short?)";
         return false;
     }
     PngDecode d;
@@ -261,10 +300,6 @@ bool LoadPngImage(Guest& g, GuestPtr<RenderTarget> image, uint32_t data, uint32_
     png_destroy_read_struct(&d.png, d.info ? &d.info : nullptr, nullptr);
     return ok;
 }
-
-// Why the last decode on this thread refused a picture it could read, when it
-// was not damage (a kind of picture that is not read).
-static thread_local const char* t_image_refusal = nullptr;
 
 bool LoadJpegImage(Guest& g, GuestPtr<RenderTarget> image, uint32_t data, uint32_t size, uint32_t heap) {
     JpegDecode d{};
@@ -353,7 +388,7 @@ uint32_t LoadImageResource(Guest& g, GuestPtr<RenderTarget> image, GuestPtr<char
     AssertMsg(g, image->texture == 0u, kTextureNotReleasedMessage);
     FreePixels(g, image);
     bool decoded = true;
-    t_image_refusal = nullptr;
+    t_image_refusal.clear();
     if (ContainsText(name, kPngSuffix)) {
         const bool png =
             data != 0 && size >= 4 && LoadBE<uint32_t>(GuestToHost(data)) == Load32(kPngSignature);
@@ -362,20 +397,36 @@ uint32_t LoadImageResource(Guest& g, GuestPtr<RenderTarget> image, GuestPtr<char
         decoded = LoadJpegImage(g, image, data, size, heap);
     } else if (ContainsText(name, kDdsSuffix)) {
         decoded = LoadDdsImage(g, image, data, size);
+        // A header that asks for more pixels than the file holds: the texture
+        // is not made of it, and the line says why.
+        const uint64_t needed = decoded ? DdsPixelBytes(GuestToHost(data)) : 0;
+        if (needed > uint64_t(size) - kDdsHeaderSize)
+            tern::NameDamagedFile(
+                "title", name ? name.get() : "",
+                needed == UINT64_MAX
+                    ? fmt::format("its header gives {}x{} pixels, more than any file holds; it is not shown",
+                                  uint32_t(image->width), uint32_t(image->height))
+                    : fmt::format(
+                          "its header gives {}x{} pixels, which need {} bytes: past the file's end ({} "
+                          "bytes); it is not shown",
+                          uint32_t(image->width), uint32_t(image->height), needed + kDdsHeaderSize, size));
     }
     // Data the decoder refused is not handed on to the texture either.
     if (!decoded) {
-        TERN_LOG_WARN("title", "{}: the picture is refused ({} bytes, {}); it is not shown",
-                      name ? name.get() : "(no name)", size,
-                      t_image_refusal ? t_image_refusal : "damaged or cut short");
+        tern::NameDamagedFile(
+            "title", name ? name.get() : "",
+            fmt::format("the picture is refused ({} bytes, {}); it is not shown", size,
+                        t_image_refusal.empty() ? "damaged or cut short" : t_image_refusal));
         return 0;
     }
     const uint32_t mips = image->dds_header ? Load32(image->dds_header + 28) : 0;
     image->texture = GfxCreateTextureFromImage(g, image, data, size, mips);
     if (image->texture == 0u)
-        TERN_LOG_WARN("title",
-                      "{}: no texture could be made of the picture ({} bytes, {}x{}); it is not shown",
-                      name ? name.get() : "(no name)", size, uint32_t(image->width), uint32_t(image->height));
+        tern::NameDamagedFile(
+            "title", name ? name.get() : "",
+            fmt::format("no texture could be made of the picture ({} bytes, {}x{}); it is not "
+                        "shown",
+                        size, uint32_t(image->width), uint32_t(image->height)));
     if (image->image_type == kImageDds) {
         image->pixel_data = 0u;
         image->pixel_data_size = 0u;

@@ -14,6 +14,7 @@
 #include "generated/default/gfx/render_target.h"
 #include "generated/default/title_data.h"
 #include "generated/default/users/users_data.h"
+#include "runtime/logging/damaged_file.h"
 
 namespace title {
 namespace {
@@ -151,6 +152,9 @@ uint32_t CreateResourceObject(Guest& g, GuestPtr<ResourceEntry> entry, GuestPtr<
     if (!loaded) {
         CallVirtual<uint32_t>(g, object, kResourceObjectDeleteSlot, 1u);
         entry->object = 0u;
+        // Its reader may have said why; if not, the file is at least named.
+        tern::NameDamagedFile("title", GuestPtr<char>(entry.address() + offsetof(ResourceEntry, path)).get(),
+                              "refused by its reader; the resource is not made");
     }
     if ((flags & kKeepFileData) == 0 && entry->data_owned) {
         if (entry->data) {

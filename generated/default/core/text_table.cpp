@@ -107,7 +107,7 @@ TITLE_DATA_TABLE(kTextTableHandlerData);
 
 }  // namespace
 
-void ParseTextTable(Guest& g, GuestPtr<char> text, uint32_t size) {
+void ParseTextTable(Guest& g, GuestPtr<char> text, uint32_t size, GuestPtr<char> path) {
     Store32(kTextTableCurrent, 0);
     StackBuffer frame(g, sizeof(XmlReader));
     auto reader = frame.As<XmlReader>();
@@ -116,7 +116,10 @@ void ParseTextTable(Guest& g, GuestPtr<char> text, uint32_t size) {
     reader->text = NewXmlHandler(g, data::kTextTableTextVtable);
     reader->end = NewXmlIgnoreHandler(g);
     reader->position = 0u;
-    XmlReadNext(g, reader, text, size);
+    if (path)
+        XmlReadFile(g, reader, text, size, path);
+    else
+        XmlReadNext(g, reader, text, size);
     ReleaseFourObjects(g, GuestPtr<be<uint32_t>>(reader.address()));
 }
 
@@ -125,7 +128,7 @@ void LoadTextTable(Guest& g, GuestPtr<char> path, uint32_t report) {
     auto size = out.As<be<uint32_t>>();
     auto data = size + 1;
     if (LoadFile(g, path, size, data, 1, nullptr, nullptr, report, 0) != kLoadOk) return;
-    ParseTextTable(g, GuestPtr<char>(uint32_t(*data)), *size);
+    ParseTextTable(g, GuestPtr<char>(uint32_t(*data)), *size, path);
     FreeTracked(g, *data);
 }
 TITLE_FUNCTION_SYNTHETIC(LoadTextTable);

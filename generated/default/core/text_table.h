@@ -28,7 +28,8 @@ inline constexpr uint32_t kTextTableCurrent = 0x8441a404;
 
 void LoadTextTable(Guest& g, GuestPtr<char> path, uint32_t report);
 // `size`: the document's length (see XmlReadNext).
-void ParseTextTable(Guest& g, GuestPtr<char> text, uint32_t size);
+// A document read only in part names the game file `path` it came from, when given.
+void ParseTextTable(Guest& g, GuestPtr<char> text, uint32_t size, GuestPtr<char> path = GuestPtr<char>());
 // The value of `key` (exact, case-sensitive), or null when the key is absent or
 // its value empty.
 uint32_t FindTextTableString(Guest& g, GuestPtr<char> key);

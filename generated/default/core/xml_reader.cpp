@@ -12,6 +12,7 @@
 #include "generated/default/core/assert.h"
 #include "generated/default/core/math_data.h"
 #include "generated/default/title_data.h"
+#include "runtime/logging/damaged_file.h"
 
 namespace title {
 
@@ -90,6 +91,27 @@ int32_t XmlReadNext(Guest& g, XmlReaderPtr reader, GuestPtr<char> text, uint32_t
     return r == XmlEndTagRead ? XmlNodeRead : r;
 }
 TITLE_FUNCTION(0x820f0c88, XmlReadNext);
+
+std::string XmlDocumentDamage(int32_t result, uint32_t stop, uint32_t size) {
+    if (result >= 0) return {};
+    if (result == XmlErrorTokenStream) return "cut short: its token stream runs out before its end word";
+    // A loaded text carries a terminator after its bytes, which may be counted.
+    if (stop + 1 >= size) return tern::CutShortAt(stop) + ", inside an element";
+    const char* what = result == XmlErrorTooDeep   ? "elements nested too deep"
+                       : result == XmlErrorTooLong ? "a name or value too long"
+                                                   : "not well-formed XML";
+    return std::string(what) + " at byte " + std::to_string(stop) + "; what comes before it is read";
+}
+
+int32_t XmlReadFile(Guest& g, XmlReaderPtr reader, GuestPtr<char> text, uint32_t size, GuestPtr<char> path) {
+    const int32_t result = XmlReadNext(g, reader, text, size);
+    if (result < 0) {
+        const uint32_t position = Pos(reader);
+        const uint32_t stop = position >= text.address() ? position - text.address() : 0;
+        tern::NameDamagedFile("title", path ? path.get() : "", XmlDocumentDamage(result, stop, size));
+    }
+    return result;
+}
 
 int32_t XmlSkipProlog(Guest& g, XmlReaderPtr reader) {
     if (std::strncmp(Host(Pos(reader)), "\xEF\xBB\xBF", 3) == 0) Advance(reader, 3);

@@ -8,6 +8,7 @@
 // The reader works in place: the document must be writable and NUL-terminated.
 
 #include <cstdint>
+#include <string>
 
 #include "generated/default/title_function.h"
 
@@ -64,6 +65,14 @@ using XmlReaderPtr = GuestPtr<XmlReader>;
 // `size` bounds a token stream that starts at `text`; with a null text (the
 // recursion goes on at the reader's position) it is not used.
 int32_t XmlReadNext(Guest& g, XmlReaderPtr reader, GuestPtr<char> text, uint32_t size);
+
+// XmlReadNext over a whole document loaded from the game file `path`. A
+// document that is not read to its end (cut short, or not XML from some byte
+// on) names its file once, at warning level; what was read stays read.
+int32_t XmlReadFile(Guest& g, XmlReaderPtr reader, GuestPtr<char> text, uint32_t size, GuestPtr<char> path);
+// Why a whole document did not read, from XmlReadNext's result and where the
+// reader stopped (`stop` bytes after the start of a text of `size` bytes).
+std::string XmlDocumentDamage(int32_t result, uint32_t stop, uint32_t size);
 
 // The steps, each working at the reader's position and advancing it.
 int32_t XmlSkipProlog(Guest& g, XmlReaderPtr reader);

@@ -15,6 +15,7 @@
 #include "generated/default/core/path_alias.h"
 #include "generated/default/sdk/crt/crt_file.h"
 #include "generated/default/sdk/crt/crt_sort.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/logging/logging.h"
 #include "runtime/memory/guest_text.h"
 
@@ -92,9 +93,8 @@ const char* UnwalkableMember(const LocalHeader& h) {
 
 // The one line that says an archive lends no files, and why.
 void WarnNoMembers(GuestPtr<char> archive_path, const std::string& why) {
-    const std::string name = archive_path ? std::string(archive_path.get()) : std::string("(no name)");
-    TERN_LOG_WARN("title", "{}: the archive is refused: {}; its files are looked for in the game folder",
-                  name, why);
+    tern::NameDamagedFile("title", archive_path ? archive_path.get() : "",
+                          "the archive is refused: " + why + "; its files are looked for in the game folder");
 }
 
 std::string GuestText(GuestPtr<char> text) { return text ? std::string(text.get()) : std::string(); }
@@ -286,9 +286,15 @@ void ReadZipDirectory(Guest& g, GuestPtr<ZipArchive> archive, GuestPtr<char> arc
     }
     FreeTracked(g, data);
     SortEntries(g, archive);
-    if (archive->member_count == 0)
+    if (archive->member_count == 0) {
         WarnNoMembers(archive_path,
                       array ? "its index lists no member with data" : "no memory for its directory");
+    } else if (uint32_t(archive->member_count) < count) {
+        tern::NameDamagedFile("title", GuestText(index_path),
+                              "it counts " + std::to_string(count) + " members and holds " +
+                                  std::to_string(uint32_t(archive->member_count)) +
+                                  "; the archive lends only those");
+    }
 }
 
 void MountZipFromMemory(Guest& g, GuestPtr<ZipArchive> archive, uint32_t data, uint32_t size) {
@@ -442,6 +448,10 @@ bool LoadZipEntry(Guest& g, GuestPtr<ZipArchive> archive, int32_t index, GuestPt
     if (!ok) {
         FreeToHeapOrTracked(g, heap, block);
         *data = 0;
+        tern::NameDamagedFile(
+            "title", GuestText(archive->name),
+            "its member " + GuestText(entry.name) +
+                " cannot be unpacked (cut short or damaged); it is looked for in the game folder");
     }
     return ok;
 }

@@ -169,7 +169,7 @@ LayoutPtr LoadLayoutFile(Guest& g, LayoutPtr layout, GuestPtr<char> path) {
     reader->position = GuestPtr<char>();
     {
         ScopedFrameworkLoadMarker marker(g);
-        XmlReadNext(g, reader, GuestPtr<char>(uint32_t(*data)), *size);
+        XmlReadFile(g, reader, GuestPtr<char>(uint32_t(*data)), *size, path);
     }
     FreeTracked(g, *data);
     ReleaseFourObjects(g, GuestPtr<be<uint32_t>>(reader.address()));

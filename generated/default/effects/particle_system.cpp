@@ -62,7 +62,7 @@ void ParseParticleFile(Guest& g, GuestPtr<char> path) {
     reader->end = end;
     reader->position = GuestPtr<char>();
     if (element && attribute && text && end) {
-        XmlReadNext(g, reader, GuestPtr<char>(uint32_t(*data)), *size);
+        XmlReadFile(g, reader, GuestPtr<char>(uint32_t(*data)), *size, path);
     } else {
         // A reader without one of its handlers would call through null.
         AssertMsg(g, 0, kParticleHandlerMissingMessage);

@@ -186,7 +186,7 @@ void LoadResourceList(Guest& g, ResourceListEntryPtr entry, GuestPtr<char> path)
     reader->position = GuestPtr<char>();
     {
         ScopedFrameworkLoadMarker marker(g);
-        XmlReadNext(g, reader, GuestPtr<char>(uint32_t(*data)), *size);
+        XmlReadFile(g, reader, GuestPtr<char>(uint32_t(*data)), *size, path);
     }
     FreeTracked(g, *data);
     ReleaseFourObjects(g, GuestPtr<be<uint32_t>>(reader.address()));

@@ -99,7 +99,7 @@ void ParseTimedObjectArray(Guest& g, GuestPtr<char> path) {
         reader->text = text;
         reader->end = end;
         reader->position = GuestPtr<char>();
-        XmlReadNext(g, reader, GuestPtr<char>(uint32_t(*data)), *size);
+        XmlReadFile(g, reader, GuestPtr<char>(uint32_t(*data)), *size, path);
         FreeTracked(g, *data);
         ReleaseFourObjects(g, GuestPtr<be<uint32_t>>(reader.address()));
         // A definition left open by a file cut short receives no more events.

@@ -3,12 +3,14 @@
 #include "generated/default/gfx/bitmap_font.h"
 
 #include <cstring>
+#include <string>
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
 #include "generated/default/gfx/draw_description_library.h"
 #include "generated/default/gfx/text_data.h"
 #include "generated/default/title_data.h"
+#include "runtime/logging/damaged_file.h"
 
 namespace title {
 
@@ -42,8 +44,11 @@ BitmapFontPtr ConstructBitmapFont(Guest& g, BitmapFontPtr font) {
 TITLE_FUNCTION(0x8211f1e8, ConstructBitmapFont);
 
 uint32_t LoadBitmapFont(Guest& g, BitmapFontPtr font, GuestPtr<char> name, uint32_t data, uint32_t size) {
+    const char* file_name = name ? name.get() : "";
     if (size < kFontHeaderSize) {
         AssertMsg(g, 0, kShortFontMessage, name.address());
+        tern::NameDamagedFile("gfx", file_name,
+                              tern::CutShortAt(size) + ", inside its header; the font is refused");
         return 0;
     }
     const auto* file = static_cast<const uint8_t*>(GuestToHost(data));
@@ -66,6 +71,12 @@ uint32_t LoadBitmapFont(Guest& g, BitmapFontPtr font, GuestPtr<char> name, uint3
     const int64_t records = int64_t(int16_t(header.glyphCount)) * kFontGlyphSize;
     if (records != int64_t(size) - int64_t(header_length)) {
         AssertMsg(g, 0, kFontSizeMessage, name.address());
+        const int16_t glyphs = int16_t(header.glyphCount);
+        const std::string why = records > int64_t(size) - int64_t(header_length)
+                                    ? tern::PastTheEnd("its glyph count", uint32_t(glyphs), size)
+                                    : "it counts " + std::to_string(glyphs) +
+                                          " glyphs, which do not fill its " + std::to_string(size) + " bytes";
+        tern::NameDamagedFile("gfx", file_name, why + "; the font is refused");
         return 0;
     }
     const uint32_t count = uint32_t(int16_t(header.glyphCount));

@@ -2,7 +2,10 @@
 
 #include "generated/default/gfx/draw_description_library.h"
 
+#include <fmt/format.h>
+
 #include <cstring>
+#include <string>
 
 #include "generated/default/core/alloc.h"
 #include "generated/default/core/assert.h"
@@ -12,6 +15,7 @@
 #include "generated/default/render/game_string.h"
 #include "generated/default/render/xml_handlers.h"
 #include "generated/default/title_data.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/logging/logging.h"
 
 namespace title {
@@ -146,22 +150,24 @@ void LoadDrawDescriptionLibrary(Guest& g, DrawDescriptionLibraryPtr library) {
         // A file read only in part, or yielding nothing (damaged, cut short, not
         // the definitions), leaves draws of a match without their shaders.
         const int32_t count = library->count;
+        const std::string file = LibraryHostText(kDefinitionPath);
         if (read < 0 && count > 0)
-            TERN_LOG_WARN("gfx",
-                          "{}: damaged or cut short (XML error {}); {} draw description{} read, draws that "
-                          "need the others are not shown",
-                          LibraryHostText(kDefinitionPath), read, count, count == 1 ? " was" : "s were");
+            tern::NameDamagedFile(
+                "gfx", file,
+                fmt::format("damaged or cut short (XML error {}); {} draw description{} read, "
+                            "draws that need the others are not shown",
+                            read, count, count == 1 ? " was" : "s were"));
         else if (read < 0)
-            TERN_LOG_WARN(
-                "gfx",
-                "{}: damaged or cut short (XML error {}); no draw description was read, no draw that "
-                "needs one is shown",
-                LibraryHostText(kDefinitionPath), read);
+            tern::NameDamagedFile("gfx", file,
+                                  fmt::format("damaged or cut short (XML error {}); no draw description was "
+                                              "read, no draw that needs one is shown",
+                                              read));
         else if (count == 0)
-            TERN_LOG_WARN("gfx",
-                          "{}: no draw description could be read from the file ({} bytes); no draw that "
-                          "needs one is shown",
-                          LibraryHostText(kDefinitionPath), uint32_t(*size));
+            tern::NameDamagedFile(
+                "gfx", file,
+                fmt::format("no draw description could be read from the file ({} bytes); no "
+                            "draw that needs one is shown",
+                            uint32_t(*size)));
     } else {
         // Without its descriptions every draw is skipped: say so where it is seen.
         TERN_LOG_ERROR("gfx", "draw descriptions: cannot load the definition file {} ({})",

@@ -7,6 +7,7 @@
 #include "generated/default/gfx/graphics_device.h"
 #include "generated/default/sdk/gfx/pgl_device.h"
 #include "generated/default/sdk/gfx/pgl_helper.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/logging/logging.h"
 
 namespace title {
@@ -35,6 +36,8 @@ GuestPtr<ShaderRecord> GfxLoadShader(Guest& g, GuestPtr<char> path, uint32_t kin
             ok = record->pixelShader != 0u;
         }
         if (ok) {
+            pgl::SetShaderFile(kind ? uint32_t(record->vertexShader) : uint32_t(record->pixelShader),
+                               tern::GameFolderPath(path ? path.get() : ""));
             const uint32_t table_field = record.address() + offsetof(ShaderRecord, constantTable);
             pgl::helper::GetShaderConstantTable(g, data, bytes, table_field);
             return record;
@@ -42,8 +45,9 @@ GuestPtr<ShaderRecord> GfxLoadShader(Guest& g, GuestPtr<char> path, uint32_t kin
     }
     AssertMsgValue(g, 0, gfx_data::kShaderLoadMessage, path.address());
     // The graphics layer's own complaint names no file.
-    TERN_LOG_WARN("title", "{}: the {} shader could not be loaded or made; what it draws is not shown",
-                  path ? path.get() : "(no name)", kind ? "vertex" : "pixel");
+    tern::NameDamagedFile("title", path ? path.get() : "",
+                          std::string("the ") + (kind ? "vertex" : "pixel") +
+                              " shader could not be loaded or made; what it draws is not shown");
     FreeTracked(g, record->fileData);
     FreeTracked(g, record.address());
     return GuestPtr<ShaderRecord>();

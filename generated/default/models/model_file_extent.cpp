@@ -1,7 +1,6 @@
 #include "generated/default/models/model_file_extent.h"
 
-#include <mutex>
-#include <set>
+#include "runtime/logging/damaged_file.h"
 
 namespace title {
 
@@ -33,13 +32,7 @@ void WarnAboutModelFileText(const std::string& text) {
 }
 
 void WarnAboutNamedModelFile(const std::string& name, const std::string& text) {
-    static std::mutex mutex;
-    static std::set<std::pair<std::string, std::string>> said;
-    {
-        std::lock_guard lock(mutex);
-        if (!said.emplace(name, text).second) return;
-    }
-    TERN_LOG_WARN("models", "{}: {}", name, text);
+    tern::NameDamagedFile("models", name, text);
 }
 
 bool RefuseModelPastEnd(const char* what, uint64_t address) {

@@ -35,7 +35,7 @@ void FailCurrentModelLoad();
 const char* CurrentModelFileName();
 
 // One warning at a time about the file the load in progress reads, naming it
-// first; the same warning about the same file is said once, however often the
+// first; a file is named once, whatever else is wrong with it and however often the
 // title asks for that file again.
 void WarnAboutModelFileText(const std::string& text);
 // The same for a model file named here, outside its load.

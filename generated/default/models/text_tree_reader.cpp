@@ -65,7 +65,7 @@ TreeReaderPtr ConstructTextTreeReader(Guest& g, TreeReaderPtr reader, GuestPtr<G
     set->text = NewHandler(g, kTextHandlerVtable, reader, false);
     set->end = NewHandler(g, kElementEndHandlerVtable, reader, true);
     set->position = 0;
-    XmlReadNext(g, set, GuestPtr<char>(uint32_t(*data)), *size);
+    XmlReadFile(g, set, GuestPtr<char>(uint32_t(*data)), *size, path_text);
 
     reader->node_index = 0;
     reader->current = uint32_t(reader->root);

@@ -231,7 +231,7 @@ uint32_t LoadMatchCameraSettings(Guest& g, MatchCameraPtr c, GuestPtr<GameString
     }
     ReadXmlWithHandlers(g, GuestPtr<char>(uint32_t(*data)), *size, NewIgnoringXmlHandler(g),
                         GuestPtr<XmlHandler>(settings.address()), NewIgnoringXmlHandler(g),
-                        NewIgnoringXmlHandler(g));
+                        NewIgnoringXmlHandler(g), text);
     FreeTracked(g, *data);
     return 1;
 }

@@ -171,7 +171,7 @@ void ParseMatchDescriptionFile(Guest& g, GuestPtr<char> path) {
     if (loaded != 1 || *data == 0u) return;
     ReadXmlWithHandlers(g, GuestPtr<char>(uint32_t(*data)), *size, NewIgnoringXmlHandler(g),
                         GuestPtr<XmlHandler>(NewMatchDescriptionHandler(g).address()),
-                        NewIgnoringXmlHandler(g), NewIgnoringXmlHandler(g));
+                        NewIgnoringXmlHandler(g), NewIgnoringXmlHandler(g), path);
     FreeTracked(g, *data);
 }
 TITLE_FUNCTION_SYNTHETIC(ParseMatchDescriptionFile);

@@ -10,7 +10,7 @@ GuestPtr<IgnoringXmlHandler> NewIgnoringXmlHandler(Guest& g) { return NewXmlIgno
 
 int32_t ReadXmlWithHandlers(Guest& g, GuestPtr<char> text, uint32_t size, GuestPtr<XmlHandler> start,
                             GuestPtr<XmlHandler> attribute, GuestPtr<XmlHandler> text_handler,
-                            GuestPtr<XmlHandler> end) {
+                            GuestPtr<XmlHandler> end, GuestPtr<char> path) {
     StackBuffer frame(g, sizeof(XmlHandlerReaderRecord));
     auto reader = frame.As<XmlHandlerReaderRecord>();
     reader->start = start;
@@ -18,7 +18,8 @@ int32_t ReadXmlWithHandlers(Guest& g, GuestPtr<char> text, uint32_t size, GuestP
     reader->text = text_handler;
     reader->end = end;
     reader->position = 0u;
-    const int32_t result = XmlReadNext(g, reader, text, size);
+    const int32_t result =
+        path ? XmlReadFile(g, reader, text, size, path) : XmlReadNext(g, reader, text, size);
     ReleaseFourObjects(g, GuestPtr<be<uint32_t>>(reader.address()));
     return result;
 }

@@ -21,9 +21,11 @@ GuestPtr<IgnoringXmlHandler> NewIgnoringXmlHandler(Guest& g);
 
 // Runs the reader once over the whole document `text` with the four handlers
 // (a null one leaves its events undelivered), then deletes every handler that is
-// set through its deleting destructor. The reader's result.
+// set through its deleting destructor. The reader's result. A document read
+// only in part names the game file `path` it came from (none when null: the
+// caller says it).
 int32_t ReadXmlWithHandlers(Guest& g, GuestPtr<char> text, uint32_t size, GuestPtr<XmlHandler> start,
                             GuestPtr<XmlHandler> attribute, GuestPtr<XmlHandler> text_handler,
-                            GuestPtr<XmlHandler> end);
+                            GuestPtr<XmlHandler> end, GuestPtr<char> path = GuestPtr<char>());
 
 }  // namespace title

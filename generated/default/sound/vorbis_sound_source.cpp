@@ -18,6 +18,7 @@
 #include "generated/default/sdk/crt/crt_file.h"
 #include "generated/default/sound/sound_data.h"
 #include "generated/default/title_data.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/logging/logging.h"
 
 namespace title {
@@ -37,8 +38,6 @@ struct VorbisDecoder {
     uint32_t stream = 0;  // the guest VorbisStream record
     std::string name;     // the sound's, for the one line that says its data is damaged
 };
-
-std::string SoundName(const std::string& name) { return name.empty() ? "(a sound in memory)" : name; }
 
 struct DecoderTable {
     std::mutex mutex;
@@ -99,6 +98,34 @@ long TellCallback(void* data_source) {
 }
 const ov_callbacks kStreamCallbacks = {ReadCallback, SeekCallback, CloseCallback, TellCallback};
 
+// Whether the stream ends as an Ogg stream ends: with a whole page marked as
+// its last. A stream cut short opens and plays up to its last whole page, and
+// nothing else would tell that its end is missing. Empty when it ends well;
+// the stream's position is kept.
+std::string CutTail(VorbisDecoder& d) {
+    // The longest page: a header, 255 lacing values and 255 segments of 255 bytes.
+    constexpr long kLongestPage = 27 + 255 + 255 * 255;
+    const long position = TellCallback(&d);
+    if (position < 0 || SeekCallback(&d, 0, SEEK_END) != 0) return {};
+    const long length = TellCallback(&d);
+    const long from = std::max(0L, length - kLongestPage);
+    std::string tail(size_t(std::max(0L, length - from)), '\0');
+    size_t got = 0;
+    if (SeekCallback(&d, from, SEEK_SET) == 0) got = ReadCallback(tail.data(), 1, tail.size(), &d);
+    SeekCallback(&d, position, SEEK_SET);
+    tail.resize(got);
+    const size_t page = tail.rfind("OggS");
+    if (page == std::string::npos || length < 0) return {};
+    const auto byte = [&](size_t at) { return at < tail.size() ? uint8_t(tail[at]) : 0u; };
+    const size_t segments = byte(page + 26);
+    size_t end = page + 27 + segments;
+    for (size_t i = 0; i < segments; ++i) end += byte(page + 27 + i);
+    const bool whole = page + 27 <= tail.size() && end <= tail.size();
+    if (whole && (byte(page + 5) & 0x04) != 0) return {};
+    return tern::CutShortAt(uint64_t(length)) +
+           (whole ? ", after a page that is not its last" : ", inside its last page");
+}
+
 void ClearStream(GuestPtr<VorbisStream> stream) { std::memset(stream.get(), 0, sizeof(VorbisStream)); }
 
 // Closes a file the record still holds, clears it and frees it.
@@ -135,12 +162,14 @@ bool StartDecoder(Guest& g, GuestPtr<VorbisSoundSource> source, GuestPtr<VorbisS
     const int opened = ov_open_callbacks(d, &d->file, nullptr, 0, kStreamCallbacks);
     if (opened >= 0) {
         source->stream = stream;
+        if (const std::string cut = CutTail(*d); !cut.empty())
+            tern::NameDamagedFile("sound", d->name, cut + "; it plays as far as it goes");
         return true;
     }
     DebugPrintf(g, kVorbisRejectedMessage);
-    if (FirstWordAboutSound(d->name))
-        TERN_LOG_WARN("sound", "{}: the sound is refused: its Ogg Vorbis headers cannot be read (error {})",
-                      SoundName(d->name), opened);
+    tern::NameDamagedFile(
+        "sound", d->name,
+        "the sound is refused: its Ogg Vorbis headers cannot be read (error " + std::to_string(opened) + ")");
     DiscardStream(g, stream);
     FreeDecoder(handle);
     source->decoder = 0u;
@@ -277,11 +306,9 @@ int32_t ReadVorbis(Guest& g, GuestPtr<VorbisSoundSource> source, uint32_t destin
         source->section = section;
         if (result == 0) break;
         if (result < 0) {
-            if (FirstWordAboutSound(d->name)) {
-                TERN_LOG_WARN("sound",
-                              "{}: damaged Ogg Vorbis data (error {}); what follows it may be silent",
-                              SoundName(d->name), result);
-            }
+            tern::NameDamagedFile("sound", d->name,
+                                  "damaged Ogg Vorbis data (error " + std::to_string(result) +
+                                      "); what follows it may be silent");
             if (total > 0) break;
             return -1;
         }

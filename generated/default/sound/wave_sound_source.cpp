@@ -16,6 +16,7 @@
 #include "generated/default/sdk/crt/crt_file.h"
 #include "generated/default/sound/sound_data.h"
 #include "generated/default/title_data.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/logging/logging.h"
 
 namespace title {
@@ -155,6 +156,45 @@ std::string PlayableFault(const GuestPtr<WaveStream>& s, WalkResult found) {
     return {};
 }
 
+// The bytes of the stream: a block's size, or a file's length (its position kept).
+uint64_t StreamLength(GuestPtr<WaveStream> s) {
+    if (!s->file) return s->block_size;
+    const int32_t position = crt::Ftell(s->file);
+    int32_t length = -1;
+    if (crt::Fseek(s->file, 0, crt::kSeekEnd) == 0) length = crt::Ftell(s->file);
+    if (position >= 0) crt::Fseek(s->file, position, crt::kSeekSet);
+    return length < 0 ? 0 : uint64_t(length);
+}
+
+// What is wrong with the headers of a stream that still opens (converted to
+// guest order), or empty: the open goes on as before and reads what is there,
+// but the player learns why the sound is short, silent or noise.
+std::string HeaderDamage(const GuestPtr<WaveStream>& s, WalkResult found, uint64_t length) {
+    const uint64_t riff_end = uint64_t(uint32_t(s->riff.size)) + kChunkHeaderSize;
+    if (!found.riff_whole || !found.format_whole) return tern::CutShortAt(length) + ", inside its headers";
+    if (!found.data_found)
+        return riff_end > length ? tern::CutShortAt(length) + ", before its data chunk"
+                                 : std::string("it has no data chunk");
+    const WaveFormatChunk& f = s->format;
+    const uint32_t channels = f.channels;
+    if (channels < 1 || channels > 2)
+        return "it gives " + std::to_string(channels) + " channels, where 1 or 2 play";
+    if (f.sample_rate == 0u) return "it gives a sample rate of 0";
+    if (uint32_t(f.block_align) != channels * 2 ||
+        uint32_t(f.byte_rate) != uint32_t(f.sample_rate) * channels * 2)
+        return fmt::format(
+            "its format fields disagree (block align {}, {} bytes a second for {} channels at {} Hz)",
+            uint32_t(f.block_align), uint32_t(f.byte_rate), channels, uint32_t(f.sample_rate));
+    const uint64_t data_end = uint64_t(uint32_t(s->data_offset)) + uint32_t(s->data.size);
+    if (data_end > length) {
+        if (riff_end > length && riff_end >= data_end)
+            return tern::CutShortAt(length) +
+                   fmt::format(" (its data chunk counts {} bytes)", uint32_t(s->data.size));
+        return tern::PastTheEnd("its data chunk size", uint32_t(s->data.size), length);
+    }
+    return {};
+}
+
 void CheckAndConvertHeaders(Guest& g, GuestPtr<WaveStream> s, WalkResult found) {
     AssertMsg(g, found.format_found && found.data_found, kWaveChunksMissingMessage);
     AssertMsg(g, TagIs(s->riff.tag, kRiffTag), kWaveRiffTagMessage);
@@ -221,12 +261,15 @@ bool ParseRiffWave(Guest& g, GuestPtr<WaveStream> stream) {
     // Other samples read as 16-bit PCM play as loud noise: such a sound is
     // refused, once per name.
     if (!stream->file && !stream->block) return false;
-    const std::string fault = PlayableFault(stream, found);
-    if (fault.empty()) return true;
     const std::string& name = OpeningSoundSourceName();
-    if (FirstWordAboutSound(name))
-        TERN_LOG_WARN("sound", "{}: the sound is refused: {}", name.empty() ? "(a sound in memory)" : name,
-                      fault);
+    const std::string fault = PlayableFault(stream, found);
+    if (fault.empty()) {
+        const std::string damage = HeaderDamage(stream, found, StreamLength(stream));
+        if (!damage.empty())
+            tern::NameDamagedFile("sound", name, damage + "; it plays what it holds of its samples");
+        return true;
+    }
+    tern::NameDamagedFile("sound", name, "the sound is refused: " + fault);
     return false;
 }
 TITLE_FUNCTION_SYNTHETIC(ParseRiffWave);

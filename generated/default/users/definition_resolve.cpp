@@ -14,6 +14,7 @@
 #include "generated/default/users/cue_definition_data.h"
 #include "generated/default/users/definition_node.h"
 #include "generated/default/users/named_table.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/logging/logging.h"
 #include "runtime/memory/guest_text.h"
 
@@ -230,9 +231,10 @@ void ReportMissingSound(Guest& g, GuestPtr<char> name) {
             return;
         }
     }
-    TERN_LOG_WARN("title", "{}: names the sound \"{}\", which is neither loaded nor in the game folder; it stays "
+    TERN_LOG_WARN("title",
+                  "{}: names the sound \"{}\", which is neither loaded nor in the game folder; it stays "
                   "silent",
-                  GuestPtr<char>(kCueFilePath).get(), text);
+                  tern::GameFolderPath(GuestPtr<char>(kCueFilePath).get()), text);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "generated/default/users/sound_cue.h"
 
+#include <fmt/format.h>
+
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -19,6 +21,7 @@
 #include "generated/default/users/cue_definition_data.h"
 #include "generated/default/users/definition_node.h"
 #include "generated/default/users/sound_streams.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/logging/logging.h"
 
 namespace title {
@@ -52,6 +55,12 @@ LineKind Classify(const char* line) {
     return LineKind::Block;
 }
 
+// Whether a line is a block's opening bracket.
+bool OpensBlock(const char* line) {
+    while (*line == ' ' || *line == '\t') ++line;
+    return *line == '{';
+}
+
 }  // namespace
 
 void ReadDefinitionFile(Guest& g, NamedTablePtr table, GuestPtr<char> path) {
@@ -72,7 +81,12 @@ void ReadDefinitionFile(Guest& g, NamedTablePtr table, GuestPtr<char> path) {
     int32_t skip_depth = 0;  // > 0 while the lines of a block that could not be made are passed over
     std::string refused;     // the first block that could not be made
     uint32_t refused_count = 0;
-    auto next_line = [&] { return ReadBlobLine(g, blob, line, kDefinitionLineSize) != 0; };
+    uint32_t line_number = 0;
+    uint32_t stray_close_line = 0;  // the first "}" with no block open, or block without its "{"
+    auto next_line = [&] {
+        ++line_number;
+        return ReadBlobLine(g, blob, line, kDefinitionLineSize) != 0;
+    };
     while (next_line()) {
         TrimCopy(g, trimmed, int32_t(kDefinitionLineSize), line);
         char* text = trimmed.get();
@@ -90,7 +104,12 @@ void ReadDefinitionFile(Guest& g, NamedTablePtr table, GuestPtr<char> path) {
                 break;
             case LineKind::Close: {
                 const uint32_t owner = GuestPtr<DefinitionNode>(current)->owner;
-                if (owner != 0) current = owner;
+                if (owner != 0) {
+                    current = owner;
+                } else if (stray_close_line == 0) {
+                    // A block's own line damaged: its close has no block to end.
+                    stray_close_line = line_number;
+                }
                 break;
             }
             case LineKind::Property: {
@@ -113,6 +132,7 @@ void ReadDefinitionFile(Guest& g, NamedTablePtr table, GuestPtr<char> path) {
             }
             case LineKind::Block: {
                 next_line();  // the opening bracket
+                if (stray_close_line == 0 && !OpensBlock(line.get())) stray_close_line = line_number;
                 const uint32_t child = CreateDefinitionNode(g, current, trimmed);
                 if (child != 0) {
                     current = child;
@@ -126,13 +146,24 @@ void ReadDefinitionFile(Guest& g, NamedTablePtr table, GuestPtr<char> path) {
     }
     // What the title passes over quietly, said once for the file: its
     // definitions are what every later lookup by name depends on.
-    const std::string file = path ? path.get() : "(no name)";
+    const std::string file = path ? path.get() : "";
+    const std::string passed_over =
+        refused_count == 0 ? std::string()
+                           : fmt::format("{} block{} not understood (the first: \"{}\") and passed over",
+                                         refused_count, refused_count == 1 ? "" : "s", refused);
     if (current != table->root || skip_depth > 0)
-        TERN_LOG_WARN("title", "{}: ends inside a block (cut short?); the definitions read so far are used",
-                      file);
-    if (refused_count != 0)
-        TERN_LOG_WARN("title", "{}: {} block{} not understood (the first: \"{}\") and passed over", file,
-                      refused_count, refused_count == 1 ? "" : "s", refused);
+        tern::NameDamagedFile("title", file,
+                              tern::CutShortAt(uint32_t(blob->size)) +
+                                  ", inside a block; the definitions read so far are used" +
+                                  (passed_over.empty() ? std::string() : "; also " + passed_over));
+    else if (refused_count != 0)
+        tern::NameDamagedFile("title", file, passed_over);
+    else if (stray_close_line != 0)
+        tern::NameDamagedFile(
+            "title", file,
+            "line " + std::to_string(stray_close_line) +
+                " is not where a block opens or closes (a line is damaged); the definitions "
+                "around it may sit in the wrong block");
     FinishDefinitionTree(g, table);
     FreeFileBlob(g, blob);
 }
@@ -247,7 +278,7 @@ void ReadDefinitionXml(Guest& g, NamedTablePtr table, GuestPtr<char> path) {
         reader->attribute = handlers[1];
         reader->text = 0u;
         reader->end = handlers[2];
-        XmlReadNext(g, reader, GuestPtr<char>(*data), *size);
+        XmlReadFile(g, reader, GuestPtr<char>(*data), *size, path);
         for (uint32_t h : handlers) {
             if (h != 0) CallVirtual(g, h, 0, 1u);
         }
@@ -314,12 +345,16 @@ void WarnUnknownSoundId(int32_t group, int32_t resource, int32_t groups, int32_t
         std::lock_guard lock(mutex);
         if (!said.emplace(group, resource).second) return;
     }
+    const char* file = GuestPtr<char>(kCueFilePath).get();
     if (sounds < 0)
-        TERN_LOG_WARN("title", "{}: a cue names sound group {}, of {} groups; that cue stays silent",
-                      GuestPtr<char>(kCueFilePath).get(), group, groups);
+        tern::NameDamagedFile(
+            "title", file,
+            fmt::format("a cue names sound group {}, of {} groups; that cue stays silent", group, groups));
     else
-        TERN_LOG_WARN("title", "{}: a cue names sound {} of group {}, which holds {}; that cue stays silent",
-                      GuestPtr<char>(kCueFilePath).get(), resource, group, sounds);
+        tern::NameDamagedFile(
+            "title", file,
+            fmt::format("a cue names sound {} of group {}, which holds {}; that cue stays silent", resource,
+                        group, sounds));
 }
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -15,6 +17,7 @@
 
 #include "generated/default/sdk/crt/crt_heap.h"
 #include "generated/default/sdk/xapi/xapi_paths.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/memory/guest_ptr.h"
 #include "runtime/memory/guest_text.h"
 
@@ -123,6 +126,32 @@ bool IsDirectory(const std::filesystem::path& path) {
     return std::filesystem::is_directory(path, ec);
 }
 
+// A game file that is there but cannot be opened for reading (a folder, a
+// link that leads nowhere or in a loop, a file the system refuses) is named
+// with its reason: to the title it is only missing, which would hide why.
+void NameUnopenableGameFile(const std::string& guest_path, const std::optional<std::filesystem::path>& host) {
+    std::string_view rest = guest_path;
+    if (size_t colon = rest.find(':'); colon != std::string_view::npos) {
+        std::string device(rest.substr(0, colon));
+        for (char& c : device) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (device != "game") return;
+        rest.remove_prefix(colon + 1);
+    }
+    std::filesystem::path where;
+    if (host) {
+        where = *host;
+    } else if (auto found = xapi::GuestPathAsFound(guest_path);
+               found && rest.find("..") == std::string_view::npos) {
+        // Refused while resolving (a link that leads nowhere or out of the
+        // folder): the path as found is the one to look at.
+        where = *found;
+    } else {
+        return;
+    }
+    const std::string why = tern::WhyNotReadable(where);
+    if (!why.empty()) tern::NameDamagedFile("title", guest_path, why);
+}
+
 }  // namespace
 
 uint32_t Fopen(uint32_t path, uint32_t mode) {
@@ -137,12 +166,18 @@ uint32_t Fopen(uint32_t path, uint32_t mode) {
 
     auto host =
         xapi::ResolveGuestPath(*guest_path, writes ? xapi::PathAccess::Write : xapi::PathAccess::Read);
-    if (!host || IsDirectory(*host)) return 0;
+    if (!host || IsDirectory(*host)) {
+        if (!writes) NameUnopenableGameFile(*guest_path, host);
+        return 0;
+    }
     std::string host_mode(1, kind);
     if (update) host_mode += '+';
     host_mode += 'b';
     std::FILE* file = std::fopen(host->c_str(), host_mode.c_str());
-    if (!file) return 0;
+    if (!file) {
+        if (!writes) NameUnopenableGameFile(*guest_path, host);
+        return 0;
+    }
 
     uint32_t record = Malloc(kStreamRecordSize);
     if (!record) {

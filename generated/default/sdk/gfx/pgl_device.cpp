@@ -624,6 +624,13 @@ uint32_t CreatePixelShader(Guest& g, uint32_t device, uint32_t data, uint32_t si
     return CreateShader(g, Op::kCreatePixelShader, device, data, size);
 }
 
+void SetShaderFile(uint32_t shader, std::string_view file) {
+    auto lock = R().Lock();
+    for (ObjectKind kind : {ObjectKind::kVertexShader, ObjectKind::kPixelShader}) {
+        if (LiveObject* o = R().FindObject(shader, kind)) o->file = std::string(file);
+    }
+}
+
 // State ---------------------------------------------------------------------------------
 
 void SetRenderState(Guest& g, uint32_t device, RenderState state, uint32_t value) {

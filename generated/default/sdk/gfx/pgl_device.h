@@ -9,6 +9,7 @@
 // Present (pgl_present.h) shows that texture's colour.
 
 #include <cstdint>
+#include <string_view>
 
 #include "generated/default/sdk/gfx/pgl_types.h"
 #include "generated/default/title_function.h"
@@ -83,6 +84,9 @@ uint32_t CreateVertexDeclaration(Guest& g, uint32_t device, uint32_t elements);
 // an empty blob.
 uint32_t CreateVertexShader(Guest& g, uint32_t device, uint32_t data, uint32_t size);
 uint32_t CreatePixelShader(Guest& g, uint32_t device, uint32_t data, uint32_t size);
+// The game file a shader's blob was read from: the window's refusal of the
+// blob names it.
+void SetShaderFile(uint32_t shader, std::string_view file);
 
 // State -------------------------------------------------------------------------------
 

@@ -72,6 +72,7 @@ tern::ui::GuestShader CapturedShader(uint32_t shader, bool vertex) {
     if (o) {
         out.id = o->id;
         out.blob = o->blob;
+        out.file = o->file;
     }
     return out;
 }

@@ -175,6 +175,7 @@ struct LiveObject {
     uint32_t data = 0;     // guest block the object owns besides itself (pixels, contents, elements)
     uint32_t version = 0;  // a texture's: rises whenever its pixels may have been written
     std::shared_ptr<const std::string> blob;  // a shader's blob, copied at its creation
+    std::string file;  // the game file a shader's blob came from, for the line that refuses it
 };
 
 // The process's one recorder.

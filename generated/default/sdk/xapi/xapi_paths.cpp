@@ -148,4 +148,33 @@ std::optional<fs::path> ResolveGuestPath(std::string_view guest_path, PathAccess
     return current;
 }
 
+std::optional<fs::path> GuestPathAsFound(std::string_view guest_path) {
+    std::string device = "game";
+    std::string_view rest = guest_path;
+    if (size_t colon = guest_path.find(':'); colon != std::string_view::npos) {
+        device = std::string(guest_path.substr(0, colon));
+        rest = guest_path.substr(colon + 1);
+    }
+    std::optional<fs::path> current = DataRoot(device);
+    if (!current) return std::nullopt;
+    bool exists = true;
+    size_t start = 0;
+    while (start <= rest.size()) {
+        size_t end = rest.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = rest.size();
+        std::string component(rest.substr(start, end - start));
+        start = end + 1;
+        if (component.empty() || component == "." || component == "..") continue;
+        if (exists) {
+            if (auto match = MatchComponent(*current, component)) {
+                component = *match;
+            } else {
+                exists = false;
+            }
+        }
+        *current /= component;
+    }
+    return current;
+}
+
 }  // namespace title::xapi

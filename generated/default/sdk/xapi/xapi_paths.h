@@ -33,4 +33,9 @@ enum class PathAccess { Read, Write };
 // not exist yet keeps the case it was given.
 std::optional<std::filesystem::path> ResolveGuestPath(std::string_view guest_path, PathAccess access);
 
+// The host path a guest path names, matched as ResolveGuestPath matches it but
+// without refusing links, "..": only for saying why a path that is there was
+// refused (a link that leads nowhere or in a loop). Nothing for an unknown device.
+std::optional<std::filesystem::path> GuestPathAsFound(std::string_view guest_path);
+
 }  // namespace title::xapi

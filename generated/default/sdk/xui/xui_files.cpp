@@ -13,6 +13,7 @@
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_scene_file.h"
 #include "generated/default/sdk/xui/xui_state.h"
+#include "runtime/logging/damaged_file.h"
 #include "runtime/logging/logging.h"
 
 namespace title::xui {
@@ -30,6 +31,12 @@ constexpr uint32_t kChunk = 4096;
 // Typeface locators name a file: this prefix, then the file's path.
 constexpr char16_t kTypefaceLocatorPrefix[] = u"file://";
 constexpr size_t kMaxTypefaceBytes = 32u << 20;
+
+// A file is named once however often it is opened again, by its path in the
+// game folder; `what` follows the path (": ..." or ":<line>: ...").
+void NameUiFile(const std::string& path, const std::string& what) {
+    if (tern::ClaimDamagedFile(path)) TERN_LOG_WARN("xui", "{}{}", tern::GameFolderPath(path), what);
+}
 
 // Reads a whole file through the C run time (so only the data roots are
 // reachable); false when it cannot be opened or is too large.
@@ -56,7 +63,7 @@ bool ReadGuestFile(Guest& g, const std::string& path, std::string& bytes, uint32
         if (bytes.size() > max_bytes) {
             crt::Fclose(stream);
             status = kUiBadFile;
-            TERN_LOG_WARN("xui", "{}: larger than {} bytes", path, max_bytes);
+            NameUiFile(path, ": larger than " + std::to_string(max_bytes) + " bytes");
             return false;
         }
         if (n < kChunk) break;
@@ -65,23 +72,15 @@ bool ReadGuestFile(Guest& g, const std::string& path, std::string& bytes, uint32
     return true;
 }
 
-// A file is named once however often it is opened again.
-bool FirstWordAboutFile(const std::string& path) {
-    static std::mutex mutex;
-    static std::set<std::string> said;
-    std::lock_guard lock(mutex);
-    return said.insert(path).second;
-}
-
 void LogFileError(const std::string& path, const FileError& error) {
-    TERN_LOG_WARN("xui", "{}:{}: {}", path, error.line, error.message);
+    NameUiFile(path, ":" + std::to_string(error.line) + ": " + error.message);
 }
 
 bool IsFrameworkKey(std::string_view key) {
-    static constexpr std::string_view kKeys[] = {"rect",   "shown",     "disabled", "fill",      "focusfill",
-                                                 "text",   "image",     "range",    "focusable", "press",
-                                                 "back",   "items",     "timeline", "frames",    "showframes",
-                                                 "folder", "textsource", "textquery"};
+    static constexpr std::string_view kKeys[] = {
+        "rect",     "shown",  "disabled",   "fill",   "focusfill",  "text",
+        "image",    "range",  "focusable",  "press",  "back",       "items",
+        "timeline", "frames", "showframes", "folder", "textsource", "textquery"};
     return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
 }
 
@@ -311,11 +310,11 @@ std::shared_ptr<const tern::ui::UiTypeface> DefaultTypeface(Guest& g) {
     uint32_t status = kUiOk;
     // Reading leaves the lock: the list of typefaces may change meanwhile.
     if (!ReadGuestFile(g, path, bytes, status, kMaxTypefaceBytes)) {
-        if (status == kUiFileNotFound) TERN_LOG_WARN("xui", "typeface {}: cannot open {}", name, path);
+        if (status == kUiFileNotFound) NameUiFile(path, ": cannot open the file of typeface " + name);
         return nullptr;
     }
     if (!LooksLikeTrueType(bytes)) {
-        TERN_LOG_WARN("xui", "typeface {}: {} is not a TrueType file", name, path);
+        NameUiFile(path, ": the file of typeface " + name + " is not a TrueType file");
         return nullptr;
     }
     auto face = std::make_shared<const tern::ui::UiTypeface>(tern::ui::UiTypeface{name, std::move(bytes)});
@@ -342,15 +341,15 @@ uint32_t CreateSceneFromFile(Guest& g, const std::u16string& base, const std::u1
     std::string bytes;
     uint32_t status = kUiOk;
     if (!ReadGuestFile(g, path, bytes, status)) {
-        if (status == kUiFileNotFound) TERN_LOG_WARN("xui", "{}: cannot open the scene file", path);
+        if (status == kUiFileNotFound) NameUiFile(path, ": cannot open the scene file");
         return status;
     }
     // Every line ends with its "\n": a file that stops inside one was cut
     // short, and what its lost lines held is missing without an error.
-    if (!bytes.empty() && bytes.back() != '\n' && FirstWordAboutFile(path))
-        TERN_LOG_WARN(
-            "xui", "{}:{}: the file ends inside this line (cut short?); what it holds is read as it stands",
-            path, size_t(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    if (!bytes.empty() && bytes.back() != '\n')
+        NameUiFile(path, ":" + std::to_string(size_t(std::count(bytes.begin(), bytes.end(), '\n')) + 1) +
+                             ": the file ends inside this line (cut short at byte " +
+                             std::to_string(bytes.size()) + "?); what it holds is read as it stands");
     FileError error;
     SceneFileDesc desc = ParseSceneFile(bytes, error);
     auto fail = [&](size_t line, std::string message) {
@@ -454,9 +453,10 @@ uint32_t UiLoadVisuals(Guest& g, uint32_t locator, uint32_t) {
     std::string bytes;
     uint32_t status = kUiOk;
     if (!ReadGuestFile(g, path, bytes, status)) {
-        if (status == kUiFileNotFound) TERN_LOG_WARN("xui", "{}: cannot open the skin file", path);
+        if (status == kUiFileNotFound) NameUiFile(path, ": cannot open the skin file");
         return status;
     }
+    if (bytes.empty()) NameUiFile(path, ": empty; the skin styles nothing");
     FileError error;
     SceneFileDesc desc = ParseSkinFile(bytes, error);
     if (!error.message.empty()) {
@@ -509,9 +509,11 @@ uint32_t UiLoadStringTable(Guest& g, uint32_t name, uint32_t out_table) {
     std::string bytes;
     uint32_t status = kUiOk;
     if (!ReadGuestFile(g, path, bytes, status)) {
-        if (status == kUiFileNotFound) TERN_LOG_WARN("xui", "{}: cannot open the string table", path);
+        if (status == kUiFileNotFound) NameUiFile(path, ": cannot open the string table");
         return 0;
     }
+    // An empty table would leave every text of the screens that use it blank.
+    if (bytes.empty()) NameUiFile(path, ": empty; the string table holds no texts");
     FileError error;
     auto entries = ParseStringTable(bytes, error);
     if (!error.message.empty()) {
