@@ -168,12 +168,12 @@ std::string PauseScene() {
 }
 
 // A player row (MenuScene16, a value control without a range of its own, so
-// that keys move between rows): presenters of the row's number and name, of
-// its status caption (whose request switches the option marks, one per foul),
-// the five marks and the value control of the player's energy. The third text,
-// a status word cut to two letters, is left unshown. `hosted` puts them
-// in the row's hosted visual, whose named frames the substitutions play to
-// mark the chosen player.
+// that keys move between rows): presenters of the row's number, name and
+// position label (its third text, two letters), of the caption of its marks
+// (whose request switches the marks on, one per foul), the five marks and the
+// value control of the player's energy. `hosted` puts them in the row's
+// hosted visual, whose named frames the substitutions play to mark the chosen
+// player.
 std::string PlayerRow(const std::string& id, int y, bool hosted) {
     std::string s = "  MenuScene16 " + id + " " + Rect(40, y, 880, 40) +
                     " range=0,0 fill=#FF28305A focusfill=#FFE0A030\n";
@@ -186,6 +186,7 @@ std::string PlayerRow(const std::string& id, int y, bool hosted) {
     }
     s += in + "Text RowNumber " + Rect(24, 10, 50, 20) + " textsource=1\n";
     s += in + "Text RowName " + Rect(80, 10, 420, 20) + " textsource=0\n";
+    s += in + "Text RowPosition " + Rect(500, 10, 60, 20) + " textsource=2\n";
     s += in + "Text RowStatus " + Rect(570, 10, 80, 20) + " textsource=4\n";
     for (int p = 1; p <= 5; ++p)
         s += in + "Visual Pip" + std::to_string(p) + " " + Rect(650 + 16 * (p - 1), 14, 12, 12) +
