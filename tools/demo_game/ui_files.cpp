@@ -70,7 +70,7 @@ const std::vector<std::pair<const char*, const char*>>& StringEntries() {
         {"LB_VIEW", "View"},
         {"ONLINE_CAPTION", "Online"},
         {"ROSTER_CAPTION", "Roster"},
-        {"ROW_STATUS", "Fouls"},
+        {"ROW_STATUS", ""},
         {"SAVE_DESCRIPTION", "Season progress"},
         {"SAVE_DETAILS", "Details"},
         {"SAVE_TITLE", "Kel Talvane demo"},
