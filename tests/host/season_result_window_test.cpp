@@ -121,7 +121,17 @@ TEST_P(SeasonResultWindowTest, ALostGameAsksWithBothButtonsAndLeavesTheScheduleT
         ASSERT_LE(summaries, 8) << "more summaries than periods";
         ASSERT_TRUE(road_->Expect("summary " + std::to_string(summaries), kSummary, 420s)) << road_->Log();
         if (road_->Log().find("match over at step") != std::string::npos) break;
-        road_->Xdotool({"key", "--repeat", "3", "--delay", "300", "space"});
+        // A until play goes on after it (a press while the summary comes in is lost).
+        const size_t opened = road_->taken();
+        const auto went_on = [&] {
+            const std::string log = road_->Log();
+            const size_t key = log.find("key 0x5800 flags 1", opened);
+            return key != std::string::npos && log.find("] step ", key) != std::string::npos;
+        };
+        for (int i = 0; i < 10 && !went_on(); ++i) {
+            road_->Tap("space");
+            test::WaitUntil(went_on, 3s);
+        }
     }
     const auto [own, other] = FinalScore();
     std::cout << "[season] " << run.name << ": final score " << own << "-" << other << "\n";
