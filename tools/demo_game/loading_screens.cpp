@@ -9,7 +9,8 @@
 // go of its images when it closes, which is when the match begins. While the
 // match loads, its screen shows the controls card: the match's actions with
 // their pad buttons and default keys (the README's table), in a font of its
-// own that the layout registers and lets go of as the match begins.
+// own that the layout registers and lets go of as the match begins, and
+// which basket the player's side attacks in which period.
 
 #include <string>
 
@@ -49,7 +50,12 @@ constexpr CardRow kControls[] = {
     {"Call for the ball", "left shoulder", "1"},
     {"Play choice; without the ball: defence choice", "D-pad", "Shift+arrows"},
     {"Pause, substitutions", "Start", "Return"},
+    {"Stoppage for your side (the pause opens)", "left trigger", "Q or I"},
 };
+
+// Which basket the player's side attacks, as the match camera shows it: the
+// sides change ends at half time.
+constexpr const char* kBasketLine = "Your basket: on the right in periods 1 and 2, on the left from period 3";
 
 std::string CardText(int x, int y, const std::string& text) {
     return "    <text pos=\"" + std::to_string(x) + " " + std::to_string(y) + "\" font=\"" + kCardFont +
@@ -65,8 +71,9 @@ std::string MatchScreen() {
     int y = 190;
     for (const CardRow& row : kControls) {
         s += CardText(640, y, std::string(row.action) + ": " + row.pad + " (" + row.keys + ")");
-        y += 52;
+        y += 48;
     }
+    s += CardText(640, y + 10, kBasketLine);
     return s + "  </screen>\n</layout>\n";
 }
 

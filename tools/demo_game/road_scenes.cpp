@@ -168,12 +168,20 @@ std::string PauseScene() {
 }
 
 // A player row (MenuScene16, a value control without a range of its own, so
-// that keys move between rows): presenters of the row's number and name, of
-// its status caption (whose request switches the option marks, one per foul),
-// the five marks and the value control of the player's energy. The third text,
-// a status word cut to two letters, is left unshown. `hosted` puts them
-// in the row's hosted visual, whose named frames the substitutions play to
-// mark the chosen player.
+// that keys move between rows): presenters of the row's number, name and
+// position label (its third text, two letters), of the caption of its marks
+// (whose request switches the marks on, one per foul; the caption itself is
+// blank, the page heads the columns once), the five marks and the value
+// control of the player's energy. `hosted` puts them in the row's
+// hosted visual, whose named frames the substitutions play to mark the chosen
+// player.
+// The heads of a page's player columns, above its first row at `y`.
+std::string PlayerColumnHeads(int y) {
+    return "  Text HeadPosition " + Rect(540, y, 60, 20) + " text=\"Pos.\"\n" + "  Text HeadFouls " +
+           Rect(690, y, 80, 20) + " text=\"Fouls\"\n" + "  Text HeadEnergy " + Rect(780, y, 130, 20) +
+           " text=\"Energy\"\n";
+}
+
 std::string PlayerRow(const std::string& id, int y, bool hosted) {
     std::string s = "  MenuScene16 " + id + " " + Rect(40, y, 880, 40) +
                     " range=0,0 fill=#FF28305A focusfill=#FFE0A030\n";
@@ -186,6 +194,7 @@ std::string PlayerRow(const std::string& id, int y, bool hosted) {
     }
     s += in + "Text RowNumber " + Rect(24, 10, 50, 20) + " textsource=1\n";
     s += in + "Text RowName " + Rect(80, 10, 420, 20) + " textsource=0\n";
+    s += in + "Text RowPosition " + Rect(500, 10, 60, 20) + " textsource=2\n";
     s += in + "Text RowStatus " + Rect(570, 10, 80, 20) + " textsource=4\n";
     for (int p = 1; p <= 5; ++p)
         s += in + "Visual Pip" + std::to_string(p) + " " + Rect(650 + 16 * (p - 1), 14, 12, 12) +
@@ -202,6 +211,7 @@ std::string SubstitutionScene() {
     s += "  Text SubTeamCodeShadow " + Rect(42, 18, 120, 40) + " shown=0\n";
     s += "  Text SubTeamTitle " + Rect(180, 16, 600, 40) + "\n";
     s += "  Text SubOnCourt " + Rect(40, 66, 400, 30) + " text=\"On court: choose who goes off\"\n";
+    s += PlayerColumnHeads(74);
     for (int r = 0; r < 5; ++r) s += PlayerRow("SubRow" + std::to_string(r), 100 + 44 * r, true);
     s += "  Text SubOnBench " + Rect(40, 322, 400, 30) + " text=\"Bench: choose who comes on\"\n";
     for (int r = 0; r < 5; ++r) s += PlayerRow("SubBench" + std::to_string(r), 356 + 44 * r, true);
@@ -237,6 +247,7 @@ std::string RosterScene() {
     s += "  RangeControl TeamNameShadow " + Rect(42, 62, 600, 30) + " range=0,0 focusable=0 shown=0\n";
     s += "  Text TeamValueA " + Rect(800, 16, 120, 40) + " shown=0\n";
     s += "  Text TeamValueB " + Rect(800, 60, 120, 40) + " shown=0\n";
+    s += PlayerColumnHeads(74);
     for (int r = 0; r < 10; ++r) s += PlayerRow("Row" + std::to_string(r), 100 + 48 * r, false);
     s += "  Button PlayerCard " + Rect(0, 0, 0, 0) + " shown=0 focusable=0\n";
     s += "  Button RosterBack " + Rect(40, 600, 320, 50) + " text=\"Back\" press=\"back\"\n";

@@ -41,7 +41,7 @@ const std::vector<std::pair<const char*, const char*>>& StringEntries() {
         {"MSG_YES", "Yes"},
         {"MSG_NO", "No"},
         {"MSG_ASK", "Are you sure?"},
-        {"NOT_SIGNED_IN", "No profile is signed in."},
+        {"NOT_SIGNED_IN", "No profile is signed in online. OK goes back, Continue goes on."},
         {"APP_MESSAGE", "Please wait."},
         {"APP_SKIN", "Skin"},
         {"SEL_STATUS", "Choose your team"},
@@ -70,16 +70,16 @@ const std::vector<std::pair<const char*, const char*>>& StringEntries() {
         {"LB_VIEW", "View"},
         {"ONLINE_CAPTION", "Online"},
         {"ROSTER_CAPTION", "Roster"},
-        {"ROW_STATUS", "Status"},
+        {"ROW_STATUS", ""},
         {"SAVE_DESCRIPTION", "Season progress"},
         {"SAVE_DETAILS", "Details"},
         {"SAVE_TITLE", "Kel Talvane demo"},
-        {"STATUS_DONE", "Done"},
-        {"STATUS_IDLE", "Idle"},
-        {"STATUS_PLAYING", "Playing"},
-        {"STATUS_READY", "Ready"},
-        {"STATUS_UNKNOWN", "Unknown"},
-        {"STATUS_WAITING", "Waiting"},
+        {"STATUS_DONE", "C"},
+        {"STATUS_IDLE", "PG"},
+        {"STATUS_PLAYING", "PF"},
+        {"STATUS_READY", "SG"},
+        {"STATUS_UNKNOWN", "-"},
+        {"STATUS_WAITING", "SF"},
         {"HUD_DEFENSE_0", "Man to man"},
         {"HUD_DEFENSE_1", "Zone"},
         {"HUD_DEFENSE_2", "Press"},
@@ -165,14 +165,18 @@ std::string LoadingScene() {
 
 // The message scene. A question opens with its focus on the second button
 // (No: a stray press keeps the player where they were), a notice on its only
-// button. A first button whose press the class leaves alone (a notice's OK,
-// a question's Yes that only raises the request flag) closes the message like
-// the second does, and the opener reads the answer when its focus returns.
+// button. A question whose buttons the class leaves as the file gives them
+// (going on without the online service) shows OK, which goes back, and
+// Continue, which goes on. A first button whose press the class leaves alone
+// (a notice's OK, a question's Yes that only raises the request flag) closes
+// the message like the second does, and the opener reads the answer when its
+// focus returns.
 std::string MessageScene() {
     return "MenuScene08 Message " + Rect(240, 200, 800, 320) + " fill=#F0182040\n" +
            "  RangeControl MessageText " + Rect(40, 40, 720, 120) + " focusable=0\n" + "  Button ButtonB " +
-           Rect(440, 220, 240, 50) + " press=\"back\"\n" + "  Button ButtonA " + Rect(120, 220, 240, 50) +
-           " text=\"OK\" press=\"back\"\n" + "  Element Busy " + Rect(760, 20, 20, 20) + " shown=0\n";
+           Rect(440, 220, 240, 50) + " text=\"Continue\" press=\"back\"\n" + "  Button ButtonA " +
+           Rect(120, 220, 240, 50) + " text=\"OK\" press=\"back\"\n" + "  Element Busy " +
+           Rect(760, 20, 20, 20) + " shown=0\n";
 }
 
 // The two-side selection: one grid item per team, the named children of the
