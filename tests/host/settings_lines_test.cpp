@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/cvar/cvar.h"
+#include "runtime/logging/logging_spdlog.h"
 #include "src/host_settings.h"
 #include "tests/host/settings_fixture.h"
 
