@@ -9,13 +9,18 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "runtime/cvar/cvar.h"
+#include "runtime/logging/guarded_file_sink.h"
 #include "runtime/logging/logging_spdlog.h"
 
 namespace tern {
@@ -114,6 +119,26 @@ std::string FlagLevelText() {
     return text;
 }
 
+// The rotating file of the configuration, its folder made first (it may have
+// been removed since the last try). A plain open tells at once whether the file
+// can be opened, before spdlog's own open, which retries with pauses that a
+// thread logging once a minute to a read-only folder should not wait through.
+GuardedFileSink::Opener RotatingFileOpener(const LogConfig& config) {
+    const std::filesystem::path folder = config.log_folder;
+    const std::string path = (folder / (config.app_name + ".log")).string();
+    const size_t backups = config.max_files > 1 ? config.max_files - 1 : 0;
+    const size_t max_size = config.max_file_size ? size_t(config.max_file_size) : size_t(32) << 20;
+    return [folder, path, backups, max_size]() -> std::shared_ptr<spdlog::sinks::sink> {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        std::FILE* probe = std::fopen(path.c_str(), "ab");
+        if (!probe) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+        std::fclose(probe);
+        // The guarded sink serialises its calls.
+        return std::make_shared<spdlog::sinks::rotating_file_sink_st>(path, max_size, backups);
+    };
+}
+
 void StartFlusher(uint64_t seconds) {
     std::thread([seconds] {
         for (;;) {
@@ -150,7 +175,13 @@ spdlog::logger* GetLogger(std::string_view name) { return GetLoggerRaw(RegisterL
 void AddSink(std::shared_ptr<spdlog::sinks::sink> sink) { registry().sinks->add_sink(std::move(sink)); }
 void RemoveSink(const std::shared_ptr<spdlog::sinks::sink>& sink) { registry().sinks->remove_sink(sink); }
 
-void FlushLogging() { registry().sinks->flush(); }
+void FlushLogging() {
+    // Called from the flusher thread and at exit: a sink's failure must end neither.
+    try {
+        registry().sinks->flush();
+    } catch (...) {
+    }
+}
 
 bool LogEnabled(LogCategoryId id, LogLevel level) {
     spdlog::logger* logger = GetLoggerRaw(id);
@@ -283,34 +314,27 @@ bool InitLogging(const LogConfig& config) {
         if (r.console) r.console->set_pattern(config.pattern);
     }
 
-    std::shared_ptr<spdlog::sinks::sink> file;
-    std::string error;
-    try {
-        std::filesystem::create_directories(config.log_folder);
-        auto path = config.log_folder / (config.app_name + ".log");
-        size_t backups = config.max_files > 1 ? config.max_files - 1 : 0;
-        size_t max_size = config.max_file_size ? size_t(config.max_file_size) : size_t(32) << 20;
-        file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path.string(), max_size, backups);
-        file->set_pattern(config.pattern);
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
+    const std::string path = (config.log_folder / (config.app_name + ".log")).string();
+    auto file = std::make_shared<GuardedFileSink>(path, RotatingFileOpener(config));
+    file->set_pattern(config.pattern);
+    const std::string error = file->Open();
 
     {
         std::lock_guard lock(r.mutex);
         if (r.file) r.sinks->remove_sink(r.file);
+        // Installed even when it cannot open yet: it tries again once a minute.
         r.file = file;
-        if (file) {
+        if (error.empty()) {
             Replay(r.early, *file);
             r.sinks->remove_sink(r.early);
-            r.sinks->add_sink(file);
         }
+        r.sinks->add_sink(file);
         if (config.flush_interval_seconds && !r.flusher_started) {
             r.flusher_started = true;
             StartFlusher(config.flush_interval_seconds);
         }
     }
-    if (!file) {
+    if (!error.empty()) {
         TERN_LOG_ERROR("core", "Cannot open the log file in {}: {}", config.log_folder.string(), error);
         return false;
     }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -307,6 +309,24 @@ TEST_F(ProfileIniTest, FailedWriteLeavesTheOldFile) {
         EXPECT_EQ(Contents(), old);
         EXPECT_EQ(FilesInDir(), std::vector<std::string>{"settings.ini"});
     }
+}
+
+// Saving settings onto a disk with no byte left fails and keeps the old file whole.
+TEST_F(ProfileIniTest, WriteOntoAFullDiskFailsAndLeavesTheOldFile) {
+    test::TempDir temp;
+    test::FullDisk disk;
+    const fs::path folder = temp / "settings";
+    if (!disk.Mount(folder)) GTEST_SKIP() << disk.why();
+    const std::string path = (folder / "settings.ini").string();
+    const std::string old = "; keep me\n[display]\nvsync=true\n" + std::string(2000, ';') + "\n";
+    std::ofstream(path, std::ios::binary) << old;
+    ASSERT_TRUE(disk.Fill());
+    EXPECT_FALSE(hostapi::WritePrivateProfileStringA("display", "vsync", "false", path.c_str()));
+    EXPECT_EQ(test::ReadFileText(path), old);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"filler", "settings.ini"})) << "no temporary file is left";
 }
 
 // A process killed at any step of a write leaves either the whole old or the whole new file.

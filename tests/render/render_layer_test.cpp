@@ -192,6 +192,27 @@ TEST_F(RenderLayerTest, EveryLayerChangeWaitsForTheManagerLock) {
     EXPECT_EQ(uint32_t(List(2)->count), 1u);
 }
 
+// The walk reads each node's next link after the draw, so while the title's
+// thread holds the lock to unlink or free an object, no walk of any layer runs.
+TEST_F(RenderLayerTest, EveryLayerWalkWaitsForTheManagerLock) {
+    for (uint32_t layer : {0u, 2u, 3u, 7u, 10u}) {
+        AttachToLayer(guest(), manager, NewObject(), int32_t(layer));
+        ASSERT_TRUE(Lock(guest(), manager->lock, 1));
+        std::atomic<bool> walked{false};
+        test::BlockingPoint walking;
+        std::thread walker = GuestThread([&](Guest& g) {
+            walking.Reach();
+            DrawRenderLayer(g, manager, layer, kMainPass);
+            walked = true;
+        });
+        EXPECT_TRUE(walking.WaitBlocked()) << "layer " << layer;
+        EXPECT_FALSE(walked.load()) << "layer " << layer;
+        Unlock(guest(), manager->lock);
+        walker.join();
+        EXPECT_EQ(Drawn().size(), 1u) << "layer " << layer;
+    }
+}
+
 TEST_F(RenderLayerTest, DeletingALayerReportsObjectsStillAttachedAndFreesItsList) {
     AttachToLayer(guest(), manager, NewObject(), 7);
     ClearReports();

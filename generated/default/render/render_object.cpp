@@ -145,13 +145,12 @@ void DrawRenderLayer(Guest& g, RenderManagerPtr manager, uint32_t index, uint32_
     if (index >= kRenderLayerCount) return;
     RenderLayerPtr layer = LayerAt(manager, int32_t(index));
     if (!layer) return;
-    // Only layers 3 and 6 change while the render thread walks them.
-    if (index == 3 || index == 6) {
-        ManagerLock hold(g, manager);
-        RenderLayerRender(g, layer, pass);
-    } else {
-        RenderLayerRender(g, layer, pass);
-    }
+    // The title's thread attaches and detaches objects on every layer while this
+    // walk runs (leaving a match frees a layer's objects mid-frame), and the walk
+    // reads each node's next link after the draw: every walk holds the lock that
+    // every attach, detach and destroy takes.
+    ManagerLock hold(g, manager);
+    RenderLayerRender(g, layer, pass);
 }
 
 namespace {

@@ -54,8 +54,8 @@ void AttachToLayer(Guest& g, RenderManagerPtr manager, RenderObjectPtr object, i
 void DetachFromLayer(Guest& g, RenderManagerPtr manager, RenderObjectPtr object);
 // Detaches the object when attached, then deletes it through its virtual table.
 void DestroyRenderObject(Guest& g, RenderManagerPtr manager, RenderObjectPtr object);
-// Walks layer `index` with the pass argument (layers 3 and 6 under the manager
-// lock); a layer that was never allocated draws nothing.
+// Walks layer `index` with the pass argument under the manager lock; a layer
+// that was never allocated draws nothing.
 void DrawRenderLayer(Guest& g, RenderManagerPtr manager, uint32_t index, uint32_t pass);
 
 }  // namespace title
