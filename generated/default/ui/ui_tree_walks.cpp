@@ -31,25 +31,16 @@ uint32_t WalkUiTreeA(Guest& g, uint8_t user) {
 }
 TITLE_FUNCTION_SYNTHETIC(WalkUiTreeA);
 
-// What this walk does to the elements it passes is not known beyond its
-// caller's use; it gives no result. Every caller either keeps the user's focus
-// (a joining player goes on choosing with it) or sets it again at once, so the
-// least form changes nothing.
+// What these two walks do to the elements they pass is not known beyond
+// "closes what belongs to that user". In this framework the only thing a user
+// owns in the tree is its focus, and every caller needs that focus kept (a
+// joining player goes on choosing with it) or sets it again at once (the main
+// menu gives every user its focus right after). So the least form changes
+// nothing, which is what each caller sees right after its own next step.
 void WalkUiTreeB(Guest&, uint8_t) {}
 TITLE_FUNCTION_SYNTHETIC(WalkUiTreeB);
 
-// Closes what belongs to the user in the tree. Besides its live focus (which
-// every caller keeps or sets again at once), what a user has in the tree is the
-// focus each scene keeps for it to give back on a return: those are closed, so
-// a scene the user comes back to starts from its initial focus.
-void WalkUiTreeC(Guest& g, uint8_t user) {
-    ScopedFrontEndLock guard(g);
-    if (!guard.held()) return;
-    if (user >= kTreeUsers && user != kEveryTreeUser) return;
-    for (uint32_t layer = 0; layer < kUiLayerCount; ++layer) {
-        if (const uint32_t element = UiLayerEntry(layer)) xui::UiForgetKeptFocus(element, user);
-    }
-}
+void WalkUiTreeC(Guest&, uint8_t) {}
 TITLE_FUNCTION_SYNTHETIC(WalkUiTreeC);
 
 }  // namespace title

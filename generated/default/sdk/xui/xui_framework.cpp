@@ -1134,20 +1134,6 @@ uint32_t UiContainsUserFocus(uint32_t element, uint32_t user) {
 
 uint32_t UiHasFocus(uint32_t element) { return UiElementHasFocus(element); }
 
-void UiForgetKeptFocus(uint32_t element, uint32_t user) {
-    ApiLock lock;
-    if (user > 3 && user != kUserAny) return;
-    std::vector<uint32_t> pending{element};
-    while (!pending.empty()) {
-        Element* e = Find(pending.back());
-        pending.pop_back();
-        if (!e) continue;
-        for (uint32_t u = 0; u < 4; ++u)
-            if (user == kUserAny || user == u) e->saved_focus[u] = 0;
-        pending.insert(pending.end(), e->children.begin(), e->children.end());
-    }
-}
-
 uint32_t UiGetFocusUser(uint32_t element) {
     ApiLock lock;
     if (!Find(element)) return kUserAny;

@@ -102,10 +102,6 @@ uint32_t UiContainsUserFocus(uint32_t element, uint32_t user);
 uint32_t UiHasFocus(uint32_t element);
 // The first user whose focus is on the element, or 0xFF.
 uint32_t UiGetFocusUser(uint32_t element);
-// Forgets the focus that the element and every scene under it keep for the
-// user (0 to 3, or 0xFF for all), which a return to a scene would give back.
-// The user's current focus stays where it is.
-void UiForgetKeptFocus(uint32_t element, uint32_t user);
 
 // Timelines, input, drawing.
 uint32_t UiGetTimelineFrames(uint32_t element, uint32_t out_table);
