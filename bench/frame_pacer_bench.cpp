@@ -1,8 +1,8 @@
-// The frame pacer on the real clock at 60 frames a second: how far each
-// release lands from 1/60 s after the previous one, and the processor time a
-// paced frame costs the presenting thread (the pacer sleeps and naps all but
-// its learned wake-up margins). Run idle, and with one busy loop per core at normal priority
-// started by the benchmark itself, as a loaded machine wakes sleepers late.
+// The frame pacer on the real clock at 60 frames a second, with its timer and
+// without one (then it spins every wait), side by side: how far each release
+// lands from its deadline, and the processor time the presenting thread spends
+// per paced second. Run idle, and with one busy loop per core at normal
+// priority started by the benchmark itself, as a loaded machine wakes sleepers late.
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -57,11 +57,12 @@ class BusyLoops {
 };
 
 void FramePacerAfterPresentAt60Hz(benchmark::State& state) {
-    BusyLoops busy(int(state.range(0)));
+    BusyLoops busy(int(state.range(1)));
+    const bool with_timer = state.range(0) != 0;
     FLAGS_kel_frame_limit_storage_().store(60);
     FLAGS_kel_frame_limit_low_storage_().store(0);
     DisableProcessPowerThrottling();
-    SetFramePacerClock(RealFramePacerClock());
+    SetFramePacerClock(with_timer ? RealFramePacerClock() : SpinOnlyFramePacerClock());
     FramePacerAfterPresent();  // starts the schedule
 
     std::vector<double> error_ms;
@@ -76,18 +77,19 @@ void FramePacerAfterPresentAt60Hz(benchmark::State& state) {
         previous = now;
     }
     state.counters["busy_threads"] = double(busy.count());
-    state.counters["cpu_ms_per_frame"] = (ThreadCpuMs() - cpu_start) / double(error_ms.size());
-    state.counters["margin_ms"] = double(GetFramePacerWakeMargin()) / 1e6;
-    state.counters["nap_margin_ms"] = double(GetFramePacerNapMargin()) / 1e6;
+    // Processor milliseconds per paced second: 60 frames' worth.
+    state.counters["cpu_ms_per_s"] = (ThreadCpuMs() - cpu_start) / double(error_ms.size()) * 60.0;
     state.counters["p50_ms"] = Percentile(error_ms, 0.50);
     state.counters["p99_ms"] = Percentile(error_ms, 0.99);
     state.counters["max_ms"] = Percentile(error_ms, 1.0);
 }
-// Argument: busy loops per core (0 = idle).
+// Arguments: the timer (1) or none (0); busy loops per core (0 = idle).
 BENCHMARK(FramePacerAfterPresentAt60Hz)
-    ->ArgName("busy_per_core")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"timer", "busy_per_core"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
     ->Iterations(kPacedFrames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

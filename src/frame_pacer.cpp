@@ -3,11 +3,10 @@
 #include <sys/prctl.h>
 #include <time.h>
 
-#include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 
+#include "hostapi/waitable_timer.h"
 #include "runtime/logging/logging.h"
 #include "src/cpu_pause_hint.h"
 
@@ -20,64 +19,6 @@ TERN_DEFINE_int32(
 
 namespace {
 
-// How late the system woke the pacer from its recent sleeps of one kind. The
-// pacer stops sleeping this far before a deadline: a fixed margin makes every
-// wake-up later than it a late frame, which on a loaded machine is common,
-// while on an idle one a short margin spares the spinning.
-class WakeMargin {
-  public:
-    static constexpr int kMaxSamples = 120;
-
-    // Bounds and the spare added to the worst lateness, in microseconds, and
-    // how many recent wake-ups count.
-    struct Bounds {
-        int64_t initial, floor, ceiling, spare;
-        int samples;
-    };
-
-    void Reset(int64_t frequency, Bounds bounds) {
-        frequency_ = frequency;
-        bounds_ = bounds;
-        samples_.fill(0);
-        next_ = 0;
-        count_ = 0;
-        margin_ = Ticks(bounds.initial);
-    }
-    int64_t margin() const { return margin_; }
-
-    // The largest recent lateness with the spare, kept within the bounds.
-    void Learn(int64_t lateness) {
-        samples_[next_] = std::max<int64_t>(lateness, 0);
-        next_ = (next_ + 1) % bounds_.samples;
-        count_ = std::min(count_ + 1, bounds_.samples);
-        const int64_t worst = *std::max_element(samples_.begin(), samples_.begin() + count_);
-        margin_ = std::clamp(worst + Ticks(bounds_.spare), Ticks(bounds_.floor), Ticks(bounds_.ceiling));
-    }
-
-  private:
-    int64_t Ticks(int64_t microseconds) const { return frequency_ * microseconds / 1'000'000; }
-
-    int64_t frequency_ = 0;
-    Bounds bounds_{};
-    std::array<int64_t, kMaxSamples> samples_{};
-    int next_ = 0;
-    int count_ = 0;
-    int64_t margin_ = 0;
-};
-
-// The long sleep towards a deadline: a millisecond until the first wake-up is
-// seen, then the worst lateness of the last two seconds (at 60 fps) with a
-// quarter millisecond to spare, within half a millisecond and four.
-constexpr WakeMargin::Bounds kSleepBounds{1000, 500, 4000, 250, 120};
-// Naps after it: a short sleep mostly comes back far less late than a long
-// one, so the pacer naps until the naps' own recent lateness from the
-// deadline, and spins only that. A millisecond until a nap is seen, then the
-// worst of the last half second with a tenth of a millisecond to spare, at
-// most the long sleep's largest margin. The short memory lets a burst of load
-// pass: one nap that came back late would otherwise keep the pacer spinning
-// for seconds.
-constexpr WakeMargin::Bounds kNapBounds{1000, 100, 4000, 100, 30};
-
 struct FramePacerState {
     FramePacerClock clock;
     int64_t frequency = 0;         // read on the first pacing call
@@ -87,9 +28,8 @@ struct FramePacerState {
     uint32_t window_frames = 0;
     uint32_t window_over_budget = 0;
     bool fallback = false;
-    // Learned on the first pacing call's frequency.
-    WakeMargin wake;  // of the long sleep
-    WakeMargin nap;   // of the naps after it
+    bool timer_tried = false;  // the timer is made on the first wait that needs it
+    bool timer_made = false;
 };
 
 FramePacerState& State() {
@@ -135,15 +75,39 @@ int64_t MonotonicNanoseconds() {
     return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-void SleepNanoseconds(int64_t ns) {
-    timespec request{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
-    timespec left;
-    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &request, &left) == EINTR) request = left;
+// The process's one pacer timer: made once, never closed.
+hostapi::WaitableTimer* g_timer = nullptr;
+
+bool MakeProcessTimer() {
+    static hostapi::WaitableTimer* const timer = CreateFramePacerTimer();
+    g_timer = timer;
+    return timer != nullptr;
+}
+
+bool WaitProcessTimer(int64_t due_100ns) {
+    const int64_t relative = -due_100ns;
+    if (!hostapi::SetWaitableTimer(g_timer, &relative, 0, nullptr, nullptr, false)) return false;
+    hostapi::WaitForSingleObject(g_timer, hostapi::kWaitInfinite);
+    return true;
 }
 
 }  // namespace
 
-FramePacerClock RealFramePacerClock() { return {1'000'000'000, &MonotonicNanoseconds, &SleepNanoseconds}; }
+hostapi::WaitableTimer* CreateFramePacerTimer() {
+    using namespace hostapi;
+    if (WaitableTimer* timer =
+            CreateWaitableTimerExW(nullptr, nullptr, kCreateWaitableTimerHighResolution, kTimerAllAccess))
+        return timer;
+    return CreateWaitableTimerExW(nullptr, nullptr, 0, kTimerAllAccess);
+}
+
+FramePacerClock RealFramePacerClock() {
+    return {1'000'000'000, &MonotonicNanoseconds, &MakeProcessTimer, &WaitProcessTimer};
+}
+
+FramePacerClock SpinOnlyFramePacerClock() {
+    return {1'000'000'000, &MonotonicNanoseconds, [] { return false; }, [](int64_t) { return false; }};
+}
 
 void SetFramePacerClock(FramePacerClock clock) {
     FramePacerState& s = State();
@@ -157,11 +121,7 @@ void FramePacerAfterPresent() {
     const int32_t low = FLAGS_kel_frame_limit_low_storage_().load(std::memory_order_relaxed);
     if (limit <= 0) return;
     FramePacerState& s = State();
-    if (s.frequency == 0) {
-        s.frequency = s.clock.frequency;
-        s.wake.Reset(s.frequency, kSleepBounds);
-        s.nap.Reset(s.frequency, kNapBounds);
-    }
+    if (s.frequency == 0) s.frequency = s.clock.frequency;
 
     int64_t now = s.clock.counter();
     const int64_t interval = s.previous_release ? now - s.previous_release : 0;
@@ -182,21 +142,16 @@ void FramePacerAfterPresent() {
         return;
     }
     if (now < s.deadline) {
-        // Sleep the coarse part, nap closer, and spin the last stretch, which
-        // no sleep hits reliably: each as long as its recent wake-ups came late.
-        const int64_t remaining = s.deadline - now - s.wake.margin();
+        // Sleep in the kernel until a millisecond before the deadline, then
+        // spin the rest, which no timer wake-up hits to the counter read.
+        const int64_t remaining = s.deadline - now - s.frequency / 1000;
         if (remaining > 0) {
-            const int64_t wake_at = now + remaining;
-            s.clock.sleep(remaining);
+            if (!s.timer_tried) {
+                s.timer_tried = true;
+                s.timer_made = s.clock.create_timer();
+            }
+            if (s.timer_made) s.clock.wait_timer(remaining * 10'000'000 / s.frequency);
             now = s.clock.counter();
-            s.wake.Learn(now - wake_at);
-        }
-        while (s.deadline - now > s.nap.margin()) {
-            const int64_t nap = s.deadline - now - s.nap.margin();
-            const int64_t wake_at = now + nap;
-            s.clock.sleep(nap);
-            now = s.clock.counter();
-            s.nap.Learn(now - wake_at);
         }
         while (now < s.deadline) {
             CpuPauseHint();
@@ -217,10 +172,6 @@ void ResetFramePacerWindow() {
     s.deadline = 0;
     s.previous_release = 0;
 }
-
-int64_t GetFramePacerWakeMargin() { return State().wake.margin(); }
-
-int64_t GetFramePacerNapMargin() { return State().nap.margin(); }
 
 int32_t GetFramePacerRate() { return g_rate.load(std::memory_order_relaxed); }
 

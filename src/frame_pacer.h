@@ -2,11 +2,8 @@
 // Frame pacing of the game's Present, and the process tuning that goes with it.
 //
 // The pacer holds the presenting thread to kel_frame_limit frames a second: it
-// sleeps until shortly before each frame's deadline, naps closer and spins the
-// rest. How shortly it learns from how late its recent sleeps woke (half a
-// millisecond to four; a millisecond before the first), and likewise for the
-// naps, which on a machine with time to spare wake within a fraction of a
-// millisecond.
+// waits on a high-resolution timer until a millisecond before each frame's
+// deadline and spins the rest. Without a timer it only spins.
 // When frames keep missing the budget of that rate (a power or thermal clamp),
 // it can pace at kel_frame_limit_low instead of jittering, and goes back once
 // frames fit again.
@@ -29,20 +26,28 @@ void FramePacerAfterPresent();
 void ResetFramePacerWindow();
 // The rate the last pacing call used (0 before the first one); any thread.
 int32_t GetFramePacerRate();
-// How long before a deadline the pacer ends its long sleep, and how long
-// before it stops napping and spins, in counter ticks (0 before the first
-// pacing call).
-int64_t GetFramePacerWakeMargin();
-int64_t GetFramePacerNapMargin();
 
-// Where the pacer reads time and how it sleeps. The real one is the monotonic
-// clock in nanoseconds and clock_nanosleep.
+namespace hostapi {
+struct WaitableTimer;
+}
+// The process's high-resolution waitable timer; without the flag when that
+// fails, null when both fail. Made on the pacer's first wait and kept.
+hostapi::WaitableTimer* CreateFramePacerTimer();
+
+// Where the pacer reads time and how it waits. The real one is the monotonic
+// clock in nanoseconds and the process's pacer timer.
 struct FramePacerClock {
-    int64_t frequency = 0;               // counter ticks per second
-    std::function<int64_t()> counter;    // the counter now
-    std::function<void(int64_t)> sleep;  // sleeps about this many ticks (> 0)
+    int64_t frequency = 0;             // counter ticks per second
+    std::function<int64_t()> counter;  // the counter now
+    // Makes the timer, on the first wait that needs one; false when none can be made.
+    std::function<bool()> create_timer;
+    // Arms the timer for this many 100 ns units (> 0) and waits for it; false
+    // when arming failed (then the frame only spins).
+    std::function<bool(int64_t)> wait_timer;
 };
 FramePacerClock RealFramePacerClock();
+// The real counter with no timer: the pacer spins for every wait.
+FramePacerClock SpinOnlyFramePacerClock();
 // Replaces the clock and returns the pacer to its state at process start
 // (rate 0 included). Tests use it to drive the pacer on a fake counter.
 void SetFramePacerClock(FramePacerClock clock);

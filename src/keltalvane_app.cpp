@@ -4,6 +4,7 @@
 
 #include "generated/default/function_table.h"
 #include "generated/default/image_info.h"
+#include "generated/default/import_thunks.h"
 #include "generated/default/sdk/gfx/pgl_present.h"
 #include "generated/default/sdk/gfx/pgl_recorder.h"
 #include "generated/default/sdk/xui/xui_framework.h"
@@ -95,6 +96,8 @@ void KelTalvaneApp::OnPostSetup() {
     InstallFrameHooks();
     // The title's pad, keystroke and sign-in queries reach the host's bridges and hook.
     InstallLiveMenuHooks();
+    TERN_LOG_DEBUG("core", "Startup: function table has {} entries, {} of them import thunks",
+                   title::FunctionTableSize(), title::CountImportThunkEntries(title::FunctionTable()));
     // What the title presents is shown through the GPU plugin's presenter.
     if (auto* graphics = runtime()->graphics_system()) title::pgl::SendFramesTo(graphics->presenter());
     // Nothing in the game reads the library's log of calls: it keeps only the

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "generated/default/app/event_presentation_controller.h"
+#include "generated/default/app/event_render_data.h"
 #include "generated/default/app/match_event_data.h"
 #include "generated/default/app/match_event_sink.h"
 #include "generated/default/app/match_event_table.h"
@@ -25,12 +26,18 @@
 #include "generated/default/models/skeleton_definition.h"
 #include "generated/default/presentation/presentation_objects.h"
 #include "generated/default/render/render_manager_data.h"
+#include "generated/default/sdk/crt/crt_file.h"
 #include "generated/default/sdk/crt/crt_random.h"
+#include "generated/default/sdk/xapi/xapi_paths.h"
 #include "generated/default/users/named_table.h"
 #include "generated/default/users/resource_registry.h"
 #include "runtime/cpu/function_table.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/render_description_writer.h"
 #include "tests/support/render_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tools/demo_game/demo_game.h"
+#include "tools/demo_game/demo_models.h"
 
 namespace {
 
@@ -393,6 +400,65 @@ TEST_F(MatchEventPresentationTest, ASecondCameraIsReportedAndReplacesTheFirst) {
     EXPECT_EQ(heap().bytes_in_use(), heap_with_one);
 }
 
+// The demo folder's events bring their camera: every event plays the camera on
+// its clip, and the pass's view is the frame view's default view, so the court
+// shows under the event's caption and no pass draws from matrices nobody wrote.
+TEST_F(MatchEventPresentationTest, TheDemoEventsCameraGivesTheDefaultView) {
+    test::TempDir folder;
+    xapi::SetDataRoot("game", folder.path());
+    demo_game::DemoGameWriter out(folder.path());
+    demo_game::WriteEventFiles(out);
+    auto load = [&](const demo_game::hx::Model& model, const char* name) {
+        const std::string bytes = demo_game::hx::WriteModel(model);
+        const uint32_t data =
+            test::PlaceAgainstUncommitted(memory(), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        const ModelResourcePtr resource(AllocTracked(guest(), sizeof(ModelResource)));
+        ConstructModelResource(guest(), resource);
+        EXPECT_EQ(LoadModelResource(guest(), resource, GuestPtr<char>(GuestText(name)), data,
+                                    uint32_t(bytes.size())),
+                  1u)
+            << name;
+        return resource;
+    };
+    const ModelResourcePtr camera = load(demo_game::EventCameraModel(), demo_game::kEventCameraModel);
+    const ModelResourcePtr clip = load(demo_game::EventCameraClip(), demo_game::kEventCameraClip);
+    g_event_models[demo_game::kEventCameraClip] = clip.address();
+    sink->skeletons[6] = GetModelField296(guest(), camera);  // the kind-3 camera's skeleton word
+    sink->event_table = 0;
+    {
+        ScopedGameString name(guest(), GuestText("events.xml"));
+        LoadMatchEventTable(guest(), sink, name.ptr());
+    }
+    ASSERT_NE(sink->event_table, 0u);
+    manager->frame_data_handle = AllocateRenderSlot(guest(), table, 156);
+    Store32(kTitleApp + 0x9c, 1);
+
+    // The default view: a move by minus the default eye, then a turn about x.
+    const float c = std::cos(LoadF32(render_manager_data::kDefaultViewAngle));
+    const float s = std::sin(LoadF32(render_manager_data::kDefaultViewAngle));
+    const float y = LoadF32(render_manager_data::kDefaultEyeY),
+                z = LoadF32(render_manager_data::kDefaultEyeZ);
+    const float expected[16] = {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, -y * c - z * -s, -y * s - z * c, 1};
+
+    for (const char* event : {"PERIOD_START", "SCORE_SIDE0_UP", "STOP9_DOWN", "TICK_UP", "match_restart"}) {
+        SCOPED_TRACE(event);
+        ClearReports();
+        Dispatch(event);
+        EXPECT_EQ(ReportCount(), 0u);
+        ASSERT_TRUE(bool(ObjectIn(0)));
+        UpdateEventPresentationController(guest(), controller, 0.0f, 0.5f);
+        const uint32_t view = table->buffers[table->write_bank][manager->frame_data_handle & 0xFF];
+        EXPECT_EQ(Load8(view + event_render_data::kViewBusy), 1u) << "the view is the event's";
+        EXPECT_EQ(Load8(view + event_render_data::kViewValid), 1u) << "the camera gave it";
+        for (uint32_t i = 0; i < 16; ++i)
+            EXPECT_NEAR(LoadF32(view + event_render_data::kViewMatrix + 4 * i), expected[i], 1e-4f) << i;
+        EXPECT_NE(LoadF32(view + event_render_data::kViewProjection), 0.0f);
+        ClearEventObjects(guest(), controller);
+    }
+    crt::CloseAllFiles();
+    xapi::ClearDataRoots();
+}
+
 TEST_F(MatchEventPresentationTest, SkinnedRenderDataIsSizedByBoneCount) {
     const std::pair<int32_t, uint32_t> cases[] = {{12, 964},  {13, 2244}, {32, 2244},  {33, 4292},
                                                   {64, 4292}, {96, 6340}, {97, 10436}, {0, 964}};
@@ -476,9 +542,10 @@ TEST_F(MatchEventPresentationTest, TheSinkIsMadeWithItsSkeletonsAndControllerAnd
     EXPECT_EQ(made->hold_countdown, LoadF32(data::kHoldInitial));
     EXPECT_EQ(made->current_event, 0u);
     for (int n = 1; n <= 5; ++n)
-        EXPECT_EQ(uint32_t(made->skeletons[n - 1]),
-                  uint32_t(GuestPtr<ModelResource>(g_event_models["models/event_figure" + std::to_string(n) + ".x"])
-                               ->skeletons));
+        EXPECT_EQ(
+            uint32_t(made->skeletons[n - 1]),
+            uint32_t(GuestPtr<ModelResource>(g_event_models["models/event_figure" + std::to_string(n) + ".x"])
+                         ->skeletons));
     const PresentationObjectPtr object(made->presentation);
     ASSERT_TRUE(object);
     EXPECT_EQ(Load32(object->controller), kEventPresentationControllerVtable);

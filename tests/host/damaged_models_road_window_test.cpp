@@ -21,10 +21,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The side figure and the court crashed the match's load before they were
-// refused; the players', a figure's and a clip's are read on the same road.
-// The net is cut in half; the ball is a model of nothing (its letters, its
-// version and no chunk): loaded, it has no mesh group to build on.
+// The side figure and the court crashed the match's load before a model of
+// nothing was kept from being built on; the players', a figure's and a clip's
+// are read on the same road. A zeroed file is named for its missing letters and
+// read on as a model of nothing, which may then be named once more for having
+// no mesh group to build on. The net is cut in half; the ball is a model of
+// nothing (its letters, its version and no chunk).
 enum class Damage { kZeroed, kCut, kNothing };
 struct DamagedModel {
     const char* file;
@@ -107,8 +109,10 @@ TEST(DamagedModelsRoadWindowTest, DamagedModelsAreNamedOnceAndTheMatchPlaysWitho
     for (const DamagedModel& m : kDamagedModels) {
         const std::vector<std::string> naming = WarningsNaming(log, m.file);
         for (const std::string& line : naming) std::cout << "[road] " << m.file << ": " << line << "\n";
-        ASSERT_EQ(naming.size(), 1u) << m.file;
+        ASSERT_GE(naming.size(), 1u) << m.file;
         EXPECT_NE(naming[0].find(m.says), std::string::npos) << naming[0];
+        ASSERT_LE(naming.size(), m.damage == Damage::kZeroed ? 2u : 1u) << m.file;
+        if (naming.size() == 2) EXPECT_NE(naming[1].find("the model has no mesh group"), std::string::npos);
     }
     EXPECT_EQ(log.find("fatal signal"), std::string::npos);
     ASSERT_TRUE(test::RequestWindowClose(road.window()));

@@ -13,10 +13,9 @@ constexpr int64_t kPacerPeriod60 = kPacerFrequency / 60;  // 166666 ticks
 constexpr int64_t kPacerNormalWork = 100'000;
 
 // The pacer on a fake counter. Every read moves the counter on by one tick, so
-// the spin ends; a sleep comes back 0.9999 ms late (unless a test says
-// otherwise), leaving one tick to spin; a test may give sleeps of up to 4 ms
-// (naps) a lateness of their own.
-// After each pacing call the counter stands one tick past the release.
+// the spin ends; the fake timer counts in 100 ns units, one tick each, and
+// comes back 0.9999 ms late (unless a test says otherwise), leaving one tick to
+// spin. After each pacing call the counter stands one tick past the release.
 class FramePacerTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -28,11 +27,15 @@ class FramePacerTest : public ::testing::Test {
     // The fake counter, and the pacer back in its state at process start.
     void InstallFakeClock() {
         SetFramePacerClock({kPacerFrequency, [this] { return now_++; },
-                            [this](int64_t ticks) {
-                                sleeps_.push_back(ticks);
-                                const bool nap = nap_late_ >= 0 && ticks <= kPacerFrequency / 250;
-                                now_ += ticks + (nap ? nap_late_ : wake_late_);
-                                woke_ = now_;
+                            [this] {
+                                ++timers_made_;
+                                return timer_made_;
+                            },
+                            [this](int64_t units) {
+                                if (!arming_works_) return false;
+                                sleeps_.push_back(units);
+                                now_ += units + wake_late_;
+                                return true;
                             }});
     }
     void TearDown() override {
@@ -65,10 +68,11 @@ class FramePacerTest : public ::testing::Test {
     }
 
     int64_t now_ = 1'000'000;
-    int64_t wake_late_ = kPacerFrequency / 1000 - 1;  // how late a sleep comes back
-    int64_t nap_late_ = -1;                           // how late a nap comes back; -1: as any sleep
-    int64_t woke_ = 0;                                // when the last sleep came back
-    int64_t arrival_ = 0;                             // of the last frame: what the pacer read first
+    int64_t wake_late_ = kPacerFrequency / 1000 - 1;  // how late a timer wait comes back
+    bool timer_made_ = true;                          // what making the timer answers
+    bool arming_works_ = true;                        // what arming it answers
+    int timers_made_ = 0;
+    int64_t arrival_ = 0;  // of the last frame: what the pacer read first
     int64_t window_start_ = 0;
     std::vector<int64_t> sleeps_;
     int32_t saved_limit_ = 0;
@@ -227,95 +231,50 @@ TEST_F(FramePacerTest, ResetAfterAPauseStartsANewScheduleAtTheFullRate) {
     EXPECT_EQ(GetFramePacerRate(), 60);
 }
 
-// The pacer stops sleeping as long before a deadline as its sleeps of the last
-// two seconds (120 at 60 fps) came back late at worst, plus a quarter
-// millisecond, kept within 0.5 ms and 4 ms; a millisecond until it has slept.
-TEST_F(FramePacerTest, WakeMarginFollowsTheLatestWakeUpsWithinItsBounds) {
+// The timer is made on the first wait that needs it and kept; without one, or
+// when arming it fails, each frame spins to its deadline and is still on time.
+TEST_F(FramePacerTest, TimerIsMadeOnceAndWithoutItThePacerSpins) {
     struct Case {
         const char* name;
-        std::vector<int64_t> late;  // of each sleep, in ticks (10 per microsecond)
-        int64_t margin;
+        bool made, arms;
+        size_t waits;  // of the three frames that wait
     };
-    std::vector<int64_t> forgotten{20'000};
-    forgotten.resize(121, 0);
     const Case cases[] = {
-        {"before any sleep", {}, 10'000},
-        {"punctual: the lower bound", {0}, 5'000},
-        {"2 ms late", {20'000}, 22'500},
-        {"8 ms late: the upper bound", {80'000}, 40'000},
-        {"the worst of the recent ones", {20'000, 0, 3'000}, 22'500},
-        {"forgotten after 120 sleeps", forgotten, 5'000},
+        {"timer", true, true, 3},
+        {"no timer", false, true, 0},
+        {"arming fails", true, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        timer_made_ = c.made;
+        arming_works_ = c.arms;
+        timers_made_ = 0;
+        sleeps_.clear();
         InstallFakeClock();
         Frame(1);
-        for (int64_t late : c.late) {
-            wake_late_ = late;
-            const size_t sleeps = sleeps_.size();
-            Frame(1);
-            ASSERT_GT(sleeps_.size(), sleeps) << "the frame slept";
+        const int64_t first = Released();
+        Frame(kPacerPeriod60 - 5'000);  // less than a millisecond to go: nothing made yet
+        EXPECT_EQ(timers_made_, 0);
+        for (int k = 2; k <= 4; ++k) {
+            Frame(kPacerNormalWork);
+            EXPECT_EQ(Released(), first + k * kPacerPeriod60);
         }
-        // The fake counter's own reads add a tick or two to each lateness.
-        EXPECT_NEAR(double(GetFramePacerWakeMargin()), double(c.margin), 2.0);
+        EXPECT_EQ(timers_made_, 1);
+        EXPECT_EQ(sleeps_.size(), c.waits);
     }
 }
 
-// A sleep later than the margin makes its frame late; the margin then grows
-// and the next frame, as late from its sleep, goes on its deadline.
-TEST_F(FramePacerTest, LateWakeUpsWithinTheMarginKeepFramesOnTime) {
-    wake_late_ = 15'000;  // 1.5 ms: later than the first margin of 1 ms
+// A timer wait later than the millisecond the pacer keeps makes its frame that
+// late; the schedule keeps its cadence, so the next one is on time again.
+TEST_F(FramePacerTest, ALateTimerMakesOnlyItsOwnFrameLate) {
+    wake_late_ = 15'000;  // 1.5 ms
     Frame(1);
     const int64_t first = Released();
     Frame(kPacerNormalWork);
-    EXPECT_NEAR(double(Released() - first - kPacerPeriod60), 5'000.0, 3.0) << "0.5 ms past the first margin";
-    EXPECT_NEAR(double(GetFramePacerWakeMargin()), 17'500.0, 2.0);
+    EXPECT_NEAR(double(Released() - first - kPacerPeriod60), 5'000.0, 3.0) << "0.5 ms past the deadline";
+    wake_late_ = 0;
     Frame(1);
     EXPECT_EQ(Released(), first + 2 * kPacerPeriod60) << "on the schedule again";
-}
-
-// After its long sleep the pacer naps until as long before the deadline as
-// its last 30 naps came back late at worst, plus 0.1 ms (at least 0.1 ms;
-// a millisecond until it has napped), and spins only that. A nap later than
-// its margin makes its frame late; the margin then grows and the next frame
-// goes on its deadline.
-TEST_F(FramePacerTest, NapsCloseInOnTheDeadlineAsFarAsTheirOwnLatenessAllows) {
-    Frame(1);
-    const int64_t first = Released();
-    wake_late_ = 30'000;  // one long sleep 3 ms late: the sleep's margin grows to 3.25 ms
-    Frame(1);
-    ASSERT_NEAR(double(GetFramePacerWakeMargin()), 32'500.0, 2.0);
-
-    wake_late_ = 0;
-    nap_late_ = 500;
-    const size_t sleeps = sleeps_.size();
-    Frame(1);
-    EXPECT_EQ(Released(), first + 2 * kPacerPeriod60);
-    ASSERT_EQ(sleeps_.size(), sleeps + 3)
-        << "the long sleep, a nap to the first nap margin of 1 ms, one to the margin learned from it";
-    EXPECT_NEAR(double(sleeps_[sleeps + 1]), 22'500.0, 3.0);
-    EXPECT_NEAR(double(GetFramePacerNapMargin()), 1'500.0, 3.0);
-    EXPECT_NEAR(double(Released() - woke_), 1'000.0, 3.0)
-        << "the spin: the nap margin less the nap's lateness";
-
-    Frame(1);
-    EXPECT_EQ(Released(), first + 3 * kPacerPeriod60);
-    EXPECT_EQ(sleeps_.size(), sleeps + 5) << "the long sleep and one nap";
-    EXPECT_NEAR(double(Released() - woke_), 1'000.0, 3.0);
-
-    nap_late_ = 4'000;  // later than the nap margin
-    Frame(1);
-    EXPECT_NEAR(double(Released() - first - 4 * kPacerPeriod60), 2'500.0, 3.0);
-    EXPECT_NEAR(double(GetFramePacerNapMargin()), 5'000.0, 3.0);
-    Frame(1);
-    EXPECT_EQ(Released(), first + 5 * kPacerPeriod60) << "on the schedule again";
-
-    // The late nap is forgotten after 30 more (half a second at 60 fps).
-    nap_late_ = 500;
-    for (int k = 0; k < 29; ++k) Frame(1);
-    EXPECT_NEAR(double(GetFramePacerNapMargin()), 5'000.0, 3.0);
-    Frame(1);
-    EXPECT_NEAR(double(GetFramePacerNapMargin()), 1'500.0, 3.0);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "generated/default/scenes/scene_helpers.h"
 #include "generated/default/scenes/ui_manager_fields.h"
 #include "generated/default/sdk/xapi/xapi_config.h"
+#include "generated/default/sdk/xapi/xapi_system_screens.h"
 #include "generated/default/sdk/xapi/xapi_users.h"
 #include "generated/default/sdk/xui/xui_framework.h"
 #include "generated/default/sdk/xui/xui_types.h"
@@ -87,16 +88,6 @@ TEST_F(SelectionFlowTest, TwoPlayersJoinConfirmAndAdvanceByPadKeys) {
     OpenSelection(0, 0, 0, 0);
     ASSERT_EQ(Obj()->callbacks_registered, 1);
 
-    // Player one's START is no join: they keep side A and are not made the
-    // second player too.
-    const int32_t second_before = SecondUserIndex(*Manager());
-    const uint32_t stroke = Alloc(8);
-    Store16(stroke, kStart);
-    Store8(stroke + 6, 0);
-    MenuScene06::OnStartKey(guest(), stroke, 0);
-    EXPECT_EQ(int32_t(SecondUserIndex(*Manager())), second_before);
-    EXPECT_EQ(Obj()->browse_a, 1);
-
     // START from controller 1, whose keys go to the front end's hooks.
     SetUserInputRedirect(guest(), 1);
     PressKey(1, kStart);
@@ -126,6 +117,63 @@ TEST_F(SelectionFlowTest, TwoPlayersJoinConfirmAndAdvanceByPadKeys) {
     EXPECT_EQ(ControlWords(), std::make_pair(0u, 1u));
     EXPECT_NE(SceneHandle(guest(), SceneHandleName::kScheduleGame), 0u);
 }
+
+// One person alone presses START while side A browses: they become the second
+// player too. The sign-in hook at its default answers "not signed in" for
+// everyone, so the sign-in screen opens and nobody joins; with the live menu
+// allowed (kel_disable_live_menu=false) the hook answers "signed in locally"
+// and that person takes side B as well.
+uint32_t g_signin_hook_answer = 0;
+void SigninStateAsTheHookAnswers(PPCContext& ctx, uint8_t*) { ctx.r3.u64 = g_signin_hook_answer; }
+
+struct OnePersonStartCase {
+    const char* name;
+    uint32_t hook_answer;
+    bool joins;
+    std::vector<std::string> system_calls;
+};
+
+class OnePersonStartTest : public SelectionFlowTest,
+                           public ::testing::WithParamInterface<OnePersonStartCase> {
+  protected:
+    OnePersonStartTest() {
+        g_signin_hook_answer = GetParam().hook_answer;
+        replaced_signin_ =
+            tern::runtime::OverrideFunction(xapi::kXamUserGetSigninStateThunk, &SigninStateAsTheHookAnswers);
+    }
+    ~OnePersonStartTest() override {
+        tern::runtime::OverrideFunction(xapi::kXamUserGetSigninStateThunk, replaced_signin_);
+    }
+    PPCFunc* replaced_signin_ = nullptr;
+};
+
+TEST_P(OnePersonStartTest, WhileSideABrowses) {
+    const OnePersonStartCase& c = GetParam();
+    OpenSelection(0, 0, 0, 0);
+    ASSERT_EQ(Obj()->browse_a, 1);
+    xapi::ResetSystemScreens();
+
+    SetUserInputRedirect(guest(), 0);
+    PressKey(0, kStart);
+    PumpKeys();
+    ClearUserInputRedirect(guest(), 0);
+
+    EXPECT_EQ(int32_t(SecondUserIndex(*Manager())), 0) << "the one who pressed START";
+    EXPECT_EQ(xapi::SystemCallLog(), c.system_calls);
+    EXPECT_EQ(Obj()->browse_a, c.joins ? 0 : 1);
+    if (c.joins) {
+        EXPECT_EQ(FocusOf(0), Child(kCurrentB));
+        EXPECT_EQ(TextOfElement(Child(kPromptText)), "Joined");
+    } else {
+        EXPECT_NE(FocusOf(0), Child(kCurrentB));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SignInHook, OnePersonStartTest,
+    ::testing::Values(OnePersonStartCase{"AtItsDefault", 0, false, {"XamShowSigninUI(2, 1)"}},
+                      OnePersonStartCase{"LiveMenuAllowed", 1, true, {}}),
+    [](const ::testing::TestParamInfo<OnePersonStartCase>& info) { return std::string(info.param.name); });
 
 // The same two players with the second on a game controller, through the
 // runtime's own input driver: an SDL virtual controller beside the keyboard

@@ -245,10 +245,11 @@ TEST_F(ModelResourceTest, TruncatedOrLyingFilesFailWithoutReadingPastTheirEnd) {
     }
 }
 
-// Damaged model files as the game folder may hold them, each refused by the
-// loader in one warning that names the file and says what is wrong; a second
-// load of the same file says nothing more.
-TEST_F(ModelResourceTest, DamagedFilesAreRefusedInOneWarningNamingThem) {
+// Damaged model files as the game folder may hold them, each named in a warning
+// that says what is wrong; a second load of the same file says nothing more.
+// A file whose first two letters are not "HX" is reported and read on: its
+// chunks decide whether it loads (a zeroed one is a model of nothing).
+TEST_F(ModelResourceTest, DamagedFilesAreNamedOnceInAWarning) {
     const auto full = ModelFileWriter()
                           .Strings({"root"})
                           .Skeletons({hx::SkeletonRecord({{0, -1, kIdentityRest}})})
@@ -257,36 +258,53 @@ TEST_F(ModelResourceTest, DamagedFilesAreRefusedInOneWarningNamingThem) {
                           .Build();
     std::string changed = full;
     changed[8] = 'Q';  // the first chunk's tag
+    std::string letters = full;
+    letters[0] = 'X';
+    letters[1] = 'Y';
     struct Case {
         const char* path;
         std::string file;
-        const char* says;
+        std::vector<const char*> says;  // one warning each, in order
+        uint32_t loaded;
+        bool drawable;
     };
     const Case cases[] = {
-        {"models/zeroed.xmesh", std::string(full.size(), '\0'), "not a model file"},
-        {"models/text.xmesh", "<model>not this format</model>", "not a model file"},
-        {"models/cut.xmesh", full.substr(0, full.size() / 2), "runs past the end of the file"},
-        {"models/changed.xmesh", changed, "an unknown chunk at offset 8"},
+        {"models/zeroed.xmesh", std::string(full.size(), '\0'), {"not a model file"}, 1, false},
+        {"models/letters.xmesh", letters, {"not a model file"}, 1, true},
+        {"models/text.xmesh",
+         "<model>not this format</model>",
+         {"not a model file", "an unknown chunk at offset 8"},
+         0,
+         false},
+        {"models/cut.xmesh", full.substr(0, full.size() / 2), {"runs past the end of the file"}, 0, false},
+        {"models/changed.xmesh", changed, {"an unknown chunk at offset 8"}, 0, false},
     };
     for (const Case& c : cases) {
         path_ = GuestText(c.path);
         for (int pass = 0; pass < 2; ++pass) {
             test::LogCapture log;
-            EXPECT_EQ(Load(c.file), 0u) << c.path;
+            EXPECT_EQ(Load(c.file), c.loaded) << c.path;
+            if (c.loaded) {
+                const uint32_t group = GetModelField288(guest(), model_);
+                EXPECT_EQ(DrawableMeshGroup(model_, group) != 0, c.drawable) << c.path;
+            }
             Delete();
             std::vector<std::string> naming;
             for (const test::CapturedLine& line : log.lines())
-                if (line.level >= spdlog::level::warn && line.text.find(c.path) != std::string::npos)
+                if (line.level >= spdlog::level::warn && line.text.find(c.path) != std::string::npos &&
+                    line.text.find("mesh group") == std::string::npos)
                     naming.push_back(line.text);
             if (pass == 1) {
                 EXPECT_TRUE(naming.empty()) << c.path << " is named once";
                 continue;
             }
-            ASSERT_EQ(naming.size(), 1u) << c.path;
-            EXPECT_NE(naming[0].find(c.says), std::string::npos) << naming[0];
-            EXPECT_EQ(naming[0].find(" at 8"), std::string::npos)
-                << "offsets in the file, not guest addresses";
-            std::printf("%s\n", naming[0].c_str());
+            ASSERT_EQ(naming.size(), c.says.size()) << c.path;
+            for (size_t i = 0; i < c.says.size(); ++i) {
+                EXPECT_NE(naming[i].find(c.says[i]), std::string::npos) << naming[i];
+                EXPECT_EQ(naming[i].find(" at 8"), std::string::npos)
+                    << "offsets in the file, not guest addresses";
+                std::printf("%s\n", naming[i].c_str());
+            }
         }
     }
 }

@@ -338,26 +338,9 @@ TEST_F(RenderManagerTest, FrameViewPicksTheCameraFromTheRecord) {
     EXPECT_EQ(float(match->focus.x), 7.0f);
     EXPECT_NE(listener(), 0.0f) << "the listener gets the view";
 
-    // Explicit camera without a camera object (an event with none): no
-    // matrices were written, so the rigs give the view and layer 4 stays.
-    WriteFrameData(manager, [](GuestPtr<RenderManagerFrameData> d) {
-        d->explicitCamera = 1;
-        d->cameraPresent = 0;
-        d->keepView = 1;
-        for (int i = 0; i < 16; ++i) d->view.m[i] = 0.0f;
-        for (int i = 0; i < 16; ++i) d->projection.m[i] = 0.0f;
-    });
-    HandOver(manager);
-    UpdateFrameView(guest(), manager);
-    EXPECT_NE(float(TheGraphicsDevice()->view.m[0]), 0.0f) << "a zero view draws nothing";
-    EXPECT_NE(float(TheGraphicsDevice()->projection.m[0]), 0.0f);
-    EXPECT_EQ(Layer(manager, 4)->drawn, 1);
-    EXPECT_EQ(Layer(manager, 5)->drawn, 0);
-
     // Explicit camera, alternate flag clear: the record's view, layer 5 drawn.
     WriteFrameData(manager, [](GuestPtr<RenderManagerFrameData> d) {
         d->explicitCamera = 1;
-        d->cameraPresent = 1;
         d->keepView = 1;
         for (int i = 0; i < 16; ++i) d->view.m[i] = (i % 5 == 0) ? 2.0f : 0.0f;
         for (int i = 0; i < 16; ++i) d->projection.m[i] = (i % 5 == 0) ? 1.0f : 0.0f;

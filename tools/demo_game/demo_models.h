@@ -55,6 +55,14 @@ BodyBuild BodyBuildOf(int n);
 // body alone.
 hx::Model BodyModel(bool shadow, BodyBuild build = {});
 
+// The match events' camera: a skeleton of one bone, and the clip every event
+// that holds play plays on it. The clip holds the bone where the default view
+// looks from, in the scene's units, so an event's cut-in shows the court.
+inline constexpr const char* kEventCameraModel = "models/event_camera.x";
+inline constexpr const char* kEventCameraClip = "anims/event_camera.x";
+hx::Model EventCameraModel();
+hx::Model EventCameraClip();
+
 // A crowd figure on the players' skeleton: skin, shirt and trousers (the
 // crowd grid gives each its shirt).
 hx::Model PeopleModel();

@@ -1,11 +1,13 @@
 // The match event table: the events the match announces (period starts and
-// ends, points, stoppages) with how long each holds play. No event has
-// actions: the demo folder carries no event figures.
+// ends, points, stoppages) with how long each holds play. Every event has one
+// action, the events' camera on its clip: a pass of an event draws from its
+// camera's view, even one that holds nothing. The folder carries no event figures.
 
 #include <array>
 #include <string>
 
 #include "tools/demo_game/demo_game.h"
+#include "tools/demo_game/demo_models.h"
 
 namespace demo_game {
 
@@ -67,8 +69,11 @@ constexpr std::array<DemoEvent, 39> kEvents = {{
 
 void WriteEventFiles(DemoGameWriter& out) {
     std::string s = "<events count=\"" + std::to_string(kEvents.size()) + "\">\n";
-    for (const DemoEvent& e : kEvents)
-        s += std::string("  <composite club=\"") + e.name + "\" hold=\"" + e.hold + "\"/>\n";
+    for (const DemoEvent& e : kEvents) {
+        s += std::string("  <composite club=\"") + e.name + "\" hold=\"" + e.hold +
+             "\" count=\"1\">\n    <action kind=\"camera\" clip=\"" + kEventCameraClip +
+             "\"/>\n  </composite>\n";
+    }
     out.Put("events.xml", s + "</events>\n", "the match event table, at the match load");
 }
 

@@ -70,15 +70,15 @@ void PutImageSeries(DemoGameWriter& out, const std::string& stem, const std::vec
 // Models read only for their skeleton: the match events' figures and scenes.
 constexpr const char* kSkeletonModels[] = {
     "models/event_figure1.x", "models/event_figure2.x", "models/event_figure3.x", "models/event_figure4.x",
-    "models/event_figure5.x", "models/event_player.x",  "models/event_camera.x",  "models/event_stage.x",
-    "models/event_ball.x",    "models/event_crowd.x",   "models/event_fans.x",    "models/event_bench.x",
+    "models/event_figure5.x", "models/event_player.x",  "models/event_stage.x",   "models/event_ball.x",
+    "models/event_crowd.x",   "models/event_fans.x",    "models/event_bench.x",
 };
 // People on the players' skeleton: the crowd grid's five, the crowd, the
 // bench, the fans and the clip figure.
 constexpr const char* kPeopleModels[] = {
-    "models/crowd_1.x",       "models/crowd_2.x",         "models/crowd_3.x",   "models/crowd_4.x",
-    "models/crowd_5.x",       "models/crowd_figure.x",    "models/bench_crowd.x", "models/courtside_fan.x",
-    "models/clipfigure.x",
+    "models/crowd_1.x",     "models/crowd_2.x",       "models/crowd_3.x",
+    "models/crowd_4.x",     "models/crowd_5.x",       "models/crowd_figure.x",
+    "models/bench_crowd.x", "models/courtside_fan.x", "models/clipfigure.x",
 };
 constexpr const char* kProps[] = {"net", "flash", "backboard", "banner", "streamer", "shotclock"};
 struct OverlayRow {
@@ -86,9 +86,9 @@ struct OverlayRow {
     float seconds;
 };
 constexpr OverlayRow kOverlays[] = {
-    {"ball", 1.5f},    {"point", 1.5f},   {"foul", 2.0f},    {"score2", 2.0f}, {"score3", 2.5f},
-    {"block", 2.0f},   {"steal", 2.0f},   {"rebound", 2.0f}, {"timeout", 3.0f}, {"quarter", 3.0f},
-    {"tipoff", 3.0f},  {"dunk", 2.5f},    {"star", 2.0f},
+    {"ball", 1.5f},   {"point", 1.5f}, {"foul", 2.0f},    {"score2", 2.0f},  {"score3", 2.5f},
+    {"block", 2.0f},  {"steal", 2.0f}, {"rebound", 2.0f}, {"timeout", 3.0f}, {"quarter", 3.0f},
+    {"tipoff", 3.0f}, {"dunk", 2.5f},  {"star", 2.0f},
 };
 // Named clips of the crowd, the clip figure and the side figures.
 struct NamedClip {
@@ -96,15 +96,15 @@ struct NamedClip {
     Motion motion;
 };
 constexpr NamedClip kNamedClips[] = {
-    {"anims/crowd_idle_a.x", Motion::kSit},   {"anims/crowd_idle_b.x", Motion::kSit},
-    {"anims/crowd_idle_c.x", Motion::kIdle},  {"anims/crowd_clap_a.x", Motion::kClap},
-    {"anims/crowd_clap_b.x", Motion::kClap},  {"anims/crowd_cheer_a.x", Motion::kCheer},
-    {"anims/crowd_cheer_b.x", Motion::kCheer}, {"anims/crowd_stand.x", Motion::kIdle},
-    {"anims/crowd_jump.x", Motion::kCelebrate}, {"anims/crowd_wave.x", Motion::kCheer},
-    {"anims/crowd_shout.x", Motion::kCheer},  {"anims/clipfigure_a.x", Motion::kIdle},
+    {"anims/crowd_idle_a.x", Motion::kSit},       {"anims/crowd_idle_b.x", Motion::kSit},
+    {"anims/crowd_idle_c.x", Motion::kIdle},      {"anims/crowd_clap_a.x", Motion::kClap},
+    {"anims/crowd_clap_b.x", Motion::kClap},      {"anims/crowd_cheer_a.x", Motion::kCheer},
+    {"anims/crowd_cheer_b.x", Motion::kCheer},    {"anims/crowd_stand.x", Motion::kIdle},
+    {"anims/crowd_jump.x", Motion::kCelebrate},   {"anims/crowd_wave.x", Motion::kCheer},
+    {"anims/crowd_shout.x", Motion::kCheer},      {"anims/clipfigure_a.x", Motion::kIdle},
     {"anims/clipfigure_b.x", Motion::kCelebrate}, {"anims/side_idle.x", Motion::kIdle},
-    {"anims/side_cheer.x", Motion::kCheer},   {"anims/side_clap.x", Motion::kClap},
-    {"anims/side_sigh.x", Motion::kIdle},     {"anims/side_wave.x", Motion::kCheer},
+    {"anims/side_cheer.x", Motion::kCheer},       {"anims/side_clap.x", Motion::kClap},
+    {"anims/side_sigh.x", Motion::kIdle},         {"anims/side_wave.x", Motion::kCheer},
 };
 
 }  // namespace
@@ -147,9 +147,10 @@ void WriteModelFiles(DemoGameWriter& out) {
     PutImageSeries(out, "skin/shoes_", {Plain(4, 0xFFB02020), Plain(4, 0xFF202020), Plain(4, 0xFFF0F0F0)},
                    "the players' shoes");
     // Skin, shirt, trousers and hair of people.
-    PutImageSeries(out, "textures/people/people_",
-                   {Plain(4, SkinColour(2)), Plain(4, 0xFF3060A0), Plain(4, 0xFF303040), Plain(4, 0xFF2A1C14)},
-                   "people's skin, shirts, trousers and hair");
+    PutImageSeries(
+        out, "textures/people/people_",
+        {Plain(4, SkinColour(2)), Plain(4, 0xFF3060A0), Plain(4, 0xFF303040), Plain(4, 0xFF2A1C14)},
+        "people's skin, shirts, trousers and hair");
     PutImage(out, "teams/socks_home.dds", Plain(4, 0xFFFAFAFA), "the home side's socks");
     PutImage(out, "teams/socks_away.dds", Plain(4, 0xFF303030), "the away side's socks");
     PutImage(out, "textures/figure_floor.dds", FloorShadow(), "the players' floor marks");
@@ -162,6 +163,8 @@ void WriteModelFiles(DemoGameWriter& out) {
 
     for (const char* path : kPeopleModels) PutModel(out, path, PeopleModel(), "a crowd, bench or fan figure");
     for (const char* path : kSkeletonModels) PutModel(out, path, FigureModel(), "a match event's figure");
+    PutModel(out, kEventCameraModel, EventCameraModel(), "the match events' camera (the skeleton)");
+    PutModel(out, kEventCameraClip, EventCameraClip(), "the match events' camera clip");
     for (const char* kind : kProps)
         PutModel(out, std::string("models/") + kind + ".x", PropModel(kind), "a presentation prop");
     PutModel(out, kSideModelPath, SideModel(), "each side's side model and its drawing object");
@@ -192,8 +195,8 @@ void WriteModelFiles(DemoGameWriter& out) {
         }
     }
     for (int set = 1; set <= kClipSetCount; ++set)
-        ModelSeries().push_back(std::string(kClipBaseStem) + "#0" + std::to_string(kClipBaseCount - 1) + "#_" +
-                                std::to_string(set) + ".x");
+        ModelSeries().push_back(std::string(kClipBaseStem) + "#0" + std::to_string(kClipBaseCount - 1) +
+                                "#_" + std::to_string(set) + ".x");
 }
 
 std::string MatchModelEntries() {

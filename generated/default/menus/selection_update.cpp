@@ -399,10 +399,9 @@ void MenuScene06::OnStartKey(Guest& g, uint32_t keystroke, uint32_t) {
     if (CallEntryOf<&WalkUiTreeA>(g, user) == 0 || key != kStartKey) return;
     GuestPtr<UiManager> m = GetUiManager(g);
     if (!m) return;
-    // START is a second player's join: the first player, who already owns
-    // side A, does not become the second one too.
-    if (s->browse_a != 0 && int32_t(user) != int32_t(ActiveUserIndex(*m)))
-        SecondUserIndex(*m) = int32_t(user);
+    // While side A browses, whoever presses START is the one who joins; one
+    // person alone may take side B as well.
+    if (s->browse_a != 0) SecondUserIndex(*m) = int32_t(user);
     if (int32_t(user) != int32_t(SecondUserIndex(*m))) return;
     if (xapi::UserGetSigninState(g, user) == 0) {
         xapi::ShowSigninUI(2, 1);

@@ -294,12 +294,10 @@ uint32_t LoadModelResource(Guest& g, ModelResourcePtr model, GuestPtr<char> path
     if (!data) return RefuseModelPastEnd("the file header", data), 0;
     const bool letters = file.Holds(data, 2) && Load8(data) == 'H' && Load8(data + 1) == 'X';
     AssertMsg(g, letters, kNotModelFileFormat, path);
-    // Read on, a file of other data (a zeroed one reads as a model of nothing)
-    // would stand where a model is expected and be built on.
-    if (!letters) {
-        WarnAboutModelFile("not a model file (it does not begin with \"HX\"); the model is refused");
-        return 0;
-    }
+    // Only the two letters may be damaged: loading goes on, and the chunks say
+    // whether a model is there (a zeroed file reads as a model of nothing,
+    // which what draws models leaves alone).
+    if (!letters) WarnAboutModelFile("not a model file (it does not begin with \"HX\"); loading goes on");
     model->formatVersion = ReadVersionText(data + 4, file);
     uint32_t at = data + kHeaderBytes;
     for (;;) {

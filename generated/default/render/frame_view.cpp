@@ -119,12 +119,9 @@ void UpdateFrameView(Guest& g, RenderManagerPtr manager) {
 
     bool keep_view = false;
     if (record && table) {
-        // An event that plays without a camera object still marks the view
-        // explicit but writes no matrices: the bank's view and projection are
-        // then zeros (or another pass's), which would draw nothing at all, a
-        // black frame under the event's caption. Such a pass keeps the rigs.
-        const bool explicit_view = record->explicitCamera && (record->cameraPresent || table->flag);
-        if (explicit_view) {
+        // The record's matrices are the view whenever it is marked explicit;
+        // whether the camera update had a camera object is its writer's to mind.
+        if (record->explicitCamera) {
             SetLayerDrawn(manager, kFrontFigureLayer, false);
             SetLayerDrawn(manager, kSceneLayer, true);
             if (!table->flag) {

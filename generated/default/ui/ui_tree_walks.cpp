@@ -32,11 +32,14 @@ uint32_t WalkUiTreeA(Guest& g, uint8_t user) {
 TITLE_FUNCTION_SYNTHETIC(WalkUiTreeA);
 
 // What these two walks do to the elements they pass is not known beyond
-// "closes what belongs to that user". In this framework the only thing a user
-// owns in the tree is its focus, and every caller needs that focus kept (a
-// joining player goes on choosing with it) or sets it again at once (the main
-// menu gives every user its focus right after). So the least form changes
-// nothing, which is what each caller sees right after its own next step.
+// "closes what belongs to that user". In this framework what a user owns in the
+// tree is its focus: the live one, which every caller needs kept (a joining
+// player goes on choosing with it) or sets again at once (the main menu gives
+// every user its focus right after), and the one each scene keeps for it, which
+// gives a player back the button they left (the main menu's Quit after "No" to
+// the quit question). Closing either would lose what the player sees, so the
+// least form changes nothing, which is what each caller sees right after its
+// own next step.
 void WalkUiTreeB(Guest&, uint8_t) {}
 TITLE_FUNCTION_SYNTHETIC(WalkUiTreeB);
 
