@@ -271,11 +271,8 @@ TEST_F(ModelResourceTest, DamagedFilesAreNamedOnceInAWarning) {
     const Case cases[] = {
         {"models/zeroed.xmesh", std::string(full.size(), '\0'), {"not a model file"}, 1, false},
         {"models/letters.xmesh", letters, {"not a model file"}, 1, true},
-        {"models/text.xmesh",
-         "<model>not this format</model>",
-         {"not a model file", "an unknown chunk at offset 8"},
-         0,
-         false},
+        // Named once, by the first thing found wrong with it.
+        {"models/text.xmesh", "<model>not this format</model>", {"not a model file"}, 0, false},
         {"models/cut.xmesh", full.substr(0, full.size() / 2), {"runs past the end of the file"}, 0, false},
         {"models/changed.xmesh", changed, {"an unknown chunk at offset 8"}, 0, false},
     };

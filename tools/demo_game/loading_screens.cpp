@@ -45,7 +45,7 @@ constexpr CardRow kControls[] = {
     {"Move, aim a pass", "left stick", "arrows or WASD"},
     {"Sprint", "right stick press", "K"},
     {"Throw in, pass; without the ball: switch player", "B", "Backspace"},
-    {"Shoot: hold, let go in the air; without the ball: jump", "A", "Space"},
+    {"Shoot: hold, let go before you land; without the ball: jump", "A", "Space"},
     {"Dribble move; without the ball: steal", "X", "L"},
     {"Call for the ball", "left shoulder", "1"},
     {"Play choice; without the ball: defence choice", "D-pad", "Shift+arrows"},

@@ -4,7 +4,9 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace title::xapi {
@@ -46,6 +48,41 @@ std::optional<std::string> MatchComponent(const fs::path& folder, const std::str
     }
     if (matches.empty()) return std::nullopt;
     return *std::min_element(matches.begin(), matches.end());
+}
+
+// The device before the path's colon ("game" when it names none) and the rest.
+std::pair<std::string, std::string_view> SplitDevice(std::string_view guest_path) {
+    if (size_t colon = guest_path.find(':'); colon != std::string_view::npos)
+        return {std::string(guest_path.substr(0, colon)), guest_path.substr(colon + 1)};
+    return {"game", guest_path};
+}
+
+// Calls `step` with each component between slashes or backslashes, in order,
+// until it answers false; false then, true when every component was taken.
+template <typename Step>
+bool ForEachComponent(std::string_view rest, Step step) {
+    size_t start = 0;
+    while (start <= rest.size()) {
+        size_t end = rest.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = rest.size();
+        std::string component(rest.substr(start, end - start));
+        start = end + 1;
+        if (!step(std::move(component))) return false;
+    }
+    return true;
+}
+
+// Appends `component` to `current` in the case the folder holds it, while the
+// path still leads through existing entries.
+void Descend(fs::path& current, bool& exists, std::string component) {
+    if (exists) {
+        if (auto match = MatchComponent(current, component)) {
+            component = *match;
+        } else {
+            exists = false;
+        }
+    }
+    current /= component;
 }
 
 bool IsInside(const fs::path& path, const fs::path& root) {
@@ -97,11 +134,9 @@ bool IsWritableDevice(std::string_view device) {
 }
 
 std::optional<fs::path> ResolveGuestPath(std::string_view guest_path, PathAccess access) {
-    std::string device = "game";
-    std::string_view rest = guest_path;
-    if (size_t colon = guest_path.find(':'); colon != std::string_view::npos) {
-        device = std::string(guest_path.substr(0, colon));
-        rest = guest_path.substr(colon + 1);
+    const bool has_device = guest_path.find(':') != std::string_view::npos;
+    auto [device, rest] = SplitDevice(guest_path);
+    if (has_device) {
         if (device.empty() || device.find_first_of("\\/") != std::string::npos) return std::nullopt;
     } else if (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) {
         return std::nullopt;  // an absolute path with no device
@@ -117,31 +152,20 @@ std::optional<fs::path> ResolveGuestPath(std::string_view guest_path, PathAccess
 
     fs::path current = canonical_root;
     bool exists = true;
-    size_t start = 0;
-    while (start <= rest.size()) {
-        size_t end = rest.find_first_of("\\/", start);
-        if (end == std::string_view::npos) end = rest.size();
-        std::string component(rest.substr(start, end - start));
-        start = end + 1;
-        if (component.empty() || component == ".") continue;
-        if (component == "..") return std::nullopt;
-        if (component.find('\0') != std::string::npos) return std::nullopt;
-        if (exists) {
-            if (auto match = MatchComponent(current, component)) {
-                component = *match;
-            } else {
-                exists = false;
-            }
-        }
-        current /= component;
+    const bool inside = ForEachComponent(rest, [&](std::string component) {
+        if (component.empty() || component == ".") return true;
+        if (component == ".." || component.find('\0') != std::string::npos) return false;
+        Descend(current, exists, std::move(component));
         // A symbolic link on the way must lead somewhere inside the root; one
         // that leads nowhere is refused, since creating through it would
         // create its target wherever that is.
         if (exists && fs::is_symlink(fs::symlink_status(current, ec))) {
             fs::path target = fs::canonical(current, ec);
-            if (ec || !IsInside(target, canonical_root)) return std::nullopt;
+            if (ec || !IsInside(target, canonical_root)) return false;
         }
-    }
+        return true;
+    });
+    if (!inside) return std::nullopt;
 
     fs::path resolved = fs::weakly_canonical(current, ec);
     if (ec || !IsInside(resolved, canonical_root)) return std::nullopt;
@@ -149,31 +173,15 @@ std::optional<fs::path> ResolveGuestPath(std::string_view guest_path, PathAccess
 }
 
 std::optional<fs::path> GuestPathAsFound(std::string_view guest_path) {
-    std::string device = "game";
-    std::string_view rest = guest_path;
-    if (size_t colon = guest_path.find(':'); colon != std::string_view::npos) {
-        device = std::string(guest_path.substr(0, colon));
-        rest = guest_path.substr(colon + 1);
-    }
+    auto [device, rest] = SplitDevice(guest_path);
     std::optional<fs::path> current = DataRoot(device);
     if (!current) return std::nullopt;
     bool exists = true;
-    size_t start = 0;
-    while (start <= rest.size()) {
-        size_t end = rest.find_first_of("\\/", start);
-        if (end == std::string_view::npos) end = rest.size();
-        std::string component(rest.substr(start, end - start));
-        start = end + 1;
-        if (component.empty() || component == "." || component == "..") continue;
-        if (exists) {
-            if (auto match = MatchComponent(*current, component)) {
-                component = *match;
-            } else {
-                exists = false;
-            }
-        }
-        *current /= component;
-    }
+    ForEachComponent(rest, [&](std::string component) {
+        if (!component.empty() && component != "." && component != "..")
+            Descend(*current, exists, std::move(component));
+        return true;
+    });
     return current;
 }
 
